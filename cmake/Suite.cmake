@@ -1,0 +1,121 @@
+# Build helpers shared by every module.
+#
+#   suite_library(NAME [SHARED] [WINDOWS_ONLY] [DEF file.def]
+#                 SOURCES ... [LIBS ...] [INCLUDES ...])
+#   suite_program(NAME [WINDOWS_ONLY] [GUI] SOURCES ... [LIBS ...])
+#   suite_test(NAME [WINDOWS_ONLY] [SERIAL] SOURCES ... [LIBS ...])
+#
+# In the windows tree every executable and DLL lands in ${SUITE_PROGRAM_DIR}
+# (build/win/bin): programs find their siblings and libraries there.
+
+set(SUITE_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_PROGRAM_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(SUITE_ROOT ${CMAKE_SOURCE_DIR})
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(WIN32)
+  # Static runtime: the programs need no DLLs beyond Windows' own.
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  set(SUITE_SANITIZE "-fsanitize=address,undefined" CACHE STRING "Sanitizers of the native tree")
+  if(SUITE_SANITIZE)
+    add_compile_options(${SUITE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(${SUITE_SANITIZE})
+  endif()
+endif()
+
+include_directories(${CMAKE_SOURCE_DIR})
+
+macro(suite_setup_googletest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(t gtest gtest_main gmock gmock_main)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -w)
+    endif()
+  endforeach()
+endmacro()
+
+# One wineserver for the whole run: a setup test starts it, a cleanup test
+# stops it, and every Windows test requires the fixture.
+macro(suite_setup_wine_fixture)
+  set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-test)
+  add_test(NAME wine.start
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine.sh ${SUITE_WINEPREFIX} start)
+  set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  add_test(NAME wine.stop
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine.sh ${SUITE_WINEPREFIX} stop)
+  set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+endmacro()
+
+function(suite_library name)
+  cmake_parse_arguments(A "SHARED;WINDOWS_ONLY" "DEF" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(A_WINDOWS_ONLY AND NOT WIN32)
+    return()
+  endif()
+  if(A_SHARED AND WIN32)
+    add_library(${name} SHARED ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+    if(A_DEF)
+      target_sources(${name} PRIVATE ${A_DEF})
+    endif()
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+  if(A_INCLUDES)
+    target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  endif()
+endfunction()
+
+function(suite_program name)
+  cmake_parse_arguments(A "WINDOWS_ONLY;GUI" "" "SOURCES;LIBS" ${ARGN})
+  if(A_WINDOWS_ONLY AND NOT WIN32)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  if(A_GUI AND WIN32)
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+endfunction()
+
+function(suite_test name)
+  cmake_parse_arguments(A "WINDOWS_ONLY;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(A_WINDOWS_ONLY AND NOT WIN32)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
+  if(WIN32)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine.sh ${SUITE_WINEPREFIX} test
+                     $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/test-results/${name}.xml)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  else()
+    add_test(NAME ${name}
+             COMMAND ${name} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
+  endif()
+  set(timeout 300)
+  if(A_TIMEOUT)
+    set(timeout ${A_TIMEOUT})
+  endif()
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS windows)
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS native)
+  endif()
+  if(A_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+  endif()
+endfunction()

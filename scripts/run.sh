@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Windows tree and starts the contact program on a sample
+# installation under Wine. Without a display it runs under Xvfb and leaves a
+# screenshot in build/run/screenshot.png.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SUITE_BUILD_DIR:-$root/build}
+jobs=${SUITE_JOBS:-$(nproc)}
+
+"$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
+
+mkdir -p "$build"
+cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >"$build/win.configure.log" 2>&1 \
+  || { cat "$build/win.configure.log"; exit 1; }
+cmake --build "$build/win" -j "$jobs" || exit 1
+
+bin=$build/win/bin
+if [ ! -f "$bin/ZCONTACT.EXE" ]; then
+  echo "Built the suite into $bin."
+  echo "No program stands yet: the contact program ZCONTACT.EXE is not built, so there is nothing to start."
+  exit 0
+fi
+
+run=$build/run
+prefix=$build/wine-run
+"$root/scripts/wine.sh" "$prefix" init x11 || { echo "could not create the Wine prefix"; exit 1; }
+"$root/scripts/sample-install.sh" "$run/install" "$bin" || exit 1
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:77
+  Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+  headless=1
+else
+  headless=0
+fi
+
+cd "$run/install/program" || exit 1
+if [ $headless -eq 1 ]; then
+  "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE &
+  app=$!
+  sleep 8
+  import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
+  kill $app 2>/dev/null
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+else
+  exec "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE
+fi
