@@ -1,0 +1,21 @@
+// The class table of CVNCTL: one row per built control class, in the order
+// of registration. Each control file defines its row (kXxxClass); add the
+// declaration and the row here when a control is built.
+#pragma once
+
+#include "controls/library.h"
+
+namespace cvnctl {
+
+// extern const ControlClass kStatusBarClass;   // CvnStatusBar
+
+}  // namespace cvnctl
+
+// Rows in registration order:
+//  1 HALVORIXINTDATE    2 HALVORIXDATE      3 HALVORIXTEXT      4 HALVORIXTIME
+//  5 HALVORIXKEY        6 HALVORIXBUTTON    7 HALVORIXBMPBUTTON 8 HALVORIXBIGLIST
+//  9 HALVORIXOWNER     10 CVNSHADE         11 HALVORIXTIMER    12 Corvane ClockFace
+// 13 CorvaneTableClass 14 CvnEditBox       15 CvnStatusBar     16 TabbedWClass
+// 17 CvnCalendarWClass 18 CheckButton      19 HALVORIXACTIONTIMER 20 TabbedDialog
+#define CVNCTL_CLASS_TABLE \
+    /* &kStatusBarClass, */

@@ -1,0 +1,10 @@
+// CVNCTL: the suite's custom controls. Programs load CVNCTL.DLL, create the
+// controls by class name and drive them with the messages below. Every
+// notification reaches the parent as WM_COMMAND in the Win32 packing
+// (LOWORD(wParam) id, HIWORD(wParam) code, lParam the control's window or the
+// value the control documents); read them with the readers of each control.
+#pragma once
+
+#include <windows.h>
+
+// One header per control: #include "controls/cvnctl_statusbar.h" ...
