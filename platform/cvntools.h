@@ -1,0 +1,311 @@
+// CVNTOOLS: the tools library of the suite (CVNTOOLS.DLL in the Windows tree).
+//
+// What it holds and how it works inside:
+//
+//  Dates.  A day number is a signed 32-bit count of days: 0 is 1 January of
+//  the year 1 in the Gregorian calendar carried backwards, 726,467 is Monday
+//  1 January 1990. Conversions are closed formulas (400-year cycles of
+//  146,097 days), valid for the years 1 to 9999. Weekdays from DAYOFWEEK
+//  count 0 Monday .. 6 Sunday. A time of day is a signed 16-bit count of
+//  minutes after midnight, -1 for none. Date 0 means "no date" to callers:
+//  STRDATE writes an empty text for it.
+//
+//  Formats.  Texts follow one CVNINTL record (date order, separators, 12- or
+//  24-hour clock, am/pm texts, number and currency settings). The library
+//  keeps a current record per process: in the Windows tree it is read from
+//  the user's locale on first use and again by INTERNATIONALTIMECHANGE;
+//  natively it starts as month-day-year, "/", ":", 12-hour clock. Tests and
+//  the converter install their own with SETINTLSETTINGS, or pass one to the
+//  *INTL variants. Texts are at most CVN_TEXT_MAX - 1 characters plus NUL,
+//  so a 64-byte buffer always suffices (names: 40).
+//
+//  STRDATE forms: 0 short ("01/02/1990" in the user's order and separator,
+//  four-digit year), 1 long ("Thu 02/01/1990": weekday abbreviation and the
+//  short form), 2 full ("Thursday, February 1, 1990" in the user's order).
+//  PARSEDATE reads every form it writes (a leading weekday name is skipped,
+//  month names are understood) and relative dates ("+3W", "-1M", "*+1Y").
+//
+//  Clock.  Every program and control reads time through this library only:
+//  CVNTICKS (monotonic milliseconds, for every elapsed time) and
+//  CVNGETWALLTIME (the local date and time and the UTC seconds, for TODAY,
+//  NOW and clock displays). SETCVNCLOCK installs replacements (tests); a null
+//  pointer restores the real source. The clock lives only here because each
+//  DLL has its own statics.
+//
+//  Windowed part (Windows tree only, under _WIN32): the three-dimensional
+//  drawing routines (face 0xC0C0C0, shadow 0x808080, highlight white,
+//  outline black), flicker-free painting through memory device contexts,
+//  bitmap drawing and dialog centring.
+//
+// Every function is extern "C" with the Win32 calling convention (CVNAPI) and
+// exported by name from CVNTOOLS.DLL. The window-free part includes no
+// windows.h and is built natively too.
+#pragma once
+
+#include <stdint.h>
+#include <time.h>
+
+#if defined(_WIN32)
+#define CVNAPI __stdcall
+#else
+#define CVNAPI
+#endif
+
+#if __has_include("platform/cvntools/rowstore.h")
+#include "platform/cvntools/rowstore.h"
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ------------------------------------------------------------------ limits
+
+enum {
+    CVN_TEXT_MAX = 64,       // every text of this library fits 64 bytes with NUL
+    CVN_NAME_MAX = 40,       // day and month names fit 40 bytes with NUL
+    CVN_DAY_MAX = 3652058,   // 31 December 9999
+    CVN_NO_TIME = -1,        // a time of day that is not set
+};
+
+// STRDATE forms.
+enum { DATE_FORM_SHORT = 0, DATE_FORM_LONG = 1, DATE_FORM_FULL = 2 };
+
+// Date orders of CVNINTL.dateOrder.
+enum { DATE_ORDER_DMY = 0, DATE_ORDER_MDY = 1, DATE_ORDER_YMD = 2 };
+
+// ------------------------------------------------------ international record
+
+// The international settings record (70 bytes; controls copy it whole and
+// hand it back). Texts are NUL-terminated within their fields.
+typedef struct CVNINTL {
+    int16_t dateOrder;         // DATE_ORDER_*
+    int16_t clock24;           // nonzero: 24-hour clock
+    int16_t hourLeadingZero;   // nonzero: hours always two digits
+    int16_t dayLeadingZero;    // nonzero: day and month two digits in the short form
+    int16_t reserved1;
+    int16_t reserved2;
+    char dateSep[4];           // date separator, e.g. "/"
+    char timeSep[4];           // time separator, e.g. ":"
+    char am[9];                // morning text, e.g. "am"
+    char pm[9];                // afternoon text, e.g. "pm"
+    char currency[8];          // currency symbol, e.g. "$"
+    int16_t currencyPosition;  // 0 prefix, 1 suffix, 2 prefix + blank, 3 suffix + blank
+    int16_t currencyDigits;    // decimals of an amount
+    char decimalSep[4];        // e.g. "."
+    char thousandSep[4];       // e.g. ","; empty for none
+    int16_t numberDigits;      // default decimals of a number
+    int16_t numberLeadingZero; // nonzero: "0.5", else ".5"
+    int16_t negativeCurrency;  // 0 "($1.00)", 1 "-$1.00"
+    char reserved3[6];
+} CVNINTL;
+
+#ifdef __cplusplus
+static_assert(sizeof(CVNINTL) == 70, "CVNINTL is a 70-byte record");
+#endif
+
+// The current record of this process; SETINTLSETTINGS replaces it (null
+// restores the system's settings).
+void CVNAPI GETINTLSETTINGS(CVNINTL* out);
+void CVNAPI SETINTLSETTINGS(const CVNINTL* settings);
+// Rereads the system's settings (after WM_WININICHANGE for "intl") unless a
+// record was installed with SETINTLSETTINGS.
+void CVNAPI INTERNATIONALTIMECHANGE(void);
+// The built-in defaults (month-day-year, "/", ":", 12-hour, "am"/"pm", "$").
+void CVNAPI DEFAULTINTLSETTINGS(CVNINTL* out);
+
+// ------------------------------------------------------------------- clock
+
+// Local date and time read from the wall clock.
+typedef struct CVNWALLTIME {
+    int16_t year;        // with century
+    int16_t month;       // 1-12
+    int16_t day;         // 1-31
+    int16_t hour;        // 0-23
+    int16_t minute;      // 0-59
+    int16_t second;      // 0-59
+    int16_t millisecond; // 0-999
+    int16_t reserved;
+    int64_t utcSeconds;  // seconds since 1 January 1970 UTC
+} CVNWALLTIME;
+
+typedef uint64_t(CVNAPI* CVNTICKSPROC)(void);
+typedef void(CVNAPI* CVNWALLTIMEPROC)(CVNWALLTIME* out);
+
+// Installs a monotonic source and a wall clock; a null pointer restores the
+// real one for that part.
+void CVNAPI SETCVNCLOCK(CVNTICKSPROC ticks, CVNWALLTIMEPROC wallTime);
+// Monotonic milliseconds since an arbitrary start: the only base for elapsed
+// times (stop-watch, action timer, waits).
+uint64_t CVNAPI CVNTICKS(void);
+// The local date and time now.
+void CVNAPI CVNGETWALLTIME(CVNWALLTIME* out);
+
+// Today's day number and the time of day in minutes (0-1439).
+int32_t CVNAPI TODAY(void);
+int16_t CVNAPI NOW(void);
+
+// ---------------------------------------------------------- calendar logic
+
+// 1 when the year is a leap year of the Gregorian calendar.
+int CVNAPI ISLEAPYEAR(int year);
+// Days of a month (1-12) of a year; 0 for a month out of range.
+int CVNAPI DAYSINMONTH(int month, int year);
+// 1 when day, month and year name a day of the years 1 to 9999.
+int CVNAPI DATEISVALID(int day, int month, int year);
+// The day number of a date. A month outside 1-12 carries into the year, a
+// day outside the month runs into the months beside it (31 February is
+// 3 March, day 0 is the last of the month before). -1 when the result lies
+// outside the years 1 to 9999.
+int32_t CVNAPI DATETOJULIAN(int day, int month, int year);
+// Splits a day number; a number outside 0..CVN_DAY_MAX is clamped first.
+void CVNAPI DATEFROMJULIAN(int32_t dayNumber, int* day, int* month, int* year);
+// 0 Monday .. 6 Sunday.
+int CVNAPI DAYOFWEEK(int32_t dayNumber);
+// Days of the month that holds the day.
+int CVNAPI MONTHDAYS(int32_t dayNumber);
+// One month or year later or earlier: the same day of the month, or the last
+// day of the target month when it is shorter. The result always lies in the
+// target month (never beyond 1 January 1 or 31 December 9999).
+int32_t CVNAPI NEXTMONTH(int32_t dayNumber);
+int32_t CVNAPI PREVMONTH(int32_t dayNumber);
+int32_t CVNAPI NEXTYEAR(int32_t dayNumber);
+int32_t CVNAPI PREVYEAR(int32_t dayNumber);
+// Week number in the year, weeks starting on firstWeekday (0 Monday .. 6
+// Sunday): week 1 is the first week with at least four days in January, so
+// with Monday this is the ISO 8601 week. Days of a week that belongs to the
+// next or the previous year get that year's number (1, or 52/53).
+int CVNAPI WEEKNO(int32_t dayNumber, int firstWeekday);
+// Moon phase: 1 new moon, 2 first quarter, 3 full moon, 4 last quarter on
+// the day of that phase (mean lunation), else 0.
+int CVNAPI LUNARPHASE(int32_t dayNumber);
+
+// ------------------------------------------------------------------- names
+
+// Full and three-letter weekday names (0 Monday .. 6 Sunday) and month names
+// (0 January .. 11 December); out must hold CVN_NAME_MAX bytes. A number
+// out of range writes an empty text. Each returns out.
+char* CVNAPI DAYNAME(int weekday, char* out);
+char* CVNAPI DAYSHORTNAME(int weekday, char* out);
+char* CVNAPI MONTHNAME(int month, char* out);
+char* CVNAPI MONTHSHORTNAME(int month, char* out);
+
+// ------------------------------------------------------------ date texts
+
+// Writes the date in a form (DATE_FORM_*) of the current settings; day 0
+// or a number out of range writes an empty text. out holds CVN_TEXT_MAX
+// bytes. Returns out.
+char* CVNAPI STRDATE(int32_t dayNumber, char* out, int form);
+char* CVNAPI STRDATEINTL(const CVNINTL* intl, int32_t dayNumber, char* out, int form);
+
+// Reads a typed date in the current settings. Absolute dates: up to three
+// groups of digits in the date order ("/", ".", "-" or the settings'
+// separator between them; a group of the first two ends after two digits, so
+// "010290" reads as 01/02/90), a two-digit year is 19xx, a leading weekday
+// name is skipped and a month name stands for the month group. Relative
+// dates hold "+", "-", "*" or one of the units D, W, M, Y: a sign, a count
+// and a unit (default day) from today, or from *dayNumber when the text
+// holds "*". Returns 1 and sets *dayNumber for a valid date; returns 0 and
+// sets *dayNumber to 0 otherwise (an empty text is not a date).
+int CVNAPI PARSEDATE(const char* text, int32_t* dayNumber);
+int CVNAPI PARSEDATEINTL(const CVNINTL* intl, const char* text, int32_t* dayNumber);
+
+// The eight date keys of the date fields, upper case: today "T", clear "C",
+// next day "N", previous day "P", then four further characters allowed in a
+// typed date: "D", "W", "M", "Y" (relative units). out holds 8 bytes (no NUL).
+void CVNAPI GETDATECHARS(char* out);
+
+// ------------------------------------------------------------ time texts
+
+// The time of day in the current settings' clock ("9:05am", "09:05" for
+// the 24-hour clock); -1 or a value outside 0-1439 writes an empty text.
+// out holds CVN_TEXT_MAX bytes. Returns out.
+char* CVNAPI STRTIME(int16_t minutes, char* out);
+char* CVNAPI STRTIMEINTL(const CVNINTL* intl, int16_t minutes, char* out);
+// A short form for column heads: on the hour "9am" or "09:00", else as
+// STRTIME.
+char* CVNAPI STRSHORTTIME(int16_t minutes, char* out);
+// Reads a typed time ("9:30p", "21:30", "930", "9 pm"); returns 1 and sets
+// *minutes when valid, else 0 and -1.
+int CVNAPI PARSETIME(const char* text, int16_t* minutes);
+
+// The time of a broken-down local time (tm_hour, tm_min) in a settings
+// record, into out of size bytes; returns the length, 0 on failure.
+int CVNAPI INTERNATIONALTIMESTRING(const CVNINTL* intl, const struct tm* when, char* out, int size);
+// The longest time text of the record, in characters.
+int CVNAPI INTERNATIONALTIMELENGTH(const CVNINTL* intl);
+// The longest date text of a form (DATE_FORM_*) of the record, in characters.
+int CVNAPI INTERNATIONALDATELENGTH(const CVNINTL* intl, int form);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+// ------------------------------------------------------------ windowed part
+#if defined(_WIN32)
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Colours of the three-dimensional look.
+#define CVN_FACE RGB(0xC0, 0xC0, 0xC0)
+#define CVN_SHADOW RGB(0x80, 0x80, 0x80)
+#define CVN_HIGHLIGHT RGB(0xFF, 0xFF, 0xFF)
+#define CVN_OUTLINE RGB(0, 0, 0)
+
+// Rectangles are Windows rectangles: right and bottom are outside. None of
+// the routines changes the objects selected into the device context.
+//
+// Raised rectangle: filled with the face, white top and left edge, dark grey
+// bottom and right edge (one pixel each). Dented: the edges the other way.
+void CVNAPI DRAWRAISEDRECT(HDC dc, const RECT* rect);
+void CVNAPI DRAWDENTEDRECT(HDC dc, const RECT* rect);
+// The edges alone, without the fill.
+void CVNAPI RAISERECT(HDC dc, const RECT* rect);
+void CVNAPI SINKRECT(HDC dc, const RECT* rect);
+// A raised frame width pixels wide inside the rectangle: the raised edge
+// outside, the face inside it; the middle is left alone.
+void CVNAPI DRAWRAISEDFRAME(HDC dc, const RECT* rect, int width);
+// A black outline with a raised edge inside it; the middle is left alone.
+void CVNAPI DRAWFRAMEBOX(HDC dc, const RECT* rect);
+// Two-pixel lines of length pixels from (x, y): raised is white then dark
+// grey (below, or right of, the first), dented dark grey then white.
+void CVNAPI DRAWRAISEDHLINE(HDC dc, int x, int y, int length);
+void CVNAPI DRAWRAISEDVLINE(HDC dc, int x, int y, int length);
+void CVNAPI DRAWDENTEDHLINE(HDC dc, int x, int y, int length);
+void CVNAPI DRAWDENTEDVLINE(HDC dc, int x, int y, int length);
+
+// Memory device context over a rectangle of a target DC: drawing into the
+// returned DC at the rectangle's coordinates lands in a memory bitmap that
+// BITBLTMEMDC copies to the target. When no memory DC can be made,
+// CREATEMEMDC returns the target itself (direct is set) and BITBLTMEMDC does
+// nothing, so callers draw the same way either way.
+typedef struct MEMDCSTATE {
+    HDC target;
+    HDC memory;
+    HBITMAP bitmap;
+    HBITMAP oldBitmap;
+    RECT rect;
+    POINT oldOrigin;
+    int direct;
+} MEMDCSTATE;
+HDC CVNAPI CREATEMEMDC(MEMDCSTATE* state, HDC target, const RECT* rect);
+BOOL CVNAPI BITBLTMEMDC(MEMDCSTATE* state);
+void CVNAPI DELETEMEMDC(MEMDCSTATE* state);
+
+// A bitmap at its own size at the rectangle's top-left corner, clipped to the
+// rectangle (SRCCOPY). The masked form leaves the pixels where the
+// monochrome mask is white as they were.
+BOOL CVNAPI DRAWBITMAP(HDC dc, HBITMAP bitmap, const RECT* rect);
+BOOL CVNAPI DRAWBITMAPMASKED(HDC dc, HBITMAP bitmap, HBITMAP mask, const RECT* rect);
+
+// Centres a dialog over its owner (or the screen without one), kept on the
+// screen's work area.
+void CVNAPI CENTRECHILDWINDOW(HWND dialog);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+#endif  // _WIN32
