@@ -8,6 +8,7 @@
 namespace cvnctl {
 
 // extern const ControlClass kStatusBarClass;   // CvnStatusBar
+extern const ControlClass kTabStripClass;       // TabbedWClass
 
 }  // namespace cvnctl
 
@@ -18,4 +19,5 @@ namespace cvnctl {
 // 13 CorvaneTableClass 14 CvnEditBox       15 CvnStatusBar     16 TabbedWClass
 // 17 CvnCalendarWClass 18 CheckButton      19 HALVORIXACTIONTIMER 20 TabbedDialog
 #define CVNCTL_CLASS_TABLE \
-    /* &kStatusBarClass, */
+    /* &kStatusBarClass, */ \
+    &kTabStripClass,

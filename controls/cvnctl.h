@@ -8,3 +8,4 @@
 #include <windows.h>
 
 // One header per control: #include "controls/cvnctl_statusbar.h" ...
+#include "controls/cvnctl_tabstrip.h"

@@ -1,0 +1,45 @@
+#include "controls/tabstrip_logic.h"
+
+#include <cassert>
+
+namespace cvnctl::tabstrip {
+
+int Thickness(int char_height, int external_leading, uint32_t style) {
+    return char_height + external_leading + 5 + ((style & kOuterMargin) ? 1 : 0);
+}
+
+void ComputeLengths(uint32_t style, int count, int strip_length, const int* extents, int* lengths) {
+    assert(count >= 0 && count <= kMaxTabs);
+    if ((style & kSizeToText) || count == 0) {
+        for (int i = 0; i < count; ++i) lengths[i] = extents[i] + 10;
+        return;
+    }
+    const int total = strip_length + ((style & kOuterMargin) ? -1 : 1);
+    const int each = total / count;
+    const int rest = total % count;
+    for (int i = 0; i < count; ++i) {
+        lengths[i] = each + ((style & kSpreadRest) && i < rest ? 1 : 0);
+    }
+}
+
+int RowStart(uint32_t style, int strip_length, const int* lengths, int count) {
+    int sum = 0;
+    for (int i = 0; i < count; ++i) sum += lengths[i];
+    switch (style & kAlignMask) {
+    case kAlignEnd: return strip_length - sum + 1;
+    case kAlignCentre: return (strip_length - sum + 1) / 2;
+    default: return 0;
+    }
+}
+
+int HitTest(uint32_t style, int strip_length, const int* lengths, int count, int along) {
+    int start = RowStart(style, strip_length, lengths, count);
+    for (int i = 0; i < count; ++i) {
+        const int end = start + lengths[i];
+        if (along > start && along < end) return i;
+        start = end;
+    }
+    return -1;
+}
+
+}  // namespace cvnctl::tabstrip
