@@ -1,0 +1,286 @@
+// Test support for windowed code, shared by every module's tests.
+//
+//   RecordingParent  a top-level window that keeps what its children send it
+//                    and answers with scripted replies.
+//   DialogDriver     hooks the creation of dialogs and message boxes in the
+//                    thread, runs scripted handlers on them, records what each
+//                    one showed and closes unexpected ones.
+//   Canvas           a memory bitmap a window or a paint routine draws into,
+//                    with pixel readers.
+//   Keys             keyboard state and key sequences sent to a window.
+//   PumpMessages / WaitFor   running the thread's message queue.
+//
+// Everything here lives in one thread: the thread that runs the test.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// ---------------------------------------------------------------- messages
+
+// A readable name for a message number ("WM_COMMAND", "WM_USER+12", "0x0113").
+std::string MessageName(UINT msg);
+
+struct RecordedMessage {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// One expected entry of a recorded sequence; an empty field matches anything.
+struct Expected {
+    UINT msg;
+    std::optional<WPARAM> wParam = std::nullopt;
+    std::optional<LPARAM> lParam = std::nullopt;
+
+    // WM_COMMAND with LOWORD(wParam) id and HIWORD(wParam) code, and lParam
+    // when given.
+    static Expected Command(int id, int code, std::optional<LPARAM> lParam = std::nullopt);
+};
+
+// Compares a recorded sequence with a table, entry by entry and in length.
+// The failure message lists both sequences side by side.
+::testing::AssertionResult SequenceMatches(const std::vector<RecordedMessage>& got,
+                                           const std::vector<Expected>& want);
+
+// A WM_COMMAND as a control sends it (Win32 packing).
+struct Command {
+    int id;
+    int code;
+    LPARAM lParam;
+};
+
+// A top-level window of its own class that records the messages sent or
+// posted to it. By default it records WM_COMMAND, WM_NOTIFY, WM_PARENTNOTIFY,
+// WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM, WM_DELETEITEM, WM_VKEYTOITEM,
+// WM_CHARTOITEM, WM_CTLCOLOR*, WM_HSCROLL, WM_VSCROLL, WM_COPYDATA, WM_TIMER
+// and every message >= WM_USER; RecordAll(true) records every message.
+// A reply set for a message is returned instead of DefWindowProc's.
+class RecordingParent {
+public:
+    using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+    explicit RecordingParent(int width = 640, int height = 480,
+                             DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    ~RecordingParent();
+    RecordingParent(const RecordingParent&) = delete;
+    RecordingParent& operator=(const RecordingParent&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+    // Creates a child of this window (WS_CHILD | WS_VISIBLE are added).
+    HWND CreateChild(const char* class_name, const char* text, DWORD style, int x, int y,
+                     int width, int height, int id, void* create_param = nullptr,
+                     DWORD ex_style = 0);
+
+    void RecordAll(bool all) { record_all_ = all; }
+    const std::vector<RecordedMessage>& messages() const { return messages_; }
+    void Clear() { messages_.clear(); }
+    std::vector<RecordedMessage> Messages(UINT msg) const;
+    size_t Count(UINT msg) const;
+    // Whether msg is one the parent records by default.
+    static bool IsRecordedByDefault(UINT msg);
+
+    // WM_COMMAND readers.
+    std::vector<Command> Commands() const;
+    std::optional<Command> LastCommand() const;
+    size_t CountCommands(int code, std::optional<int> id = std::nullopt) const;
+
+    // The recorded sequence against a table (see SequenceMatches).
+    ::testing::AssertionResult Matches(const std::vector<Expected>& want) const {
+        return SequenceMatches(messages_, want);
+    }
+
+    // Replies by message number, and for WM_COMMAND by notification code
+    // (a code reply wins over a WM_COMMAND reply).
+    void SetReply(UINT msg, LRESULT value);
+    void SetReply(UINT msg, Handler handler);
+    void SetCommandReply(int code, LRESULT value);
+    void SetCommandReply(int code, Handler handler);
+    void ClearReplies();
+
+private:
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT Handle(HWND, UINT, WPARAM, LPARAM);
+
+    HWND hwnd_ = nullptr;
+    bool record_all_ = false;
+    std::vector<RecordedMessage> messages_;
+    std::map<UINT, Handler> replies_;
+    std::map<int, Handler> command_replies_;
+};
+
+// ---------------------------------------------------------------- dialogs
+
+// What a dialog or message box showed when it came up.
+struct ShownDialog {
+    std::string caption;
+    std::vector<std::string> statics;                 // texts of static controls, in order
+    std::vector<std::pair<int, std::string>> buttons; // id and text of each button
+    bool scripted = false;                            // a script handled it
+    int closed_with = 0;                              // the id the default action used
+
+    bool HasStatic(const std::string& text) const;        // exact text of one static
+    bool StaticContains(const std::string& part) const;   // part of any static's text
+    bool HasButton(int id) const;
+};
+
+// A dialog as a script sees it.
+class DialogControl {
+public:
+    explicit DialogControl(HWND dialog) : hwnd_(dialog) {}
+    HWND hwnd() const { return hwnd_; }
+    HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+    std::string Caption() const;
+    std::string Text(int id) const;
+    void SetText(int id, const std::string& text) const;
+    bool IsChecked(int id) const;
+    void SetCheck(int id, bool on) const;
+    // Selects the first list or combo entry with this exact text.
+    bool SelectString(int id, const std::string& text) const;
+    // Clicks a control as the user would: WM_COMMAND BN_CLICKED to the dialog.
+    void Click(int id) const;
+    void Close(int id) const { Click(id); }
+
+private:
+    HWND hwnd_;
+};
+
+// Hooks WH_CBT in the calling thread while it lives. Each dialog or message
+// box that comes up is recorded; the next queued script whose caption matches
+// (an empty caption matches any) runs on it once its controls exist. A box
+// no script takes is closed by the default action: Cancel, else No, else OK,
+// else its first button; a test therefore never hangs on an unexpected box.
+class DialogDriver {
+public:
+    using Script = std::function<void(DialogControl&)>;
+
+    DialogDriver();
+    ~DialogDriver();
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    // Queues a script for the next dialog whose caption equals `caption`.
+    void Expect(const std::string& caption, Script script);
+    // Queues a click on button `id` of the next box with this caption.
+    void ExpectClick(const std::string& caption, int id);
+
+    const std::vector<ShownDialog>& shown() const { return shown_; }
+    size_t UnexpectedCount() const;   // boxes the default action closed
+    size_t PendingScripts() const { return scripts_.size(); }
+    void Clear() { shown_.clear(); }
+
+private:
+    struct Queued {
+        std::string caption;
+        Script script;
+    };
+    static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK DialogSubclass(HWND, UINT, WPARAM, LPARAM);
+    void Run(HWND dialog);
+
+    HHOOK hook_ = nullptr;
+    DialogDriver* previous_ = nullptr;
+    std::vector<Queued> scripts_;
+    std::vector<ShownDialog> shown_;
+};
+
+// ---------------------------------------------------------------- pixels
+
+// A 32-bit top-down memory bitmap selected into a memory DC.
+class Canvas {
+public:
+    Canvas(int width, int height, COLORREF fill = RGB(0xFF, 0x00, 0xFF));
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return dc_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void Fill(COLORREF colour);
+    // Draws the window's client area with WM_PRINTCLIENT (PRF_CLIENT |
+    // PRF_ERASEBKGND | PRF_CHILDREN) at the canvas origin.
+    void PrintClient(HWND hwnd);
+    // Draws the whole window, frame included, with WM_PRINT.
+    void PrintWindow(HWND hwnd);
+    // Runs a paint routine on the canvas DC.
+    void Paint(const std::function<void(HDC)>& paint);
+
+    // The colour at x,y (CLR_INVALID outside).
+    COLORREF Pixel(int x, int y) const;
+    // Pixels of exactly this colour inside r (clipped to the canvas).
+    int Count(const RECT& r, COLORREF colour) const;
+    int Count(COLORREF colour) const;
+    // Pixels inside r whose colour differs from `colour`.
+    int CountOther(const RECT& r, COLORREF colour) const;
+    // Saves the canvas as a 24-bit BMP file (for looking at a failure).
+    bool SaveBmp(const std::string& path) const;
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+    int width_, height_;
+};
+
+// Text metrics of a font (the DEFAULT_GUI_FONT or SYSTEM_FONT when null).
+TEXTMETRICA MetricsOf(HFONT font);
+SIZE TextExtent(HFONT font, const std::string& text);
+
+// ---------------------------------------------------------------- keys
+
+enum Modifiers : unsigned {
+    kNoModifiers = 0,
+    kShift = 1,
+    kCtrl = 2,
+    kAlt = 4,
+};
+
+// Sets Shift, Ctrl and Alt in the thread's keyboard state (SetKeyboardState)
+// while it lives; the former state comes back at its end.
+class KeyboardState {
+public:
+    explicit KeyboardState(unsigned modifiers = kNoModifiers);
+    ~KeyboardState();
+    void Set(unsigned modifiers);
+    KeyboardState(const KeyboardState&) = delete;
+    KeyboardState& operator=(const KeyboardState&) = delete;
+
+private:
+    BYTE saved_[256];
+};
+
+// Sets the modifiers in the keyboard state (no restore).
+void SetModifiers(unsigned modifiers);
+
+// Sends WM_KEYDOWN (WM_SYSKEYDOWN with Alt), WM_CHAR when the key makes a
+// character (`ch`, or none when 0), WM_KEYUP, with the modifiers held in the
+// keyboard state for the length of the sequence.
+void SendKey(HWND hwnd, UINT vk, unsigned modifiers = kNoModifiers, char ch = 0);
+// Sends each character as WM_KEYDOWN, WM_CHAR, WM_KEYUP, with Shift held for
+// characters that need it.
+void TypeText(HWND hwnd, const std::string& text);
+// The lParam of a key message.
+LPARAM KeyLParam(UINT vk, bool up, bool alt);
+
+// ---------------------------------------------------------------- queue
+
+// Dispatches every message waiting in the thread's queue; returns how many.
+int PumpMessages();
+// Pumps messages until `done` holds or `bound_ms` have passed; returns done().
+bool WaitFor(const std::function<bool()>& done, DWORD bound_ms = 5000);
+
+}  // namespace testsupport
