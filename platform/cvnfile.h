@@ -105,7 +105,7 @@ BOOL WINAPI CVNTEMPFILENAME(char* out);
 // The next byte (0-255), or -1 at the end or on an error.
 int WINAPI _LGETC(HFILE file);
 // The next little-endian word (0-65535), or -1 when fewer than 2 bytes remain.
-long WINAPI _LGETW(HFILE file);
+int WINAPI _LGETW(HFILE file);
 // Write one byte / one word / a NUL-terminated text (without its NUL);
 // nonzero when all of it was written.
 BOOL WINAPI _LPUTC(HFILE file, int c);
