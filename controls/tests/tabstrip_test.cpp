@@ -1,0 +1,150 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "controls/cvnctl.h"
+#include "testsupport/testsupport.h"
+
+using testsupport::Canvas;
+using testsupport::Expected;
+using testsupport::RecordingParent;
+
+namespace {
+
+constexpr int kId = 300;
+constexpr COLORREF kLightGray = RGB(0xC0, 0xC0, 0xC0);
+constexpr COLORREF kDarkGray = RGB(0x7F, 0x7F, 0x7F);
+constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class TabStripTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_NE(LoadLibraryA("CVNCTL.DLL"), nullptr); }
+    void SetUp() override {
+        strip_ = parent_.CreateChild(TABSTRIP_CLASS, "", 0, 0, 0, 301, 30, kId);
+        ASSERT_NE(strip_, nullptr);
+    }
+    SIZE ClientSize() const {
+        RECT rc;
+        GetClientRect(strip_, &rc);
+        return {rc.right, rc.bottom};
+    }
+    void Click(int x, int y) {
+        SendMessageA(strip_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(strip_, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    int Thickness() const {
+        TEXTMETRICA tm = testsupport::MetricsOf(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+        return tm.tmHeight + tm.tmExternalLeading + 5;
+    }
+
+    RecordingParent parent_;
+    HWND strip_ = nullptr;
+};
+
+TEST_F(TabStripTest, CreatedEmptyWithThicknessFromItsFont) {
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), 0);
+    EXPECT_EQ(ClientSize().cy, Thickness());
+    EXPECT_EQ(ClientSize().cx, 301);
+
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_OUTERMARGIN);
+    EXPECT_EQ(ClientSize().cy, Thickness() + 1);
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_LEFT);  // beside the page: the width changes
+    EXPECT_EQ(ClientSize().cx, Thickness());
+    EXPECT_EQ(ClientSize().cy, Thickness() + 1);
+}
+
+TEST_F(TabStripTest, CountTabNumbersAndValues) {
+    SendMessageA(strip_, TABS_SETCOUNT, 40, 0);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETCOUNT, 0, 0), 32);
+    SendMessageA(strip_, TABS_SETCOUNT, 3, 0);
+    SendMessageA(strip_, TABS_SETTABDATA, 2, 0x12345678);
+    SendMessageA(strip_, TABS_SETTABDATA, 3, 99);  // beyond the count: ignored
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETTABDATA, 2, 0), 0x12345678);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETTABDATA, 3, 0), 0);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETTABDATA, static_cast<WPARAM>(-1), 0), 0);
+    SendMessageA(strip_, TABS_SETSEL, 5, 0);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), 0);
+    SendMessageA(strip_, TABS_SETSEL, 2, 0);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(strip_, WM_USER + 9, 0, 0), 0);
+}
+
+TEST_F(TabStripTest, ClicksAndMovesReportTheTabUnderTheMouse) {
+    // 301 + 1 pixels shared by 4 tabs: borders at 0, 75, 150, 225, 300.
+    SendMessageA(strip_, TABS_SETCOUNT, 4, 0);
+    parent_.Clear();
+    Click(10, 5);
+    Click(75, 5);   // on a border
+    Click(151, 5);
+    SendMessageA(strip_, WM_MOUSEMOVE, 0, MAKELPARAM(299, 3));
+    SendMessageA(strip_, WM_MOUSEMOVE, 0, MAKELPARAM(400, 3));  // outside the client area
+    EXPECT_TRUE(parent_.Matches({
+        Expected::Command(kId, TABSN_SELECT, 0),
+        Expected::Command(kId, TABSN_SELECT, -1),
+        Expected::Command(kId, TABSN_SELECT, 2),
+        Expected::Command(kId, TABSN_HOVER, 3),
+        Expected::Command(kId, TABSN_HOVER, -1),
+    }));
+    // Without style 0x80 a click leaves the selection alone.
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), 0);
+}
+
+TEST_F(TabStripTest, ClickSelectsWithStyle0x80) {
+    SendMessageA(strip_, TABS_SETCOUNT, 4, 0);
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_CLICKSELECTS);
+    Click(160, 5);
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), 2);
+    Click(150, 5);  // between two tabs: none stays selected
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), -1);
+}
+
+TEST_F(TabStripTest, SizeToTextUsesTheTextExtent) {
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
+    SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
+    SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>("Contacts"));
+    const int len = testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts").cx + 10;
+    parent_.Clear();
+    Click(len - 1, 5);
+    Click(len, 5);
+    Click(len + 5, 5);  // the second tab has no text: 10 pixels long
+    Click(len + 10, 5);
+    EXPECT_TRUE(parent_.Matches({
+        Expected::Command(kId, TABSN_SELECT, 0),
+        Expected::Command(kId, TABSN_SELECT, -1),
+        Expected::Command(kId, TABSN_SELECT, 1),
+        Expected::Command(kId, TABSN_SELECT, -1),
+    }));
+}
+
+TEST_F(TabStripTest, PaintsGroundTabsAndThePageEdge) {
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
+    SendMessageA(strip_, TABS_SETCOUNT, 2, 0);  // two empty tabs, 10 pixels each: 0-10, 10-20
+    SendMessageA(strip_, TABS_SETBKCOLOR, 0, RGB(0, 128, 0));
+    SendMessageA(strip_, TABS_SETTABCOLOR, 1, RGB(255, 255, 0));
+    const SIZE size = ClientSize();
+    const int t = size.cy;
+    Canvas canvas(size.cx, size.cy);
+    canvas.PrintClient(strip_);
+    EXPECT_EQ(canvas.Pixel(200, 0), RGB(0, 128, 0));       // ground of the strip
+    EXPECT_EQ(canvas.Pixel(200, t - 1), kWhite);            // page edge above the page
+    EXPECT_EQ(canvas.Pixel(200, t - 2), kBlack);
+    EXPECT_EQ(canvas.Pixel(5, t - 1), kLightGray);          // selected tab joins the page
+    EXPECT_EQ(canvas.Pixel(5, t - 2), kLightGray);
+    EXPECT_EQ(canvas.Pixel(15, t - 1), kWhite);             // unselected tab: the edge line
+    EXPECT_EQ(canvas.Pixel(15, t - 2), kBlack);
+    EXPECT_EQ(canvas.Pixel(15, t / 2), RGB(255, 255, 0));   // its own ground
+    EXPECT_EQ(canvas.Pixel(5, 0), kBlack);                  // outline on the outer side
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(0, 128, 0));          // cut corner
+    EXPECT_EQ(canvas.Pixel(9, t / 2), kDarkGray);           // trailing shadow
+    EXPECT_EQ(canvas.Pixel(1, t / 2), kWhite);              // leading highlight
+
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT | TABS_BELOW);
+    canvas.PrintClient(strip_);
+    EXPECT_EQ(canvas.Pixel(200, 0), kDarkGray);             // page edge below the page
+    EXPECT_EQ(canvas.Pixel(200, 1), kBlack);
+    EXPECT_EQ(canvas.Pixel(5, t - 1), kBlack);              // outer side at the bottom
+}
+
+}  // namespace
