@@ -9,6 +9,7 @@ namespace cvnctl {
 
 // extern const ControlClass kStatusBarClass;   // CvnStatusBar
 extern const ControlClass kTabStripClass;       // TabbedWClass
+extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
 
 }  // namespace cvnctl
 
@@ -20,4 +21,5 @@ extern const ControlClass kTabStripClass;       // TabbedWClass
 // 17 CvnCalendarWClass 18 CheckButton      19 HALVORIXACTIONTIMER 20 TabbedDialog
 #define CVNCTL_CLASS_TABLE \
     /* &kStatusBarClass, */ \
-    &kTabStripClass,
+    &kTabStripClass, \
+    &kActionTimerClass,

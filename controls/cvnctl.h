@@ -9,3 +9,4 @@
 
 // One header per control: #include "controls/cvnctl_statusbar.h" ...
 #include "controls/cvnctl_tabstrip.h"
+#include "controls/cvnctl_actiontimer.h"

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Draws the action timer's bitmaps (52 x 26, 24-bit BMP). Run once; the
+output files are kept in the repository."""
+import math
+import struct
+
+W, H = 52, 26
+GREY, BLACK, WHITE, DARK = (192, 192, 192), (0, 0, 0), (255, 255, 255), (128, 128, 128)
+RED, GREEN = (200, 0, 0), (0, 150, 0)
+
+
+def write_bmp(path, pixels, w, h):
+    row = (w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        line = bytearray()
+        for x in range(w):
+            r, g, b = pixels[y][x]
+            line += bytes((b, g, r))
+        data += line + b"\0" * (row - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def face():
+    px = [[GREY] * W for _ in range(H)]
+    cx, cy, r = W // 2 - 12, H // 2, 10
+    for y in range(H):
+        for x in range(W):
+            d = math.hypot(x - cx, y - cy)
+            if d <= r - 1:
+                px[y][x] = WHITE
+            elif d <= r:
+                px[y][x] = BLACK
+    return px, cx, cy, r
+
+
+def hand(step):
+    px, cx, cy, r = face()
+    angle = math.radians(step * 72 - 90)
+    for t in range(0, 80):
+        f = t / 80 * (r - 2)
+        px[int(round(cy + f * math.sin(angle)))][int(round(cx + f * math.cos(angle)))] = RED
+    px[cy][cx] = BLACK
+    return px
+
+
+def start_stop(stop):
+    px, cx, cy, r = face()
+    for y in range(6, 20):
+        for x in range(30, 46):
+            if stop:
+                if 8 <= y < 18 and 32 <= x < 42:
+                    px[y][x] = RED
+            elif x - 32 <= (y - 6 if y < 13 else 19 - y) * 1.4 and x >= 32:
+                px[y][x] = GREEN
+    return px
+
+
+for i in range(6):
+    write_bmp("actiontimer_hand%d.bmp" % i, hand(i), W, H)
+write_bmp("actiontimer_start.bmp", start_stop(False), W, H)
+write_bmp("actiontimer_stop.bmp", start_stop(True), W, H)
