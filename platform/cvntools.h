@@ -179,6 +179,9 @@ int CVNAPI WEEKNO(int32_t dayNumber, int firstWeekday);
 // Moon phase: 1 new moon, 2 first quarter, 3 full moon, 4 last quarter on
 // the day of that phase (mean lunation), else 0.
 int CVNAPI LUNARPHASE(int32_t dayNumber);
+// The date as a C library broken-down time (tm_mday, tm_mon 0-11, tm_year
+// since 1900, tm_wday 0 Sunday, tm_yday); the time fields are 0.
+void CVNAPI DATETOTM(int32_t dayNumber, struct tm* out);
 
 // ------------------------------------------------------------------- names
 
@@ -228,6 +231,7 @@ char* CVNAPI STRSHORTTIME(int16_t minutes, char* out);
 // Reads a typed time ("9:30p", "21:30", "930", "9 pm"); returns 1 and sets
 // *minutes when valid, else 0 and -1.
 int CVNAPI PARSETIME(const char* text, int16_t* minutes);
+int CVNAPI PARSETIMEINTL(const CVNINTL* intl, const char* text, int16_t* minutes);
 
 // The time of a broken-down local time (tm_hour, tm_min) in a settings
 // record, into out of size bytes; returns the length, 0 on failure.
