@@ -241,6 +241,27 @@ int CVNAPI INTERNATIONALTIMELENGTH(const CVNINTL* intl);
 // The longest date text of a form (DATE_FORM_*) of the record, in characters.
 int CVNAPI INTERNATIONALDATELENGTH(const CVNINTL* intl, int form);
 
+// ------------------------------------------------------- number texts
+
+// A number with decimals places (0-9; another value takes the settings'
+// default), the settings' decimal and thousands separators, "-" when
+// negative: "-1,234.50". A value that is not finite or not below 1e18 in
+// size writes an empty text. out holds CVN_TEXT_MAX bytes. Returns out.
+char* CVNAPI STRNUMBER(double value, int decimals, char* out);
+char* CVNAPI STRNUMBERINTL(const CVNINTL* intl, double value, int decimals, char* out);
+// An amount with the settings' currency symbol, place and decimals;
+// negative as "-$1.50" or "($1.50)" (CVNINTL.negativeCurrency).
+char* CVNAPI STRCURRENCY(double value, char* out);
+char* CVNAPI STRCURRENCYINTL(const CVNINTL* intl, double value, char* out);
+// Read a number or an amount as the functions above write it (sign or
+// parentheses, separators of the settings, blanks; amounts also the
+// currency symbol). Return 1 when the whole text is a number, else 0 and
+// set *value to 0.
+int CVNAPI STRTONUMBER(const char* text, double* value);
+int CVNAPI STRTONUMBERINTL(const CVNINTL* intl, const char* text, double* value);
+int CVNAPI STRTOCURRENCY(const char* text, double* value);
+int CVNAPI STRTOCURRENCYINTL(const CVNINTL* intl, const char* text, double* value);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
