@@ -1,0 +1,643 @@
+// Index file handles: create, open, the header lock and change stamp,
+// page I/O with scrambling and the cache, the free-page list, and the
+// operations the stores call. The format is described in store/index.h.
+#include <cassert>
+
+#include "store/idx_internal.h"
+
+namespace store {
+
+IdxHandle::IdxHandle(StoreEnv& env) : env_(env) {}
+
+IdxHandle::~IdxHandle() { env_.cache.drop(this); }
+
+uint16_t IdxHandle::version() const { return StoreHeaderVersion(hdr_.data(), kStoreShape); }
+int IdxHandle::index_count() const { return static_cast<int>(codec::get<IdxFileHeader::Count>(hdr_.data())); }
+uint32_t IdxHandle::root(int index) const {
+    return codec::get_u32(hdr_.data(), IdxFileHeader::Roots::offset + 4 * static_cast<size_t>(index));
+}
+int IdxHandle::key_type(int index) const { return hdr_[IdxFileHeader::KeyTypes::offset + static_cast<size_t>(index)]; }
+uint32_t IdxHandle::free_head() const { return codec::get<IdxFileHeader::FreeHead>(hdr_.data()); }
+
+bool IdxAccess::alloc_buffers(H& h) {
+    for (auto& b : h.bufs_) {
+        b = PoolBlock(h.env_.pool, kIdxPageSize);
+        if (!b) return false;
+    }
+    return true;
+}
+
+// --- header --------------------------------------------------------------
+
+int IdxAccess::check_header(H& h) {
+    const uint8_t* p = h.hdr_.data();
+    int n = h.index_count();
+    if (n > kIdxMaxIndexes) return kIdxBroken;
+    uint32_t head = h.free_head();
+    if (head != 0 && !valid_addr(h, head)) return kIdxBroken;
+    for (int i = 0; i < n; ++i)
+        if (!valid_addr(h, h.root(i))) return kIdxBroken;
+    if (StorePasswordLength(p, kStoreShape) > kPasswordSlotSize) return kIdxBroken;
+    return 0;
+}
+
+int IdxAccess::lock_header(H& h) {
+    if (!h.file_.is_open()) return kIdxIo;
+    if (!StoreLockRange(h.file_, 0, IdxFileHeader::kSize, h.env_.lock_wait)) return kIdxLockFailed;
+    uint8_t fresh[IdxFileHeader::kSize];
+    if (!h.file_.read_at(0, fresh, sizeof fresh)) {
+        h.file_.unlock(0, IdxFileHeader::kSize);
+        return kIdxIo;
+    }
+    std::memcpy(h.hdr_.data(), fresh, sizeof fresh);
+    h.file_size_ = h.file_.size();
+    int64_t pages = (h.file_size_ - static_cast<int64_t>(kFirstPage)) / static_cast<int64_t>(kIdxPageSize);
+    h.page_limit_ = pages > 0 ? static_cast<uint32_t>(pages) : 0;
+    if (int e = check_header(h)) {
+        h.file_.unlock(0, IdxFileHeader::kSize);
+        return e;
+    }
+    uint32_t t = codec::get<IdxFileHeader::StampTime>(fresh);
+    uint16_t w = static_cast<uint16_t>(codec::get<IdxFileHeader::StampWord>(fresh));
+    if (t != h.seen_time_ || w != h.seen_word_) {
+        h.stale_ = true;
+        h.pages_stale_ = true;
+    }
+    h.seen_time_ = t;
+    h.seen_word_ = w;
+    return 0;
+}
+
+int IdxAccess::unlock_header(H& h) { return h.file_.unlock(0, IdxFileHeader::kSize) ? 0 : kIdxLockFailed; }
+
+// The new stamp is greater than the one in the file: the clock's second
+// when it has moved on, else the same second with the word counted up, so
+// that every write changes the stamp and no stamp comes back.
+int IdxAccess::write_header(H& h) {
+    uint8_t* p = h.hdr_.data();
+    uint32_t t = codec::get<IdxFileHeader::StampTime>(p);
+    uint32_t w = codec::get<IdxFileHeader::StampWord>(p);
+    uint32_t now = h.env_.clock();
+    if (now > t) {
+        t = now;
+        w = 0;
+    } else if (++w > 0x7FFF) {
+        ++t;
+        w = 0;
+    }
+    codec::put<IdxFileHeader::StampTime>(p, t);
+    codec::put<IdxFileHeader::StampWord>(p, w);
+    h.seen_time_ = t;
+    h.seen_word_ = static_cast<uint16_t>(w);
+    bool ok = h.file_.write_at(0, p, IdxFileHeader::kSize);
+    int u = unlock_header(h);
+    return ok ? u : kIdxIo;
+}
+
+void IdxAccess::commit(H& h) {
+    if (!h.file_.reopen()) h.file_.close();
+}
+
+// --- pages ---------------------------------------------------------------
+
+bool IdxAccess::valid_addr(const H& h, uint32_t a) {
+    return a >= kFirstPage && static_cast<int64_t>(a) + static_cast<int64_t>(kIdxPageSize) <= h.file_size_;
+}
+
+int IdxAccess::read_raw(H& h, uint32_t a, uint8_t* b) {
+    if (!valid_addr(h, a)) return kIdxBroken;
+    if (h.env_.cache.lookup(&h, a, b)) return 0;
+    if (!h.file_.read_at(a, b, kIdxPageSize)) return kIdxIo;
+    h.key_.apply(b, kIdxPageSize, kUnscramble);
+    h.env_.cache.store(&h, a, b);
+    return 0;
+}
+
+int IdxAccess::read_page(H& h, uint32_t a, uint8_t* b) {
+    if (int e = read_raw(h, a, b)) return e;
+    return IdxPage(b, h.new_layout()).valid() ? 0 : kIdxBroken;
+}
+
+int IdxAccess::write_page(H& h, uint32_t a, const uint8_t* b) {
+    if (a < kFirstPage) return kIdxBroken;
+    uint8_t out[kIdxPageSize];
+    std::memcpy(out, b, kIdxPageSize);
+    h.key_.apply(out, kIdxPageSize, kScramble);
+    if (!h.file_.write_at(a, out, kIdxPageSize)) return kIdxIo;
+    int64_t end = static_cast<int64_t>(a) + static_cast<int64_t>(kIdxPageSize);
+    if (end > h.file_size_) {
+        h.file_size_ = end;
+        h.page_limit_ = static_cast<uint32_t>((end - kFirstPage) / static_cast<int64_t>(kIdxPageSize));
+    }
+    h.env_.cache.store(&h, a, b);
+    return 0;
+}
+
+int IdxAccess::alloc_page(H& h, uint32_t* a) {
+    uint32_t head = h.free_head();
+    if (head) {
+        uint8_t* b = buf(h, 3);
+        if (int e = read_raw(h, head, b)) return e;
+        uint32_t next = codec::get_u32(b, 0);
+        if (next == head || (next != 0 && !valid_addr(h, next))) return kIdxBroken;
+        set_free_head(h, next);
+        *a = head;
+        return 0;
+    }
+    if (h.file_size_ < static_cast<int64_t>(kFirstPage) || h.file_size_ > static_cast<int64_t>(UINT32_MAX - kIdxPageSize))
+        return kIdxNoMemory;
+    *a = static_cast<uint32_t>(h.file_size_);
+    return 0;
+}
+
+int IdxAccess::free_page(H& h, uint32_t a) {
+    uint8_t* b = buf(h, 3);
+    std::memset(b, 0, kIdxPageSize);
+    codec::put_u32(b, 0, h.free_head());
+    if (int e = write_page(h, a, b)) return e;
+    set_free_head(h, a);
+    return 0;
+}
+
+// --- create, open, close -------------------------------------------------
+
+namespace {
+void set_why(IdxOpenError* why, IdxOpenError v) {
+    if (why) *why = v;
+}
+}  // namespace
+
+std::unique_ptr<IdxHandle> IdxCreate(StoreEnv& env, const std::string& path, std::string_view password,
+                                     IdxOpenError* why) {
+    set_why(why, IdxOpenError::kNone);
+    auto h = IdxAccess::make(env);
+    if (!IdxAccess::alloc_buffers(*h)) {
+        set_why(why, IdxOpenError::kNoMemory);
+        return nullptr;
+    }
+    if (!h->file_.create(path, false)) {
+        set_why(why, IdxOpenError::kCannotOpen);
+        return nullptr;
+    }
+    h->hdr_.fill(0);
+    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
+    StoreHeaderWrite(h->hdr_.data(), kStoreShape, kIdxSignature, pw, kIdxVersion);
+    h->key_ = StoreDataKey(h->hdr_.data(), kStoreShape);
+    // A new file: the header goes out with a fresh stamp, without the lock.
+    uint32_t now = env.clock();
+    codec::put<IdxFileHeader::StampTime>(h->hdr_.data(), now);
+    codec::put<IdxFileHeader::StampWord>(h->hdr_.data(), 0);
+    h->seen_time_ = now;
+    h->seen_word_ = 0;
+    if (!h->file_.write_at(0, h->hdr_.data(), IdxFileHeader::kSize)) {
+        h->file_.close();
+        set_why(why, IdxOpenError::kCannotOpen);
+        return nullptr;
+    }
+    h->file_size_ = IdxFileHeader::kSize;
+    IdxAccess::commit(*h);
+    if (!h->file_.is_open()) {
+        set_why(why, IdxOpenError::kCannotOpen);
+        return nullptr;
+    }
+    return h;
+}
+
+std::unique_ptr<IdxHandle> IdxOpen(StoreEnv& env, const std::string& path, std::string_view password,
+                                   IdxOpenError* why) {
+    set_why(why, IdxOpenError::kNone);
+    auto h = IdxAccess::make(env);
+    if (!IdxAccess::alloc_buffers(*h)) {
+        set_why(why, IdxOpenError::kNoMemory);
+        return nullptr;
+    }
+    if (!h->file_.open_shared(path, kOpenReadWrite, false)) {
+        set_why(why, IdxOpenError::kCannotOpen);
+        return nullptr;
+    }
+    if (!StoreLockRange(h->file_, 0, IdxFileHeader::kSize, env.lock_wait)) {
+        set_why(why, IdxOpenError::kLockFailed);
+        return nullptr;
+    }
+    IdxOpenError status = IdxOpenError::kNone;
+    if (!h->file_.read_at(0, h->hdr_.data(), IdxFileHeader::kSize)) {
+        status = IdxOpenError::kDamaged;
+    } else {
+        switch (StoreHeaderCheck(h->hdr_.data(), kStoreShape, kIdxSignature, {0x0100, 0x0101, kIdxVersion})) {
+        case HeaderStatus::kOk: break;
+        case HeaderStatus::kBadSignature: status = IdxOpenError::kBadSignature; break;
+        case HeaderStatus::kBadVersion: status = IdxOpenError::kBadVersion; break;
+        default: status = IdxOpenError::kDamaged; break;
+        }
+    }
+    if (status == IdxOpenError::kNone) {
+        h->file_size_ = h->file_.size();
+        if (IdxAccess::check_header(*h)) status = IdxOpenError::kDamaged;
+    }
+    if (status == IdxOpenError::kNone) {
+        StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
+        if (!StorePasswordMatches(h->hdr_.data(), kStoreShape, pw)) status = IdxOpenError::kBadPassword;
+    }
+    h->file_.unlock(0, IdxFileHeader::kSize);
+    if (status != IdxOpenError::kNone) {
+        set_why(why, status);
+        return nullptr;
+    }
+    h->key_ = StoreDataKey(h->hdr_.data(), kStoreShape);
+    h->seen_time_ = codec::get<IdxFileHeader::StampTime>(h->hdr_.data());
+    h->seen_word_ = static_cast<uint16_t>(codec::get<IdxFileHeader::StampWord>(h->hdr_.data()));
+    h->stale_ = false;
+    h->pages_stale_ = false;
+    h->cur_page_ = 0;
+    return h;
+}
+
+void IdxClose(std::unique_ptr<IdxHandle>& h) { h.reset(); }
+
+void IdxSetCompare(IdxHandle& h, int index, IdxCompareFn fn) {
+    if (index >= 0 && index < kIdxMaxIndexes) h.compare_[static_cast<size_t>(index)] = std::move(fn);
+}
+
+int IdxAddIndex(IdxHandle& h, int key_type) {
+    using A = IdxAccess;
+    if (h.read_only()) return -kIdxReadOnly;
+    if (key_type < kKeyText || key_type > kKeyCustom) return -kIdxBroken;
+    if (int e = A::lock_header(h)) return -e;
+    int n = h.index_count();
+    if (n >= kIdxMaxIndexes) {
+        A::unlock_header(h);
+        return -kIdxNoMemory;
+    }
+    uint32_t root;
+    if (int e = A::alloc_page(h, &root)) {
+        A::unlock_header(h);
+        return -e;
+    }
+    IdxPage p = A::page(h, 0);
+    p.init(0, true);
+    IdxEntry sentinel;
+    sentinel.key_len = -1;
+    p.insert(0, sentinel);
+    if (int e = A::write_page(h, root, p.data())) {
+        A::unlock_header(h);
+        return -e;
+    }
+    A::set_root(h, n, root);
+    h.hdr_[IdxFileHeader::KeyTypes::offset + static_cast<size_t>(n)] = static_cast<uint8_t>(key_type);
+    codec::put<IdxFileHeader::Count>(h.hdr_.data(), static_cast<uint32_t>(n + 1));
+    if (int e = A::write_header(h)) return -e;
+    A::commit(h);
+    h.cur_page_ = 0;
+    return n;
+}
+
+// --- keys ----------------------------------------------------------------
+
+namespace {
+
+using A = IdxAccess;
+
+void hand_out(const IdxEntry& e, IdxKey& out) {
+    out.length = e.key_len;
+    out.rec = e.rec;
+    std::memset(out.bytes, 0, sizeof out.bytes);
+    if (e.key_len > 0) std::memcpy(out.bytes, e.key, static_cast<size_t>(e.key_len));
+}
+
+// Starts an operation on index: lock, drop the pages when the file changed.
+int begin(IdxHandle& h, int index, bool& locked) {
+    locked = false;
+    if (int e = A::lock_header(h)) return e;
+    locked = true;
+    if (!A::usable(h, index)) return kIdxBroken;
+    return 0;
+}
+
+}  // namespace
+
+struct IdxOps {
+    static IdxEntry& cur(IdxHandle& h) { return h.cur_; }
+
+    // Own changes go through the cache, so only another program's change
+    // makes the cached pages doubtful.
+    static void drop_if_stale(IdxHandle& h) {
+        if (h.pages_stale_) h.env_.cache.drop(&h);
+        h.pages_stale_ = false;
+    }
+    static void reset_walk(IdxHandle& h) { h.walk_budget_ = h.page_limit_; }
+
+    static IdxEntry entry_at(IdxHandle& h, uint32_t page, size_t pos, int* err) {
+        uint8_t* b = A::buf(h, 3);
+        *err = A::read_page(h, page, b);
+        if (*err) return IdxEntry{};
+        return IdxPage(b, h.new_layout()).entry_at(pos);
+    }
+
+    // Finds the cursor's entry again after the file changed under it.
+    static int reseek(IdxHandle& h, int index) {
+        drop_if_stale(h);
+        h.stale_ = false;
+        reset_walk(h);
+        uint32_t page;
+        size_t pos;
+        bool has_key = h.new_layout() ? h.cur_.key_len != 0 : h.cur_.key_len > 0;
+        if (has_key) {
+            bool found;
+            if (int e = A::find_exact(h, index, h.cur_, &page, &pos, &found)) return e;
+        } else {
+            int c;
+            if (int e = A::descend(h, index, h.cur_, false, &page, &pos, &c)) return e;
+        }
+        int err;
+        IdxEntry e = entry_at(h, page, pos, &err);
+        if (err) return err;
+        h.cur_ = e;
+        h.cur_page_ = page;
+        h.cur_pos_ = pos;
+        return 0;
+    }
+
+    static int first(IdxHandle& h, int index, IdxKey& out) {
+        bool locked;
+        int e = begin(h, index, locked);
+        if (!e) {
+            drop_if_stale(h);
+            h.cur_ = IdxEntry{};
+            h.stale_ = false;
+            reset_walk(h);
+            uint32_t page;
+            e = A::descend_leftmost(h, index, &page);
+            if (!e) {
+                IdxEntry got = entry_at(h, page, 0, &e);
+                if (!e) {
+                    h.cur_page_ = page;
+                    h.cur_pos_ = 0;
+                    h.cur_ = got;
+                }
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        if (h.cur_.sentinel()) return kIdxNotFound;
+        hand_out(h.cur_, out);
+        return 0;
+    }
+
+    static int last(IdxHandle& h, int index, IdxKey& out) {
+        bool locked;
+        int e = begin(h, index, locked);
+        if (!e) {
+            drop_if_stale(h);
+            h.cur_ = IdxEntry{};
+            h.cur_.key_len = -1;
+            h.stale_ = false;
+            reset_walk(h);
+            uint32_t page;
+            size_t pos;
+            int c;
+            e = A::descend(h, index, h.cur_, false, &page, &pos, &c);
+            if (!e) {
+                h.cur_page_ = page;
+                h.cur_pos_ = pos;
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        return prev(h, index, out);
+    }
+
+    static int next(IdxHandle& h, int index, IdxKey& out) {
+        if (!h.cur_page_) return first(h, index, out);
+        bool locked;
+        int e = begin(h, index, locked);
+        if (!e && h.stale_) e = reseek(h, index);
+        int s = 0;
+        if (!e) {
+            uint32_t page = h.cur_page_;
+            size_t pos = h.cur_pos_;
+            s = A::step_next(h, &page, &pos);
+            if (s == 0) {
+                h.cur_ = entry_at(h, page, pos, &e);
+                h.cur_page_ = page;
+                h.cur_pos_ = pos;
+            } else if (s == 1) {
+                h.cur_.key_len = -1;
+            } else {
+                e = s;
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        if (s == 1 || h.cur_.key_len <= 0) return kIdxNotFound;
+        hand_out(h.cur_, out);
+        return 0;
+    }
+
+    static int prev(IdxHandle& h, int index, IdxKey& out) {
+        if (!h.cur_page_) return last(h, index, out);
+        bool locked;
+        int e = begin(h, index, locked);
+        if (!e && h.stale_) e = reseek(h, index);
+        int s = 0;
+        if (!e) {
+            uint32_t page = h.cur_page_;
+            size_t pos = h.cur_pos_;
+            s = A::step_prev(h, &page, &pos);
+            if (s == 0) {
+                h.cur_ = entry_at(h, page, pos, &e);
+                h.cur_page_ = page;
+                h.cur_pos_ = pos;
+            } else if (s != 1) {
+                e = s;
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        if (s == 1) return kIdxNotFound;
+        hand_out(h.cur_, out);
+        return 0;
+    }
+
+    static int find(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
+        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+        bool locked;
+        int e = begin(h, index, locked);
+        if (!e) {
+            drop_if_stale(h);
+            h.cur_ = A::make_entry(key, key_len, 0);
+            h.stale_ = false;
+            reset_walk(h);
+            uint32_t page;
+            size_t pos;
+            int c;
+            e = A::descend(h, index, h.cur_, false, &page, &pos, &c);
+            if (!e) {
+                IdxEntry got = entry_at(h, page, pos, &e);
+                if (!e) {
+                    h.cur_ = got;
+                    h.cur_page_ = page;
+                    h.cur_pos_ = pos;
+                }
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        if (h.cur_.sentinel()) return kIdxNotFound;
+        hand_out(h.cur_, out);
+        return 0;
+    }
+
+    static int find_entry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+        bool locked;
+        int e = begin(h, index, locked);
+        bool found = false;
+        if (!e) {
+            drop_if_stale(h);
+            h.cur_ = A::make_entry(key, key_len, rec);
+            h.stale_ = false;
+            reset_walk(h);
+            uint32_t page;
+            size_t pos;
+            e = A::find_exact(h, index, h.cur_, &page, &pos, &found);
+            if (!e) {
+                IdxEntry got = entry_at(h, page, pos, &e);
+                if (!e) {
+                    h.cur_ = got;
+                    h.cur_page_ = page;
+                    h.cur_pos_ = pos;
+                }
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        return found ? 0 : 1;
+    }
+
+    static int current(IdxHandle& h, int index, IdxKey& out) {
+        if (!h.cur_page_) return kIdxNotFound;
+        bool locked;
+        int e = begin(h, index, locked);
+        if (!e && h.stale_) e = reseek(h, index);
+        if (!e) h.cur_ = entry_at(h, h.cur_page_, h.cur_pos_, &e);
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        if (h.cur_.sentinel()) return kIdxNotFound;
+        hand_out(h.cur_, out);
+        return 0;
+    }
+
+    // A change that failed half-way still writes the header, so that the
+    // roots and the free list stay in step with the pages already written.
+    static int finish_change(IdxHandle& h, int result) {
+        int w = A::write_header(h);
+        A::commit(h);
+        return result ? result : w;
+    }
+
+    static int insert(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique) {
+        if (h.read_only()) return kIdxReadOnly;
+        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+        bool locked;
+        if (int e = begin(h, index, locked)) {
+            if (locked) A::unlock_header(h);
+            return e;
+        }
+        drop_if_stale(h);
+        IdxEntry k = A::make_entry(key, key_len, rec);
+        h.cur_ = k;
+        h.stale_ = true;
+        uint32_t page;
+        size_t pos;
+        int c;
+        if (int e = A::descend(h, index, k, true, &page, &pos, &c)) {
+            A::unlock_header(h);
+            return e;
+        }
+        if (c == 0 && unique) {
+            A::unlock_header(h);
+            return kIdxExists;
+        }
+        int e = A::read_page(h, page, A::buf(h, 0));
+        if (!e) e = A::tree_insert(h, index, page, pos, k);
+        return finish_change(h, e);
+    }
+
+    static int remove(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+        if (h.read_only()) return kIdxReadOnly;
+        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+        bool locked;
+        if (int e = begin(h, index, locked)) {
+            if (locked) A::unlock_header(h);
+            return e;
+        }
+        drop_if_stale(h);
+        reset_walk(h);
+        IdxEntry k = A::make_entry(key, key_len, rec);
+        uint32_t page;
+        size_t pos;
+        bool found;
+        if (int e = A::find_exact(h, index, k, &page, &pos, &found)) {
+            A::unlock_header(h);
+            return e;
+        }
+        if (!found) {
+            A::unlock_header(h);
+            return kIdxNotFound;
+        }
+        // The cursor moves to the entry behind the deleted one and is
+        // re-sought by the next cursor operation.
+        uint32_t np = page;
+        size_t npos = pos;
+        int s = A::step_next(h, &np, &npos);
+        if (s == 0) {
+            int err;
+            h.cur_ = entry_at(h, np, npos, &err);
+            if (err) s = err;
+            h.cur_page_ = np;
+            h.cur_pos_ = npos;
+        } else if (s == 1) {
+            h.cur_ = IdxEntry{};
+            h.cur_.key_len = -1;
+            h.cur_page_ = page;
+            h.cur_pos_ = pos;
+        }
+        if (s > 1) {
+            A::unlock_header(h);
+            return s;
+        }
+        h.stale_ = true;
+        return finish_change(h, A::tree_delete(h, index, page, pos));
+    }
+};
+
+int IdxInsertKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique) {
+    return IdxOps::insert(h, index, key, key_len, rec, unique);
+}
+int IdxDeleteKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+    return IdxOps::remove(h, index, key, key_len, rec);
+}
+int IdxFirstKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::first(h, index, out); }
+int IdxLastKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::last(h, index, out); }
+int IdxNextKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::next(h, index, out); }
+int IdxPrevKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::prev(h, index, out); }
+int IdxFindKey(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
+    return IdxOps::find(h, index, key, key_len, out);
+}
+int IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+    return IdxOps::find_entry(h, index, key, key_len, rec);
+}
+int IdxCurrentKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::current(h, index, out); }
+
+int IdxVerify(IdxHandle& h, int index, size_t* keys) {
+    bool locked;
+    int e = begin(h, index, locked);
+    if (!e) {
+        IdxOps::drop_if_stale(h);
+        e = A::verify(h, index, keys);
+    }
+    if (locked) A::unlock_header(h);
+    return e;
+}
+
+}  // namespace store
