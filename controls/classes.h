@@ -1,14 +1,20 @@
-// The class table of CVNCTL: one row per built control class, in the order
-// of registration. Each control file defines its row (kXxxClass); add the
-// declaration and the row here when a control is built.
+// The class table of CVNCTL: one row per built control class. Each control
+// file defines its row (kXxxClass); add the declaration and the row here when
+// a control is built. The library registers the rows in the order below
+// (whatever their order in CVNCTL_CLASS_TABLE) and unregisters them by their
+// exit_rank.
 #pragma once
 
 #include "controls/library.h"
 
 namespace cvnctl {
 
-// extern const ControlClass kStatusBarClass;   // CvnStatusBar
+extern const ControlClass kStatusBarClass;      // CvnStatusBar
+extern const ControlClass kTableClass;          // CorvaneTableClass
+extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
+extern const ControlClass kDateClass;           // HALVORIXDATE
 extern const ControlClass kTabStripClass;       // TabbedWClass
+extern const ControlClass kCalendarClass;       // CvnCalendarWClass
 extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
 
 }  // namespace cvnctl
@@ -20,6 +26,10 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
 // 13 CorvaneTableClass 14 CvnEditBox       15 CvnStatusBar     16 TabbedWClass
 // 17 CvnCalendarWClass 18 CheckButton      19 HALVORIXACTIONTIMER 20 TabbedDialog
 #define CVNCTL_CLASS_TABLE \
-    /* &kStatusBarClass, */ \
+    &kIntDateClass, \
+    &kDateClass, \
+    &kTableClass, \
+    &kStatusBarClass, \
     &kTabStripClass, \
+    &kCalendarClass, \
     &kActionTimerClass,

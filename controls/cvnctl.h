@@ -7,6 +7,11 @@
 
 #include <windows.h>
 
-// One header per control: #include "controls/cvnctl_statusbar.h" ...
+// One header per control.
+#include "controls/cvnctl_statusbar.h"
 #include "controls/cvnctl_tabstrip.h"
 #include "controls/cvnctl_actiontimer.h"
+#include "controls/cvnctl_table.h"
+#include "controls/cvnctl_intdate.h"
+#include "controls/cvnctl_date.h"
+#include "controls/cvnctl_calendar.h"

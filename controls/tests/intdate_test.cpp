@@ -1,0 +1,151 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/cvnctl.h"
+#include "platform/cvntools.h"
+#include "testsupport/testsupport.h"
+
+using testsupport::Expected;
+using testsupport::RecordingParent;
+
+namespace {
+
+constexpr int kId = 100;
+CVNWALLTIME g_wall = {};
+void CVNAPI FakeWall(CVNWALLTIME* out) { *out = g_wall; }
+
+class IntDateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_NE(LoadLibraryA("CVNCTL.DLL"), nullptr); }
+    void SetUp() override {
+        g_wall = {2026, 12, 21, 10, 30, 0, 0, 0, 0};
+        SETCVNCLOCK(nullptr, FakeWall);
+        CVNINTL intl;
+        DEFAULTINTLSETTINGS(&intl);  // month/day/year with "/"
+        SETINTLSETTINGS(&intl);
+        today_ = DATETOJULIAN(21, 12, 2026);
+        field_ = parent_.CreateChild(INTDATE_CLASS, "", WS_BORDER, 0, 0, 200, 24, kId);
+        ASSERT_NE(field_, nullptr);
+        parent_.Clear();
+    }
+    void TearDown() override {
+        SETCVNCLOCK(nullptr, nullptr);
+        SETINTLSETTINGS(nullptr);
+    }
+    std::string Text() const {
+        char text[128] = {};
+        GetWindowTextA(field_, text, sizeof text);
+        return text;
+    }
+    static std::string Formatted(int32_t day) {
+        char text[CVN_TEXT_MAX] = {};
+        return STRDATE(day, text, DATE_FORM_LONG);
+    }
+    void Type(const std::string& chars) {
+        for (char c : chars) SendMessageA(field_, WM_CHAR, static_cast<BYTE>(c), 1);
+    }
+    LRESULT Send(UINT msg, LPARAM lParam = 0) { return SendMessageA(field_, msg, 0, lParam); }
+    size_t Changes() const { return parent_.CountCommands(DATEN_CHANGED, kId); }
+
+    RecordingParent parent_;
+    HWND field_ = nullptr;
+    int32_t today_ = 0;
+};
+
+TEST_F(IntDateTest, SettingShowsTheLongFormAndAlwaysNotifies) {
+    const int32_t day = DATETOJULIAN(25, 2, 2026);
+    EXPECT_EQ(Send(DATE_SETDATE, day), 1);
+    EXPECT_EQ(Text(), Formatted(day));
+    EXPECT_EQ(Send(DATE_SETDATE, day), 1);  // the same value notifies again
+    EXPECT_EQ(Send(DATE_GETDATE), day);
+    EXPECT_EQ(Changes(), 2u);
+    EXPECT_EQ(parent_.Commands().back().lParam, reinterpret_cast<LPARAM>(field_));
+    DWORD start = 0, end = 0;
+    SendMessageA(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, Formatted(day).size());  // caret after the last character
+    EXPECT_EQ(end, Formatted(day).size());
+    EXPECT_EQ(Send(DATE_CLEAR), 1);
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Send(DATE_GETDATE), 0);
+}
+
+TEST_F(IntDateTest, TypedTextReplacesTheShownDateAndIsParsedOnCommit) {
+    Send(DATE_SETDATE, DATETOJULIAN(1, 1, 2020));
+    Type("3");
+    EXPECT_EQ(Text(), "3");  // the first digit cleared the shown date
+    Type("/14/2026x");       // "x" is swallowed
+    EXPECT_EQ(Text(), "3/14/2026");
+    parent_.Clear();
+    Type(" ");               // a blank commits
+    EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(14, 3, 2026));
+    EXPECT_EQ(Text(), Formatted(DATETOJULIAN(14, 3, 2026)));
+    EXPECT_EQ(Changes(), 1u);
+}
+
+TEST_F(IntDateTest, GetDateCommitsPendingText) {
+    Type("7/4/2026");
+    EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(4, 7, 2026));
+    Type("99/99");
+    EXPECT_EQ(Send(DATE_GETDATE), 0);  // does not parse: no date
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(IntDateTest, DateKeysTable) {
+    struct Case {
+        int32_t start;
+        WPARAM key;
+        int32_t expected;
+    };
+    const int32_t d = DATETOJULIAN(10, 5, 2026);
+    const Case cases[] = {
+        {0, 't', today_},     {d, 'T', today_},  {d, 'c', 0},     {d, 'C', 0},
+        {d, 'n', d + 1},      {d, 'P', d - 1},   {0, 'N', today_ + 1}, {0, 'p', today_ - 1},
+    };
+    for (const auto& c : cases) {
+        Send(DATE_SETDATE, c.start);
+        parent_.Clear();
+        SendMessageA(field_, WM_CHAR, c.key, 1);
+        EXPECT_EQ(Changes(), 1u) << "key " << static_cast<char>(c.key);
+        EXPECT_EQ(Send(DATE_GETDATE), c.expected) << "key " << static_cast<char>(c.key);
+    }
+    Send(DATE_SETDATE, d);
+    SendMessageA(field_, WM_KEYDOWN, VK_DELETE, 1);
+    EXPECT_EQ(Send(DATE_GETDATE), 0);
+}
+
+TEST_F(IntDateTest, SetSelIsTheEditSelectionAndSetDateIsNot) {
+    Send(DATE_SETDATE, DATETOJULIAN(10, 5, 2026));
+    SendMessageA(field_, DATE_SETSEL, 0, 3);
+    DWORD start = 9, end = 9;
+    SendMessageA(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
+    EXPECT_EQ(SendMessageA(field_, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_WANTARROWS);
+    EXPECT_EQ(Send(DATE_SETTEXT, reinterpret_cast<LPARAM>("12/24/2026")), 1);
+    EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(24, 12, 2026));
+    Send(DATE_SETTEXT, reinterpret_cast<LPARAM>(""));
+    EXPECT_EQ(Send(DATE_GETDATE), 0);
+}
+
+// A parent that reads the date while it handles the notice gets the value and
+// no second notice, also for an empty field.
+TEST_F(IntDateTest, ReadingTheDateInTheNoticeDoesNotRecurse) {
+    int32_t seen = -1;
+    parent_.SetCommandReply(DATEN_CHANGED, [&](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT {
+        seen = static_cast<int32_t>(SendMessageA(reinterpret_cast<HWND>(lParam), DATE_GETDATE, 0, 0));
+        return 0;
+    });
+    Send(DATE_CLEAR);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(Changes(), 1u);
+    Type("5/6/2026");
+    parent_.Clear();
+    EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(6, 5, 2026));
+    EXPECT_EQ(seen, DATETOJULIAN(6, 5, 2026));
+    EXPECT_EQ(Changes(), 1u);
+}
+
+}  // namespace
