@@ -8,16 +8,16 @@
 //
 // Inner working
 // -------------
-// Installation. The profile file CORVANE.INI lies in the program directory
-// (the folder of CVNWORLD.DLL). The environment variable CVNWORLD_PROFILE,
-// when set, names another profile file instead; its folder is then the
-// program directory (test installations use it). Section [Installation]:
+// Installation. The program directory is the folder of CVNWORLD.DLL (the
+// programs and libraries lie there); the profile file is CORVANE.INI in it.
+// The environment variable CVNWORLD_PROFILE, when set, names another
+// profile file instead (test installations use it). Section [Installation]:
 //     SharedData=<folder>    databases, calendars, post office, users
 //     LocalData=<folder>     this workstation's data
 //     PostOffice=<folder>    default <SharedData>\POSTOFF
 //     SharedGroup=<folder>   default <SharedData>\GROUP
 //     LocalGroup=<folder>    default <LocalData>\GROUP
-// A relative folder is taken from the program directory. Every other
+// A relative folder is taken from the profile file's folder. Every other
 // section of the file holds the programs' settings ("Contact Manager",
 // "Time Manager", ...), read and written by GETCVNPROFILE*/WRITECVNPROFILE*.
 // Each read looks at the file again when it changed on disk, each write is

@@ -1,0 +1,155 @@
+// Launching programs of the program directory, and the launch pop-up.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/suitemsg.h"
+#include "platform/cvnworld.h"
+#include "platform/cvnworld/installation.h"
+#include "platform/cvnworld/launchnames.h"
+
+using namespace world;
+
+namespace {
+
+constexpr DWORD kStartWaitMs = 30000;
+constexpr char kItemsSection[] = "Launch Items";
+
+// The launch items of the profile by index (Item1 is index 0); an item that
+// does not parse stays as a hole so that the indexes keep their meaning.
+std::vector<std::optional<LaunchItem>> LaunchItems() {
+    ProfileText p = ReadProfile();
+    std::vector<std::optional<LaunchItem>> items;
+    for (int i = 1; i < 1000; ++i) {
+        auto v = p.get(kItemsSection, "Item" + std::to_string(i));
+        if (!v) break;
+        items.push_back(parse_launch_item(*v));
+    }
+    return items;
+}
+
+// Brings a running frame forward.
+void BringForward(HWND frame, int show) {
+    if (!IsWindowVisible(frame) || !IsWindowEnabled(frame)) {
+        ShowWindow(frame, SW_SHOW);
+        EnableWindow(frame, TRUE);
+    }
+    if (show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE) return;
+    if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+    SetForegroundWindow(frame);
+}
+
+// Waits for the started program while handling messages sent to this
+// thread, so that the program's start-up broadcast reaches us.
+bool WaitUntilRunning(HANDLE process, uint32_t program) {
+    WaitForInputIdle(process, kStartWaitMs);
+    if (suitemsg::FrameClassOf(program) == nullptr) return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartWaitMs) {
+        if (!suitemsg::FindFrames(program).empty()) return true;
+        DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return false;  // the program ended
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return false;
+}
+
+bool Start(const std::string& executable, uint32_t program, const char* arguments, int show) {
+    std::string dir = ProgramDirectory();
+    if (dir.empty()) return false;
+    std::string path = dir + "\\" + executable;
+    if (path.size() >= MAX_PATH) return false;
+    DWORD attrs = GetFileAttributesA(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    std::string command = "\"" + path + "\"";
+    if (arguments != nullptr && arguments[0] != 0) command += std::string(" ") + arguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION pi = {};
+    // The application name is the full path: no search, no shell.
+    if (!CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    bool ok = WaitUntilRunning(pi.hProcess, program);
+    CloseHandle(pi.hProcess);
+    return ok;
+}
+
+constexpr uint32_t kNoProgram = 0xFFFFFFFFu;
+
+bool Launch(uint32_t program, const std::string& executable, const char* arguments, int show) {
+    if (program != kNoProgram && suitemsg::FrameClassOf(program) != nullptr) {
+        std::vector<HWND> frames = suitemsg::FindFrames(program);
+        if (!frames.empty()) {
+            BringForward(frames.front(), show);
+            return true;
+        }
+    }
+    return Start(executable, program, arguments, show);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI CVNLAUNCH(LPCSTR program, LPCSTR commandLine, int show) {
+    if (show == 0) show = SW_SHOWNORMAL;
+    if (IS_INTRESOURCE(program)) {
+        const SuiteProgram* p = suite_program(LOWORD(reinterpret_cast<ULONG_PTR>(program)));
+        return p != nullptr && Launch(p->number, p->executable, commandLine, show);
+    }
+    auto name = plain_executable_name(program);
+    if (!name) return FALSE;
+    for (const SuiteProgram& p : suite_programs())
+        if (*name == p.executable) return Launch(p.number, p.executable, commandLine, show);
+    for (const auto& item : LaunchItems())
+        if (item && item->executable == *name) return Launch(kNoProgram, item->executable, commandLine, show);
+    return FALSE;
+}
+
+HMENU WINAPI CREATELAUNCHMENU(UINT, UINT, const LaunchMenuDesc* desc) {
+    if (desc == nullptr || (desc->count > 0 && desc->entries == nullptr)) return nullptr;
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return nullptr;
+    for (uint16_t i = 0; i < desc->count; ++i) {
+        const LaunchMenuEntry& e = desc->entries[i];
+        if (e.commandId == 0) {
+            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const SuiteProgram* p = suite_program(e.program);
+        if (p == nullptr) continue;
+        std::string text = p->menuText;
+        if (e.accelerator != nullptr && e.accelerator[0] != 0) text += std::string("\t") + e.accelerator;
+        AppendMenuA(menu, MF_STRING, e.commandId, text.c_str());
+    }
+    auto items = LaunchItems();
+    bool separated = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) continue;
+        if (!separated && GetMenuItemCount(menu) > 0) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        separated = true;
+        AppendMenuA(menu, MF_STRING, desc->firstUserId + i, items[i]->menuText.c_str());
+    }
+    return menu;
+}
+
+BOOL WINAPI LAUNCHFROMMENU(UINT, UINT program) {
+    return CVNLAUNCH(MAKEINTRESOURCEA(program), "", SW_SHOWNORMAL);
+}
+
+BOOL WINAPI LAUNCHFROMMENUUSER(int index) {
+    if (index < 0) return FALSE;
+    auto items = LaunchItems();
+    if (static_cast<size_t>(index) >= items.size() || !items[index]) return FALSE;
+    const LaunchItem& item = *items[index];
+    return Launch(kNoProgram, item.executable, item.arguments.c_str(), SW_SHOWNORMAL);
+}
+
+}  // extern "C"
