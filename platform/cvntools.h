@@ -330,6 +330,25 @@ BOOL CVNAPI DRAWBITMAPMASKED(HDC dc, HBITMAP bitmap, HBITMAP mask, const RECT* r
 // screen's work area.
 void CVNAPI CENTRECHILDWINDOW(HWND dialog);
 
+// Help stack of a program: created once at start-up for the frame and the
+// help file (a bare name is looked for in the program directory), destroyed
+// at exit. Every dialog pushes its context on WM_INITDIALOG and pops it when
+// it ends; its Help button shows the current one. The handle is a HANDLE so
+// that other libraries can carry it; stale handles are refused.
+HANDLE CVNAPI CREATEHELPSTACK(HWND frame, const char* helpFile);
+void CVNAPI DESTROYHELPSTACK(HANDLE stack);  // HELP_QUIT when help was shown
+BOOL CVNAPI PUSHHELPCONTEXT(HANDLE stack, DWORD context);
+// Drops the current context; returns the one that is current now (0 none).
+DWORD CVNAPI POPHELPCONTEXT(HANDLE stack);
+DWORD CVNAPI GETHELPCONTEXT(HANDLE stack);
+// Opens the help file at the context (HELP_CONTEXT); 0 means the current
+// one, and with none the contents (HELP_CONTENTS). Returns WinHelp's answer.
+BOOL CVNAPI SHOWHELPCONTEXT(HANDLE stack, DWORD context);
+// Replaces the WinHelp call (tests record what would be shown); null
+// restores WinHelpA. Returns the replacement before.
+typedef BOOL(CVNAPI* CVNWINHELPPROC)(HWND frame, const char* file, UINT command, ULONG_PTR data);
+CVNWINHELPPROC CVNAPI SETWINHELPPROC(CVNWINHELPPROC proc);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
