@@ -57,8 +57,8 @@
 // link), 5 advise stop, 6 poke, 7 execute (item ignored, the data is the
 // command text). A request with a buffer copies at most `length` bytes; a
 // CF_TEXT answer is always left NUL-terminated inside the buffer (a longer
-// text is cut), a longer answer in any other format fills the buffer and
-// gives CVNDDE_ERR_TOOLARGE. A request with a null buffer keeps the whole
+// text is cut to length - 1 bytes and a NUL), a longer answer in any other
+// format fills the buffer and gives CVNDDE_ERR_TOOLARGE. A request with a null buffer keeps the whole
 // answer in the library for DDECOPYRESULT; DDELASTRESULT gives its size.
 // Synchronous transactions wait at most 30 seconds.
 //
@@ -141,8 +141,9 @@ void* WINAPI DDEGETUSERDATA(CVNDDESERVICE service);
 
 // Size of the answer kept by the last request made with a null buffer.
 DWORD WINAPI DDELASTRESULT(void);
-// Copies that answer into buffer (at most size bytes; CF_TEXT answers stay
-// NUL-terminated) and returns the number of bytes copied.
+// Copies that answer into buffer by the rules of a request with a buffer
+// and returns the number of the answer's bytes copied (a NUL the library
+// adds to a text is not counted).
 DWORD WINAPI DDECOPYRESULT(void* buffer, DWORD size);
 
 }  // extern "C"

@@ -310,19 +310,26 @@ const PFNCALLBACK kSlotCallbacks[CVNDDE_MAX_SERVICES] = {
     SlotCallback<12>, SlotCallback<13>, SlotCallback<14>, SlotCallback<15>,
 };
 
-// Copies an answer into the caller's buffer by the rules of the header.
-DWORD CopyAnswer(const unsigned char* p, size_t n, UINT format, void* buffer, DWORD size) {
+// Copies an answer into the caller's buffer by the rules of the header;
+// *copied receives the number of the answer's bytes copied.
+DWORD CopyAnswer(const unsigned char* p, size_t n, UINT format, void* buffer, DWORD size, DWORD* copied) {
     unsigned char* out = static_cast<unsigned char*>(buffer);
-    if (size == 0) return (format & 0xFFFF) == CF_TEXT ? CVNDDE_OK : (n ? CVNDDE_ERR_TOOLARGE : CVNDDE_OK);
-    if ((format & 0xFFFF) == CF_TEXT) {
-        size_t k = 0;
-        while (k < n && k + 1 < size && p[k] != 0) ++k;
+    *copied = 0;
+    bool text = (format & 0xFFFF) == CF_TEXT;
+    if (size == 0) return n == 0 ? CVNDDE_OK : (text ? CVNDDE_OK : CVNDDE_ERR_TOOLARGE);
+    if (text) {
+        // The whole answer when it fits with a NUL at its end; else cut.
+        size_t k = n;
+        bool ends_in_nul = n > 0 && p[n - 1] == 0;
+        if (ends_in_nul ? n > size : n + 1 > size) k = size - 1;
         std::memcpy(out, p, k);
-        out[k] = 0;
+        if (!(ends_in_nul && k == n)) out[k] = 0;
+        *copied = static_cast<DWORD>(k);
         return CVNDDE_OK;
     }
     size_t k = n < size ? n : size;
     std::memcpy(out, p, k);
+    *copied = static_cast<DWORD>(k);
     return n > size ? CVNDDE_ERR_TOOLARGE : CVNDDE_OK;
 }
 
@@ -468,7 +475,8 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
             g_last_format = fmt;
             return CVNDDE_OK;
         }
-        return CopyAnswer(bytes.data(), bytes.size(), fmt, data, length);
+        DWORD copied = 0;
+        return CopyAnswer(bytes.data(), bytes.size(), fmt, data, length, &copied);
     }
     case CVNDDE_ADVISE:
     case CVNDDE_UNADVISE: {
@@ -519,9 +527,9 @@ DWORD WINAPI DDELASTRESULT(void) {
 
 DWORD WINAPI DDECOPYRESULT(void* buffer, DWORD size) {
     if (!buffer || size == 0) return 0;
-    CopyAnswer(g_last_result.data(), g_last_result.size(), g_last_format, buffer, size);
-    if ((g_last_format & 0xFFFF) == CF_TEXT) return static_cast<DWORD>(std::strlen(static_cast<char*>(buffer)));
-    return g_last_result.size() < size ? static_cast<DWORD>(g_last_result.size()) : size;
+    DWORD copied = 0;
+    CopyAnswer(g_last_result.data(), g_last_result.size(), g_last_format, buffer, size, &copied);
+    return copied;
 }
 
 }  // extern "C"

@@ -284,6 +284,15 @@ TEST_F(DdeInProcess, RequestBuffersAndKeptResults) {
     unsigned char all[8] = {};
     EXPECT_EQ(DDECOPYRESULT(all, sizeof all), 6u);
     EXPECT_EQ(all[5], 6);
+    // A kept text comes back whole when it fits, else cut and terminated.
+    EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_REQUEST, "text", CF_TEXT, nullptr, 0), 0u);
+    EXPECT_EQ(DDELASTRESULT(), 12u);
+    char whole[12];
+    EXPECT_EQ(DDECOPYRESULT(whole, sizeof whole), 12u);
+    EXPECT_STREQ(whole, "answer text");
+    char cut[5];
+    EXPECT_EQ(DDECOPYRESULT(cut, sizeof cut), 4u);
+    EXPECT_STREQ(cut, "answ");
     // No data, or an answer in another format than the one asked for, fails.
     EXPECT_NE(DDETRANSACTION(conv, CVNDDE_REQUEST, "nothing", CF_TEXT, small, sizeof small), 0u);
     EXPECT_NE(DDETRANSACTION(conv, CVNDDE_REQUEST, "wrongformat", server_.talk_format, small, sizeof small),
