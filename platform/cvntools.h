@@ -349,6 +349,23 @@ BOOL CVNAPI SHOWHELPCONTEXT(HANDLE stack, DWORD context);
 typedef BOOL(CVNAPI* CVNWINHELPPROC)(HWND frame, const char* file, UINT command, ULONG_PTR data);
 CVNWINHELPPROC CVNAPI SETWINHELPPROC(CVNWINHELPPROC proc);
 
+// Status window: a captioned pop-up owned by owner with a text (up to three
+// lines, "\n" breaks), a progress bar with its percentage and, when asked,
+// a Cancel button (IDCANCEL; Esc and the close box do the same). It is made
+// hidden: callers centre it (CENTRECHILDWINDOW), show it and disable the
+// owner themselves. DIDSTATUSWINDOWCANCEL handles the window's waiting
+// messages, then answers nonzero once Cancel was pressed. Calls with a
+// window that is not a status window do nothing and answer 0.
+HWND CVNAPI CREATESTATUSWINDOW(HINSTANCE instance, HWND owner, BOOL withCancel);
+BOOL CVNAPI SETSTATUSTEXT(HWND status, const char* text);
+BOOL CVNAPI SETSTATUSSCALE(HWND status, int percent);  // clamped to 0-100
+BOOL CVNAPI DIDSTATUSWINDOWCANCEL(HWND status);
+void CVNAPI DESTROYSTATUSWINDOW(HWND status);
+// Messages a status window answers: its text (wParam buffer size, lParam
+// buffer; returns the length) and its percentage.
+#define CVNSTATUS_GETTEXT (WM_USER + 1)
+#define CVNSTATUS_GETSCALE (WM_USER + 2)
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
