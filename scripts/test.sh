@@ -21,13 +21,15 @@ configure_and_build() {
 mkdir -p "$build"
 rm -rf "$build/native/test-results" "$build/win/test-results"
 
-configure_and_build native || status=1
-configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" || status=1
+native_ok=1; win_ok=1
+configure_and_build native || { status=1; native_ok=0; }
+configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" || { status=1; win_ok=0; }
 
-if [ -d "$build/native" ] && [ $status -eq 0 ]; then
+# Each tree that built runs its tests, whatever the other one did.
+if [ $native_ok -eq 1 ]; then
   (cd "$build/native" && ctest --output-on-failure -j "$jobs") || status=1
 fi
-if [ -d "$build/win" ] && [ $status -eq 0 ]; then
+if [ $win_ok -eq 1 ]; then
   (cd "$build/win" && ctest --output-on-failure -j "$jobs") || status=1
 fi
 
