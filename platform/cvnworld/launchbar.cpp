@@ -111,7 +111,10 @@ LRESULT CALLBACK LaunchBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         LaunchBarState* st = State(hwnd);
         if (!st) return 0;
         if (!st->tracking) {
-            TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, hwnd, 0};
+            TRACKMOUSEEVENT tme = {};
+            tme.cbSize = sizeof tme;
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = hwnd;
             st->tracking = TrackMouseEvent(&tme) != 0;
         }
         POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

@@ -1,0 +1,63 @@
+// A throw-away installation for Windows tests: a temporary folder with a
+// program folder holding the profile file CORVANE.INI, a shared data folder
+// and a local data folder. While it lives, CVNWORLD_PROFILE names its
+// profile (for this process and the programs it starts), so the world
+// library works on it; the folder is removed at the end.
+//
+//     testsupport::Installation inst;
+//     inst.AddUser("ANNA", "Anna Berg", AllRights());
+//     inst.SignInAs("ANNA");
+//     ASSERT_NE(CREATEWORLD(frame, "", 1), 0u);
+//
+// Users are written straight into the users file (with a quick hash for
+// passwords), so a test can prepare them before any world exists.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using RightsWords = std::array<uint16_t, 8>;
+RightsWords AllRights();
+RightsWords NoRights();
+
+class Installation {
+public:
+    Installation();
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    const std::string& root() const { return root_; }
+    const std::string& programDir() const { return program_; }
+    const std::string& sharedDir() const { return shared_; }
+    const std::string& localDir() const { return local_; }
+    const std::string& profilePath() const { return profile_; }
+    std::string usersPath() const { return shared_ + "\\USERS.DAT"; }
+
+    // A user with these rights and, when password is not empty, that
+    // password; its id (0 when the users file refused it).
+    int32_t AddUser(const std::string& login, const std::string& fullName, const RightsWords& rights,
+                    const std::string& password = "");
+    // A group with these members; its id.
+    int32_t AddGroup(const std::string& name, const std::string& text, const std::vector<int32_t>& members);
+    // The world signs in this login name (CVNWORLD_USER).
+    void SignInAs(const std::string& login);
+    // Sets a profile key (appends the section when missing).
+    void SetProfile(const std::string& section, const std::string& key, const std::string& value);
+
+    // Whole file contents, for checks of what was stored.
+    static std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+private:
+    std::string root_, program_, shared_, local_, profile_;
+    std::string oldProfile_, oldUser_;
+    bool hadProfile_ = false, hadUser_ = false;
+};
+
+}  // namespace testsupport
