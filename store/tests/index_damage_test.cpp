@@ -1,0 +1,145 @@
+// Damaged index files are refused with an error, never read out of bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "common/bytecodec.h"
+#include "store/index.h"
+#include "test_util.h"
+
+using namespace store;
+using storetest::ScratchDir;
+using storetest::TestEnv;
+
+namespace {
+
+constexpr size_t kPage = 1038;
+
+std::string long_key(int n) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%06d", n);
+    return head + std::string(114, 'x') + '\0';
+}
+
+// An index file without password whose one index has several levels.
+std::vector<uint8_t> tree_file(const ScratchDir& dir, int keys) {
+    TestEnv env;
+    std::string p = dir.file("base.RIX");
+    auto h = IdxCreate(env, p, "");
+    IdxAddIndex(*h, kKeyText);
+    for (int i = 0; i < keys; ++i) {
+        std::string k = long_key(i);
+        IdxInsertKey(*h, 0, k.data(), static_cast<int>(k.size()), 1, false);
+    }
+    IdxClose(h);
+    return storetest::read_all(p);
+}
+
+uint32_t pages_of(const std::vector<uint8_t>& f) { return static_cast<uint32_t>((f.size() - 209) / kPage); }
+uint8_t* page(std::vector<uint8_t>& f, uint32_t i) { return f.data() + 209 + i * kPage; }
+bool is_leaf(std::vector<uint8_t>& f, uint32_t i) { return codec::get_u16(page(f, i), 12) == 1; }
+uint32_t addr_of(uint32_t i) { return 209 + i * static_cast<uint32_t>(kPage); }
+
+// Opens the damaged bytes and walks the index both ways and finds a key;
+// returns the first error met (0 when everything went through).
+int use(const ScratchDir& dir, const std::vector<uint8_t>& bytes, IdxOpenError* why) {
+    std::string p = dir.file("bad.RIX");
+    storetest::write_all(p, bytes);
+    TestEnv env;
+    auto h = IdxOpen(env, p, "", why);
+    if (!h) return -1;
+    IdxKey k;
+    int r, steps = 0;
+    for (r = IdxFirstKey(*h, 0, k); r == 0 && steps < 100000; r = IdxNextKey(*h, 0, k)) ++steps;
+    if (r != kIdxNotFound) return r;
+    for (r = IdxLastKey(*h, 0, k); r == 0 && steps < 200000; r = IdxPrevKey(*h, 0, k)) ++steps;
+    if (r != kIdxNotFound) return r;
+    std::string key = long_key(40);
+    r = IdxFindKey(*h, 0, key.data(), static_cast<int>(key.size()), k);
+    if (r) return r;
+    r = IdxInsertKey(*h, 0, key.data(), static_cast<int>(key.size()), 2, false);
+    if (r) return r;
+    size_t n;
+    return IdxVerify(*h, 0, &n);
+}
+
+}  // namespace
+
+TEST(IndexDamage, BadHeadersAreRefusedAtOpen) {
+    ScratchDir dir;
+    const auto good = tree_file(dir, 100);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        IdxOpenError why;
+    } cases[] = {
+        {"empty file", [](auto& f) { f.clear(); }, IdxOpenError::kDamaged},
+        {"cut in the header", [](auto& f) { f.resize(100); }, IdxOpenError::kDamaged},
+        {"cut in the first page", [](auto& f) { f.resize(209 + 500); }, IdxOpenError::kDamaged},
+        {"wrong signature", [](auto& f) { f[3] = 'X'; }, IdxOpenError::kBadSignature},
+        {"record file signature", [](auto& f) { std::memcpy(f.data(), "Z6VLR", 5); }, IdxOpenError::kBadSignature},
+        {"unknown version", [](auto& f) { f[35] = 0x03; }, IdxOpenError::kBadVersion},
+        {"33 indexes", [](auto& f) { f[41] = 33; }, IdxOpenError::kDamaged},
+        {"password longer than its slot", [](auto& f) { f[33] = 18; }, IdxOpenError::kDamaged},
+        {"root beyond the end", [](auto& f) { codec::put_u32(f.data(), 49, static_cast<uint32_t>(f.size())); }, IdxOpenError::kDamaged},
+        {"root inside the header", [](auto& f) { codec::put_u32(f.data(), 49, 100); }, IdxOpenError::kDamaged},
+        {"free list beyond the end", [](auto& f) { codec::put_u32(f.data(), 37, 0x7FFFFFFF); }, IdxOpenError::kDamaged},
+    };
+    for (auto& c : cases) {
+        auto f = good;
+        c.damage(f);
+        IdxOpenError why = IdxOpenError::kNone;
+        EXPECT_EQ(-1, use(dir, f, &why)) << c.what;
+        EXPECT_EQ(c.why, why) << c.what;
+    }
+    IdxOpenError why;
+    EXPECT_EQ(0, use(dir, good, &why));
+}
+
+TEST(IndexDamage, BadPagesAndLinksGiveTheBrokenStructureCode) {
+    ScratchDir dir;
+    const auto good = tree_file(dir, 100);
+    // Find two leaves that follow each other and an internal page.
+    auto f0 = good;
+    uint32_t leaf_a = 0, leaf_b = 0, inner = 0;
+    for (uint32_t i = 0; i < pages_of(f0); ++i) {
+        if (!is_leaf(f0, i)) inner = i;
+        uint32_t next = codec::get_u32(page(f0, i), 8);
+        if (is_leaf(f0, i) && next && !leaf_b && codec::get_u32(page(f0, i), 4)) {
+            leaf_a = i;
+            leaf_b = (next - 209) / kPage;
+        }
+    }
+    ASSERT_NE(leaf_a, leaf_b);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"leaf links to itself", [&](auto& f) { codec::put_u32(page(f, leaf_a), 8, addr_of(leaf_a)); }},
+        {"two leaves link to each other in a cycle",
+         [&](auto& f) {
+             codec::put_u32(page(f, leaf_b), 8, addr_of(leaf_a));
+             codec::put_u32(page(f, leaf_a), 4, addr_of(leaf_b));
+         }},
+        {"next link past the end", [&](auto& f) { codec::put_u32(page(f, leaf_a), 8, 0x40000000); }},
+        {"next link inside the header", [&](auto& f) { codec::put_u32(page(f, leaf_a), 8, 20); }},
+        {"count disagrees with the entries", [&](auto& f) { codec::put_u16(page(f, leaf_a), 14, 99); }},
+        {"bytes in use beyond the area", [&](auto& f) { codec::put_u16(page(f, leaf_a), 16, 2000); }},
+        {"key length beyond 128", [&](auto& f) { codec::put_u16(page(f, leaf_a), 18 + 4, 300); }},
+        {"negative key length other than the sentinel", [&](auto& f) { codec::put_u16(page(f, leaf_a), 18 + 4, 0xFFFE); }},
+        {"unknown leaf flag", [&](auto& f) { codec::put_u16(page(f, leaf_a), 12, 7); }},
+        {"empty page", [&](auto& f) { codec::put_u16(page(f, leaf_a), 14, 0); codec::put_u16(page(f, leaf_a), 16, 0); }},
+        {"child whose parent is another page", [&](auto& f) { codec::put_u32(page(f, leaf_a), 0, addr_of(leaf_a)); }},
+        {"child address of an internal entry past the end", [&](auto& f) { codec::put_u32(page(f, inner), 18 + 6, 0x7FFFFF00); }},
+        {"internal page that is its own child", [&](auto& f) { codec::put_u32(page(f, inner), 18 + 6, addr_of(inner)); }},
+        {"file cut in the last page", [&](auto& f) { f.resize(f.size() - 10); }},
+    };
+    for (auto& c : cases) {
+        auto f = good;
+        c.damage(f);
+        IdxOpenError why = IdxOpenError::kNone;
+        int r = use(dir, f, &why);
+        EXPECT_TRUE(r == kIdxBroken || r == kIdxIo || (r == -1 && why == IdxOpenError::kDamaged)) << c.what << " gave " << r;
+    }
+}

@@ -1,0 +1,300 @@
+// Two handles on one index file: the change stamp, the header lock, the
+// page cache; and two processes writing one file at once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "common/bytecodec.h"
+#include "store/index.h"
+#include "test_util.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace store;
+using storetest::ScratchDir;
+using storetest::TestEnv;
+
+namespace {
+
+int put(IdxHandle& h, int v, uint32_t rec = 1) {
+    uint8_t k[4];
+    codec::put_i32(k, 0, v);
+    return IdxInsertKey(h, 0, k, 4, rec, false);
+}
+
+int find(IdxHandle& h, int v, IdxKey& out) {
+    uint8_t k[4];
+    codec::put_i32(k, 0, v);
+    return IdxFindKey(h, 0, k, 4, out);
+}
+
+}  // namespace
+
+TEST(IndexSharing, EveryCommitMovesTheStampAndTheOtherHandleSeesTheChange) {
+    ScratchDir dir;
+    TestEnv env;  // the clock stands still: every write falls in one second
+    std::string p = dir.file("s.RIX");
+    auto a = IdxCreate(env, p, "");
+    IdxAddIndex(*a, kKeyInt32);
+    auto b = IdxOpen(env, p, "");
+    ASSERT_TRUE(b);
+    IdxKey k;
+    EXPECT_EQ(kIdxNotFound, find(*b, 5, k));  // b has the root page cached now
+    std::set<std::pair<uint32_t, uint16_t>> stamps{{a->stamp_time(), a->stamp_word()}};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(0, put(*a, 5 + i));
+        EXPECT_TRUE(stamps.emplace(a->stamp_time(), a->stamp_word()).second) << "stamp repeated at " << i;
+        ASSERT_EQ(0, find(*b, 5 + i, k)) << i;
+        EXPECT_EQ(5 + i, codec::get_i32(k.bytes, 0));
+    }
+    // The clock moves on: the time part takes it, the word starts again.
+    env.now += 10;
+    ASSERT_EQ(0, put(*a, 100));
+    EXPECT_EQ(env.now, a->stamp_time());
+    EXPECT_EQ(0, a->stamp_word());
+    // A clock that goes back never makes an old stamp come again.
+    env.now -= 100;
+    ASSERT_EQ(0, put(*a, 101));
+    EXPECT_EQ(env.now + 100, a->stamp_time());
+    EXPECT_EQ(1, a->stamp_word());
+}
+
+TEST(IndexSharing, ACursorFollowsChangesOfTheOtherHandle) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string p = dir.file("c.RIX");
+    auto a = IdxCreate(env, p, "");
+    IdxAddIndex(*a, kKeyInt32);
+    for (int v : {10, 20, 30, 40}) put(*a, v);
+    auto b = IdxOpen(env, p, "");
+    IdxKey k;
+    ASSERT_EQ(0, find(*b, 20, k));
+    put(*a, 25);
+    uint8_t key[4];
+    codec::put_i32(key, 0, 30);
+    ASSERT_EQ(0, IdxDeleteKey(*a, 0, key, 4, 1));
+    ASSERT_EQ(0, IdxNextKey(*b, 0, k));
+    EXPECT_EQ(25, codec::get_i32(k.bytes, 0));
+    ASSERT_EQ(0, IdxNextKey(*b, 0, k));
+    EXPECT_EQ(40, codec::get_i32(k.bytes, 0));
+}
+
+TEST(IndexSharing, AHeldHeaderLockFailsTheOperationAfterTenWaits) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string p = dir.file("l.RIX");
+    auto a = IdxCreate(env, p, "");
+    IdxAddIndex(*a, kKeyInt32);
+    StoreFile other = StoreFileOpenShared(p, kOpenReadWrite, false);
+    ASSERT_TRUE(other.try_lock(0, 209));
+    env.waits = 0;
+    EXPECT_EQ(kIdxLockFailed, put(*a, 1));
+    EXPECT_EQ(10, env.waits.load());
+    IdxKey k;
+    EXPECT_EQ(kIdxLockFailed, IdxFirstKey(*a, 0, k));
+    IdxOpenError why;
+    EXPECT_FALSE(IdxOpen(env, p, "", &why));
+    EXPECT_EQ(IdxOpenError::kLockFailed, why);
+    // Released during the waits: the operation goes through.
+    env.waits = 0;
+    env.lock_wait = [&] {
+        if (++env.waits == 4) other.unlock(0, 209);
+    };
+    EXPECT_EQ(0, put(*a, 1));
+    EXPECT_EQ(4, env.waits.load());
+}
+
+TEST(IndexSharing, ReadOnlyFilesRefuseEveryChange) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string p = dir.file("r.RIX");
+    {
+        auto a = IdxCreate(env, p, "");
+        IdxAddIndex(*a, kKeyInt32);
+        put(*a, 7);
+    }
+    auto before = storetest::read_all(p);
+    auto check = [&]() -> bool {
+        auto h = IdxOpen(env, p, "");
+        if (!h || !h->read_only()) return false;
+        IdxKey k;
+        uint8_t key[4] = {7, 0, 0, 0};
+        return IdxFirstKey(*h, 0, k) == 0 && codec::get_i32(k.bytes, 0) == 7 && put(*h, 8) == kIdxReadOnly &&
+               IdxDeleteKey(*h, 0, key, 4, 1) == kIdxReadOnly && IdxAddIndex(*h, kKeyInt16) == -kIdxReadOnly;
+    };
+    std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                        std::filesystem::perms::others_read);
+#ifdef _WIN32
+    EXPECT_TRUE(check());
+#else
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+    } else {
+        // Root may write any file: check as an ordinary user.
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            _exit(check() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
+    }
+#endif
+    EXPECT_EQ(before, storetest::read_all(p));
+}
+
+TEST(PageCacheUse, PagesComeFromTheCacheUntilAnotherProgramChangesTheFile) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string p = dir.file("k.RIX");
+    auto a = IdxCreate(env, p, "");
+    IdxAddIndex(*a, kKeyInt32);
+    put(*a, 1);
+    IdxKey k;
+    EXPECT_TRUE(env.cache.present());
+    // Spoil the page on disk behind the cache's back: a hit does not see it.
+    auto f = storetest::read_all(p);
+    auto spoiled = f;
+    codec::put_i32(spoiled.data(), 209 + 18 + 10, 99);
+    {
+        StoreFile raw = StoreFileOpenShared(p, kOpenReadWrite, false);
+        raw.write_at(209, spoiled.data() + 209, 1038);
+    }
+    ASSERT_EQ(0, IdxFirstKey(*a, 0, k));
+    EXPECT_EQ(1, codec::get_i32(k.bytes, 0));
+    // A moved stamp drops the handle's pages: now the disk is read.
+    {
+        StoreFile raw = StoreFileOpenShared(p, kOpenReadWrite, false);
+        uint8_t w[2] = {0x55, 0x01};
+        raw.write_at(47, w, 2);
+    }
+    ASSERT_EQ(0, IdxFirstKey(*a, 0, k));
+    EXPECT_EQ(99, codec::get_i32(k.bytes, 0));
+    IdxClose(a);
+    EXPECT_FALSE(env.cache.present());  // closing the only file frees the cache
+}
+
+// --- two processes ----------------------------------------------------------
+
+namespace {
+
+constexpr char kChildVar[] = "STORE_TEST_CHILD_FILE";
+constexpr int kPerProcess = 300;
+
+// Inserts kPerProcess keys from base, each its own committed change.
+bool write_keys(const std::string& path, int base) {
+    StoreEnv env;
+    env.lock_wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    auto h = IdxOpen(env, path, "two");
+    if (!h) return false;
+    for (int i = 0; i < kPerProcess; ++i) {
+        uint8_t k[4];
+        codec::put_i32(k, 0, base + i);
+        if (IdxInsertKey(*h, 0, k, 4, static_cast<uint32_t>(base + i), true) != 0) return false;
+        IdxKey got;
+        if (IdxFirstKey(*h, 0, got) != 0) return false;
+    }
+    return true;
+}
+
+std::string self_path() {
+#ifdef _WIN32
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    return std::string(buf, n);
+#else
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+#endif
+}
+
+// Starts this test program again, running only the child writer.
+struct Child {
+#ifdef _WIN32
+    PROCESS_INFORMATION pi{};
+#else
+    pid_t pid = -1;
+#endif
+    bool start(const std::string& file) {
+        std::string filter = "--gtest_filter=IndexSharing.ChildWriter";
+#ifdef _WIN32
+        SetEnvironmentVariableA(kChildVar, file.c_str());
+        std::string cmd = "\"" + self_path() + "\" " + filter;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        SetEnvironmentVariableA(kChildVar, nullptr);
+        return ok != 0;
+#else
+        std::string exe = self_path();
+        pid = fork();
+        if (pid == 0) {
+            setenv(kChildVar, file.c_str(), 1);
+            execl(exe.c_str(), exe.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid > 0;
+#endif
+    }
+    int wait() {
+#ifdef _WIN32
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        return static_cast<int>(code);
+#else
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+#endif
+    }
+};
+
+}  // namespace
+
+TEST(IndexSharing, ChildWriter) {
+    const char* file = std::getenv(kChildVar);
+    if (!file) GTEST_SKIP() << "runs only as the second process of TwoProcessesWriteOneFile";
+    ASSERT_TRUE(write_keys(file, 100000));
+}
+
+TEST(IndexSharing, TwoProcessesWriteOneFile) {
+    ScratchDir dir;
+    std::string p = dir.file("two.RIX");
+    {
+        TestEnv env;
+        auto h = IdxCreate(env, p, "two");
+        IdxAddIndex(*h, kKeyInt32);
+    }
+    Child child;
+    ASSERT_TRUE(child.start(p));
+    bool mine = write_keys(p, 0);
+    EXPECT_EQ(0, child.wait());
+    EXPECT_TRUE(mine);
+    StoreEnv env;
+    auto h = IdxOpen(env, p, "two");
+    ASSERT_TRUE(h);
+    size_t keys;
+    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    EXPECT_EQ(2u * kPerProcess, keys);
+    IdxKey k;
+    std::vector<int32_t> got;
+    for (int r = IdxFirstKey(*h, 0, k); r == 0; r = IdxNextKey(*h, 0, k)) got.push_back(codec::get_i32(k.bytes, 0));
+    ASSERT_EQ(2u * kPerProcess, got.size());
+    for (int i = 0; i < kPerProcess; ++i) {
+        EXPECT_EQ(i, got[static_cast<size_t>(i)]);
+        EXPECT_EQ(100000 + i, got[static_cast<size_t>(kPerProcess + i)]);
+    }
+}
