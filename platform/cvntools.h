@@ -366,6 +366,32 @@ void CVNAPI DESTROYSTATUSWINDOW(HWND status);
 #define CVNSTATUS_GETTEXT (WM_USER + 1)
 #define CVNSTATUS_GETSCALE (WM_USER + 2)
 
+// Input dialogs, centred over the owner. With a help stack and a nonzero
+// context the dialog has a Help button and pushes the context while it is
+// up. Control ids (for tests): prompt, edit, the date's reading, Help.
+enum { CVNINPUT_PROMPT = 101, CVNINPUT_EDIT = 100, CVNINPUT_READING = 102, CVNINPUT_HELP = 998 };
+// Style of CVNGETSTR: capitalisation in the low bits (0 as typed, 1 upper
+// case, 2 lower case, 3 first letter of each word) and hidden typing.
+enum {
+    CVNGETSTR_CASEMASK = 0x0003,
+    CVNGETSTR_UPPER = 1,
+    CVNGETSTR_LOWER = 2,
+    CVNGETSTR_WORDS = 3,
+    CVNGETSTR_HIDDEN = 0x0800,
+};
+// Text input: the buffer holds the starting text and receives the typed one
+// on OK. At most maxLength characters are typed; the buffer must hold
+// maxLength + 1 bytes. selectAll selects the starting text, else the caret
+// follows it. Returns 1 on OK, 0 on Cancel or when the dialog cannot be made
+// (the buffer is then unchanged).
+int CVNAPI CVNGETSTR(HWND owner, HANDLE help, DWORD helpContext, const char* prompt, const char* caption,
+                     char* buffer, int maxLength, UINT style, BOOL selectAll);
+// Date input: starts with *dayNumber (0 none) and writes the typed date on
+// OK (0 for an empty field); a text that is not a date beeps and keeps the
+// dialog up. Returns 1 on OK, 0 on Cancel.
+int CVNAPI CVNGETDATE(HWND owner, HANDLE help, DWORD helpContext, const char* prompt, const char* caption,
+                      int32_t* dayNumber);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
