@@ -4,6 +4,8 @@
 //   peer contact <out>                  act as the contact program's frame:
 //                                       write the first code-5 record received
 //   peer history <text>                 attach, hand a history event to HISTORYEVENT
+//   peer answer                         act as the time manager's frame: answer
+//                                       presence queries until told of an end
 #include <windows.h>
 
 #include <cstdio>
@@ -60,6 +62,49 @@ int Contact() {
     return code;
 }
 
+LRESULT CALLBACK TimeFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_COPYDATA: {
+        suitemsg::Received in;
+        if (!suitemsg::Decode(wParam, lParam, &in)) return 0;
+        if (in.code == suitemsg::kEnding) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        if (in.code != suitemsg::kPresence || in.size != suitemsg::PresenceQuery::kSize) return 0;
+        if (codec::get<suitemsg::PresenceQuery::Program>(in.data) != kProgramTimeManager) return 0;
+        uint8_t r[suitemsg::PresenceQuery::kSize];
+        std::memcpy(r, in.data, sizeof r);
+        codec::put<suitemsg::PresenceQuery::Frame>(r, suitemsg::WireWindow(hwnd));
+        codec::put<suitemsg::PresenceQuery::One>(r, 1);
+        codec::put<suitemsg::PresenceQuery::Ready>(r, 1);
+        suitemsg::Reply(in, r, sizeof r);
+        return 1;
+    }
+    case WM_TIMER:
+        PostQuitMessage(2);
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+int Answer() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = TimeFrameProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZTIMEMainClass";
+    if (!RegisterClassA(&wc)) return 3;
+    HWND frame = CreateWindowExA(0, "ZTIMEMainClass", "peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+    if (!frame) return 3;
+    SetTimer(frame, 1, 30000, nullptr);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+    DestroyWindow(frame);
+    return static_cast<int>(m.wParam);
+}
+
 int Report(const char* out, const char* section, const char* key) {
     if (!CREATEWORLD(nullptr, "", 1)) return 1;
     std::string text = "user=";
@@ -114,5 +159,6 @@ int main(int argc, char** argv) {
         return Contact();
     }
     if (mode == "history" && argc == 3) return History(argv[2]);
+    if (mode == "answer" && argc == 2) return Answer();
     return 9;
 }

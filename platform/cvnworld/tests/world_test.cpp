@@ -453,6 +453,33 @@ TEST_F(World, TwoProgramsShareUsersAndProfile) {
     EXPECT_EQ(GETCVNPROFILEINT("Mail Manager", "iCheckInterval", 10), 25);
 }
 
+TEST_F(World, AnswerOfAnotherProcessComesBackWithTheRecord) {
+    Peer time;
+    ASSERT_TRUE(time.Start("answer"));
+    ASSERT_TRUE(testsupport::WaitFor([] { return !suitemsg::FindFrames(kProgramTimeManager).empty(); }, 20000));
+    HWND peerFrame = suitemsg::FindFrames(kProgramTimeManager).front();
+    uint8_t q[suitemsg::PresenceQuery::kSize] = {};
+    codec::put<suitemsg::PresenceQuery::Program>(q, kProgramTimeManager);
+    std::vector<suitemsg::Answer> answers = suitemsg::Broadcast(suitemsg::kPresence, q, sizeof q);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result, 1);
+    ASSERT_TRUE(answers[0].replied);
+    ASSERT_EQ(answers[0].reply.size(), sizeof q);
+    EXPECT_EQ(suitemsg::WindowFromWire(codec::get<suitemsg::PresenceQuery::Frame>(answers[0].reply.data())),
+              peerFrame);
+    EXPECT_EQ(codec::get<suitemsg::PresenceQuery::One>(answers[0].reply.data()), 1u);
+    EXPECT_EQ(codec::get<suitemsg::PresenceQuery::Ready>(answers[0].reply.data()), 1u);
+    // A query for the contact program goes unanswered.
+    codec::put<suitemsg::PresenceQuery::Program>(q, kProgramContact);
+    answers = suitemsg::Broadcast(suitemsg::kPresence, q, sizeof q);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result, 0);
+    EXPECT_FALSE(answers[0].replied);
+    std::vector<uint8_t> ending = suitemsg::BuildProgramIdentity(kProgramContact, "ZCONTACT");
+    suitemsg::Send(peerFrame, suitemsg::kEnding, ending.data(), ending.size());
+    EXPECT_EQ(time.Finish(), 0u);
+}
+
 std::vector<uint8_t> g_received;
 LRESULT CALLBACK ContactProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_COPYDATA) {
