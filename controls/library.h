@@ -11,8 +11,9 @@ enum class Background { kNone, kNullBrush, kLightGray, kWhite, kWindowColour, kE
 // Which icon and cursor a class has.
 enum class ClassIcon { kNone, kApplication, kEdit };
 
-// One row of the class table. Rows are registered in table order; the
-// library's exit unregisters them in ascending exit_rank.
+// One row of the class table. Rows are registered in the library's fixed
+// class order (see library.cpp); the exit unregisters them in ascending
+// exit_rank (0 HALVORIXTEXT ... 19 TabbedDialog).
 struct ControlClass {
     const char* name;
     WNDPROC proc;
@@ -40,11 +41,14 @@ int EditExtraBytes();
 inline int EditSlotOffset(int slot) { return EditExtraBytes() + slot * static_cast<int>(sizeof(LONG_PTR)); }
 inline int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(LONG_PTR)); }
 
-// Pens shared by the tab strip and the check button (created once at start).
+// Pens shared by the tab strip and the check button: light grey 0xC0C0C0 and
+// dark grey 0x7F7F7F, width 1, created once at start and deleted once at exit.
 HPEN LightGrayPen();
 HPEN DarkGrayPen();
 
-// Runs the library start / exit (called from DllMain; exported for tests).
+// The library start and exit, run by DllMain (Exit also by WEP). Start
+// registers the built classes in the table's order and fails (leaving
+// nothing registered) when one registration fails.
 bool Start(HINSTANCE instance);
 BOOL Exit();
 

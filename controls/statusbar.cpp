@@ -515,6 +515,7 @@ using namespace cvnctl;
 
 extern "C" LRESULT CALLBACK STATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     StatusBar* s = State(hwnd);
+    if (!s && msg != WM_CREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -522,22 +523,15 @@ extern "C" LRESULT CALLBACK STATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
         if (!s) return -1;
         s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
         SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
-        if (!SetDefaultPanes(hwnd, s)) return -1;
-        return 0;
+        return SetDefaultPanes(hwnd, s) ? 0 : -1;
     }
     case WM_DESTROY:
-        if (s) {
-            for (size_t i = 0; i < s->panes.size(); ++i) KillPaneTimer(hwnd, s->panes[i], i);
-        }
+        for (size_t i = 0; i < s->panes.size(); ++i) KillPaneTimer(hwnd, s->panes[i], i);
         return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
         delete s;
         break;
-    }
-    if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
-
-    switch (msg) {
     case STB_SETPANES: {
         const auto* descs = reinterpret_cast<const StatusPaneDesc*>(lParam);
         if (wParam == 0 || !descs) return 0;

@@ -381,7 +381,7 @@ TEST_F(StatusBar, AnimatedPaneStartsShowsAndStopsByItsFlags) {
     const int x = c.left + ((c.right - c.left) - 18) / 2;
     EXPECT_EQ(canvas.Pixel(x, c.top), kRed);
     EXPECT_NE(canvas.Pixel(x - 1, c.top), kRed);
-    const COLORREF order[] = {kGreen, kBlue, kRed};
+    const COLORREF order[] = {kGreen, kBlue, kRed, kGreen};  // back to the first after the last
     for (COLORREF next : order) {
         SendMessageA(bar_, WM_TIMER, 1, 0);
         Render(canvas);
