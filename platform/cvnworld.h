@@ -22,12 +22,15 @@
 // "Time Manager", ...), read and written by GETCVNPROFILE*/WRITECVNPROFILE*.
 // Each read looks at the file again when it changed on disk, each write is
 // a read-modify-write of the whole file under a lock, replaced atomically,
-// so every program of the installation sees what another wrote.
+// so every program of the installation sees what another wrote. The lock is
+// a byte lock on a file beside it (<file>.LCK).
 //
 // Users and groups live in <SharedData>\USERS.DAT (format described in
 // platform/cvnworld/usersfile.h). A password is kept only as a salted
 // PBKDF2-HMAC-SHA256 hash; no record handed out by this library carries a
-// password or its hash.
+// password or its hash. Managing other users, groups, members and rights
+// needs the right CVNWORLD_RIGHT_ADMIN (word 7, bit 15) of the signed-in
+// user; every user may change its own full name and password.
 //
 // Sign-in (CREATEWORLD, first call in a process). The login name is the
 // environment variable CVNWORLD_USER when set, else the desktop's user name
@@ -78,6 +81,7 @@ extern "C" {
 // contact program's commands, word 1 notepads and history, word 2 the time
 // manager, word 3 the mail program; the others are free.
 enum { CVNWORLD_RIGHTS_WORDS = 8 };
+enum { CVNWORLD_RIGHT_ADMIN_WORD = 7, CVNWORLD_RIGHT_ADMIN = 0x8000 };
 struct UserRightsRecord {
     uint16_t words[CVNWORLD_RIGHTS_WORDS];
 };
@@ -114,6 +118,7 @@ int WINAPI COUNTWORLDS(void);           // programs attached on this desktop
 
 // Signed-in user.
 int32_t WINAPI CURRENT_USER(void);      // 0 when nobody is signed in
+// Login name and (second output) full name of the signed-in user.
 BOOL WINAPI GETUSER(LPSTR login /*9*/, LPSTR fullName /*128, may be 0*/);
 BOOL WINAPI USER_RIGHTS(int32_t user, UserRightsRecord* out);
 

@@ -44,7 +44,7 @@ void BringForward(HWND frame, int show) {
 // thread, so that the program's start-up broadcast reaches us.
 bool WaitUntilRunning(HANDLE process, uint32_t program) {
     WaitForInputIdle(process, kStartWaitMs);
-    if (suitemsg::FrameClassOf(program) == nullptr) return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    if (suitemsg::FrameClassOf(program) == nullptr) return true;  // started; it may already have ended
     DWORD start = GetTickCount();
     while (GetTickCount() - start < kStartWaitMs) {
         if (!suitemsg::FindFrames(program).empty()) return true;

@@ -15,9 +15,8 @@ namespace {
 
 constexpr char kWorldProp[] = "CvnWorld";
 constexpr int kPasswordTries = 3;
-// Word 7, bit 15: may manage users, groups and rights.
-constexpr int kAdminWord = 7;
-constexpr uint16_t kAdminBit = 0x8000;
+constexpr int kAdminWord = CVNWORLD_RIGHT_ADMIN_WORD;
+constexpr uint16_t kAdminBit = CVNWORLD_RIGHT_ADMIN;
 
 int g_attached = 0;          // CREATEWORLD calls not yet matched by DESTROYWORLD
 int32_t g_user = 0;          // signed-in user
@@ -287,6 +286,7 @@ BOOL WINAPI WRITE_USER(const UserRecord* rec) {
     // need the right to manage users.
     if (rec->id != g_user && !SignedInIsAdmin()) return FALSE;
     std::string pw = Field(rec->password, sizeof rec->password);
+    if (pw.size() > kLoginMax) return FALSE;  // 8 characters at most
     PasswordHash hash;
     bool newPassword = !pw.empty();
     if (newPassword && !HashFor(pw.c_str(), &hash)) return FALSE;
@@ -302,6 +302,7 @@ BOOL WINAPI WRITE_USER(const UserRecord* rec) {
 int32_t WINAPI ADD_USER(const UserRecord* rec, const UserRightsRecord* rights) {
     if (rec == nullptr || !SignedInIsAdmin()) return 0;
     std::string pw = Field(rec->password, sizeof rec->password);
+    if (pw.size() > kLoginMax) return 0;
     PasswordHash hash;
     if (!pw.empty() && !HashFor(pw.c_str(), &hash)) return 0;
     SecureZeroMemory(pw.data(), pw.size());

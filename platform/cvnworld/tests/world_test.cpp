@@ -399,6 +399,38 @@ TEST(LaunchBar, TellsTheHelpTextOfTheButtonUnderTheMouse) {
     DestroyWindow(bar);
 }
 
+TEST(LaunchBar, PaintsRaisedButtonsAndAPressedOneSunken) {
+    testsupport::RecordingParent parent;
+    LaunchBarEntry entries[] = {{3, 0}, {4, 0}};
+    LaunchBarDesc desc = {100, 0, 2, entries};
+    HWND bar = CREATELAUNCHBAR(GetModuleHandleA(nullptr), parent.hwnd(), 120, &desc);
+    ASSERT_NE(bar, nullptr);
+    // Button i spans x = 2 + 28 i .. 2 + 28 i + 25, y = 2 .. height - 3.
+    const int h = CVNWORLD_LAUNCHBAR_HEIGHT;
+    testsupport::Canvas c(100, h);
+    c.PrintClient(bar);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(c.Pixel(0, 0), face);
+    EXPECT_EQ(c.Pixel(29, h / 2), face);   // gap between the buttons
+    EXPECT_EQ(c.Pixel(80, h / 2), face);   // beyond the last button
+    EXPECT_EQ(c.Pixel(2, 2), GetSysColor(COLOR_3DLIGHT));        // raised: light outer top-left
+    EXPECT_EQ(c.Pixel(27, h - 3), GetSysColor(COLOR_3DDKSHADOW)); // dark outer bottom-right
+    EXPECT_EQ(c.Pixel(30, 2), GetSysColor(COLOR_3DLIGHT));
+    // The label is drawn inside the button.
+    RECT inside = {4, 4, 26, h - 4};
+    EXPECT_GT(c.CountOther(inside, face), 0);
+
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    c.PrintClient(bar);
+    EXPECT_EQ(c.Pixel(2, 2), GetSysColor(COLOR_3DSHADOW));  // sunken: shadow outer top-left
+    EXPECT_EQ(c.Pixel(30, 2), GetSysColor(COLOR_3DLIGHT));  // the other stays raised
+    // Released outside the button: nothing starts, it is raised again.
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(80, 10));
+    c.PrintClient(bar);
+    EXPECT_EQ(c.Pixel(2, 2), GetSysColor(COLOR_3DLIGHT));
+    DestroyWindow(bar);
+}
+
 // --- alarm timer ------------------------------------------------------------------
 
 TEST_F(World, KickStartPostsTheAlarmTimerAtOnce) {
