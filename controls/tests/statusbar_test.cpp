@@ -311,6 +311,7 @@ TEST_F(StatusBar, SetPanesStartsTimersAndRefusesBadCalls) {
     panes[0] = TextPane(kLeftCentred, "left");
     panes[1].flags = STBF_DATETIME | STBF_AUTO | STBF_TIMER | kLeftCentred;
     panes[1].datetime.period = 1000;
+    parent_.Clear();
     EXPECT_EQ(SendMessageA(bar_, STB_SETPANES, 0, reinterpret_cast<LPARAM>(panes)), 0);
     EXPECT_EQ(SendMessageA(bar_, STB_SETPANES, 2, 0), 0);
     ASSERT_EQ(SendMessageA(bar_, STB_SETPANES, 2, reinterpret_cast<LPARAM>(panes)), 1);
@@ -346,6 +347,7 @@ TEST_F(StatusBar, SetPanesStartsTimersAndRefusesBadCalls) {
     SendMessageA(bar_, STB_SETPANE, 1, reinterpret_cast<LPARAM>(&form));
     Render(canvas);
     EXPECT_TRUE(ShowsText(canvas, c, at, STRTIME(14 * 60 + 30, d), kBlue));
+    EXPECT_TRUE(parent_.Matches({})) << "the bar sends its parent nothing";
 }
 
 TEST_F(StatusBar, AnimatedPaneStartsShowsAndStopsByItsFlags) {

@@ -73,6 +73,10 @@ INT_PTR CALLBACK ProbeDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
+// A dialog procedure that takes no command: the default action must still
+// end its dialog.
+INT_PTR CALLBACK DeafDialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case kProbeNotify: {
@@ -89,7 +93,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto t = DialogTemplate();
         return DialogBoxIndirectParamA(GetModuleHandleA(nullptr),
                                        reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), hwnd,
-                                       ProbeDialogProc, 0);
+                                       wParam ? DeafDialogProc : ProbeDialogProc, 0);
     }
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
         g_keys.push_back({msg, wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
@@ -201,6 +205,9 @@ TEST_F(TestSupport, UnexpectedBoxesAreClosedAndCounted) {
     EXPECT_EQ(driver.UnexpectedCount(), 2u);
     EXPECT_EQ(driver.shown()[1].caption, "Probe dialog");
     EXPECT_EQ(driver.shown()[1].closed_with, IDCANCEL);
+    // A dialog that ignores the Cancel command is ended all the same.
+    EXPECT_EQ(SendMessageA(probe_, kProbeDialog, 1, 0), IDCANCEL);
+    EXPECT_EQ(driver.UnexpectedCount(), 3u);
 }
 
 TEST_F(TestSupport, ScriptFillsAndClicksADialog) {
