@@ -240,6 +240,17 @@ TEST_F(Carrier, BroadcastFindsFramesByClassOnly) {
     DestroyWindow(other);
 }
 
+TEST_F(Carrier, TimerMessageIsPostedToEveryFrameWithTheSender) {
+    ASSERT_TRUE(suitemsg::RegisterMessages());
+    HWND sender = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x4242));
+    suitemsg::BroadcastTimerMessage(sender);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, frame_, suitemsg::CvnTimerMessage(), suitemsg::CvnTimerMessage(), PM_REMOVE));
+    EXPECT_EQ(reinterpret_cast<HWND>(m.wParam), sender);
+    EXPECT_EQ(m.lParam, 0);
+    EXPECT_FALSE(PeekMessageA(&m, frame_, suitemsg::CvnTimerMessage(), suitemsg::CvnTimerMessage(), PM_REMOVE));
+}
+
 TEST_F(Carrier, ForeignCopyDataIsNotASuiteMessage) {
     COPYDATASTRUCT cds = {};
     cds.dwData = suitemsg::kReplyFlag | 5;

@@ -1,6 +1,7 @@
 // Second program of the world's cross-process tests.
 //   peer report <out> <section> <key>   attach, write what this program sees
 //   peer write <section> <key> <value>  attach, write a profile value
+//   peer writemany <section> <prefix> <n>  write keys <prefix>1 .. <prefix>n
 //   peer contact <out>                  act as the contact program's frame:
 //                                       write the first code-5 record received
 //   peer history <text>                 attach, hand a history event to HISTORYEVENT
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +135,14 @@ int Write(const char* section, const char* key, const char* value) {
     return ok ? 0 : 1;
 }
 
+int WriteMany(const char* section, const char* prefix, int n) {
+    for (int i = 1; i <= n; ++i) {
+        std::string key = std::string(prefix) + std::to_string(i);
+        if (!WRITECVNPROFILEINT(section, key.c_str(), i)) return 1;
+    }
+    return 0;
+}
+
 int History(const char* text) {
     if (!CREATEWORLD(nullptr, "", 1)) return 1;
     size_t n = std::strlen(text) + 1;
@@ -154,6 +164,7 @@ int main(int argc, char** argv) {
     std::string mode = argv[1];
     if (mode == "report" && argc == 5) return Report(argv[2], argv[3], argv[4]);
     if (mode == "write" && argc == 5) return Write(argv[2], argv[3], argv[4]);
+    if (mode == "writemany" && argc == 5) return WriteMany(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "contact" && argc == 3) {
         g_out = argv[2];
         return Contact();

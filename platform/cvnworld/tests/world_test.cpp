@@ -512,6 +512,20 @@ TEST_F(World, AnswerOfAnotherProcessComesBackWithTheRecord) {
     EXPECT_EQ(time.Finish(), 0u);
 }
 
+TEST_F(World, WritesOfTwoProgramsAtOnceAreAllKept) {
+    Peer a, b;
+    ASSERT_TRUE(a.Start("writemany Race A 25"));
+    ASSERT_TRUE(b.Start("writemany Race B 25"));
+    for (int i = 1; i <= 25; ++i) WRITECVNPROFILEINT("Race", ("C" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(a.Finish(), 0u);
+    EXPECT_EQ(b.Finish(), 0u);
+    int missing = 0;
+    for (const char* prefix : {"A", "B", "C"})
+        for (int i = 1; i <= 25; ++i)
+            if (GETCVNPROFILEINT("Race", (prefix + std::to_string(i)).c_str(), -1) != i) ++missing;
+    EXPECT_EQ(missing, 0);
+}
+
 std::vector<uint8_t> g_received;
 LRESULT CALLBACK ContactProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_COPYDATA) {
