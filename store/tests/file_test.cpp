@@ -5,9 +5,8 @@
 #include "store/file.h"
 #include "test_util.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
 using namespace store;
@@ -51,11 +50,12 @@ TEST(StoreFiles, AppendModeWritesAtTheEnd) {
 
 TEST(StoreFiles, ReadOnlyFileOpensReadOnly) {
 #ifdef _WIN32
+    // Another handle that shares reading only: writing is refused.
     ScratchDir dir;
     std::string p = dir.file("ro.bin");
     make_file(p, "xyz");
-    std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                        std::filesystem::perms::others_read);
+    HANDLE holder = CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
 #else
     // Natively the running test program itself cannot be opened for
     // writing (also not by root).
@@ -68,6 +68,10 @@ TEST(StoreFiles, ReadOnlyFileOpensReadOnly) {
     EXPECT_TRUE(StoreFileReadBlock(f, &c, 1));
     EXPECT_FALSE(StoreFileWriteBlock(f, "q", 1));
     EXPECT_EQ(-1, StoreFileWriteByte(f, 'q'));
+#ifdef _WIN32
+    f.close();
+    CloseHandle(holder);
+#endif
 }
 
 TEST(StoreFiles, LinesBytesAndWords) {

@@ -73,7 +73,9 @@ TEST(IndexModel, RandomInsertsAndDeletesMatchASortedReference) {
                 int32_t v = static_cast<int32_t>(rng() % 2001) - 1000;
                 uint8_t k[4];
                 codec::put_i32(k, 0, v);
-                if (m.ints.emplace(v, rec).second) ASSERT_EQ(0, IdxInsertKey(*h, 1, k, 4, rec, true));
+                if (m.ints.emplace(v, rec).second) {
+                    ASSERT_EQ(0, IdxInsertKey(*h, 1, k, 4, rec, true));
+                }
             } else {
                 auto it = m.text.begin();
                 std::advance(it, static_cast<long>(rng() % m.text.size()));

@@ -131,11 +131,15 @@ TEST(IndexSharing, ReadOnlyFilesRefuseEveryChange) {
         return IdxFirstKey(*h, 0, k) == 0 && codec::get_i32(k.bytes, 0) == 7 && put(*h, 8) == kIdxReadOnly &&
                IdxDeleteKey(*h, 0, key, 4, 1) == kIdxReadOnly && IdxAddIndex(*h, kKeyInt16) == -kIdxReadOnly;
     };
+#ifdef _WIN32
+    // Another handle that shares reading only: writing is refused.
+    HANDLE holder = CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    EXPECT_TRUE(check());
+    CloseHandle(holder);
+#else
     std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                         std::filesystem::perms::others_read);
-#ifdef _WIN32
-    EXPECT_TRUE(check());
-#else
     if (geteuid() != 0) {
         EXPECT_TRUE(check());
     } else {
@@ -297,4 +301,27 @@ TEST(IndexSharing, TwoProcessesWriteOneFile) {
         EXPECT_EQ(i, got[static_cast<size_t>(i)]);
         EXPECT_EQ(100000 + i, got[static_cast<size_t>(kPerProcess + i)]);
     }
+}
+
+TEST(IndexSharing, NineDatabasesOpenAtOnceKeepTheirOwnFiles) {
+    ScratchDir dir;
+    TestEnv env;  // one environment: one pool and one cache for all
+    std::vector<std::unique_ptr<IdxHandle>> files;
+    for (int d = 0; d < 9; ++d) {
+        files.push_back(IdxCreate(env, dir.file("db" + std::to_string(d) + ".RIX"), d % 2 ? "pw" : ""));
+        ASSERT_TRUE(files.back());
+        IdxAddIndex(*files.back(), kKeyInt32);
+    }
+    for (int i = 0; i < 60; ++i)
+        for (int d = 0; d < 9; ++d) ASSERT_EQ(0, put(*files[static_cast<size_t>(d)], d * 1000 + i));
+    for (int d = 0; d < 9; ++d) {
+        IdxKey k;
+        int n = 0;
+        for (int r = IdxFirstKey(*files[static_cast<size_t>(d)], 0, k); r == 0; r = IdxNextKey(*files[static_cast<size_t>(d)], 0, k))
+            ASSERT_EQ(d * 1000 + n++, codec::get_i32(k.bytes, 0));
+        EXPECT_EQ(60, n);
+    }
+    files.clear();
+    EXPECT_FALSE(env.cache.present());
+    EXPECT_EQ(0u, env.pool.blocks_in_use());
 }
