@@ -15,6 +15,7 @@
 #include "controls/classes.h"
 #include "controls/cvnctl_statusbar.h"
 #include "controls/library.h"
+#include "controls/statusbar_logic.h"
 #include "platform/cvntools.h"
 
 namespace cvnctl {
@@ -29,7 +30,6 @@ constexpr int kTextInsetRight = 4;
 // left inset take: 2 + 2 frame pixels and 5 of inset.
 constexpr int kMeasuredExtra = 9;
 constexpr int kTextPictureWidth = 50;
-constexpr uint32_t kGroups[] = {0xF0, 0xF00, 0xF000, 0xF0000, 0xF00000};
 
 struct Pane {
     bool timer_running = false;  // timer index + 1 is set
@@ -43,13 +43,8 @@ struct Pane {
 struct StatusBar {
     int id = 0;
     HFONT font = nullptr;        // null: the system font
-    int top_inset = 4;
-    int bottom_inset = 3;
-    int reserved[2] = {3, 3};
-    int pane_gap = 2;            // right of every pane but the first
-    int edge_gap = 3;            // right of the first pane; least left edge of any pane
     int height = 0;              // font's character height + 14, set at each layout
-    std::vector<Pane> panes;
+    std::vector<Pane> panes;     // pane 0 at the right
 };
 
 StatusBar* State(HWND hwnd) {
@@ -131,8 +126,25 @@ int WidestDateTimeExtent(HDC dc, const StatusPaneDesc& d) {
     return widest;
 }
 
-void Remember(Pane& p, int width) {
-    if ((p.desc.flags & STBF_REMEASURE) || width > p.measured) p.measured = width;
+// The width a pane asks for in the bar's font (the last pane's is not used).
+int WantedWidth(HDC dc, Pane& p) {
+    if (p.desc.flags & STBF_FIXED) return p.desc.width;
+    switch (Kind(p.desc)) {
+    case STBF_TEXT:
+        p.measured = statusbar::Remember(p.measured, Extent(dc, p.desc.text.text), p.desc.flags & STBF_REMEASURE);
+        return p.measured + kMeasuredExtra;
+    case STBF_DATETIME: {
+        int width = WidestDateTimeExtent(dc, p.desc) + kMeasuredExtra;
+        p.desc.width = static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
+        return width;
+    }
+    case STBF_PICTURE:
+        // The picture's width + 2 inside the two frame pixels of each side.
+        p.measured = statusbar::Remember(p.measured, p.picture_width, p.desc.flags & STBF_REMEASURE);
+        return p.measured + 2;
+    default:
+        return kTextPictureWidth;
+    }
 }
 
 void Layout(HWND hwnd, StatusBar* s) {
@@ -141,49 +153,23 @@ void Layout(HWND hwnd, StatusBar* s) {
     TEXTMETRICA tm = {};
     GetTextMetricsA(dc, &tm);
     s->height = tm.tmHeight + 14;
-    RECT client;
-    GetClientRect(hwnd, &client);
-    const int least_left = client.left + s->edge_gap;
-    int space_right = client.right;
     const size_t count = s->panes.size();
-    for (size_t i = 0; i < count; ++i) {
-        Pane& p = s->panes[i];
-        const int gap = i == 0 ? s->edge_gap : s->pane_gap;
-        if (space_right - client.left <= gap) {
-            SetRectEmpty(&p.rect);
-            continue;
-        }
-        const int right = space_right - gap;
-        int left;
-        const uint32_t kind = Kind(p.desc);
-        if (i + 1 == count) {
-            left = least_left;
-        } else if (p.desc.flags & STBF_FIXED) {
-            left = right - p.desc.width;
-        } else if (kind == STBF_TEXT) {
-            Remember(p, Extent(dc, p.desc.text.text));
-            left = right - (p.measured + kMeasuredExtra);
-        } else if (kind == STBF_DATETIME) {
-            int width = WidestDateTimeExtent(dc, p.desc) + kMeasuredExtra;
-            p.desc.width = static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
-            left = right - width;
-        } else if (kind == STBF_PICTURE) {
-            Remember(p, p.picture_width);
-            left = right - (p.measured + 2);
-        } else {
-            left = right - kTextPictureWidth;
-        }
-        space_right = left;
-        left = std::max(left, least_left);
-        if (left < right) {
-            SetRect(&p.rect, left, client.top + s->top_inset, right, client.bottom - s->bottom_inset);
-            if (p.rect.bottom <= p.rect.top) SetRectEmpty(&p.rect);
-        } else {
-            SetRectEmpty(&p.rect);
-        }
-    }
+    std::vector<int> widths(count);
+    for (size_t i = 0; i + 1 < count; ++i) widths[i] = WantedWidth(dc, s->panes[i]);
     SelectObject(dc, old_font);
     ReleaseDC(hwnd, dc);
+
+    RECT client;
+    GetClientRect(hwnd, &client);
+    std::vector<statusbar::Span> spans(count);
+    statusbar::PlacePanes(client.left, client.right, widths.data(), count, spans.data());
+    const int top = client.top + statusbar::kTopInset;
+    const int bottom = client.bottom - statusbar::kBottomInset;
+    for (size_t i = 0; i < count; ++i) {
+        RECT& r = s->panes[i].rect;
+        if (spans[i].empty() || bottom <= top) SetRectEmpty(&r);
+        else SetRect(&r, spans[i].left, top, spans[i].right, bottom);
+    }
 }
 
 void RepaintPane(HWND hwnd, const Pane& p) {
@@ -450,16 +436,9 @@ LRESULT SetPaneFlags(HWND hwnd, StatusBar* s, WPARAM index, const StatusPaneDesc
     if (!d || index >= s->panes.size()) return 0;
     Pane& p = s->panes[index];
     if (Kind(*d) != Kind(p.desc)) return 0;
-    bool relayout = false, repaint = false;
-    for (uint32_t group : kGroups) {
-        if (!(d->flags & group)) continue;
-        uint32_t old = p.desc.flags & group;
-        uint32_t now = d->flags & group;
-        p.desc.flags = (p.desc.flags & ~group) | now;
-        if (old == now) continue;
-        if (group == 0xF0) relayout = true;
-        if (group == 0xF00 || group == 0xF0000 || group == 0xF00000) repaint = true;
-    }
+    const statusbar::FlagUpdate update = statusbar::ReplaceGroups(p.desc.flags, d->flags);
+    p.desc.flags = update.flags;
+    bool repaint = update.repaint;
     if (d->width) p.desc.width = d->width;
     if (d->reserved) p.desc.reserved = d->reserved;
     if (Kind(p.desc) == STBF_PICTURE) {
@@ -473,7 +452,7 @@ LRESULT SetPaneFlags(HWND hwnd, StatusBar* s, WPARAM index, const StatusPaneDesc
             KillPaneTimer(hwnd, p, index);
         }
     }
-    if (relayout) {
+    if (update.relayout) {
         Layout(hwnd, s);
         InvalidateRect(hwnd, nullptr, TRUE);
     } else if (repaint) {
