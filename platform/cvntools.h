@@ -262,6 +262,50 @@ int CVNAPI STRTONUMBERINTL(const CVNINTL* intl, const char* text, double* value)
 int CVNAPI STRTOCURRENCY(const char* text, double* value);
 int CVNAPI STRTOCURRENCYINTL(const CVNINTL* intl, const char* text, double* value);
 
+// ------------------------------------------------- text buffers and helpers
+
+// A growing text buffer (at most CVN_MEMBUF_MAX bytes). _BPUTS appends a
+// text and returns the characters appended, _BPUTC one character (not NUL)
+// and returns 1; both return 0 when nothing was appended (no room, a stale
+// handle). MEMBUFTEXT is the text so far, NUL-terminated, valid until the
+// next change.
+typedef struct CvnMemBuf* HMEMBUF;
+enum { CVN_MEMBUF_MAX = 64 * 1024 * 1024 };
+HMEMBUF CVNAPI CREATEMEMBUF(void);
+void CVNAPI DESTROYMEMBUF(HMEMBUF buf);
+int CVNAPI _BPUTS(HMEMBUF buf, const char* text);
+int CVNAPI _BPUTC(HMEMBUF buf, int c);
+uint32_t CVNAPI MEMBUFLENGTH(HMEMBUF buf);
+const char* CVNAPI MEMBUFTEXT(HMEMBUF buf);
+void CVNAPI CLEARMEMBUF(HMEMBUF buf);
+
+// The first place where text occurs in value, without regard to case
+// (ASCII letters); null when it does not. An empty text is found at once.
+const char* CVNAPI FINDSTRING(const char* value, const char* text);
+// Compares at most n characters without regard to case (ASCII letters), like
+// strncmp: 0 when they match, -1 or 1 otherwise.
+int CVNAPI COMPAREPREFIX(const char* a, const char* b, int n);
+
+// ------------------------------------------------------ packed bitmaps
+
+// What CHECKPACKEDDIB found in a packed device-independent bitmap.
+typedef struct CVNDIBINFO {
+    uint32_t headerSize;   // 12 (core) or 40 and up
+    int32_t width;
+    int32_t height;        // negative: rows top-down
+    int32_t bitCount;
+    uint32_t compression;  // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
+    uint32_t colourCount;  // entries of the colour table
+    uint32_t bitsOffset;   // where the pixel rows start
+    uint32_t bitsSize;     // bytes of pixel data
+} CVNDIBINFO;
+enum { CVNDIB_OK = 0, CVNDIB_SHORT = 1, CVNDIB_HEADER = 2, CVNDIB_SIZE = 3 };
+// Checks size bytes of a packed bitmap: CVNDIB_OK when the header is sound
+// and the colour table and pixels lie within the bytes given; else
+// CVNDIB_SHORT (cut off), CVNDIB_HEADER (an unknown or inconsistent header)
+// or CVNDIB_SIZE (no pixels, or more than 64 megapixels).
+int CVNAPI CHECKPACKEDDIB(const void* data, uint32_t size, CVNDIBINFO* info);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -326,6 +370,28 @@ void CVNAPI DELETEMEMDC(MEMDCSTATE* state);
 BOOL CVNAPI DRAWBITMAP(HDC dc, HBITMAP bitmap, const RECT* rect);
 BOOL CVNAPI DRAWBITMAPMASKED(HDC dc, HBITMAP bitmap, HBITMAP mask, const RECT* rect);
 
+// A packed device-independent bitmap stretched into the rectangle, from a
+// global block or from size bytes of memory; the bitmap is checked first
+// (CHECKPACKEDDIB) and a damaged one is not drawn (FALSE).
+BOOL CVNAPI DRAWDIB(HDC dc, HGLOBAL dib, const RECT* rect);
+BOOL CVNAPI DRAWDIBMEMORY(HDC dc, const void* dib, DWORD size, const RECT* rect);
+// An enhanced metafile played into the rectangle, clipped to it.
+BOOL CVNAPI DRAWMETAFILE(HDC dc, HENHMETAFILE metafile, const RECT* rect);
+
+// Moves a window by (dx, dy), or grows it by (dx, dy) keeping its top-left
+// corner; a child in its parent's coordinates. repaint: redraw it.
+BOOL CVNAPI OFFSETWINDOW(HWND hwnd, int dx, int dy, BOOL repaint);
+BOOL CVNAPI INFLATEWINDOW(HWND hwnd, int dx, int dy, BOOL repaint);
+
+// Text window for tips: a bordered pop-up in the tip colours (COLOR_INFOBK,
+// COLOR_INFOTEXT) width pixels wide and as high as the text wrapped to that
+// width in the font (null: the GUI font). It is placed over the owner's
+// client corner and shown without activation unless CVNTEXTWIN_HIDDEN; it
+// takes no mouse input. The caller moves it and destroys it.
+enum { CVNTEXTWIN_HIDDEN = 1 };
+HWND CVNAPI CREATETEXTWINDOW(HINSTANCE instance, HWND owner, HFONT font, const char* text, int width,
+                             UINT flags);
+
 // Centres a dialog over its owner (or the screen without one), kept on the
 // screen's work area.
 void CVNAPI CENTRECHILDWINDOW(HWND dialog);
@@ -365,6 +431,10 @@ void CVNAPI DESTROYSTATUSWINDOW(HWND status);
 // buffer; returns the length) and its percentage.
 #define CVNSTATUS_GETTEXT (WM_USER + 1)
 #define CVNSTATUS_GETSCALE (WM_USER + 2)
+
+// A copy of a text buffer with its NUL in a new moveable global block, as
+// the clipboard takes it for CF_TEXT; null on failure. The buffer stays.
+HGLOBAL CVNAPI MEMBUFTOGLOBAL(HMEMBUF buf);
 
 // Input dialogs, centred over the owner. With a help stack and a nonzero
 // context the dialog has a Help button and pushes the context while it is
