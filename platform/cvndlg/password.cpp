@@ -53,11 +53,18 @@ void Retry(HWND dialog, int id, const char* status)
     SetFocus(GetDlgItem(dialog, id));
 }
 
+void End(HWND dialog, bool& ended, INT_PTR result)
+{
+    ended = true;
+    EndDialog(dialog, result);
+}
+
 // ---------------------------------------------------------------- entry
 
 struct PasswordState {
     const PasswordBlock* block = nullptr;
     int failures = 0;
+    bool ended = false;   // EndDialog ran: later commands are ignored
 };
 
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -79,7 +86,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND:
-        if (s == nullptr)
+        if (s == nullptr || s->ended)
             return FALSE;
         switch (LOWORD(wParam)) {
         case IDOK: {
@@ -90,16 +97,16 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
                 ok = Matches(typed.c_str(), b->expected, b->check, b->checkData);
             }
             if (ok) {
-                EndDialog(dialog, 1);
+                End(dialog, s->ended, 1);
             } else if (++s->failures >= (b->tries == 0 ? 1 : b->tries)) {
-                EndDialog(dialog, 0);
+                End(dialog, s->ended, 0);
             } else {
                 Retry(dialog, IDC_PASSWORD, "Incorrect password. Try again.");
             }
             return TRUE;
         }
         case IDCANCEL:
-            EndDialog(dialog, 0);
+            End(dialog, s->ended, 0);
             return TRUE;
         case IDC_HELPBUTTON:
             if (s->block->help != nullptr)
@@ -120,6 +127,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
 struct ChangeState {
     const ChangePasswordBlock* block = nullptr;
     int failures = 0;
+    bool ended = false;
 };
 
 INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -142,7 +150,7 @@ INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
         return FALSE;
     }
     case WM_COMMAND:
-        if (s == nullptr)
+        if (s == nullptr || s->ended)
             return FALSE;
         switch (LOWORD(wParam)) {
         case IDOK: {
@@ -154,7 +162,7 @@ INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
             }
             if (!oldOk) {
                 if (++s->failures >= (b->tries == 0 ? 1 : b->tries))
-                    EndDialog(dialog, 0);
+                    End(dialog, s->ended, 0);
                 else
                     Retry(dialog, IDC_OLDPASSWORD, "Incorrect password. Try again.");
                 return TRUE;
@@ -173,11 +181,11 @@ INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
                 return TRUE;
             }
             std::memcpy(b->newPassword, fresh.c_str(), n + 1);
-            EndDialog(dialog, 1);
+            End(dialog, s->ended, 1);
             return TRUE;
         }
         case IDCANCEL:
-            EndDialog(dialog, 0);
+            End(dialog, s->ended, 0);
             return TRUE;
         case IDC_HELPBUTTON:
             if (s->block->help != nullptr)

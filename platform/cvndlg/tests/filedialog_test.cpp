@@ -199,22 +199,21 @@ TEST(FileDialog, RefusesMissingFilesDeviceNamesAndPathsThatDoNotFit)
 
     Boxes boxes;
     DialogDriver driver;
-    bool stillOpen = false;
     driver.Expect("Open", [&](DialogControl& d) {
         for (const char* name : {"missing.txt", "CON", "lpt1.txt", "c:\\x\\nul.dat", "a|b"}) {
             d.SetText(IDC_FILENAME, name);
             d.Click(IDOK);
         }
-        stillOpen = IsWindow(d.hwnd()) != FALSE;
-        d.Click(IDCANCEL);
+        // Still open: a good name is taken.
+        d.SetText(IDC_FILENAME, "a.txt");
+        d.Click(IDOK);
     });
-    EXPECT_FALSE(FILEDIALOG(nullptr, &block));
-    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(FILEDIALOG(nullptr, &block));
     ASSERT_EQ(boxes.texts.size(), 5u);
     EXPECT_NE(boxes.texts[0].find("not found"), std::string::npos);
     for (size_t i = 1; i < 5; ++i)
         EXPECT_NE(boxes.texts[i].find("is not a valid file name"), std::string::npos) << i;
-    EXPECT_EQ(std::string(path), dir.path());   // untouched on Cancel
+    EXPECT_EQ(std::string(path), dir.path() + "a.txt");
 
     // A path longer than the caller's buffer is refused, never cut.
     char small[16] = "";
@@ -249,15 +248,12 @@ TEST(FileDialog, AsksBeforeAnExistingFileIsReplaced)
     Boxes boxes;
     boxes.answers = {IDNO, IDYES};
     DialogDriver driver;
-    bool openAfterNo = false;
     driver.Expect("New Appointments Calendar", [&](DialogControl& d) {
         d.SetText(IDC_FILENAME, "old.app");
         d.Click(IDOK);
-        openAfterNo = IsWindow(d.hwnd()) != FALSE;
         d.Click(IDOK);
     });
     ASSERT_TRUE(FILEDIALOG(nullptr, &block));
-    EXPECT_TRUE(openAfterNo);
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_NE(boxes.texts[0].find("already exists"), std::string::npos);
     EXPECT_EQ(std::string(path), dir.path() + "old.app");
