@@ -377,6 +377,10 @@ BOOL CVNAPI DRAWDIB(HDC dc, HGLOBAL dib, const RECT* rect);
 BOOL CVNAPI DRAWDIBMEMORY(HDC dc, const void* dib, DWORD size, const RECT* rect);
 // An enhanced metafile played into the rectangle, clipped to it.
 BOOL CVNAPI DRAWMETAFILE(HDC dc, HENHMETAFILE metafile, const RECT* rect);
+// Description callback of the picture file dialogs: writes what a picture
+// file holds ("Bitmap 640 x 480, 24-bit colour") into text (at least 81
+// bytes) and returns nonzero; 0 and an empty text for a file it cannot read.
+BOOL CVNAPI DRAWIMAGE(const char* path, char* text);
 
 // Moves a window by (dx, dy), or grows it by (dx, dy) keeping its top-left
 // corner; a child in its parent's coordinates. repaint: redraw it.

@@ -154,3 +154,34 @@ TEST(Buffers, HandedToTheClipboardAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string TempFile(const std::string& name, const std::vector<BYTE>& bytes) {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    std::string path = std::string(dir) + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD put = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(f);
+    return path;
+}
+
+TEST(Pictures, DescribesBitmapFiles) {
+    std::vector<BYTE> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0};
+    std::vector<BYTE> dib = TwoByTwo();
+    file.insert(file.end(), dib.begin(), dib.end());
+    std::string bmp = TempFile("cvntools_pic.bmp", file);
+    char text[81];
+    EXPECT_TRUE(DRAWIMAGE(bmp.c_str(), text));
+    EXPECT_STREQ(text, "Bitmap 2 x 2, 24-bit colour");
+    std::string junk = TempFile("cvntools_pic.txt", {'B', 'M', 1, 2});
+    EXPECT_FALSE(DRAWIMAGE(junk.c_str(), text));
+    EXPECT_STREQ(text, "");
+    EXPECT_FALSE(DRAWIMAGE("C:\\no\\such\\file.bmp", text));
+    DeleteFileA(bmp.c_str());
+    DeleteFileA(junk.c_str());
+}
+
+}  // namespace
