@@ -11,6 +11,7 @@ namespace cvnctl {
 
 extern const ControlClass kStatusBarClass;      // CvnStatusBar
 extern const ControlClass kTableClass;          // CorvaneTableClass
+extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
 extern const ControlClass kDateClass;           // HALVORIXDATE
 extern const ControlClass kTabStripClass;       // TabbedWClass
@@ -29,6 +30,7 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kIntDateClass, \
     &kDateClass, \
     &kTableClass, \
+    &kEditBoxClass, \
     &kStatusBarClass, \
     &kTabStripClass, \
     &kCalendarClass, \
