@@ -1,0 +1,118 @@
+// HALVORIXKEY: builds a shortcut-key combination from key presses and shows it.
+#include <windows.h>
+
+#include <new>
+#include <string>
+
+#include "controls/classes.h"
+#include "controls/cvnctl_key.h"
+#include "controls/key_logic.h"
+#include "controls/library.h"
+
+namespace cvnctl {
+namespace {
+
+struct KeyField {
+    HFONT font = nullptr;
+    keyfield::Combination combination;
+};
+
+KeyField* State(HWND hwnd) { return reinterpret_cast<KeyField*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+
+void Paint(HWND hwnd, const KeyField* s, HDC target) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    if (rc.right <= 0 || rc.bottom <= 0) return;
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP bmp = CreateCompatibleBitmap(target, rc.right, rc.bottom);
+    HGDIOBJ old_bmp = SelectObject(dc, bmp);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+    const std::string text = keyfield::Text(s->combination);
+    HGDIOBJ old_font = SelectObject(dc, s->font ? s->font : GetStockObject(SYSTEM_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT tr = rc;
+    DrawTextA(dc, text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old_font);
+    if (GetFocus() == hwnd) DrawFocusRect(dc, &rc);
+    BitBlt(target, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old_bmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
+
+void PaintNow(HWND hwnd, const KeyField* s) {
+    HDC dc = GetDC(hwnd);
+    Paint(hwnd, s, dc);
+    ReleaseDC(hwnd, dc);
+    ValidateRect(hwnd, nullptr);
+}
+
+}  // namespace
+}  // namespace cvnctl
+
+using namespace cvnctl;
+
+extern "C" LRESULT CALLBACK KEYCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    KeyField* s = State(hwnd);
+    if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_NCCREATE:
+        s = new (std::nothrow) KeyField;
+        if (!s) return FALSE;
+        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
+        delete s;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case KEY_SETKEY:
+        s->combination.modifiers = LOWORD(lParam);
+        s->combination.key = HIWORD(lParam);
+        return 0;
+    case KEY_GETKEY:
+        return MAKELONG(s->combination.modifiers, s->combination.key);
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS;
+    case WM_KEYDOWN:
+        if (s->combination.KeyDown(static_cast<unsigned>(wParam))) PaintNow(hwnd, s);
+        return 0;
+    case WM_KEYUP:
+        if (s->combination.KeyUp(static_cast<unsigned>(wParam))) PaintNow(hwnd, s);
+        return 0;
+    case WM_CHAR:
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        PaintNow(hwnd, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        Paint(hwnd, s, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+namespace cvnctl {
+extern const ControlClass kKeyClass = {
+    KEY_CLASS, KEYCTLWNDFN, 0, false, 1, ClassIcon::kNone,
+    IDC_ARROW, false, Background::kNone, 4, nullptr, nullptr, nullptr,
+};
+}  // namespace cvnctl
