@@ -14,6 +14,8 @@ extern const ControlClass kTableClass;          // CorvaneTableClass
 extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
 extern const ControlClass kDateClass;           // HALVORIXDATE
+extern const ControlClass kTextClass;           // HALVORIXTEXT
+extern const ControlClass kKeyClass;            // HALVORIXKEY
 extern const ControlClass kTabStripClass;       // TabbedWClass
 extern const ControlClass kCalendarClass;       // CvnCalendarWClass
 extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
@@ -29,6 +31,8 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
 #define CVNCTL_CLASS_TABLE \
     &kIntDateClass, \
     &kDateClass, \
+    &kTextClass, \
+    &kKeyClass, \
     &kTableClass, \
     &kEditBoxClass, \
     &kStatusBarClass, \

@@ -16,3 +16,5 @@
 #include "controls/cvnctl_intdate.h"
 #include "controls/cvnctl_date.h"
 #include "controls/cvnctl_calendar.h"
+#include "controls/cvnctl_text.h"
+#include "controls/cvnctl_key.h"
