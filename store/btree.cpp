@@ -298,6 +298,23 @@ int IdxAccess::fix_up(H& h, int index, uint32_t x) {
     }
 }
 
+// Whether the parent's entries for left and right stand next to each
+// other. Neighbours on a level with one parent need not: a page left with
+// one child is replaced by that child, so subtrees can differ in depth and
+// a parent's children can lie on different levels. Merging pages that are
+// not side by side in their parent would put keys out of order.
+int IdxAccess::adjacent_in_parent(H& h, uint32_t parent, uint32_t left, uint32_t right, bool* yes) {
+    *yes = false;
+    uint8_t* b = buf(h, 2);
+    if (int e = read_page(h, parent, b)) return e;
+    IdxPage r(b, h.new_layout());
+    size_t off = r.find_child(left);
+    if (off == IdxPage::npos) return kIdxBroken;
+    size_t behind = off + r.size_at(off);
+    *yes = behind < r.used() && r.entry_at(behind).child == right;
+    return 0;
+}
+
 // Removes the entry at pos of the page at addr.
 int IdxAccess::tree_delete(H& h, int index, uint32_t addr, size_t pos) {
     for (uint32_t level = 0;; ++level) {
@@ -353,7 +370,10 @@ int IdxAccess::tree_delete(H& h, int index, uint32_t addr, size_t pos) {
             uint32_t next = p.next();
             IdxPage n = page(h, 1);
             if (int e = read_page(h, next, n.data())) return e;
-            if (n.parent() == p.parent() && p.used() + n.used() < kIdxAreaSize) {
+            bool side_by_side = false;
+            if (n.parent() == p.parent())
+                if (int e = adjacent_in_parent(h, p.parent(), addr, next, &side_by_side)) return e;
+            if (side_by_side && p.used() + n.used() < kIdxAreaSize) {
                 if (int e = relink_away(h, p)) return e;
                 if (int e = read_page(h, next, n.data())) return e;
                 p.append_entries_of(n);
@@ -375,7 +395,10 @@ int IdxAccess::tree_delete(H& h, int index, uint32_t addr, size_t pos) {
             uint32_t prev = p.prev();
             IdxPage v = page(h, 1);
             if (int e = read_page(h, prev, v.data())) return e;
-            if (v.parent() == p.parent() && p.used() + v.used() < kIdxAreaSize) {
+            bool side_by_side = false;
+            if (v.parent() == p.parent())
+                if (int e = adjacent_in_parent(h, p.parent(), prev, addr, &side_by_side)) return e;
+            if (side_by_side && p.used() + v.used() < kIdxAreaSize) {
                 if (int e = relink_away(h, p)) return e;
                 if (int e = read_page(h, prev, v.data())) return e;
                 v.append_entries_of(p);
@@ -402,69 +425,66 @@ int IdxAccess::tree_delete(H& h, int index, uint32_t addr, size_t pos) {
     }
 }
 
+// Checks one index whole: every child names its parent and ends with the
+// entry its parent holds for it, the leaves found from the root are the
+// leaves of the level chain in the same order, linked both ways, and their
+// entries are in key order. Subtrees may differ in depth (a page left with
+// one child is replaced by that child).
 int IdxAccess::verify(H& h, int index, size_t* keys) {
     *keys = 0;
     if (!usable(h, index)) return kIdxBroken;
     uint8_t* a = buf(h, 0);
     uint8_t* b = buf(h, 1);
     const bool nl = h.new_layout();
-    uint32_t level_first = h.root(index);
+    const bool strict = nl && h.key_type(index) != kKeyNone;
+    std::vector<uint32_t> leaves;
+    std::vector<uint32_t> todo{h.root(index)};
+    if (int e = read_page(h, todo.back(), a)) return e;
+    if (IdxPage(a, nl).parent() != 0) return kIdxBroken;
     uint32_t visited = 0;
-    // Children the level above listed, in order, for the level below.
-    std::vector<std::pair<uint32_t, uint32_t>> expect;  // (page, parent)
-    {
-        if (int e = read_page(h, level_first, a)) return e;
-        if (IdxPage(a, nl).parent() != 0) return kIdxBroken;
-    }
-    for (;;) {
-        std::vector<std::pair<uint32_t, uint32_t>> below;
-        uint32_t addr = level_first, prev = 0;
-        size_t at = 0;
-        bool have_last = false, leaf_level = false;
-        IdxEntry last_key;
-        for (;;) {
-            if (++visited > h.page_limit_) return kIdxBroken;
-            if (int e = read_page(h, addr, a)) return e;
-            IdxPage p(a, nl);
-            if (p.prev() != prev) return kIdxBroken;
-            if (!expect.empty()) {
-                if (at >= expect.size() || expect[at].first != addr || expect[at].second != p.parent()) return kIdxBroken;
-                ++at;
-            }
-            if (addr != level_first && p.leaf() != leaf_level) return kIdxBroken;
-            leaf_level = p.leaf();
-            for (size_t off = 0; off < p.used(); off += p.size_at(off)) {
-                IdxEntry e = p.entry_at(off);
-                if (have_last) {
-                    int c = compare(h, index, last_key, e);
-                    bool strict = nl && h.key_type(index) != kKeyNone;
-                    if (c > 0 || (strict && c == 0)) return kIdxBroken;
-                }
-                last_key = e;
-                have_last = true;
-                if (p.leaf()) {
-                    if (!e.sentinel()) ++*keys;
-                    continue;
-                }
-                if (int r = read_page(h, e.child, b)) return r;
-                IdxPage c(b, nl);
-                IdxEntry cl = c.entry_at(c.last_off());
-                if (!same_entry(cl, e, nl)) return kIdxBroken;
-                below.emplace_back(e.child, addr);
-            }
-            if (!p.next()) {
-                if (p.key_len_at(p.last_off()) >= 0) return kIdxBroken;
-                break;
-            }
-            prev = addr;
-            addr = p.next();
+    while (!todo.empty()) {
+        uint32_t addr = todo.back();
+        todo.pop_back();
+        if (++visited > h.page_limit_) return kIdxBroken;
+        if (int e = read_page(h, addr, a)) return e;
+        IdxPage p(a, nl);
+        if (p.leaf()) {
+            leaves.push_back(addr);
+            continue;
         }
-        if (!expect.empty() && at != expect.size()) return kIdxBroken;
-        if (leaf_level) return 0;
-        if (below.empty()) return kIdxBroken;
-        expect.swap(below);
-        level_first = expect.front().first;
+        size_t first_child = todo.size();
+        for (size_t off = 0; off < p.used(); off += p.size_at(off)) {
+            IdxEntry e = p.entry_at(off);
+            if (int r = read_page(h, e.child, b)) return r;
+            IdxPage c(b, nl);
+            if (c.parent() != addr || !same_entry(c.entry_at(c.last_off()), e, nl)) return kIdxBroken;
+            todo.push_back(e.child);
+        }
+        std::reverse(todo.begin() + static_cast<long>(first_child), todo.end());
     }
+    uint32_t prev = 0;
+    bool have_last = false;
+    IdxEntry last;
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        if (int e = read_page(h, leaves[i], a)) return e;
+        IdxPage p(a, nl);
+        if (p.prev() != prev) return kIdxBroken;
+        uint32_t want_next = i + 1 < leaves.size() ? leaves[i + 1] : 0;
+        if (p.next() != want_next) return kIdxBroken;
+        for (size_t off = 0; off < p.used(); off += p.size_at(off)) {
+            IdxEntry e = p.entry_at(off);
+            if (have_last) {
+                int c = compare(h, index, last, e);
+                if (c > 0 || (strict && c == 0)) return kIdxBroken;
+            }
+            last = e;
+            have_last = true;
+            if (!e.sentinel()) ++*keys;
+        }
+        prev = leaves[i];
+    }
+    if (!have_last || !last.sentinel()) return kIdxBroken;
+    return 0;
 }
 
 }  // namespace store

@@ -203,6 +203,7 @@ private:
     static int relink_away(H& h, const IdxPage& p);
     static int set_children_parent(H& h, const IdxPage& p, uint32_t parent);
     static int fix_up(H& h, int index, uint32_t page);
+    static int adjacent_in_parent(H& h, uint32_t parent, uint32_t left, uint32_t right, bool* yes);
 };
 
 }  // namespace store

@@ -2,6 +2,7 @@
 // between rounds: the tree and the reference stay equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -102,4 +103,52 @@ TEST(IndexModel, RandomInsertsAndDeletesMatchASortedReference) {
     for (auto& e : m.text) ASSERT_EQ(0, IdxDeleteKey(*h, 0, e.first.data(), static_cast<int>(e.first.size()), e.second));
     m.text.clear();
     check_equal(*h, m);
+}
+
+TEST(IndexModel, DeepTreesShrinkAndGrowInRandomOrder) {
+    storetest::ScratchDir dir;
+    storetest::TestEnv env;
+    std::string path = dir.file("deep.RIX");
+    auto h = IdxCreate(env, path, "");
+    ASSERT_EQ(0, IdxAddIndex(*h, kKeyText));
+    std::mt19937 rng(77);
+    auto key = [](int n) {
+        std::string s = std::to_string(100000 + n);
+        s.resize(120, static_cast<char>('a' + n % 7));
+        return s + '\0';
+    };
+    std::vector<int> live;
+    for (int i = 0; i < 700; ++i) live.push_back(i);
+    std::shuffle(live.begin(), live.end(), rng);
+    for (int n : live) {
+        std::string k = key(n);
+        ASSERT_EQ(0, IdxInsertKey(*h, 0, k.data(), static_cast<int>(k.size()), 1, false));
+    }
+    size_t keys;
+    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    std::shuffle(live.begin(), live.end(), rng);
+    int next_new = 700;
+    for (int step = 0; !live.empty(); ++step) {
+        int n = live.back();
+        live.pop_back();
+        std::string k = key(n);
+        ASSERT_EQ(0, IdxDeleteKey(*h, 0, k.data(), static_cast<int>(k.size()), 1)) << step;
+        if (step % 5 == 0 && step < 900) {
+            // Now and then a new key among the remaining ones.
+            std::string nk = key(next_new);
+            ASSERT_EQ(0, IdxInsertKey(*h, 0, nk.data(), static_cast<int>(nk.size()), 1, false));
+            live.insert(live.begin() + static_cast<long>(rng() % (live.size() + 1)), next_new++);
+        }
+        if (step % 7 == 0) {
+            ASSERT_EQ(0, IdxVerify(*h, 0, &keys)) << step;
+            ASSERT_EQ(live.size(), keys) << step;
+        }
+        if (step % 200 == 0) {
+            IdxClose(h);
+            h = IdxOpen(env, path, "");
+            ASSERT_TRUE(h);
+        }
+    }
+    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    EXPECT_EQ(0u, keys);
 }
