@@ -168,8 +168,45 @@ LRESULT CALLBACK RecordingParent::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     return self->Handle(hwnd, msg, wParam, lParam);
 }
 
+void RecordingParent::Snapshot(RecordedMessage& m) const {
+    if (!m.lParam) return;
+    const auto* p = reinterpret_cast<const uint8_t*>(m.lParam);
+    size_t size = 0;
+    auto k = keep_.find(m.msg);
+    if (k != keep_.end()) {
+        if (k->second.when && !k->second.when(m.wParam, m.lParam)) return;
+        size = k->second.size;
+    } else if (m.msg == WM_NOTIFY) {
+        size = sizeof(NMHDR);
+    } else if (m.msg == WM_DRAWITEM) {
+        size = sizeof(DRAWITEMSTRUCT);
+    } else if (m.msg == WM_MEASUREITEM) {
+        size = sizeof(MEASUREITEMSTRUCT);
+    } else if (m.msg == WM_COPYDATA) {
+        const auto* cd = reinterpret_cast<const COPYDATASTRUCT*>(m.lParam);
+        m.copy_data_code = cd->dwData;
+        if (cd->lpData && cd->cbData) {
+            const auto* d = static_cast<const uint8_t*>(cd->lpData);
+            m.bytes.assign(d, d + cd->cbData);
+        }
+        return;
+    }
+    m.bytes.assign(p, p + size);
+}
+
+void RecordingParent::KeepBytes(UINT msg, size_t size, std::function<bool(WPARAM, LPARAM)> when) {
+    keep_[msg] = Keep{size, std::move(when)};
+}
+
 LRESULT RecordingParent::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (record_all_ || IsRecordedByDefault(msg)) messages_.push_back({msg, wParam, lParam});
+    if (record_all_ || IsRecordedByDefault(msg)) {
+        RecordedMessage m{msg, wParam, lParam};
+        if (msg == WM_NOTIFY || msg == WM_DRAWITEM || msg == WM_MEASUREITEM || msg == WM_COPYDATA ||
+            keep_.count(msg)) {
+            Snapshot(m);
+        }
+        messages_.push_back(std::move(m));
+    }
     if (msg == WM_COMMAND) {
         auto c = command_replies_.find(HIWORD(wParam));
         if (c != command_replies_.end()) return c->second(hwnd, msg, wParam, lParam);

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,6 +36,18 @@ struct RecordedMessage {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    // A copy of what lParam pointed to while the message was handled (see
+    // RecordingParent::KeepBytes); for WM_COPYDATA the data and its code.
+    std::vector<uint8_t> bytes = {};
+    ULONG_PTR copy_data_code = 0;
+
+    // Copies the kept bytes into *out; false when fewer were kept.
+    template <class T>
+    bool Read(T* out) const {
+        if (bytes.size() < sizeof(T)) return false;
+        std::memcpy(out, bytes.data(), sizeof(T));
+        return true;
+    }
 };
 
 // One expected entry of a recorded sequence; an empty field matches anything.
@@ -66,6 +79,10 @@ struct Command {
 // WM_CHARTOITEM, WM_CTLCOLOR*, WM_HSCROLL, WM_VSCROLL, WM_COPYDATA, WM_TIMER
 // and every message >= WM_USER; RecordAll(true) records every message.
 // A reply set for a message is returned instead of DefWindowProc's.
+// Pointers in lParam are gone once the message returns, so the parent keeps
+// a copy of what they point to: the NMHDR of WM_NOTIFY, the records of
+// WM_DRAWITEM and WM_MEASUREITEM, the data of WM_COPYDATA, and whatever
+// KeepBytes asks for.
 class RecordingParent {
 public:
     using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
@@ -109,7 +126,19 @@ public:
     void SetCommandReply(int code, Handler handler);
     void ClearReplies();
 
+    // Keeps `size` bytes at lParam of each recorded `msg` (when `when` holds
+    // for its wParam and lParam, or always); lParam 0 keeps nothing. For
+    // example the notice block an edit box passes with WM_COMMAND.
+    void KeepBytes(UINT msg, size_t size,
+                   std::function<bool(WPARAM, LPARAM)> when = nullptr);
+
 private:
+    struct Keep {
+        size_t size;
+        std::function<bool(WPARAM, LPARAM)> when;
+    };
+    void Snapshot(RecordedMessage& m) const;
+
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Handle(HWND, UINT, WPARAM, LPARAM);
 
@@ -118,6 +147,7 @@ private:
     std::vector<RecordedMessage> messages_;
     std::map<UINT, Handler> replies_;
     std::map<int, Handler> command_replies_;
+    std::map<UINT, Keep> keep_;
 };
 
 // ---------------------------------------------------------------- dialogs

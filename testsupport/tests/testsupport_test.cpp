@@ -139,6 +139,10 @@ TEST_F(TestSupport, RecordsCommandsAndNotificationsInOrder) {
         Expected::Command(kProbeId, 7, reinterpret_cast<LPARAM>(probe_)),
         {WM_NOTIFY, kProbeId},
     }));
+    NMHDR nm = {};
+    ASSERT_TRUE(parent_.messages()[1].Read(&nm)) << "the NMHDR is kept";
+    EXPECT_EQ(nm.code, 99u);
+    EXPECT_EQ(nm.hwndFrom, probe_);
     ASSERT_TRUE(parent_.LastCommand());
     EXPECT_EQ(parent_.LastCommand()->id, kProbeId);
     EXPECT_EQ(parent_.LastCommand()->code, 7);
@@ -174,6 +178,26 @@ TEST_F(TestSupport, RepliesByMessageAndByCommandCode) {
     EXPECT_EQ(SendMessageA(parent_.hwnd(), WM_COMMAND, MAKEWPARAM(1, 10), 0), 55);
     parent_.ClearReplies();
     EXPECT_EQ(SendMessageA(probe_, kProbeAsk, 5, 6), 0);
+}
+
+TEST_F(TestSupport, KeepsWhatPointersInLParamShowed) {
+    // A control that passes a block in WM_COMMAND's lParam for code 5 only.
+    parent_.KeepBytes(WM_COMMAND, 6, [](WPARAM w, LPARAM) { return HIWORD(w) == 5; });
+    WORD notice[3] = {1, 0x1234, 0};
+    SendMessageA(parent_.hwnd(), WM_COMMAND, MAKEWPARAM(3, 5), reinterpret_cast<LPARAM>(notice));
+    SendMessageA(parent_.hwnd(), WM_COMMAND, MAKEWPARAM(3, 6), reinterpret_cast<LPARAM>(probe_));
+    notice[1] = 0;  // the sender's block changes afterwards
+    ASSERT_EQ(parent_.messages().size(), 2u);
+    WORD kept[3] = {};
+    ASSERT_TRUE(parent_.messages()[0].Read(&kept));
+    EXPECT_EQ(kept[1], 0x1234);
+    EXPECT_TRUE(parent_.messages()[1].bytes.empty());
+    const char text[] = "payload";
+    COPYDATASTRUCT cd = {42, sizeof text, const_cast<char*>(text)};
+    SendMessageA(parent_.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+    const RecordedMessage& m = parent_.messages().back();
+    EXPECT_EQ(m.copy_data_code, 42u);
+    EXPECT_EQ(std::string(m.bytes.begin(), m.bytes.end() - 1), "payload");
 }
 
 TEST_F(TestSupport, MessageNames) {
