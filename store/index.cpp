@@ -330,7 +330,12 @@ struct IdxOps {
         uint8_t* b = A::buf(h, 3);
         *err = A::read_page(h, page, b);
         if (*err) return IdxEntry{};
-        return IdxPage(b, h.new_layout()).entry_at(pos);
+        IdxPage p(b, h.new_layout());
+        if (!p.is_boundary(pos)) {
+            *err = kIdxBroken;
+            return IdxEntry{};
+        }
+        return p.entry_at(pos);
     }
 
     // Finds the cursor's entry again after the file changed under it.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "common/bytecodec.h"
 #include "store/index.h"
@@ -142,4 +143,30 @@ TEST(IndexDamage, BadPagesAndLinksGiveTheBrokenStructureCode) {
         int r = use(dir, f, &why);
         EXPECT_TRUE(r == kIdxBroken || r == kIdxIo || (r == -1 && why == IdxOpenError::kDamaged)) << c.what << " gave " << r;
     }
+}
+
+TEST(IndexDamage, RandomByteDamageNeverReadsOutOfBounds) {
+    ScratchDir dir;
+    const auto good = tree_file(dir, 60);
+    std::mt19937 rng(4242);
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        auto f = good;
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i) {
+            size_t at = rng() % f.size();
+            // Mostly the fields that steer: page heads and entry heads.
+            if (rng() % 2 && f.size() > 209) {
+                uint32_t pg = static_cast<uint32_t>(rng() % pages_of(f));
+                at = 209 + pg * kPage + rng() % 40;
+            }
+            f[at] = static_cast<uint8_t>(rng());
+        }
+        if (rng() % 10 == 0) f.resize(rng() % f.size());
+        IdxOpenError why;
+        int r = use(dir, f, &why);
+        EXPECT_TRUE(r == 0 || r == -1 || r == kIdxIo || r == kIdxBroken || r == kIdxNotFound) << round << " gave " << r;
+        refused += r != 0;
+    }
+    EXPECT_GT(refused, 0);
 }
