@@ -100,7 +100,7 @@ TEST_F(Library, StartRegistersTheBuiltClassesAsTheTableSays) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(wc.cbClsExtra, 0);
         EXPECT_EQ(wc.lpszMenuName, nullptr);
-        EXPECT_EQ(reinterpret_cast<FARPROC>(wc.lpfnWndProc), GetProcAddress(module_, r.proc))
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(wc.lpfnWndProc), reinterpret_cast<uintptr_t>(GetProcAddress(module_, r.proc)))
             << "window procedure exported by name";
         if (r.edit_based) {
             EXPECT_EQ(wc.style, edit.style | CS_GLOBALCLASS | r.styles);
@@ -161,6 +161,26 @@ TEST_F(Library, SecondLoadRegistersNothingAndLastFreeLeavesNoClass) {
     module_ = LoadLibraryA("CVNCTL.DLL");
     ASSERT_NE(module_, nullptr);
     for (const char* name : kMustExist) EXPECT_TRUE(Registered(name)) << name << " after a reload";
+}
+
+TEST_F(Library, FailedRegistrationFailsTheLoadAndLeavesNothing) {
+    // A global class of the status bar's name taken first makes its
+    // registration in the library fail.
+    WNDCLASSA taken = {};
+    taken.style = CS_GLOBALCLASS;
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = "CvnStatusBar";
+    ASSERT_TRUE(RegisterClassA(&taken));
+    EXPECT_EQ(LoadLibraryA("CVNCTL.DLL"), nullptr);
+    EXPECT_EQ(GetModuleHandleA("CVNCTL.DLL"), nullptr);
+    for (const Row& r : kTable) {
+        if (std::string(r.name) == "CvnStatusBar") continue;
+        EXPECT_FALSE(Registered(r.name)) << r.name << " left behind by the failed start";
+    }
+    ASSERT_TRUE(UnregisterClassA("CvnStatusBar", GetModuleHandleA(nullptr)));
+    module_ = LoadLibraryA("CVNCTL.DLL");
+    EXPECT_NE(module_, nullptr);
 }
 
 TEST_F(Library, LibraryBitmapsLoadByName) {
