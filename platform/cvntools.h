@@ -32,10 +32,21 @@
 //  pointer restores the real source. The clock lives only here because each
 //  DLL has its own statics.
 //
+//  Numbers, buffers, bitmaps.  Number and currency texts follow the same
+//  record. Text buffers grow in memory (std::string inside); handles of
+//  buffers and help stacks are kept in a set, so a stale handle is refused
+//  rather than used. Packed bitmaps from outside are checked field by field
+//  (CHECKPACKEDDIB) against the bytes given before anything draws them. The
+//  row store (memory lists of the table control) is in rowstore.h.
+//
 //  Windowed part (Windows tree only, under _WIN32): the three-dimensional
 //  drawing routines (face 0xC0C0C0, shadow 0x808080, highlight white,
-//  outline black), flicker-free painting through memory device contexts,
-//  bitmap drawing and dialog centring.
+//  outline black, drawn as one-pixel strips), flicker-free painting through
+//  memory device contexts, bitmaps, DIBs and metafiles, dialog centring, the
+//  help stack over WinHelp (replaceable for tests), the status window with
+//  progress and Cancel, the tip text window and the text and date input
+//  dialogs (templates built in memory: the DLL has no resources). Its window
+//  classes are registered with the DLL's instance on first use.
 //
 // Every function is extern "C" with the Win32 calling convention (CVNAPI) and
 // exported by name from CVNTOOLS.DLL. The window-free part includes no
@@ -203,13 +214,16 @@ char* CVNAPI STRDATEINTL(const CVNINTL* intl, int32_t dayNumber, char* out, int 
 
 // Reads a typed date in the current settings. Absolute dates: up to three
 // groups of digits in the date order ("/", ".", "-" or the settings'
-// separator between them; a group of the first two ends after two digits, so
-// "010290" reads as 01/02/90), a two-digit year is 19xx, a leading weekday
+// separator between them; a run of digits is cut after two for a day or a
+// month and after four for a year, so "010290" reads as 01/02/90 and
+// "19900201" in year-month-day order as 1990/02/01; day and month alone mean
+// this year), a two-digit year is 19xx, a leading weekday
 // name is skipped and a month name stands for the month group. Relative
 // dates hold "+", "-", "*" or one of the units D, W, M, Y: a sign, a count
 // and a unit (default day) from today, or from *dayNumber when the text
 // holds "*". Returns 1 and sets *dayNumber for a valid date; returns 0 and
-// sets *dayNumber to 0 otherwise (an empty text is not a date).
+// sets *dayNumber to 0 otherwise (an empty text is not a date, nor is
+// 1 January of the year 1, day 0, which callers keep for "no date").
 int CVNAPI PARSEDATE(const char* text, int32_t* dayNumber);
 int CVNAPI PARSEDATEINTL(const CVNINTL* intl, const char* text, int32_t* dayNumber);
 

@@ -441,8 +441,10 @@ int CVNAPI PARSEDATEINTL(const CVNINTL* intl, const char* text, int32_t* dayNumb
         if (t.text == "+" || t.text == "*" || (t.kind == Tok::Word && IsUnit(t.text))) relative = true;
     int32_t n = 0;
     int ok = relative ? ParseRelative(toks, given, &n) : ParseAbsolute(*intl, toks, &n);
-    if (ok) *dayNumber = n;
-    return ok;
+    // Day 0 is what callers store for "no date", so it is not a typed date.
+    if (!ok || n <= 0) return 0;
+    *dayNumber = n;
+    return 1;
 }
 
 int CVNAPI PARSEDATE(const char* text, int32_t* dayNumber) {
