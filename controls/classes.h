@@ -10,6 +10,7 @@
 namespace cvnctl {
 
 extern const ControlClass kStatusBarClass;      // CvnStatusBar
+extern const ControlClass kBigListClass;        // HALVORIXBIGLIST
 extern const ControlClass kTableClass;          // CorvaneTableClass
 extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
@@ -33,6 +34,7 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kDateClass, \
     &kTextClass, \
     &kKeyClass, \
+    &kBigListClass, \
     &kTableClass, \
     &kEditBoxClass, \
     &kStatusBarClass, \

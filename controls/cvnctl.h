@@ -13,6 +13,7 @@
 #include "controls/cvnctl_actiontimer.h"
 #include "controls/cvnctl_table.h"
 #include "controls/cvnctl_editbox.h"
+#include "controls/cvnctl_biglist.h"
 #include "controls/cvnctl_intdate.h"
 #include "controls/cvnctl_date.h"
 #include "controls/cvnctl_calendar.h"

@@ -1,0 +1,165 @@
+// HALVORIXBIGLIST under Wine: slots, selection, keys, shifting with the
+// parent's answers, mouse, row drawing and release notices.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "controls/cvnctl.h"
+#include "testsupport/testsupport.h"
+
+using testsupport::RecordingParent;
+
+namespace {
+
+constexpr int kId = 330;
+using Notices = std::vector<std::pair<int, LPARAM>>;
+
+class BigListTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_NE(LoadLibraryA("CVNCTL.DLL"), nullptr); }
+    void SetUp() override {
+        TEXTMETRICA tm = testsupport::MetricsOf(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+        rowHeight_ = tm.tmHeight + tm.tmExternalLeading;
+        list_ = parent_.CreateChild(BIGLIST_CLASS, "", 0, 0, 0, 200, rowHeight_ * 6 + rowHeight_ / 2, kId);
+        ASSERT_NE(list_, nullptr);
+        ShowWindow(parent_.hwnd(), SW_SHOWNA);  // rows are drawn only while visible
+    }
+    Notices Seen() const {
+        Notices out;
+        for (const auto& c : parent_.Commands())
+            if (c.id == kId) out.emplace_back(c.code, c.lParam);
+        return out;
+    }
+    void Fill(int n) {
+        for (int i = 0; i < n; ++i) SendMessageA(list_, BIGL_SETITEM, i, 100 + i);
+        parent_.Clear();
+    }
+    void Key(UINT vk) { SendMessageA(list_, WM_KEYDOWN, vk, 0); }
+    LPARAM Self() const { return reinterpret_cast<LPARAM>(list_); }
+
+    RecordingParent parent_;
+    HWND list_ = nullptr;
+    int rowHeight_ = 0;
+};
+
+TEST_F(BigListTest, HoldsWholeRowsAndEmptySlots) {
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETCOUNT, 0, 0), 6);
+    RECT rc;
+    GetClientRect(list_, &rc);
+    EXPECT_EQ(rc.bottom, rowHeight_ * 6);
+    EXPECT_EQ(SendMessageA(list_, BIGL_SETITEM, 6, 1), 0);
+    EXPECT_EQ(SendMessageA(list_, BIGL_SETITEM, 2, 55), 1);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 2, 0), 55);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 3, 0), 0);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), -1);
+    EXPECT_EQ(SendMessageA(list_, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_WANTARROWS);
+    // The row is drawn by the parent.
+    auto draws = parent_.Messages(WM_DRAWITEM);
+    ASSERT_FALSE(draws.empty());
+}
+
+TEST_F(BigListTest, SelectionRules) {
+    Fill(3);
+    EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, 4, 0), 0);  // empty slot
+    EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, 1, 0), 1);  // the same: nothing sent
+    EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, static_cast<WPARAM>(-1), 0), 1);
+    EXPECT_EQ(Seen(), (Notices{{BIGLN_SELCHANGE, Self()}, {BIGLN_SELCHANGE, Self()}}));
+}
+
+TEST_F(BigListTest, KeysMoveWithinTheFilledSlots) {
+    Fill(3);
+    Key(VK_DOWN);  // the first filled slot
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_DOWN);  // slot 3 is empty: nothing
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 2);
+    EXPECT_EQ(Seen().size(), 3u);
+    parent_.Clear();
+    Key(VK_HOME);
+    Key(VK_END);
+    Key(VK_PRIOR);
+    SendMessageA(list_, WM_CHAR, 'k', 0);
+    EXPECT_EQ(Seen(), (Notices{{BIGLN_HOME, 2}, {BIGLN_END, 2}, {BIGLN_PAGEUP, 2}, {BIGLN_CHAR, 'k'}}));
+}
+
+TEST_F(BigListTest, UpOnTheFirstRowLetsTheParentShiftIn) {
+    Fill(6);
+    parent_.SetCommandReply(BIGLN_LINEUP, [this](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+        SendMessageA(list_, BIGL_SHIFTDOWN, 0, 0);
+        SendMessageA(list_, BIGL_SETITEM, 0, 99);
+        return 0;
+    });
+    SendMessageA(list_, BIGL_SETSEL, 0, 0);
+    parent_.Clear();
+    Key(VK_UP);
+    EXPECT_EQ(Seen(), (Notices{{BIGLN_LINEUP, 0}, {BIGLN_RELEASE, 5}, {BIGLN_SELCHANGE, Self()}}));
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 0, 0), 99);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 1, 0), 100);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 5, 0), 104);
+    // Down on the last row, answered with a shift up.
+    parent_.SetCommandReply(BIGLN_LINEDOWN, [this](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+        SendMessageA(list_, BIGL_SHIFTUP, 0, 0);
+        SendMessageA(list_, BIGL_SETITEM, 5, 200);
+        return 0;
+    });
+    SendMessageA(list_, BIGL_SETSEL, 5, 0);
+    parent_.Clear();
+    Key(VK_DOWN);
+    EXPECT_EQ(Seen().front(), (std::pair<int, LPARAM>{BIGLN_LINEDOWN, 5}));
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 5);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 5, 0), 200);
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 0, 0), 100);
+}
+
+TEST_F(BigListTest, MouseAndScrollButtons) {
+    Fill(3);
+    SendMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, rowHeight_ + 2));
+    SendMessageA(list_, WM_LBUTTONUP, 0, MAKELPARAM(10, rowHeight_ + 2));
+    EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 1);
+    parent_.Clear();
+    SendMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, rowHeight_ * 5 + 2));  // empty row
+    EXPECT_TRUE(Seen().empty());
+    SendMessageA(list_, WM_RBUTTONDBLCLK, 0, MAKELPARAM(10, 2));
+    EXPECT_EQ(Seen(), (Notices{{BIGLN_SELCHANGE, Self()}, {BIGLN_DBLCLK, 0}}));
+    // The page-down button acts as the Page Down key.
+    parent_.Clear();
+    HWND pageDown = GetDlgItem(list_, 4);
+    ASSERT_NE(pageDown, nullptr);
+    SendMessageA(list_, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), reinterpret_cast<LPARAM>(pageDown));
+    EXPECT_EQ(Seen().front(), (std::pair<int, LPARAM>{BIGLN_PAGEDOWN, 0}));
+}
+
+TEST_F(BigListTest, DrawsRowsThroughTheParent) {
+    Fill(2);
+    parent_.RecordAll(false);
+    SendMessageA(list_, BIGL_SETSEL, 1, 0);
+    parent_.Clear();
+    std::vector<DRAWITEMSTRUCT> draws;
+    parent_.SetReply(WM_DRAWITEM, [&](HWND, UINT, WPARAM, LPARAM l) -> LRESULT {
+        draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+        return TRUE;
+    });
+    SendMessageA(list_, BIGL_REDRAWITEM, 1, 0);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].CtlType, static_cast<UINT>(ODT_LISTBOX));
+    EXPECT_EQ(draws[0].itemID, 1u);
+    EXPECT_EQ(draws[0].itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+    EXPECT_TRUE(draws[0].itemState & ODS_SELECTED);
+    EXPECT_EQ(draws[0].itemData, 101u);
+    EXPECT_EQ(draws[0].rcItem.top, rowHeight_);
+    EXPECT_EQ(draws[0].rcItem.right, 200 - 16);
+}
+
+TEST_F(BigListTest, DestroyReleasesEachFilledSlot) {
+    Fill(3);
+    DestroyWindow(list_);
+    list_ = nullptr;
+    EXPECT_EQ(Seen(), (Notices{{BIGLN_RELEASE, 0}, {BIGLN_RELEASE, 1}, {BIGLN_RELEASE, 2}}));
+}
+
+}  // namespace
