@@ -14,7 +14,7 @@ StoredPassword StoreMakePassword(std::string_view password, PasswordCase how, co
     size_t nul = text.find('\0');
     if (nul != std::string::npos) text.resize(nul);
     if (how == PasswordCase::kLanguage && lang) StoreStrUpper(*lang, text);
-    else StoreAsciiUpper(text);
+    else if (how != PasswordCase::kAsTyped) StoreAsciiUpper(text);
     StoredPassword pw;
     pw.length = static_cast<uint16_t>(text.size());
     std::memcpy(pw.slot, text.data(), text.size());

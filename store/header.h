@@ -28,15 +28,17 @@ namespace store {
 
 class StoreLang;
 
-// How a password is upper-cased before scrambling.
-enum class PasswordCase { kAscii, kLanguage };
+// How a password is upper-cased before scrambling: index and record files
+// with ASCII rules, the notes file with the language tables; the set file
+// of a converted database keeps it as typed.
+enum class PasswordCase { kAscii, kLanguage, kAsTyped };
 
 struct StoredPassword {
     uint8_t slot[kPasswordSlotSize] = {};
     uint16_t length = 0;
 };
 
-// Upper-cases (with lang when case is kLanguage) and scrambles a password;
+// Upper-cases as how says (lang for kLanguage) and scrambles a password;
 // at most 17 characters are kept (a longer one is cut, here and when it is
 // checked, alike).
 StoredPassword StoreMakePassword(std::string_view password, PasswordCase how, const StoreLang* lang,

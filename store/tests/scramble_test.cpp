@@ -4,6 +4,7 @@
 
 #include "common/storekey.h"
 #include "store/header.h"
+#include "store/setfile.h"
 #include "store/lang.h"
 #include "test_util.h"
 
@@ -101,4 +102,30 @@ TEST(StoreHeader, ChecksRefuseWrongSignatureVersionAndLength) {
     hdr[15] = 0;
     hdr[33] = 18;
     EXPECT_EQ(HeaderStatus::kDamaged, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
+}
+
+TEST(SetFile, HeaderChecksAndIndexFlags) {
+    uint8_t hdr[SetFileHeader::kSize] = {};
+    StoredPassword pw = StoreMakePassword("sEcret", PasswordCase::kAsTyped, nullptr, storekey::kDefault);
+    uint8_t want[6] = {'s', 'E', 'c', 'r', 'e', 't'};
+    storetest::reference_scramble(want, 6, reinterpret_cast<const uint8_t*>(storekey::kDefault), 6);
+    EXPECT_EQ(0, std::memcmp(pw.slot, want, 6));
+    for (uint16_t v : {0x0100, 0x0110, 0x0120, 0x0121}) {
+        StoreHeaderWrite(hdr, kStoreShape, kSetSignature, pw, v);
+        EXPECT_EQ(HeaderStatus::kOk, StoreSetHeaderCheck(hdr)) << v;
+    }
+    StoreHeaderWrite(hdr, kStoreShape, kSetSignature, pw, 0x0130);
+    EXPECT_EQ(HeaderStatus::kBadVersion, StoreSetHeaderCheck(hdr));
+    StoreHeaderWrite(hdr, kStoreShape, kMenuSignature, pw, 0x0110);
+    EXPECT_EQ(HeaderStatus::kBadSignature, StoreSetHeaderCheck(hdr));
+
+    uint8_t body[SetFileBody::kSize] = {};
+    body[1689] = 0x05;  // indexes 5 and 7
+    body[1690] = 0x08;  // index 16
+    EXPECT_TRUE(StoreSetIndexEnabled(body, 5));
+    EXPECT_FALSE(StoreSetIndexEnabled(body, 6));
+    EXPECT_TRUE(StoreSetIndexEnabled(body, 7));
+    EXPECT_TRUE(StoreSetIndexEnabled(body, 16));
+    EXPECT_FALSE(StoreSetIndexEnabled(body, 4));
+    EXPECT_FALSE(StoreSetIndexEnabled(body, 17));
 }
