@@ -47,10 +47,6 @@ Ymd Split(int32_t n) {
     return {r - DaysBeforeMonth(month, static_cast<int>(year)) + 1, month, static_cast<int>(year)};
 }
 
-int32_t Join(int day, int month, int year) {
-    return DATETOJULIAN(day, month, year);
-}
-
 // A step of a whole number of months, the day kept or cut to the month.
 int32_t StepMonths(int32_t n, int months) {
     Ymd d = Split(n);
@@ -63,7 +59,7 @@ int32_t StepMonths(int32_t n, int months) {
     int day = d.day;
     int len = DAYSINMONTH(month, y);
     if (day > len) day = len;
-    return Join(day, month, y);
+    return DATETOJULIAN(day, month, y);
 }
 
 }  // namespace
