@@ -316,8 +316,6 @@ int begin(IdxHandle& h, int index, bool& locked) {
 }  // namespace
 
 struct IdxOps {
-    static IdxEntry& cur(IdxHandle& h) { return h.cur_; }
-
     // Own changes go through the cache, so only another program's change
     // makes the cached pages doubtful.
     static void drop_if_stale(IdxHandle& h) {

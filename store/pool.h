@@ -34,7 +34,7 @@ class StorePool {
 public:
     static constexpr uint32_t kParagraph = 16;
     static constexpr uint32_t kGrowStep = 1024;         // paragraphs
-    static constexpr uint32_t kDefaultMaxParagraphs = 1u << 20;  // 16 MiB
+    static constexpr uint32_t kDefaultMaxParagraphs = 1u << 18;  // 4 MiB
     static constexpr size_t kDefaultTableEntries = 373;
 
     struct Entry {
