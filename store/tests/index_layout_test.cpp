@@ -142,3 +142,27 @@ TEST(IndexLayout, OlderFilesUseTheSixByteEntryAndEqualKeysAreEqual) {
     ASSERT_EQ(0, IdxFindKey(*h, 0, k5.data(), 128, k));
     EXPECT_EQ(0, std::memcmp(k.bytes, k5.data(), 128));
 }
+
+TEST(IndexLayout, APageTakesEntriesWhileBytesInUseStayBelow1020) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("full.RIX");
+    auto h = IdxCreate(env, path, "");
+    IdxAddIndex(*h, kKeyText);
+    for (int i = 0; i < 7; ++i) {
+        std::string k = key128(i + 1);
+        ASSERT_EQ(0, IdxInsertKey(*h, 0, k.data(), 128, 1, false));  // 7 x 138 + 10 = 976
+    }
+    std::string k23(22, 'z');
+    k23 += '\0';
+    ASSERT_EQ(0, IdxInsertKey(*h, 0, k23.data(), 23, 1, false));  // 1009
+    ASSERT_EQ(0, IdxInsertKey(*h, 0, "", 0, 1, false));             // 1019: still fits
+    auto f = storetest::read_all(path);
+    ASSERT_EQ(209u + 1038, f.size());
+    EXPECT_EQ(1019, codec::get_u16(f.data() + 209, 16));
+    EXPECT_EQ(10, codec::get_u16(f.data() + 209, 14));
+    EXPECT_EQ(0, codec::get_u16(f.data() + 209 + 18 + 4, 0));  // the empty key sorts first
+    ASSERT_EQ(0, IdxInsertKey(*h, 0, "", 0, 2, false));  // no room left: split
+    IdxClose(h);
+    EXPECT_EQ(209u + 3 * 1038, storetest::read_all(path).size());
+}
