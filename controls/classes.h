@@ -11,6 +11,8 @@ namespace cvnctl {
 
 extern const ControlClass kStatusBarClass;      // CvnStatusBar
 extern const ControlClass kBigListClass;        // HALVORIXBIGLIST
+extern const ControlClass kOwnerClass;          // HALVORIXOWNER
+extern const ControlClass kShadeClass;          // CVNSHADE
 extern const ControlClass kTableClass;          // CorvaneTableClass
 extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
@@ -35,6 +37,8 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kTextClass, \
     &kKeyClass, \
     &kBigListClass, \
+    &kOwnerClass, \
+    &kShadeClass, \
     &kTableClass, \
     &kEditBoxClass, \
     &kStatusBarClass, \

@@ -14,6 +14,8 @@
 #include "controls/cvnctl_table.h"
 #include "controls/cvnctl_editbox.h"
 #include "controls/cvnctl_biglist.h"
+#include "controls/cvnctl_owner.h"
+#include "controls/cvnctl_shade.h"
 #include "controls/cvnctl_intdate.h"
 #include "controls/cvnctl_date.h"
 #include "controls/cvnctl_calendar.h"
