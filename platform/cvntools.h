@@ -229,7 +229,9 @@ int CVNAPI PARSEDATEINTL(const CVNINTL* intl, const char* text, int32_t* dayNumb
 
 // The eight date keys of the date fields, upper case: today "T", clear "C",
 // next day "N", previous day "P", then four further characters allowed in a
-// typed date: "D", "W", "M", "Y" (relative units). out holds 8 bytes (no NUL).
+// typed date besides digits, "/", "-", "+" and "*": the user's date
+// separator (or "." when that is "/" or "-") and the relative units "W",
+// "M", "Y" (a count alone is days). out holds 8 bytes (no NUL).
 void CVNAPI GETDATECHARS(char* out);
 
 // ------------------------------------------------------------ time texts

@@ -450,7 +450,14 @@ int CVNAPI PARSEDATE(const char* text, int32_t* dayNumber) {
 }
 
 void CVNAPI GETDATECHARS(char* out) {
-    if (out) std::memcpy(out, "TCNPDWMY", 8);
+    if (!out) return;
+    // Keys 1-4, then the separator the user types beside "/" and "-" (which
+    // date fields always take) and the units of relative dates beyond days.
+    std::memcpy(out, "TCNP.WMY", 8);
+    CVNINTL intl;
+    GETINTLSETTINGS(&intl);
+    char sep = intl.dateSep[0];
+    if (sep && intl.dateSep[1] == '\0' && !std::strchr("/-+* TCNPWMYD0123456789", sep)) out[4] = sep;
 }
 
 }  // extern "C"

@@ -370,10 +370,26 @@ TEST(DateParse, ReadsEveryFormItWrites) {
     }
 }
 
-TEST(DateKeys, EightUpperCaseKeys) {
-    char keys[9] = {};
-    GETDATECHARS(keys);
-    EXPECT_STREQ(keys, "TCNPDWMY");
+TEST(DateKeys, KeysAndTheUsersSeparator) {
+    struct Case {
+        const char* sep;
+        const char* want;
+    } cases[] = {{"/", "TCNP.WMY"}, {".", "TCNP.WMY"}, {"-", "TCNP.WMY"}, {" ", "TCNP.WMY"},
+                 {",", "TCNP,WMY"}, {"T", "TCNP.WMY"}};
+    for (const Case& c : cases) {
+        CVNINTL intl = Intl(DATE_ORDER_DMY, c.sep);
+        SETINTLSETTINGS(&intl);
+        char keys[9] = {};
+        GETDATECHARS(keys);
+        EXPECT_STREQ(keys, c.want) << c.sep;
+    }
+    SETINTLSETTINGS(nullptr);
+    // Every date a user can type with these keys reads, relative ones too.
+    CVNINTL dmy = Intl(DATE_ORDER_DMY, "/");
+    EXPECT_EQ(Parse(dmy, "1.2.1990"), DATETOJULIAN(1, 2, 1990));
+    bool ok = false;
+    Parse(dmy, "+2W", &ok);
+    EXPECT_TRUE(ok);
 }
 
 TEST(Clock, FakeWallClockDrivesTodayAndNow) {
