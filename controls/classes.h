@@ -18,6 +18,7 @@ extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
 extern const ControlClass kDateClass;           // HALVORIXDATE
 extern const ControlClass kTextClass;           // HALVORIXTEXT
+extern const ControlClass kTimeClass;           // HALVORIXTIME
 extern const ControlClass kKeyClass;            // HALVORIXKEY
 extern const ControlClass kTabStripClass;       // TabbedWClass
 extern const ControlClass kCalendarClass;       // CvnCalendarWClass
@@ -35,6 +36,7 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kIntDateClass, \
     &kDateClass, \
     &kTextClass, \
+    &kTimeClass, \
     &kKeyClass, \
     &kBigListClass, \
     &kOwnerClass, \

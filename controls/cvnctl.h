@@ -21,3 +21,4 @@
 #include "controls/cvnctl_calendar.h"
 #include "controls/cvnctl_text.h"
 #include "controls/cvnctl_key.h"
+#include "controls/cvnctl_time.h"
