@@ -2,6 +2,8 @@
 // process-wide script that answers the boxes in tests.
 #include "platform/cvnmsg.h"
 
+#include "platform/cvntools.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +14,17 @@ constexpr int kTextSize = 1024;
 CVNMSGSCRIPT g_script = nullptr;
 void* g_scriptData = nullptr;
 
-// The help stack of the box that is up in this thread, for its Help button.
-thread_local HANDLE t_helpStack = nullptr;
+// The box with a Help button that is coming up in this thread: its help
+// stack and context, and the hook that catches its creation.
+struct HelpBox {
+    HANDLE stack = nullptr;
+    DWORD context = 0;
+    HHOOK hook = nullptr;
+    bool subclassed = false;
+};
+thread_local HelpBox* t_helpBox = nullptr;
+
+const char kOldProcProp[] = "CvnMsgOldProc";
 
 HINSTANCE g_instance = nullptr;
 
@@ -32,16 +43,48 @@ int FormatV(char* out, int size, const char* format, va_list args)
     return n < size ? n : size - 1;
 }
 
-void CALLBACK HelpCallback(LPHELPINFO info)
+void ShowHelp()
 {
-    if (info == nullptr)
-        return;
-    // The help stack's owner shows the context; without one, WinHelp has no
-    // file to show, so the request goes to the owner window as WM_HELP.
-    HWND box = static_cast<HWND>(info->hItemHandle);
-    HWND owner = box != nullptr ? GetWindow(box, GW_OWNER) : nullptr;
-    if (owner != nullptr)
-        SendMessageA(owner, WM_HELP, 0, reinterpret_cast<LPARAM>(info));
+    if (t_helpBox != nullptr && t_helpBox->stack != nullptr)
+        SHOWHELPCONTEXT(t_helpBox->stack, t_helpBox->context);
+}
+
+// F1 in the box.
+void CALLBACK HelpCallback(LPHELPINFO)
+{
+    ShowHelp();
+}
+
+// The Help button of the box: shows the help and leaves the box up.
+LRESULT CALLBACK HelpBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto old = reinterpret_cast<WNDPROC>(GetPropA(box, kOldProcProp));
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDHELP) {
+        ShowHelp();
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropA(box, kOldProcProp);
+    }
+    return CallWindowProcA(old, box, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK HelpBoxHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    HelpBox* box = t_helpBox;
+    if (code == HCBT_CREATEWND && box != nullptr && !box->subclassed) {
+        auto* cbt = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+        const char* cls = cbt->lpcs->lpszClass;
+        if (IS_INTRESOURCE(cls) && LOWORD(reinterpret_cast<ULONG_PTR>(cls)) == 32770) {
+            HWND hwnd = reinterpret_cast<HWND>(wParam);
+            LONG_PTR old = SetWindowLongPtrA(hwnd, GWLP_WNDPROC,
+                                             reinterpret_cast<LONG_PTR>(HelpBoxProc));
+            SetPropA(hwnd, kOldProcProp, reinterpret_cast<HANDLE>(old));
+            box->subclassed = true;
+        }
+    }
+    return CallNextHookEx(box != nullptr ? box->hook : nullptr, code, wParam, lParam);
 }
 
 int Show(int kind, HWND owner, HANDLE help, DWORD helpContext, DWORD style, UINT mb,
@@ -65,10 +108,18 @@ int Show(int kind, HWND owner, HANDLE help, DWORD helpContext, DWORD style, UINT
     params.dwContextHelpId = helpContext;
     if (mb & MB_HELP)
         params.lpfnMsgBoxCallback = HelpCallback;
-    HANDLE previous = t_helpStack;
-    t_helpStack = help;
+    if (!(mb & MB_HELP))
+        return MessageBoxIndirectA(&params);
+    HelpBox box;
+    box.stack = help;
+    box.context = helpContext;
+    HelpBox* previous = t_helpBox;
+    t_helpBox = &box;
+    box.hook = SetWindowsHookExA(WH_CBT, HelpBoxHook, nullptr, GetCurrentThreadId());
     int result = MessageBoxIndirectA(&params);
-    t_helpStack = previous;
+    if (box.hook != nullptr)
+        UnhookWindowsHookEx(box.hook);
+    t_helpBox = previous;
     return result;
 }
 
@@ -136,7 +187,7 @@ int WINAPI CvnMessageBoxHelpV(HWND owner, HANDLE help, DWORD helpContext, DWORD 
     char text[kTextSize];
     FormatV(text, kTextSize, format, args);
     UINT mb = CvnMsgStyleToMb(style);
-    if (helpContext != 0 && (HIWORD(style) & HIWORD(CVNMB_HELP)))
+    if (help != nullptr && helpContext != 0 && (HIWORD(style) & HIWORD(CVNMB_HELP)))
         mb |= MB_HELP;
     return Show(CVNMSG_HELPBOX, owner, help, helpContext, style, mb, caption, text);
 }

@@ -1,6 +1,7 @@
 // Message boxes of CVNMSG: the style words, the scripted answers and the
 // real boxes driven by the dialog driver.
 #include "platform/cvnmsg.h"
+#include "platform/cvntools.h"
 
 #include <string>
 #include <vector>
@@ -102,7 +103,8 @@ TEST_F(ScriptedBoxes, MessageBoxesReturnTheAnswerAndRecordHelpAndStyle)
     script.answers = {IDYES, IDNO, IDCANCEL};
     EXPECT_EQ(_MESSAGEBOXHELP(nullptr, nullptr, 0, 0x0248, "Copy field", "%s", "Confirm copy?"),
               IDYES);
-    EXPECT_EQ(_MESSAGEBOXHELP(nullptr, nullptr, 8133, CVNMB_STYLE(0x0808, 0x000A),
+    HANDLE stack = reinterpret_cast<HANDLE>(1);   // the script never shows help
+    EXPECT_EQ(_MESSAGEBOXHELP(nullptr, stack, 8133, CVNMB_STYLE(0x0808, 0x000A),
                               "Wipe clipfile", "Clipfile '%s' has %ld record(s).", "x", 3L),
               IDNO);
     EXPECT_EQ(_CVNMESSAGEBOXSIMPLE(nullptr, 2050, "Link appointment or task", "%s", "Relink?"),
@@ -136,6 +138,7 @@ TEST_F(ScriptedBoxes, RefusedKeyBeepIsSeenByTheScript)
 TEST(CvnMsgReal, DriverAnswersEachBoxAndSeesItsText)
 {
     testsupport::RecordingParent owner;
+    HANDLE help = CREATEHELPSTACK(owner.hwnd(), "ZMACRO.HLP");
     testsupport::DialogDriver driver;
     driver.ExpectClick("Error", IDOK);
     driver.ExpectClick("Error", IDOK);
@@ -153,13 +156,13 @@ TEST(CvnMsgReal, DriverAnswersEachBoxAndSeesItsText)
     EXPECT_EQ(_MESSAGEBOXHELP(owner.hwnd(), nullptr, 0, 0x0208, "Move field", "%s",
                               "Confirm move?"),
               IDNO);
-    EXPECT_EQ(_MESSAGEBOXHELP(owner.hwnd(), nullptr, 8015, CVNMB_STYLE(0x0210, 10),
+    EXPECT_EQ(_MESSAGEBOXHELP(owner.hwnd(), help, 8015, CVNMB_STYLE(0x0210, 10),
                               "Save macro file",
                               "Macro '%s' has not been saved.\nDo you wish to save it?", "a.mac"),
               IDCANCEL);
     EXPECT_EQ(_CVNMESSAGEBOXSIMPLE(owner.hwnd(), 2050, "Link appointment or task", "%s", "Clear?"),
               IDOK);
-    EXPECT_EQ(_MESSAGEBOXHELP(owner.hwnd(), nullptr, 8132, 0x0101, "Word count",
+    EXPECT_EQ(_MESSAGEBOXHELP(owner.hwnd(), help, 8132, 0x0101, "Word count",
                               "%ld words in notepad", 12L),
               IDOK);
 
@@ -179,6 +182,41 @@ TEST(CvnMsgReal, DriverAnswersEachBoxAndSeesItsText)
     EXPECT_TRUE(shown[5].HasButton(IDCANCEL));
     EXPECT_TRUE(shown[6].StaticContains("12 words in notepad"));
     EXPECT_FALSE(shown[6].HasButton(IDHELP));   // no help flag in the style's high word
+    DESTROYHELPSTACK(help);
+}
+
+struct HelpSeen {
+    static inline std::vector<ULONG_PTR> contexts;
+    static BOOL CVNAPI Record(HWND, const char*, UINT command, ULONG_PTR data)
+    {
+        if (command == HELP_CONTEXT)
+            contexts.push_back(data);
+        return TRUE;
+    }
+};
+
+TEST(CvnMsgReal, HelpButtonShowsTheContextThroughTheHelpStack)
+{
+    testsupport::RecordingParent owner;
+    HANDLE help = CREATEHELPSTACK(owner.hwnd(), "ZMACRO.HLP");
+    ASSERT_NE(help, nullptr);
+    CVNWINHELPPROC before = SETWINHELPPROC(&HelpSeen::Record);
+    HelpSeen::contexts.clear();
+
+    testsupport::DialogDriver driver;
+    driver.Expect("Save macro file", [](testsupport::DialogControl& d) {
+        d.Click(IDHELP);
+        d.Click(IDYES);
+    });
+    EXPECT_EQ(_MESSAGEBOXHELP(owner.hwnd(), help, 8015, CVNMB_STYLE(0x0210, 10),
+                              "Save macro file", "%s", "Save?"),
+              IDYES);
+    ASSERT_FALSE(HelpSeen::contexts.empty());
+    for (ULONG_PTR c : HelpSeen::contexts)
+        EXPECT_EQ(c, 8015u);
+
+    SETWINHELPPROC(before);
+    DESTROYHELPSTACK(help);
 }
 
 }  // namespace
