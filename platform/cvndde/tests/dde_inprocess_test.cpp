@@ -45,8 +45,10 @@ std::vector<ClientNotice>* g_notices;
 LONG WINAPI ServerProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format,
                        void* data, DWORD length, DWORD, DWORD) {
     Call c{code, topic, item, *format, {}};
-    if ((code == CVNDDE_POKE || code == CVNDDE_EXECUTE) && data)
+    if ((code == CVNDDE_POKE || code == CVNDDE_EXECUTE) && data) {
         c.data.assign(static_cast<const char*>(data), length);
+        EXPECT_EQ(static_cast<const char*>(data)[length], 0);  // a NUL after the data
+    }
     g_server->calls.push_back(c);
     if (code == CVNDDE_NOTICE) SetEvent(g_server->notice);
     switch (code) {
@@ -70,7 +72,7 @@ LONG WINAPI ServerProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
     }
     case CVNDDE_ADVISE: return lstrcmpiA(item, "refused") != 0;
     case CVNDDE_POKE: return g_server->refuse_pokes ? 0 : 1;
-    case CVNDDE_EXECUTE: return 1;
+    case CVNDDE_EXECUTE: return std::strcmp(static_cast<const char*>(data), "[Refuse]") != 0;
     default: return 1;
     }
 }
@@ -345,9 +347,21 @@ TEST_F(DdeInProcess, RefusedAndInvalidTransactions) {
     server_.refuse_pokes = true;
     char one[1] = {0};
     EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_POKE, "play", CF_TEXT, one, 1), CVNDDE_ERR_REFUSED);
+    char refuse[] = "[Refuse]";
+    EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_EXECUTE, nullptr, CF_TEXT, refuse, 8), CVNDDE_ERR_REFUSED);
     EXPECT_EQ(DDETRANSACTION(conv, 42, "play", CF_TEXT, one, 1), CVNDDE_ERR_ARGUMENT);
     EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_POKE, nullptr, CF_TEXT, one, 1), CVNDDE_ERR_ARGUMENT);
     EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_POKE, "x", CF_TEXT, nullptr, 5), CVNDDE_ERR_ARGUMENT);
+    // Data without a NUL of its own, and no data at all, reach the server as
+    // texts that end inside what the callback is given.
+    server_.refuse_pokes = false;
+    server_.calls.clear();
+    char abc[3] = {'a', 'b', 'c'};
+    EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_POKE, "x", CF_TEXT, abc, 3), 0u);
+    EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_POKE, "y", CF_TEXT, nullptr, 0), 0u);
+    ASSERT_EQ(server_.calls.size(), 2u);
+    EXPECT_EQ(server_.calls[0].data, "abc");
+    EXPECT_EQ(server_.calls[1].data, "");
     DDEDISCONNECT(conv);
     EXPECT_EQ(DDETRANSACTION(conv, CVNDDE_POKE, "play", CF_TEXT, one, 1), CVNDDE_ERR_HANDLE);
     DDEDISCONNECT(conv);  // a second disconnect is harmless
