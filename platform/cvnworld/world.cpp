@@ -122,9 +122,13 @@ bool AskPassword(HWND owner, const User& u) {
         }
         return false;
     }
-    std::string dll = ProgramDirectory() + "\\CVNDLG.DLL";
-    HMODULE lib = LoadLibraryExA(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (lib == nullptr) return false;
+    // Loaded once from the program directory and kept for the process.
+    static HMODULE lib = nullptr;
+    if (lib == nullptr) {
+        std::string dll = ProgramDirectory() + "\\CVNDLG.DLL";
+        lib = LoadLibraryExA(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (lib == nullptr) return false;
+    }
     using Dialog = BOOL(WINAPI*)(HWND, const PasswordBlock*);
     auto dialog = reinterpret_cast<Dialog>(reinterpret_cast<void*>(GetProcAddress(lib, "PASSWORDDIALOG")));
     bool ok = false;
@@ -141,7 +145,6 @@ bool AskPassword(HWND owner, const User& u) {
         block.checkData = &data;
         ok = dialog(owner, &block) != 0;
     }
-    FreeLibrary(lib);
     return ok;
 }
 

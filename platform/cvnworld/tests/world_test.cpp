@@ -16,6 +16,10 @@
 
 namespace {
 
+constexpr int kPasswordEdit = 1301;  // the password edit of CVNDLG's password dialog
+
+std::string ProgramDir();
+
 using testsupport::AllRights;
 using testsupport::Installation;
 using testsupport::NoRights;
@@ -108,6 +112,36 @@ TEST_F(World, PasswordIsAskedAndChecked) {
     }
     // The users file keeps no password text.
     EXPECT_EQ(UsersFileText().find("tulip7"), std::string::npos);
+}
+
+TEST_F(World, WithoutAnInstalledPromptThePasswordDialogAsks) {
+    std::string dlg = ProgramDir() + "\\CVNDLG.DLL";
+    if (GetFileAttributesA(dlg.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "CVNDLG.DLL not built";
+    inst_.AddUser("ANNA", "Anna Berg", NoRights(), "tulip7");
+    inst_.SignInAs("ANNA");
+    CVNSETPASSWORDPROMPT(nullptr);
+    testsupport::DialogDriver driver;
+    driver.Expect("Sign in", [](testsupport::DialogControl& d) {
+        d.SetText(kPasswordEdit, "tulip");
+        d.Click(IDOK);
+        d.SetText(kPasswordEdit, "tulip7");
+        d.Click(IDOK);
+    });
+    ASSERT_NE(CREATEWORLD(frame_, "", 1), 0u);
+    ASSERT_EQ(driver.shown().size(), 1u);
+    EXPECT_TRUE(driver.shown()[0].StaticContains("Anna Berg"));
+    DESTROYWORLD(frame_);
+
+    // Three wrong answers end the dialog and the sign-in.
+    driver.Expect("Sign in", [&](testsupport::DialogControl& d) {
+        for (const char* typed : {"Tulip7", "", "tulip77"}) {
+            d.SetText(kPasswordEdit, typed);
+            d.Click(IDOK);
+        }
+    });
+    EXPECT_EQ(CREATEWORLD(frame_, "", 1), 0u);
+    EXPECT_EQ(CURRENT_USER(), 0);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
 }
 
 TEST_F(World, PasswordsAreStoredOnlyAsHashes) {
