@@ -180,6 +180,38 @@ TEST_F(MacroToolbar, FilesWrittenByOneProgramAreReadByAnother) {
     DeleteFileA(copy.c_str());
 }
 
+// Runs MACROBARCOPY with arguments while this thread keeps answering sent
+// messages; its exit code.
+int RunCopyTool(const std::string& args) {
+    std::string cmd = "MACROBARCOPY.EXE " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    for (int i = 0; i < 1200; ++i) {
+        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        testsupport::PumpMessages();
+    }
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+TEST_F(MacroToolbar, AnotherProgramCanLoadAFileIntoThisBar) {
+    SetThree();
+    std::string file = TempFile("remote") + ".tlb";
+    ASSERT_TRUE(WRITEMACROTOOLBAR(bar_, file.c_str()));
+    ASSERT_TRUE(CvnMacroSetButtons(bar_, nullptr, 0));
+    std::string number = std::to_string(static_cast<uint64_t>(reinterpret_cast<UINT_PTR>(bar_)));
+    EXPECT_EQ(RunCopyTool("into " + number + " " + file), 0);
+    EXPECT_EQ(Buttons().size(), 3u);
+    EXPECT_EQ(RunCopyTool("into " + number + " " + file + ".none"), 7);
+    EXPECT_EQ(Buttons().size(), 3u);
+    DeleteFileA(file.c_str());
+}
+
 TEST_F(MacroToolbar, DamagedOrMissingFilesLeaveTheBarAlone) {
     SetThree();
     std::string file = TempFile("damaged") + ".ATB";
