@@ -120,6 +120,8 @@ int IdxAccess::read_page(H& h, uint32_t a, uint8_t* b) {
 
 int IdxAccess::write_page(H& h, uint32_t a, const uint8_t* b) {
     if (a < kFirstPage) return kIdxBroken;
+    // Only whole tree pages and free pages (no entries) go out.
+    assert(codec::get<IdxPageLayout::Count>(b) == 0 || IdxPage(const_cast<uint8_t*>(b), h.new_layout()).valid());
     uint8_t out[kIdxPageSize];
     std::memcpy(out, b, kIdxPageSize);
     h.key_.apply(out, kIdxPageSize, kScramble);
