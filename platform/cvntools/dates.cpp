@@ -211,6 +211,18 @@ int ParseRelative(const std::vector<Token>& toks, int32_t given, int32_t* result
     return 1;
 }
 
+// A two-digit year means the year with those last two digits that lies
+// from 79 years before this year to 20 years after it ("90" is 1990, "26"
+// is 2026 when typed in 2026).
+int WindowTwoDigitYear(int yy) {
+    int d, m, now;
+    DATEFROMJULIAN(TODAY(), &d, &m, &now);
+    int year = (now / 100) * 100 + yy;
+    if (year > now + 20) year -= 100;
+    else if (year < now - 79) year += 100;
+    return year;
+}
+
 int ParseAbsolute(const CVNINTL& intl, const std::vector<Token>& toks, int32_t* result) {
     // Field roles in the user's order: 'd', 'm', 'y'.
     const char* order = intl.dateOrder == DATE_ORDER_DMY   ? "dmy"
@@ -265,7 +277,7 @@ int ParseAbsolute(const CVNINTL& intl, const std::vector<Token>& toks, int32_t* 
             case 'y':
                 year = v;
                 haveYear = true;
-                if (fields[k].size() == 2) year += 1900;
+                if (fields[k].size() == 2) year = WindowTwoDigitYear(year);
                 break;
         }
     }

@@ -322,6 +322,22 @@ TEST(DateParse, DayAndMonthAloneMeanThisYear) {
     EXPECT_EQ(Parse(dmy, "3 March"), DATETOJULIAN(3, 3, 2001));
 }
 
+TEST(DateParse, TwoDigitYearsFallWithinEightyYearsBackAndTwentyAhead) {
+    FakeClock clock(21, 12, 2026);
+    CVNINTL dmy = Intl(DATE_ORDER_DMY, "/");
+    struct Case {
+        const char* text;
+        int year;
+    } cases[] = {
+        {"1/2/26", 2026}, {"1/2/46", 2046}, {"1/2/47", 1947},
+        {"1/2/90", 1990}, {"1/2/00", 2000}, {"1/2/0026", 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Parse(dmy, c.text), DATETOJULIAN(1, 2, c.year));
+    }
+}
+
 TEST(DateParse, RelativeDates) {
     FakeClock clock(31, 3, 2001);
     CVNINTL dmy = Intl(DATE_ORDER_DMY, "/");
