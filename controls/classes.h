@@ -13,6 +13,7 @@ extern const ControlClass kStatusBarClass;      // CvnStatusBar
 extern const ControlClass kBigListClass;        // HALVORIXBIGLIST
 extern const ControlClass kOwnerClass;          // HALVORIXOWNER
 extern const ControlClass kShadeClass;          // CVNSHADE
+extern const ControlClass kStopWatchClass;      // HALVORIXTIMER
 extern const ControlClass kTableClass;          // CorvaneTableClass
 extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
@@ -41,6 +42,7 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kBigListClass, \
     &kOwnerClass, \
     &kShadeClass, \
+    &kStopWatchClass, \
     &kTableClass, \
     &kEditBoxClass, \
     &kStatusBarClass, \
