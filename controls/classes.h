@@ -21,6 +21,8 @@ extern const ControlClass kDateClass;           // HALVORIXDATE
 extern const ControlClass kTextClass;           // HALVORIXTEXT
 extern const ControlClass kTimeClass;           // HALVORIXTIME
 extern const ControlClass kKeyClass;            // HALVORIXKEY
+extern const ControlClass kButtonClass;         // HALVORIXBUTTON
+extern const ControlClass kBmpButtonClass;      // HALVORIXBMPBUTTON
 extern const ControlClass kTabStripClass;       // TabbedWClass
 extern const ControlClass kCalendarClass;       // CvnCalendarWClass
 extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
@@ -39,6 +41,8 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kTextClass, \
     &kTimeClass, \
     &kKeyClass, \
+    &kButtonClass, \
+    &kBmpButtonClass, \
     &kBigListClass, \
     &kOwnerClass, \
     &kShadeClass, \

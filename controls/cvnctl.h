@@ -23,3 +23,4 @@
 #include "controls/cvnctl_text.h"
 #include "controls/cvnctl_key.h"
 #include "controls/cvnctl_time.h"
+#include "controls/cvnctl_button.h"
