@@ -89,6 +89,7 @@ struct FindBlock {
 // that keeps only a salted hash checks it here).
 typedef BOOL(CALLBACK* CVNPASSWORDCHECKPROC)(const char* typed, void* data);
 
+// The callers' words "3 and 1" are tries 3 and hidden 1.
 struct PasswordBlock {
     const char* title;
     const char* prompt;
@@ -136,7 +137,10 @@ struct PrinterBlock {
 extern "C" {
 
 // Modal file dialogs: nonzero when a file (folder) was chosen; its full path
-// is then in block->path.
+// is then in block->path (a folder with its trailing '\'). FILEDIALOG and
+// TYPEDFILEDIALOG take the same block and both honour its callbacks: a
+// validation callback limits the list, a description callback fills the
+// description line.
 BOOL WINAPI FILEDIALOG(HWND owner, FileDialogBlock* block);
 BOOL WINAPI TYPEDFILEDIALOG(HWND owner, FileDialogBlock* block);
 BOOL WINAPI FOLDERDIALOG(HWND owner, FileDialogBlock* block);

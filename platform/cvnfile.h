@@ -52,14 +52,6 @@ struct CvnFileFind {
     char folder[MAX_PATH];       // the searched folder with its trailing '\'
 };
 
-// Last change of a file: day number (0 = 1 January of the year 1), minutes
-// after midnight (local time) and size in bytes.
-struct CvnFileInfo {
-    DWORD day;
-    WORD minutes;
-    DWORD size;
-};
-
 extern "C" {
 
 // ---- names (all return 0 and leave out empty when the result would not fit)
@@ -90,7 +82,10 @@ BOOL WINAPI FILEDELETE(const char* name);
 // Deletes every plain file of folder matching pattern; returns the count.
 int WINAPI FILEDELETEMATCH(const char* folder, const char* pattern);
 BOOL WINAPI FILECOPY(const char* from, const char* to);
-BOOL WINAPI FILEINFO(const char* name, CvnFileInfo* info);
+// Last change of a file: day number (0 = 1 January of the year 1), minutes
+// after midnight (local time) and size in bytes (0xFFFFFFFF above 4 GiB).
+// Any out pointer may be null.
+BOOL WINAPI FILEINFO(const char* name, DWORD* day, WORD* minutes, DWORD* size);
 // Walks the files matching pattern (folder and wildcard); FALSE when none
 // (more). FILEFINDCLOSE ends a walk early (the last FILEFINDNEXT ends it).
 BOOL WINAPI FILEFINDFIRST(const char* pattern, CvnFileFind* find);

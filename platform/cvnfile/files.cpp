@@ -150,9 +150,9 @@ BOOL WINAPI FILECOPY(const char* from, const char* to)
     return CopyFileA(from, to, FALSE);
 }
 
-BOOL WINAPI FILEINFO(const char* name, CvnFileInfo* info)
+BOOL WINAPI FILEINFO(const char* name, DWORD* day, WORD* minutes, DWORD* size)
 {
-    if (info == nullptr || !CvnFileNameIsSafe(name))
+    if (!CvnFileNameIsSafe(name))
         return FALSE;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data) ||
@@ -162,9 +162,12 @@ BOOL WINAPI FILEINFO(const char* name, CvnFileInfo* info)
     SYSTEMTIME st;
     if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &st))
         return FALSE;
-    info->day = static_cast<DWORD>(DATETOJULIAN(st.wDay, st.wMonth, st.wYear));
-    info->minutes = static_cast<WORD>(st.wHour * 60 + st.wMinute);
-    info->size = data.nFileSizeHigh != 0 ? 0xFFFFFFFFu : data.nFileSizeLow;
+    if (day != nullptr)
+        *day = static_cast<DWORD>(DATETOJULIAN(st.wDay, st.wMonth, st.wYear));
+    if (minutes != nullptr)
+        *minutes = static_cast<WORD>(st.wHour * 60 + st.wMinute);
+    if (size != nullptr)
+        *size = data.nFileSizeHigh != 0 ? 0xFFFFFFFFu : data.nFileSizeLow;
     return TRUE;
 }
 

@@ -78,12 +78,13 @@ TEST(CvnFileNames, WriteWholeResultsOrNothing)
 
 TEST(CvnFileNames, DeviceNamesNeverReachTheFileSystem)
 {
-    CvnFileInfo info{};
+    DWORD day = 0, size = 0;
+    WORD minutes = 0;
     for (const char* name : {"CON", "nul.txt", "c:\\temp\\lpt1.sel", "COM3", "aux.clp"}) {
         EXPECT_FALSE(CvnFileNameIsSafe(name)) << name;
         EXPECT_FALSE(FILEEXISTS(name)) << name;
         EXPECT_FALSE(FILEDELETE(name)) << name;
-        EXPECT_FALSE(FILEINFO(name, &info)) << name;
+        EXPECT_FALSE(FILEINFO(name, &day, &minutes, &size)) << name;
         EXPECT_FALSE(FILECOPY(name, "x.tmp")) << name;
         EXPECT_FALSE(FILECOPY("x.tmp", name)) << name;
     }
@@ -131,16 +132,18 @@ TEST(CvnFiles, InfoGivesDayMinutesAndSize)
 {
     TempFolder dir;
     dir.Write("x.sel", "12345");
-    CvnFileInfo info{};
-    ASSERT_TRUE(FILEINFO(dir.File("x.sel").c_str(), &info));
-    EXPECT_EQ(info.size, 5u);
+    DWORD dayNumber = 0, size = 0;
+    WORD minutes = 0xFFFF;
+    ASSERT_TRUE(FILEINFO(dir.File("x.sel").c_str(), &dayNumber, &minutes, &size));
+    EXPECT_EQ(size, 5u);
     SYSTEMTIME now;
     GetLocalTime(&now);
     int day, month, year;
-    DATEFROMJULIAN(static_cast<int32_t>(info.day), &day, &month, &year);
+    DATEFROMJULIAN(static_cast<int32_t>(dayNumber), &day, &month, &year);
     EXPECT_EQ(year, now.wYear);
-    EXPECT_LT(info.minutes, 24 * 60);
-    EXPECT_FALSE(FILEINFO(dir.File("missing.sel").c_str(), &info));
+    EXPECT_LT(minutes, 24 * 60);
+    EXPECT_TRUE(FILEINFO(dir.File("x.sel").c_str(), nullptr, nullptr, &size));
+    EXPECT_FALSE(FILEINFO(dir.File("missing.sel").c_str(), &dayNumber, &minutes, &size));
 }
 
 TEST(CvnFileIO, BytesAndWordsAreWrittenAndReadLittleEndian)
