@@ -81,6 +81,22 @@ TEST_F(World, FirstStartMakesTheDesktopUserWithEveryRight) {
     EXPECT_EQ(COUNTWORLDS(), 0);
 }
 
+TEST_F(World, WithoutANameTheDesktopUserSignsIn) {
+    char desk[256];
+    DWORD size = sizeof desk;
+    ASSERT_TRUE(GetUserNameA(desk, &size));
+    std::string want;
+    for (char c : std::string(desk)) {
+        if (want.size() == 8) break;
+        if (static_cast<unsigned char>(c) > 32) want += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
+    ASSERT_NE(CREATEWORLD(frame_, "", 1), 0u);
+    char login[CVNWORLD_LOGIN_SIZE], full[CVNWORLD_FULLNAME_SIZE];
+    ASSERT_TRUE(GETUSER(login, full));
+    EXPECT_EQ(std::string(login), want);
+    EXPECT_STREQ(full, desk);
+}
+
 TEST_F(World, AnUnknownUserIsNotSignedIn) {
     inst_.AddUser("ANNA", "Anna", AllRights());
     inst_.SignInAs("BOB");
@@ -601,6 +617,15 @@ TEST_F(World, HistoryEventReachesTheContactProgramOfAnotherProcess) {
     EXPECT_EQ(got[1], 0);
     EXPECT_EQ(codec::get_u32(got.data(), 2), 0x1234u);
     EXPECT_TRUE(std::equal(ev.begin(), ev.end(), got.begin() + 6));
+}
+
+TEST_F(World, HistoryEventWithoutAContactProgramIsNotTaken) {
+    ASSERT_TRUE(suitemsg::FindFrames(kProgramContact).empty());
+    std::vector<uint8_t> ev(63 + 1, 0);
+    ev[61] = 1;
+    EXPECT_FALSE(HISTORYEVENT(nullptr, ev.data()));
+    EXPECT_FALSE(HISTORYEVENTTODB(std::string(200, 'D').c_str(), ev.data()));  // name too long
+    EXPECT_FALSE(HISTORYEVENT(nullptr, nullptr));
 }
 
 TEST_F(World, HistoryEventFromAnotherProcessArrivesWhole) {
