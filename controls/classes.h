@@ -14,6 +14,7 @@ extern const ControlClass kBigListClass;        // HALVORIXBIGLIST
 extern const ControlClass kOwnerClass;          // HALVORIXOWNER
 extern const ControlClass kShadeClass;          // CVNSHADE
 extern const ControlClass kStopWatchClass;      // HALVORIXTIMER
+extern const ControlClass kClockFaceClass;      // Corvane ClockFace
 extern const ControlClass kTableClass;          // CorvaneTableClass
 extern const ControlClass kEditBoxClass;        // CvnEditBox
 extern const ControlClass kIntDateClass;        // HALVORIXINTDATE
@@ -47,6 +48,7 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kOwnerClass, \
     &kShadeClass, \
     &kStopWatchClass, \
+    &kClockFaceClass, \
     &kTableClass, \
     &kEditBoxClass, \
     &kStatusBarClass, \

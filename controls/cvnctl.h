@@ -17,6 +17,7 @@
 #include "controls/cvnctl_owner.h"
 #include "controls/cvnctl_shade.h"
 #include "controls/cvnctl_stopwatch.h"
+#include "controls/cvnctl_clockface.h"
 #include "controls/cvnctl_intdate.h"
 #include "controls/cvnctl_date.h"
 #include "controls/cvnctl_calendar.h"

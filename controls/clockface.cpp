@@ -1,0 +1,275 @@
+// Corvane ClockFace: the clock face window. It measures itself from its
+// fonts and its settings record and paints the time, the caption, the sun
+// and the edge through a memory DC.
+#include <windows.h>
+
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "controls/classes.h"
+#include "controls/cvnctl_clockface.h"
+#include "controls/library.h"
+#include "platform/cvntools.h"
+
+extern "C" LRESULT CALLBACK TCLOCKWNDPROC(HWND, UINT, WPARAM, LPARAM);
+
+namespace cvnctl {
+namespace {
+
+constexpr COLORREF kLightGray = RGB(0xC0, 0xC0, 0xC0);
+constexpr COLORREF kDarkGray = RGB(0x80, 0x80, 0x80);
+
+struct ClockFace {
+    int32_t time = 0;
+    std::string caption;
+    std::string note;
+    double real[3] = {};
+    HFONT timeFont = nullptr;
+    HFONT captionFont = nullptr;
+    int captionHeight = 0;
+    int timeHeight = 0;
+    int width = 0;
+    int height = 0;
+    int16_t offset = 0;
+    bool highlight = false;
+    CVNINTL intl = {};
+    bool showSun = false;
+    HBITMAP sun = nullptr;
+};
+
+ClockFace* State(HWND hwnd) { return reinterpret_cast<ClockFace*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+
+HFONT OrSystem(HFONT f) { return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+
+// Copies at most size - 1 characters and a NUL; never past size bytes.
+void CopyOut(const std::string& text, WPARAM size, LPARAM buffer) {
+    char* out = reinterpret_cast<char*>(buffer);
+    if (!out || static_cast<INT_PTR>(size) <= 0) return;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+void Measure(HWND hwnd, ClockFace& s) {
+    HDC dc = GetDC(hwnd);
+    TEXTMETRICA tm;
+    HGDIOBJ old = SelectObject(dc, OrSystem(s.captionFont));
+    GetTextMetricsA(dc, &tm);
+    s.captionHeight = tm.tmHeight + 2;
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, s.caption.c_str(), static_cast<int>(s.caption.size()), &extent);
+    int captionWidth = 2 * tm.tmAveCharWidth + extent.cx;
+    SelectObject(dc, OrSystem(s.timeFont));
+    GetTextMetricsA(dc, &tm);
+    s.timeHeight = tm.tmHeight + 2;
+    int chars = INTERNATIONALDATELENGTH(&s.intl, 0);
+    int timeChars = INTERNATIONALTIMELENGTH(&s.intl);
+    if (timeChars > chars) chars = timeChars;
+    s.width = (chars + 3) * tm.tmAveCharWidth + 10;
+    if (s.width < captionWidth) s.width = captionWidth;
+    s.height = s.timeHeight + s.captionHeight + 10;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    SetWindowPos(hwnd, nullptr, 0, 0, s.width, s.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::string TimeText(const ClockFace& s) {
+    long long t = static_cast<long long>(s.time) + static_cast<long long>(s.offset) * 60;
+    if (t == 0) return std::string();
+    time_t when = static_cast<time_t>(t);
+    struct tm local;
+    if (localtime_s(&local, &when) != 0) return std::string();
+    char text[64];
+    if (INTERNATIONALTIMESTRING(&s.intl, &local, text, sizeof text) <= 0) return std::string();
+    return text;
+}
+
+void Line(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void Paint(HWND hwnd, const ClockFace& s, HDC target) {
+    RECT tile = {0, 0, s.width, s.height};
+    MEMDCSTATE mem = {};
+    HDC dc = CREATEMEMDC(&mem, target, &tile);
+    HBRUSH face = CreateSolidBrush(kLightGray);
+    FillRect(dc, &tile, face);
+    DeleteObject(face);
+    if (s.showSun && s.sun) {
+        RECT at = {2, 2, 18, 18};
+        DRAWBITMAP(dc, s.sun, &at);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextAlign(dc, TA_CENTER | TA_BOTTOM);
+    std::string text = TimeText(s);
+    HGDIOBJ oldFont = SelectObject(dc, OrSystem(s.timeFont));
+    TextOutA(dc, s.width / 2, s.timeHeight + 4, text.c_str(), static_cast<int>(text.size()));
+    if (!s.caption.empty()) {
+        SelectObject(dc, OrSystem(s.captionFont));
+        TextOutA(dc, s.width / 2, s.timeHeight + 4 + s.captionHeight, s.caption.c_str(),
+                 static_cast<int>(s.caption.size()));
+    }
+    SelectObject(dc, oldFont);
+    int w = s.width, h = s.height;
+    if (s.highlight) {
+        HBRUSH caption = CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION));
+        for (int i = 0; i < 5; ++i) {
+            RECT ring = {i, i, w - i, h - i};
+            FrameRect(dc, &ring, caption);
+        }
+        DeleteObject(caption);
+        Line(dc, RGB(0xFF, 0xFF, 0xFF), w - 5, 4, w - 5, h - 4);
+        Line(dc, RGB(0xFF, 0xFF, 0xFF), 4, h - 5, w - 4, h - 5);
+        Line(dc, RGB(0, 0, 0), 4, 4, w - 5, 4);
+        Line(dc, RGB(0, 0, 0), 4, 4, 4, h - 5);
+    }
+    Line(dc, RGB(0xFF, 0xFF, 0xFF), 1, 1, w - 1, 1);
+    Line(dc, RGB(0xFF, 0xFF, 0xFF), 1, 1, 1, h - 1);
+    Line(dc, RGB(0, 0, 0), w - 1, 0, w - 1, h);
+    Line(dc, RGB(0, 0, 0), 0, h - 1, w, h - 1);
+    HPEN dark = CreatePen(PS_SOLID, 1, kDarkGray);
+    HGDIOBJ oldPen = SelectObject(dc, dark);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 0, 0, w - 1, h - 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(dark);
+    BITBLTMEMDC(&mem);
+    DELETEMEMDC(&mem);
+}
+
+void RepaintIf(HWND hwnd, WPARAM wParam) {
+    if (wParam == 1) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void Notify(HWND hwnd, UINT code, WPARAM wParam, LPARAM lParam) {
+    HWND parent = GetParent(hwnd);
+    if (parent) SendMessageA(parent, code, wParam, lParam);
+}
+
+}  // namespace
+
+extern const ControlClass kClockFaceClass = {
+    CLOCKFACE_CLASS, TCLOCKWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kApplication,
+    "grab", true, Background::kNullBrush, 11, nullptr, nullptr, nullptr,
+};
+
+}  // namespace cvnctl
+
+using namespace cvnctl;
+
+extern "C" LRESULT CALLBACK TCLOCKWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ClockFace* s = State(hwnd);
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* created = new (std::nothrow) ClockFace;
+        if (!created) return FALSE;
+        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
+        delete s;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
+
+    switch (msg) {
+    case WM_CREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->caption = cs->lpszName;
+        GETINTLSETTINGS(&s->intl);  // until the owner hands its own record
+        s->sun = LoadBitmapA(Instance(), "SMALLSUN");
+        s->width = cs->cx;
+        s->height = cs->cy;
+        return 0;
+    }
+    case WM_DESTROY:
+        if (s->sun) DeleteObject(s->sun);
+        s->sun = nullptr;
+        return 0;
+    case CLK_SETREAL1: case CLK_SETREAL2: case CLK_SETREAL3:
+        s->real[(msg - CLK_SETREAL1) / 2] = static_cast<double>(static_cast<int32_t>(lParam));
+        return 0;
+    case CLK_GETREAL1: case CLK_GETREAL2: case CLK_GETREAL3:
+        return static_cast<LRESULT>(static_cast<int32_t>(s->real[(msg - CLK_GETREAL1) / 2]));
+    case CLK_SETSECONDS:
+        s->time = static_cast<int32_t>(lParam);
+        RepaintIf(hwnd, wParam);
+        return 0;
+    case CLK_REPAINT:
+    case CLK_REFRESH:
+        RepaintIf(hwnd, wParam);
+        return 0;
+    case CLK_SETOFFSET:
+        s->offset = static_cast<int16_t>(LOWORD(lParam));
+        RepaintIf(hwnd, wParam);
+        return 0;
+    case CLK_GETOFFSET:
+        return s->offset;
+    case CLK_SETCAPTION:
+        if (!lParam) return 0;
+        s->caption = reinterpret_cast<const char*>(lParam);
+        Measure(hwnd, *s);
+        if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case CLK_GETCAPTION:
+        CopyOut(s->caption, wParam, lParam);
+        return 0;
+    case CLK_SETHIGHLIGHT:
+        s->highlight = LOWORD(lParam) == 1;
+        RepaintIf(hwnd, wParam);
+        return 0;
+    case CLK_SETINTL:
+        if (lParam) std::memcpy(&s->intl, reinterpret_cast<const void*>(lParam), sizeof s->intl);
+        Measure(hwnd, *s);
+        RepaintIf(hwnd, wParam);
+        return 0;
+    case CLK_SETFONT:
+        s->timeFont = s->captionFont = reinterpret_cast<HFONT>(lParam);
+        Measure(hwnd, *s);
+        RepaintIf(hwnd, wParam);
+        return 0;
+    case CLK_SETNOTE:
+        if (lParam) s->note = reinterpret_cast<const char*>(lParam);
+        return 0;
+    case CLK_GETNOTE:
+        CopyOut(s->note, wParam, lParam);
+        return 0;
+    case CLK_SETSUN: {
+        s->showSun = wParam != 0;
+        HDC dc = GetDC(hwnd);
+        Paint(hwnd, *s, dc);
+        ReleaseDC(hwnd, dc);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        Paint(hwnd, *s, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(hwnd, *s, reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        Notify(hwnd, CLKN_LBUTTONDOWN, reinterpret_cast<WPARAM>(hwnd), lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        Notify(hwnd, CLKN_MOUSEMOVE, 0, 0);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        Notify(hwnd, CLKN_DBLCLK, reinterpret_cast<WPARAM>(hwnd), lParam);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
