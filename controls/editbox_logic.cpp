@@ -23,6 +23,22 @@ struct EditModel::Snapshot {
     int caretX, caretTop, scrollTop, lineCount, scrollLine;
 };
 
+EditModel::Snapshot EditModel::Save() const {
+    return {buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+}
+
+void EditModel::Restore(const Snapshot& saved) {
+    buf_ = saved.buf;
+    caret_ = saved.caret;
+    anchor_ = saved.anchor;
+    selecting_ = saved.selecting;
+    caretX_ = saved.caretX;
+    caretTop_ = saved.caretTop;
+    scrollTop_ = saved.scrollTop;
+    lineCount_ = saved.lineCount;
+    scrollLine_ = saved.scrollLine;
+}
+
 EditModel::EditModel() : isLetter_(DefaultIsLetter) {
     for (int& w : widths_) w = 8;
     SetText(nullptr, 0);
@@ -389,7 +405,7 @@ bool EditModel::InsertText(const char* text, size_t length, bool fullReflow) {
     if (!text) return false;
     if (length == 0) return true;
     if (buf_.size() + length > kCapacity) return false;
-    Snapshot saved{buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+    Snapshot saved = Save();
     size_t start = ReflowStart(caret_);
     std::vector<uint8_t> bytes(text, text + length);
     for (uint8_t& b : bytes)
@@ -398,15 +414,7 @@ bool EditModel::InsertText(const char* text, size_t length, bool fullReflow) {
     InsertBytes(at, bytes.data(), bytes.size());
     caret_ = at + bytes.size();
     if (!Reflow(start, fullReflow)) {
-        buf_ = saved.buf;
-        caret_ = saved.caret;
-        anchor_ = saved.anchor;
-        selecting_ = saved.selecting;
-        caretX_ = saved.caretX;
-        caretTop_ = saved.caretTop;
-        scrollTop_ = saved.scrollTop;
-        lineCount_ = saved.lineCount;
-        scrollLine_ = saved.scrollLine;
+        Restore(saved);
         return false;
     }
     return true;
@@ -414,7 +422,7 @@ bool EditModel::InsertText(const char* text, size_t length, bool fullReflow) {
 
 bool EditModel::InsertBreak() {
     if (buf_.size() + kRecordSize > kCapacity) return false;
-    Snapshot saved{buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+    Snapshot saved = Save();
     size_t start = ReflowStart(caret_);
     int lineHeight = Own(LineRecordOf(caret_));
     size_t at = caret_;
@@ -428,13 +436,7 @@ bool EditModel::InsertBreak() {
     bool ok = Reflow(start, false);
     ok = Reflow(LineRecordOf(caret_), false) && ok;
     if (!ok) {
-        buf_ = saved.buf;
-        caret_ = saved.caret;
-        anchor_ = saved.anchor;
-        caretX_ = saved.caretX;
-        caretTop_ = saved.caretTop;
-        lineCount_ = saved.lineCount;
-        scrollLine_ = saved.scrollLine;
+        Restore(saved);
         return false;
     }
     return true;
@@ -463,7 +465,7 @@ bool EditModel::Backspace(bool& changed) {
         return true;
     }
     if (caret_ <= kFirstPosition) return false;
-    Snapshot saved{buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+    Snapshot saved = Save();
     size_t prev = PreviousElement(caret_);
     bool record = IsRecord(prev);
     if (!RemoveElementWithConsent(prev, changed)) {
@@ -472,12 +474,7 @@ bool EditModel::Backspace(bool& changed) {
     }
     if (record && scrollLine_ > 0) --scrollLine_;
     if (!Reflow(ReflowStart(caret_), false)) {
-        buf_ = saved.buf;
-        caret_ = saved.caret;
-        anchor_ = saved.anchor;
-        lineCount_ = saved.lineCount;
-        scrollLine_ = saved.scrollLine;
-        RecomputeCaret();
+        Restore(saved);
         changed = false;
         return false;
     }
@@ -492,17 +489,13 @@ bool EditModel::DeleteForward(bool& changed) {
         return true;
     }
     if (caret_ >= EndRecord()) return false;
-    Snapshot saved{buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+    Snapshot saved = Save();
     if (!RemoveElementWithConsent(caret_, changed)) {
         changed = true;
         return true;
     }
     if (!Reflow(ReflowStart(caret_), false)) {
-        buf_ = saved.buf;
-        caret_ = saved.caret;
-        anchor_ = saved.anchor;
-        lineCount_ = saved.lineCount;
-        RecomputeCaret();
+        Restore(saved);
         changed = false;
         return false;
     }
@@ -551,7 +544,7 @@ bool EditModel::InsertItem(long long charIndex, const Item& item) {
     bool replace = ElementAt(pos).kind == ElementKind::kChar;
     size_t grow = replace ? kItemSize - 1 : kItemSize;
     if (buf_.size() + grow > kCapacity) return false;
-    Snapshot saved{buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+    Snapshot saved = Save();
     uint8_t bytes[kItemSize] = {0x03,
                                 static_cast<uint8_t>(item.width), static_cast<uint8_t>(item.width >> 8),
                                 static_cast<uint8_t>(item.height), static_cast<uint8_t>(item.height >> 8),
@@ -574,11 +567,7 @@ bool EditModel::InsertItem(long long charIndex, const Item& item) {
     if (caretAt) caret_ = pos + kItemSize;
     if (anchorAt) anchor_ = pos + kItemSize;
     if (!Reflow(start, false)) {
-        buf_ = saved.buf;
-        caret_ = saved.caret;
-        anchor_ = saved.anchor;
-        lineCount_ = saved.lineCount;
-        RecomputeCaret();
+        Restore(saved);
         return false;
     }
     return true;
@@ -845,20 +834,12 @@ bool EditModel::SelectWord(size_t pos) {
 
 bool EditModel::ReplaceSelection(const char* text) {
     if (!selecting_ || !text) return false;
-    Snapshot saved{buf_, caret_, anchor_, selecting_, caretX_, caretTop_, scrollTop_, lineCount_, scrollLine_};
+    Snapshot saved = Save();
     bool changed = false;
     DeleteSelection(changed);
     EndSelection();
     if (!InsertText(text, std::strlen(text), true)) {
-        buf_ = saved.buf;
-        caret_ = saved.caret;
-        anchor_ = saved.anchor;
-        selecting_ = saved.selecting;
-        caretX_ = saved.caretX;
-        caretTop_ = saved.caretTop;
-        scrollTop_ = saved.scrollTop;
-        lineCount_ = saved.lineCount;
-        scrollLine_ = saved.scrollLine;
+        Restore(saved);
         return false;
     }
     return true;

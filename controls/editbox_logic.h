@@ -136,7 +136,10 @@ public:
     int DocumentHeight() const;
 
 private:
+    // The whole state, for undoing an edit that turned out not to fit.
     struct Snapshot;
+    Snapshot Save() const;
+    void Restore(const Snapshot& saved);
     bool IsRecord(size_t pos) const { return buf_[pos] == 0x01; }
     bool IsItem(size_t pos) const { return buf_[pos] == 0x03; }
     uint8_t TypeAt(size_t rec) const { return buf_[rec + 1]; }

@@ -264,6 +264,22 @@ TEST_F(TableTest, ScrollBarAppearsWhenRowsOverflowThePage) {
     EXPECT_EQ(hi, 62);
 }
 
+TEST_F(TableTest, ScrollingRepaintsOnlyTheRowsArea) {
+    Layout();
+    Fill(kRows);
+    ShowWindow(parent_.hwnd(), SW_SHOWNA);
+    UpdateWindow(table_);
+    ValidateRect(table_, nullptr);
+    SendMessageA(table_, WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessageA(table_, WM_VSCROLL, SB_PAGEDOWN, 0);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(table_, &update, FALSE));
+    RECT client;
+    GetClientRect(table_, &client);
+    EXPECT_GE(update.top, rowsTop_);              // frame and headings stay
+    EXPECT_LE(update.bottom, client.bottom - 7);  // so does the frame below the rows
+}
+
 TEST_F(TableTest, PaintsHeadingsSelectedRowsAndOnlyThePage) {
     Layout();
     Fill(kRows);
