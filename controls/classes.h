@@ -26,6 +26,7 @@ extern const ControlClass kButtonClass;         // HALVORIXBUTTON
 extern const ControlClass kBmpButtonClass;      // HALVORIXBMPBUTTON
 extern const ControlClass kTabStripClass;       // TabbedWClass
 extern const ControlClass kCalendarClass;       // CvnCalendarWClass
+extern const ControlClass kCheckButtonClass;    // CheckButton
 extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
 
 }  // namespace cvnctl
@@ -54,4 +55,5 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kStatusBarClass, \
     &kTabStripClass, \
     &kCalendarClass, \
+    &kCheckButtonClass, \
     &kActionTimerClass,

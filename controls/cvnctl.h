@@ -25,3 +25,4 @@
 #include "controls/cvnctl_key.h"
 #include "controls/cvnctl_time.h"
 #include "controls/cvnctl_button.h"
+#include "controls/cvnctl_checkbutton.h"
