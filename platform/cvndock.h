@@ -25,6 +25,8 @@
 //      other than 0 ends the run there with its text shown; the state stays.
 // Cancel during a run makes DIDDOCKSTATUSWINDOWCANCEL answer TRUE for the
 // participants that poll it; the run ends with the participant's answer.
+// A second Cancel ends the run at once (a participant that never answers
+// cannot hold the window), leaving the state as it was.
 //
 // The docking window is the status window of a run: SETDOCKSTATUSTEXT and
 // DIDDOCKSTATUSWINDOWCANCEL work on it from any program of the desktop.

@@ -214,6 +214,11 @@ LRESULT CALLBACK DockWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         break;
     case WM_CLOSE:
         if (st && st->running) {
+            if (st->cancel) {
+                // A second Cancel gives up on a participant that does not answer.
+                Finish(hwnd, st, false, st->code == suitemsg::kDock ? "Docking was stopped." : "Undocking was stopped.");
+                return 0;
+            }
             st->cancel = true;
             SetStatus(hwnd, "Cancelling...");
             return 0;

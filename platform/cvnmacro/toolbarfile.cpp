@@ -1,5 +1,6 @@
 #include "platform/cvnmacro/toolbarfile.h"
 
+#include <cassert>
 #include <cctype>
 
 #include "common/signature.h"
@@ -47,6 +48,7 @@ bool EncodeToolbar(const std::vector<Button>& buttons, std::vector<uint8_t>* out
         codec::put<ButtonRecord::Key>(p, b.key);
         codec::put<ButtonRecord::Modifiers>(p, b.modifiers);
     }
+    assert(bytes.size() == FileHeader::kSize + buttons.size() * ButtonRecord::kSize);
     *out = std::move(bytes);
     return true;
 }

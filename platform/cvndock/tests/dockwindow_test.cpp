@@ -178,6 +178,23 @@ TEST_F(DockWindow, CancelIsSeenByTheParticipant) {
     EXPECT_EQ(Text(dock_, CVNDOCK_ID_CLOSE), "Close");
 }
 
+TEST_F(DockWindow, ASecondCancelGivesUpOnASilentParticipant) {
+    contact_.answer_later = true;
+    Press(CVNDOCK_ID_DOCK);
+    Press(CVNDOCK_ID_CLOSE);
+    EXPECT_EQ(Text(dock_, CVNDOCK_ID_STATUS), "Cancelling...");
+    Press(CVNDOCK_ID_CLOSE);
+    EXPECT_EQ(Text(dock_, CVNDOCK_ID_STATUS), "Docking was stopped.");
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    EXPECT_FALSE(DIDDOCKSTATUSWINDOWCANCEL(dock_));
+    contact_.result = 0;
+    contact_.Answer();  // a late answer changes nothing
+    testsupport::PumpMessages();
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    Press(CVNDOCK_ID_CLOSE);
+    EXPECT_FALSE(IsWindow(dock_));
+}
+
 TEST_F(DockWindow, WithoutParticipantsOnlyTheStateChanges) {
     contact_.takes_part = false;
     Press(CVNDOCK_ID_DOCK);
