@@ -160,7 +160,7 @@ std::string EscapeText(const uint8_t* data, size_t size) {
 
 std::string HexLines(const uint8_t* data, size_t size) {
     std::string s;
-    char buf[8];
+    char buf[24];
     for (size_t i = 0; i < size; i += 16) {
         std::snprintf(buf, sizeof buf, "%04zX ", i);
         s += buf;
