@@ -51,6 +51,10 @@ typedef BOOL(CALLBACK* CVNFILEDESCPROC)(const char* path, char* text);
 // File validation callback: nonzero when `path` may be offered.
 typedef BOOL(CALLBACK* CVNFILEVALIDPROC)(const char* path);
 
+// Picture preview: draws the picture of `path` into `area` of `dc`; nonzero
+// when it drew something.
+typedef BOOL(CALLBACK* CVNPREVIEWPROC)(const char* path, HDC dc, const RECT* area);
+
 // File dialog flags.
 enum : WORD {
     CVNFD_DESCRIBE = 0x0001,       // show the description of the selected file
@@ -72,6 +76,7 @@ struct FileDialogBlock {
     CVNDLGHELPPROC help;         // called with helpData by the Help button, or null
     DWORD helpData;
     UINT pathSize;               // bytes of the path buffer; 0 means 81
+    CVNPREVIEWPROC preview;      // PICTUREFILEDIALOG: draws the selected file, or null
 };
 
 // The find and replace block. The dialog writes the texts straight into the
@@ -144,6 +149,9 @@ extern "C" {
 BOOL WINAPI FILEDIALOG(HWND owner, FileDialogBlock* block);
 BOOL WINAPI TYPEDFILEDIALOG(HWND owner, FileDialogBlock* block);
 BOOL WINAPI FOLDERDIALOG(HWND owner, FileDialogBlock* block);
+// The file dialog with a preview pane that block->preview draws for the
+// selected file.
+BOOL WINAPI PICTUREFILEDIALOG(HWND owner, FileDialogBlock* block);
 
 // Modeless find and replace: open the dialog (block->dialog is set; the
 // owner's message loop should offer messages to it with IsDialogMessage),

@@ -1,5 +1,6 @@
-// The file and folder dialogs of CVNDLG (templates FILEDLG and FOLDERDLG):
-// FILEDIALOG, TYPEDFILEDIALOG and FOLDERDIALOG over a FileDialogBlock.
+// The file, picture and folder dialogs of CVNDLG (templates FILEDLG,
+// PICTUREDLG and FOLDERDLG): FILEDIALOG, TYPEDFILEDIALOG, PICTUREFILEDIALOG
+// and FOLDERDIALOG over a FileDialogBlock.
 #include "platform/cvndlg.h"
 
 #include <cctype>
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum class Mode { kFile, kFolder };
+enum class Mode { kFile, kPicture, kFolder };
 
 constexpr UINT kDefaultPathSize = 81;
 
@@ -29,6 +30,7 @@ struct FileDialogState {
     std::string folder;                      // absolute, with its trailing '\'
     std::vector<cvnfile::Filter> filters;
     std::string typedPattern;                // a pattern typed into the name, or empty
+    std::string selected;                    // full path of the selected file, or empty
     size_t pathSize = kDefaultPathSize;
 };
 
@@ -99,6 +101,8 @@ void FillLists(HWND dialog, FileDialogState& s)
         SendMessageA(files, LB_RESETCONTENT, 0, 0);
     SetDlgItemTextA(dialog, IDC_FOLDER, s.folder.c_str());
     SetDlgItemTextA(dialog, IDC_DESCRIPTION, "");
+    s.selected.clear();
+    InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), nullptr, TRUE);
 
     const std::string patterns = CurrentPatterns(dialog, s);
     WIN32_FIND_DATAA data;
@@ -178,6 +182,8 @@ void ShowDescription(HWND dialog, FileDialogState& s)
         return;
     SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
     SetDlgItemTextA(dialog, IDC_FILENAME, name);
+    s.selected = s.folder + name;
+    InvalidateRect(GetDlgItem(dialog, IDC_PREVIEW), nullptr, TRUE);
     if (s.block->describe == nullptr)
         return;
     // The callbacks write at most 80 characters; the rest of the buffer is margin.
@@ -293,7 +299,7 @@ void OnInit(HWND dialog, const FileDialogStart& start)
         name = std::string(start_path.substr(cvnfile::LastPartStart(start_path)));
     }
 
-    if (s->mode == Mode::kFile) {
+    if (s->mode != Mode::kFolder) {
         s->filters = cvnfile::ParseFilterList(block->filters);
         if (s->filters.empty())
             s->filters.push_back({"*.*", "All files (*.*)"});
@@ -319,6 +325,20 @@ void OnInit(HWND dialog, const FileDialogStart& start)
         SetDlgItemTextA(dialog, IDC_FILENAME, s->folder.c_str());
     EnableWindow(GetDlgItem(dialog, IDC_HELPBUTTON), block->help != nullptr);
     cvndlg::CentreOverOwner(dialog);
+}
+
+// The preview pane: white, with the selected file's picture drawn by the
+// caller's preview routine.
+void DrawPreview(const FileDialogState& s, const DRAWITEMSTRUCT& item)
+{
+    FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (s.block->preview == nullptr || s.selected.empty())
+        return;
+    RECT area = item.rcItem;
+    int saved = SaveDC(item.hDC);
+    IntersectClipRect(item.hDC, area.left, area.top, area.right, area.bottom);
+    s.block->preview(s.selected.c_str(), item.hDC, &area);
+    RestoreDC(item.hDC, saved);
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -365,6 +385,13 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return FALSE;
     }
+    case WM_DRAWITEM:
+        if (s != nullptr && wParam == IDC_PREVIEW) {
+            DrawPreview(*s, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
     case WM_NCDESTROY:
         delete s;
         SetWindowLongPtrA(dialog, DWLP_USER, 0);
@@ -378,8 +405,11 @@ BOOL Run(HWND owner, FileDialogBlock* block, Mode mode)
     if (block == nullptr || block->path == nullptr)
         return FALSE;
     FileDialogStart start{block, mode};
-    INT_PTR r = DialogBoxParamA(cvndlg::Instance(), mode == Mode::kFolder ? "FOLDERDLG" : "FILEDLG",
-                                owner, FileDialogProc, reinterpret_cast<LPARAM>(&start));
+    const char* templ = mode == Mode::kFolder    ? "FOLDERDLG"
+                        : mode == Mode::kPicture ? "PICTUREDLG"
+                                                 : "FILEDLG";
+    INT_PTR r = DialogBoxParamA(cvndlg::Instance(), templ, owner, FileDialogProc,
+                                reinterpret_cast<LPARAM>(&start));
     return r == 1;
 }
 
@@ -395,6 +425,11 @@ BOOL WINAPI FILEDIALOG(HWND owner, FileDialogBlock* block)
 BOOL WINAPI TYPEDFILEDIALOG(HWND owner, FileDialogBlock* block)
 {
     return Run(owner, block, Mode::kFile);
+}
+
+BOOL WINAPI PICTUREFILEDIALOG(HWND owner, FileDialogBlock* block)
+{
+    return Run(owner, block, Mode::kPicture);
 }
 
 BOOL WINAPI FOLDERDIALOG(HWND owner, FileDialogBlock* block)

@@ -294,4 +294,63 @@ TEST(FolderDialog, EntersASubFolderAndReturnsIt)
     EXPECT_EQ(std::string(path), sub);
 }
 
+struct Preview {
+    static inline std::vector<std::string> drawn;
+    static BOOL CALLBACK Draw(const char* path, HDC dc, const RECT* area)
+    {
+        drawn.push_back(path);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, area, red);
+        DeleteObject(red);
+        return TRUE;
+    }
+};
+
+TEST(PictureFileDialog, PreviewPaneDrawsTheSelectedFile)
+{
+    Folder dir;
+    dir.Add("logo.bmp");
+    dir.Add("notes.txt");
+    char path[81];
+    lstrcpynA(path, dir.path().c_str(), sizeof path);
+    FileDialogBlock block{};
+    block.title = "Include Graphic in Message Body";
+    block.path = path;
+    block.filters = "*.bmp;*.pcx\0Pictures\0*.*\0All files (*.*)\0\0\0";
+    block.flags = 7;
+    block.preview = &Preview::Draw;
+    Preview::drawn.clear();
+
+    DialogDriver driver;
+    std::vector<std::string> files;
+    int redBefore = -1, redAfter = -1, area = 0;
+    driver.Expect("Include Graphic in Message Body", [&](DialogControl& d) {
+        files = ListTexts(d.Item(IDC_FILELIST));
+        HWND pane = d.Item(IDC_PREVIEW);
+        RECT r;
+        GetClientRect(pane, &r);
+        area = r.right * r.bottom;
+        {
+            testsupport::Canvas canvas(r.right, r.bottom);
+            canvas.PrintClient(pane);
+            redBefore = canvas.Count(RGB(255, 0, 0));
+        }
+        d.SelectString(IDC_FILELIST, "logo.bmp");
+        {
+            testsupport::Canvas canvas(r.right, r.bottom);
+            canvas.PrintClient(pane);
+            redAfter = canvas.Count(RGB(255, 0, 0));
+        }
+        d.Click(IDOK);
+    });
+    ASSERT_TRUE(PICTUREFILEDIALOG(nullptr, &block));
+    EXPECT_EQ(files, (std::vector<std::string>{"logo.bmp"}));
+    EXPECT_EQ(redBefore, 0);
+    EXPECT_GT(area, 0);
+    EXPECT_EQ(redAfter, area);
+    ASSERT_FALSE(Preview::drawn.empty());
+    EXPECT_EQ(Preview::drawn.back(), dir.path() + "logo.bmp");
+    EXPECT_EQ(std::string(path), dir.path() + "logo.bmp");
+}
+
 }  // namespace
