@@ -28,6 +28,7 @@ extern const ControlClass kTabStripClass;       // TabbedWClass
 extern const ControlClass kCalendarClass;       // CvnCalendarWClass
 extern const ControlClass kCheckButtonClass;    // CheckButton
 extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
+extern const ControlClass kTabDialogClass;      // TabbedDialog
 
 }  // namespace cvnctl
 
@@ -56,4 +57,5 @@ extern const ControlClass kActionTimerClass;    // HALVORIXACTIONTIMER
     &kTabStripClass, \
     &kCalendarClass, \
     &kCheckButtonClass, \
-    &kActionTimerClass,
+    &kActionTimerClass, \
+    &kTabDialogClass,

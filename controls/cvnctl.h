@@ -26,3 +26,4 @@
 #include "controls/cvnctl_time.h"
 #include "controls/cvnctl_button.h"
 #include "controls/cvnctl_checkbutton.h"
+#include "controls/cvnctl_tabdialog.h"
