@@ -51,10 +51,8 @@ void DrawCentred(HDC dc, HBITMAP bmp, const RECT& rc) {
 void Paint(HWND hwnd, const ActionTimer* s, HDC target) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    if (rc.right <= 0 || rc.bottom <= 0) return;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP picture = CreateCompatibleBitmap(target, rc.right, rc.bottom);
-    HGDIOBJ old_picture = SelectObject(dc, picture);
+    MEMDCSTATE mem;
+    HDC dc = CREATEMEMDC(&mem, target, &rc);
     SetDCBrushColor(dc, s->background);
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     if (s->visible) {
@@ -73,10 +71,8 @@ void Paint(HWND hwnd, const ActionTimer* s, HDC target) {
             SelectObject(dc, old);
         }
     }
-    BitBlt(target, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old_picture);
-    DeleteObject(picture);
-    DeleteDC(dc);
+    BITBLTMEMDC(&mem);
+    DELETEMEMDC(&mem);
 }
 
 void PaintNow(HWND hwnd, const ActionTimer* s) {

@@ -8,6 +8,7 @@
 #include "controls/cvnctl_key.h"
 #include "controls/key_logic.h"
 #include "controls/library.h"
+#include "platform/cvntools.h"
 
 namespace cvnctl {
 namespace {
@@ -22,10 +23,8 @@ KeyField* State(HWND hwnd) { return reinterpret_cast<KeyField*>(GetWindowLongPtr
 void Paint(HWND hwnd, const KeyField* s, HDC target) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    if (rc.right <= 0 || rc.bottom <= 0) return;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bmp = CreateCompatibleBitmap(target, rc.right, rc.bottom);
-    HGDIOBJ old_bmp = SelectObject(dc, bmp);
+    MEMDCSTATE mem;
+    HDC dc = CREATEMEMDC(&mem, target, &rc);
     FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
     const std::string text = keyfield::Text(s->combination);
     HGDIOBJ old_font = SelectObject(dc, s->font ? s->font : GetStockObject(SYSTEM_FONT));
@@ -35,10 +34,8 @@ void Paint(HWND hwnd, const KeyField* s, HDC target) {
     DrawTextA(dc, text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old_font);
     if (GetFocus() == hwnd) DrawFocusRect(dc, &rc);
-    BitBlt(target, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old_bmp);
-    DeleteObject(bmp);
-    DeleteDC(dc);
+    BITBLTMEMDC(&mem);
+    DELETEMEMDC(&mem);
 }
 
 void PaintNow(HWND hwnd, const KeyField* s) {
