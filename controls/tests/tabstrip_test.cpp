@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "controls/cvnctl.h"
 #include "testsupport/testsupport.h"
 
@@ -145,6 +147,32 @@ TEST_F(TabStripTest, PaintsGroundTabsAndThePageEdge) {
     EXPECT_EQ(canvas.Pixel(200, 0), kDarkGray);             // page edge below the page
     EXPECT_EQ(canvas.Pixel(200, 1), kBlack);
     EXPECT_EQ(canvas.Pixel(5, t - 1), kBlack);              // outer side at the bottom
+}
+
+TEST_F(TabStripTest, BesideThePageTheTextIsTurned) {
+    MoveWindow(strip_, 0, 0, 10, 200, FALSE);
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_LEFT);  // the strip takes its own width
+    SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
+    SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>("Contacts"));
+    SendMessageA(strip_, TABS_SETSEL, 1, 0);
+    const SIZE size = ClientSize();
+    ASSERT_EQ(size.cx, Thickness());
+    Canvas canvas(size.cx, size.cy);
+    canvas.PrintClient(strip_);
+    // 201 pixels shared by two tabs: tab 0 from 0 to 100 along the height.
+    const SIZE extent = testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts");
+    int top = size.cy, bottom = -1;
+    for (int y = 3; y < 98; ++y)
+        for (int x = 2; x < size.cx - 3; ++x)
+            if (canvas.Pixel(x, y) == kBlack) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, 0);
+    EXPECT_GE(bottom - top + 1, extent.cx - 4);  // the text runs along the strip
+    EXPECT_LE(bottom - top + 1, extent.cx + 1);
+    EXPECT_EQ(canvas.Pixel(size.cx - 1, 50), kWhite);  // unselected tab 0: the page edge
+    EXPECT_EQ(canvas.Pixel(size.cx - 1, 150), kLightGray);  // selected tab 1 joins the page
 }
 
 }  // namespace
