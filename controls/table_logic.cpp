@@ -390,8 +390,7 @@ int TableModel::AddRow(int position, const CellIn* cells) {
     else place = (position < 0 || position > count) ? count : position;
     HMEMITEM item = MakeRow(cells, nullptr);
     if (!item) return -1;
-    HMEMITEM before = Item(place);
-    if (!ATTACHMEMLISTITEM(rows_, before, item, MEMLIST_BEFORE)) {
+    if (!ATTACHMEMLISTITEMAT(rows_, static_cast<uint32_t>(place), item)) {
         FREEMEMLISTITEM(item);
         return -1;
     }

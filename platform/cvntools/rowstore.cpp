@@ -15,7 +15,8 @@ struct CvnMemItem {
 };
 
 struct CvnMemList {
-    std::vector<CvnMemItem*> items;  // in list order; items[i]->position == i
+    std::vector<CvnMemItem*> items;  // in list order
+    size_t numbered = 0;             // items[i]->position == i for every i below this
 };
 
 namespace {
@@ -40,13 +41,33 @@ void DeleteItem(CvnMemItem* item) {
     delete item;
 }
 
+// Positions behind a change are numbered again only when one is asked for.
 void Renumber(CvnMemList* list, size_t from) {
-    for (size_t i = from; i < list->items.size(); ++i) list->items[i]->position = static_cast<uint32_t>(i);
+    if (from < list->numbered) list->numbered = from;
+}
+
+void Number(CvnMemList* list) {
+    for (size_t i = list->numbered; i < list->items.size(); ++i) list->items[i]->position = static_cast<uint32_t>(i);
+    list->numbered = list->items.size();
 }
 
 bool InList(CvnMemList* list, CvnMemItem* item) {
-    return list && item && item->owner == list && item->position < list->items.size() &&
-           list->items[item->position] == item;
+    if (!list || !item || item->owner != list) return false;
+    if (item->position >= list->numbered) Number(list);
+    return item->position < list->items.size() && list->items[item->position] == item;
+}
+
+// Links item into list at index at.
+bool LinkAt(CvnMemList* list, size_t at, CvnMemItem* item) {
+    try {
+        list->items.insert(list->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    item->owner = list;
+    item->position = static_cast<uint32_t>(at);  // exact now; a stale position always lies at or past the numbered mark
+    Renumber(list, at);
+    return true;
 }
 
 // Links item into list beside ref (or at the end with no ref).
@@ -54,16 +75,9 @@ bool Link(CvnMemList* list, CvnMemItem* ref, CvnMemItem* item, int where) {
     size_t at = list->items.size();
     if (ref) {
         if (!InList(list, ref)) return false;
-        at = ref->position + (where == MEMLIST_BEFORE ? 0 : 1);
+        at = ref->position + (where == MEMLIST_BEFORE ? 0u : 1u);
     }
-    try {
-        list->items.insert(list->items.begin() + static_cast<std::ptrdiff_t>(at), item);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    item->owner = list;
-    Renumber(list, at);
-    return true;
+    return LinkAt(list, at, item);
 }
 
 void Unlink(CvnMemList* list, CvnMemItem* item) {
@@ -150,6 +164,12 @@ uint32_t ROWSTORE_API MEMLISTCOUNT(HMEMLIST list) {
 HMEMITEM ROWSTORE_API MEMLISTITEMAT(HMEMLIST list, uint32_t pos) {
     if (!list || pos >= list->items.size()) return nullptr;
     return list->items[pos];
+}
+
+int ROWSTORE_API ATTACHMEMLISTITEMAT(HMEMLIST list, uint32_t pos, HMEMITEM item) {
+    if (!list || !item || item->owner) return 0;
+    size_t at = pos < list->items.size() ? pos : list->items.size();
+    return LinkAt(list, at, item) ? 1 : 0;
 }
 
 int32_t ROWSTORE_API MEMLISTPOSITION(HMEMLIST list, HMEMITEM item) {

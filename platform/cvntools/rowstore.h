@@ -8,8 +8,9 @@
 // attached like a detached item.
 //
 // Inside, a list is a vector of item pointers in list order and each item
-// knows its position, so position look-up, next and previous are O(1) and an
-// insertion or removal renumbers the items behind it. SORTMEMLIST reorders
+// knows its position, so position look-up, next and previous are O(1); the
+// positions behind an insertion or removal are numbered again when one of
+// them is next needed, so filling a list by position costs no renumbering. SORTMEMLIST reorders
 // the whole list stably with a caller's comparison.
 //
 // Window-free: this header includes no windows.h and is built natively too.
@@ -69,6 +70,9 @@ uint32_t ROWSTORE_API MEMLISTCOUNT(HMEMLIST list);
 HMEMITEM ROWSTORE_API MEMLISTITEMAT(HMEMLIST list, uint32_t pos);
 // The item's position in the list, -1 when it is not in it.
 int32_t ROWSTORE_API MEMLISTPOSITION(HMEMLIST list, HMEMITEM item);
+// Links a detached or free-standing item at position pos (at the end when
+// pos is the count or more); 0 when the item is in a list.
+int ROWSTORE_API ATTACHMEMLISTITEMAT(HMEMLIST list, uint32_t pos, HMEMITEM item);
 // Stable sort: compare(a, b, context) < 0 when a's bytes go before b's.
 typedef int (ROWSTORE_API* MEMLISTCOMPARE)(const void* a, const void* b, void* context);
 void ROWSTORE_API SORTMEMLIST(HMEMLIST list, MEMLISTCOMPARE compare, void* context);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +83,30 @@ TEST_F(ListFixture, DetachAttachMovesItemsBetweenLists) {
     DESTROYMEMLIST(other);
     HMEMITEM spare = ALLOCMEMLISTITEM(8);
     EXPECT_EQ(FREEMEMLISTITEM(spare), 1);
+}
+
+TEST_F(ListFixture, AttachAtPositionKeepsPositionsRight) {
+    // Items inserted at shifting positions, with position look-ups in between.
+    std::vector<int> model;
+    unsigned seed = 7;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t pos = seed % (model.size() + 2);  // sometimes past the end
+        ASSERT_EQ(ATTACHMEMLISTITEMAT(list, pos, Put(ALLOCMEMLISTITEM(4), i)), 1);
+        model.insert(model.begin() + static_cast<long>(std::min<size_t>(pos, model.size())), i);
+        if (i % 17 == 0) {
+            HMEMITEM probe = MEMLISTITEMAT(list, static_cast<uint32_t>(model.size() / 2));
+            EXPECT_EQ(MEMLISTPOSITION(list, probe), static_cast<int32_t>(model.size() / 2));
+        }
+        if (i % 23 == 0) {
+            ASSERT_EQ(DELETEMEMLISTITEM(list, MEMLISTITEMAT(list, 0)), 1);
+            model.erase(model.begin());
+        }
+    }
+    EXPECT_EQ(Values(list), model);
+    for (uint32_t i = 0; i < MEMLISTCOUNT(list); ++i) ASSERT_EQ(MEMLISTPOSITION(list, MEMLISTITEMAT(list, i)), static_cast<int32_t>(i));
+    HMEMITEM linked = MEMLISTITEMAT(list, 0);
+    EXPECT_EQ(ATTACHMEMLISTITEMAT(list, 0, linked), 0);  // already in a list
 }
 
 int ROWSTORE_API ByFirstByte(const void* a, const void* b, void*) {
