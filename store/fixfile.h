@@ -1,0 +1,135 @@
+// The fixed-length record file (.KDT): one record per slot, the slots in
+// a doubly linked list in the order of adding, deleted slots in a free
+// list.
+//
+// RecFixFileHeader, 55 bytes at offset 0, little-endian:
+//   offset 0  37 bytes  StoreFileHeader: "Z6DTA Vers 1.0", password slot and
+//                       length (ASCII upper case), version 0x0100
+//   offset 37  2 bytes  record length R (1 and more)
+//   offset 39  4 bytes  head of the free-slot list (0 = empty)
+//   offset 43  4 bytes  first record (slot address; 0 = none)
+//   offset 47  4 bytes  last record
+//   offset 51  4 bytes  number of records
+// Slot, 10 + R bytes at any offset from 55 on:
+//   offset 0   4  next record; in a free slot the next free slot (0 = none)
+//   offset 4   4  previous record (0 = none; 0 in a free slot)
+//   offset 8   2  1 = deleted (free), 0 = in use
+//   offset 10  R  the record, scrambled with the header's password slot
+//                 when the file has a password; the slot head is plain
+// A slot address is valid when the whole slot lies in the file from 55 on.
+// A free-list head is taken only when it is valid and marked free;
+// otherwise new slots go at the end of the file.
+//
+// Adds and deletes lock the header (ten more tries with the environment's
+// wait), re-read it, write it back (unlocking) and commit by closing and
+// reopening the file; a rewrite takes no lock.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/bytecodec.h"
+#include "common/signature.h"
+#include "store/env.h"
+#include "store/file.h"
+#include "store/header.h"
+
+namespace store {
+
+struct RecFixFileHeader {
+    using Store = codec::Field<0, sig::StoreHeader::kSize>;
+    using RecordLength = codec::Field<37, 2>;
+    using FreeHead = codec::Field<39, 4>;
+    using First = codec::Field<43, 4>;
+    using Last = codec::Field<47, 4>;
+    using Count = codec::Field<51, 4>;
+    static constexpr size_t kSize = codec::end_of<Count>;
+};
+static_assert(RecFixFileHeader::kSize == 55);
+
+struct RecFixSlotLayout {
+    using Next = codec::Field<0, 4>;
+    using Prev = codec::Field<4, 4>;
+    using Deleted = codec::Field<8, 2>;
+    static constexpr size_t kHead = codec::end_of<Deleted>;
+};
+static_assert(RecFixSlotLayout::kHead == 10);
+
+inline constexpr char kRecFixSignature[] = "Z6DTA Vers 1.0";
+constexpr uint16_t kRecFixVersion = 0x0100;
+
+enum RecFixError {
+    kFixOk = 0,
+    kFixNoMemory = 1,
+    kFixCannotOpen = 2,
+    kFixCannotCreate = 3,
+    kFixIo = 4,
+    kFixBadPassword = 5,
+    kFixBadSignature = 6,  // wrong signature or version, or a damaged header
+    kFixLockFailed = 7,
+    kFixReadOnly = 8,
+};
+
+class RecFixFile {
+public:
+    static std::unique_ptr<RecFixFile> create(StoreEnv& env, const std::string& path, uint16_t record_length,
+                                              std::string_view password, int* err = nullptr);
+    static std::unique_ptr<RecFixFile> open(StoreEnv& env, const std::string& path, std::string_view password,
+                                            int* err = nullptr);
+    RecFixFile(const RecFixFile&) = delete;
+    RecFixFile& operator=(const RecFixFile&) = delete;
+
+    uint16_t record_length() const { return rec_len_; }
+    // rec holds record_length() bytes. The slot address, or 0.
+    uint32_t add(const uint8_t* rec);
+    int remove(uint32_t addr);
+    int rewrite(uint32_t addr, const uint8_t* rec);
+    int read(uint32_t addr, uint8_t* rec);
+
+    uint32_t first();
+    uint32_t last();
+    uint32_t count();
+    uint32_t next(uint32_t addr);
+    uint32_t prev(uint32_t addr);
+
+    int last_error() const { return err_; }
+    bool read_only() const { return file_.read_only(); }
+    const uint8_t* header() const { return hdr_.data(); }
+
+private:
+    explicit RecFixFile(StoreEnv& env) : env_(env) {}
+    size_t slot_size() const { return RecFixSlotLayout::kHead + rec_len_; }
+    bool valid(uint32_t a) const;
+    int lock_header();
+    void unlock() { file_.unlock(0, RecFixFileHeader::kSize); }
+    int write_header();
+    int commit() { return file_.reopen() ? kFixOk : kFixCannotOpen; }
+    int read_head(uint32_t a, uint8_t* head);
+    int write_head(uint32_t a, const uint8_t* head);
+    int write_record(uint32_t a, const uint8_t* rec);
+    uint32_t field(size_t off) const { return codec::get_u32(hdr_.data(), off); }
+    void set_field(size_t off, uint32_t v) { codec::put_u32(hdr_.data(), off, v); }
+    uint32_t query(size_t off);
+
+    StoreEnv& env_;
+    StoreFile file_;
+    std::array<uint8_t, RecFixFileHeader::kSize> hdr_{};
+    DataKey key_;
+    uint16_t rec_len_ = 0;
+    int64_t size_ = 0;
+    int err_ = 0;
+};
+
+std::unique_ptr<RecFixFile> RecFixCreate(StoreEnv& env, const std::string& path, uint16_t record_length,
+                                         std::string_view password, int* err = nullptr);
+std::unique_ptr<RecFixFile> RecFixOpen(StoreEnv& env, const std::string& path, std::string_view password,
+                                       int* err = nullptr);
+void RecFixClose(std::unique_ptr<RecFixFile>& f);
+inline uint32_t RecFixAdd(RecFixFile& f, const uint8_t* rec) { return f.add(rec); }
+inline int RecFixDelete(RecFixFile& f, uint32_t addr) { return f.remove(addr); }
+
+}  // namespace store

@@ -1,0 +1,143 @@
+#include "store/storebase.h"
+
+#include <cstring>
+
+namespace store {
+
+int StoreResultOfIdx(int r) {
+    switch (r) {
+    case kIdxOk: return kStoreOk;
+    case kIdxIo: return kStoreIo;
+    case kIdxNoMemory: return kStoreNoMemory;
+    case kIdxNotFound: return kStoreNotFound;
+    case kIdxLockFailed: return kStoreLocked;
+    case kIdxReadOnly: return kStoreReadOnly;
+    case kIdxBadKeyLen: return kStoreTooLong;
+    default: return kStoreDamaged;
+    }
+}
+
+int StoreResultOfVar(int r) {
+    switch (r) {
+    case kVarOk: return kStoreOk;
+    case kVarNoMemory: return kStoreNoMemory;
+    case kVarIo: return kStoreIo;
+    case kVarBadSignature: return kStoreBadFile;
+    case kVarBadPassword: return kStoreBadPassword;
+    case kVarLockFailed: return kStoreLocked;
+    case kVarReadOnly: return kStoreReadOnly;
+    default: return kStoreIo;
+    }
+}
+
+int StoreResultOfIdxOpen(IdxOpenError why) {
+    switch (why) {
+    case IdxOpenError::kNone: return kStoreOk;
+    case IdxOpenError::kNoMemory: return kStoreNoMemory;
+    case IdxOpenError::kCannotOpen: return kStoreIo;
+    case IdxOpenError::kBadSignature:
+    case IdxOpenError::kBadVersion: return kStoreBadFile;
+    case IdxOpenError::kBadPassword: return kStoreBadPassword;
+    case IdxOpenError::kLockFailed: return kStoreLocked;
+    default: return kStoreDamaged;
+    }
+}
+
+StoreKey StoreTextKey(int index, std::string_view text) {
+    StoreKey k;
+    k.index = index;
+    size_t n = text.find('\0');
+    if (n == std::string_view::npos) n = text.size();
+    if (n >= kIdxMaxKey) n = kIdxMaxKey - 1;
+    std::memcpy(k.bytes, text.data(), n);
+    k.length = static_cast<int>(n + 1);
+    return k;
+}
+
+StoreKey StoreIntKey(int index, int32_t value) {
+    StoreKey k;
+    k.index = index;
+    codec::put_i32(k.bytes, 0, value);
+    k.length = 4;
+    return k;
+}
+
+int StoreInsertKeys(IdxHandle& h, const StoreKey* keys, size_t n, uint32_t rec) {
+    for (size_t i = 0; i < n; ++i) {
+        int r = IdxInsertKey(h, keys[i].index, keys[i].bytes, keys[i].length, rec, false);
+        if (r) {
+            while (i-- > 0) IdxDeleteKey(h, keys[i].index, keys[i].bytes, keys[i].length, rec);
+            return StoreResultOfIdx(r);
+        }
+    }
+    return kStoreOk;
+}
+
+int StoreDeleteKeys(IdxHandle& h, const StoreKey* keys, size_t n, uint32_t rec) {
+    int result = kStoreOk;
+    for (size_t i = 0; i < n; ++i) {
+        int r = IdxDeleteKey(h, keys[i].index, keys[i].bytes, keys[i].length, rec);
+        if (r && r != kIdxNotFound && !result) result = StoreResultOfIdx(r);
+    }
+    return result;
+}
+
+// --- cursor ----------------------------------------------------------------
+
+int StoreIndexCursor::took(int index, int r, const IdxKey& got) {
+    index_ = index;
+    moved_ = false;
+    at_end_ = r == kIdxNotFound;
+    if (r == 0) at_ = got;
+    else if (r != kIdxNotFound) index_ = -1;
+    return r;
+}
+
+int StoreIndexCursor::find(int index, const void* key, int len, IdxKey& out) {
+    return took(index, IdxFindKey(h_, index, key, len, out), out);
+}
+
+int StoreIndexCursor::position(int index, const void* key, int len, uint32_t rec) {
+    int r = IdxFindEntry(h_, index, key, len, rec);
+    if (r > 1) {
+        index_ = -1;
+        return r;
+    }
+    IdxKey got;
+    int c = IdxCurrentKey(h_, index, got);
+    took(index, c, got);
+    return r;
+}
+
+int StoreIndexCursor::step(int index, bool forward, IdxKey& out) {
+    if (index != index_) return took(index, forward ? IdxFirstKey(h_, index, out) : IdxLastKey(h_, index, out), out);
+    if (at_end_) {
+        if (forward) return kIdxNotFound;
+        return took(index, IdxLastKey(h_, index, out), out);
+    }
+    if (moved_) {
+        int r = IdxFindEntry(h_, index, at_.bytes, at_.length, at_.rec);
+        if (r > 1) {
+            index_ = -1;
+            return r;
+        }
+        if (r == 1) {
+            // The entry went; the cursor stands on the one behind it.
+            int c = IdxCurrentKey(h_, index, out);
+            if (forward) return took(index, c, out);
+            if (c == kIdxNotFound) return took(index, IdxLastKey(h_, index, out), out);
+            if (c) return took(index, c, out);
+        }
+    }
+    int r = forward ? IdxNextKey(h_, index, out) : IdxPrevKey(h_, index, out);
+    if (r == kIdxNotFound) {
+        // Off the end a step back gives the last entry; off the start a
+        // step on gives the first.
+        if (forward) at_end_ = true;
+        else index_ = -1;
+        return r;
+    }
+    return took(index, r, out);
+}
+
+}  // namespace store

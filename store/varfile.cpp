@@ -1,0 +1,407 @@
+// Variable-length record files; the format is described in store/varfile.h.
+#include "store/varfile.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+namespace store {
+
+namespace {
+using H = RecVarFileHeader;
+using B = RecVarBlockLayout;
+constexpr uint32_t kFirstBlock = H::kSize;
+// Blocks read at once when a record's blocks lie one behind the other.
+constexpr size_t kReadAhead = 8;
+
+void set_err(int* err, int v) {
+    if (err) *err = v;
+}
+bool contains(const uint32_t* v, size_t n, uint32_t a) { return std::find(v, v + n, a) != v + n; }
+}  // namespace
+
+bool RecVarFile::valid(uint32_t a) const {
+    return a >= kFirstBlock && static_cast<int64_t>(a) + static_cast<int64_t>(kRecVarBlockSize) <= size_;
+}
+
+uint64_t RecVarFile::block_limit() const {
+    return size_ > kFirstBlock ? static_cast<uint64_t>(size_ - kFirstBlock) / kRecVarBlockSize + 1 : 1;
+}
+
+int RecVarFile::lock_header() {
+    if (!file_.is_open()) return kVarIo;
+    if (!StoreLockRange(file_, 0, H::kSize, env_.lock_wait)) return kVarLockFailed;
+    if (!file_.read_at(0, hdr_.data(), H::kSize)) {
+        unlock();
+        return kVarIo;
+    }
+    size_ = file_.size();
+    return kVarOk;
+}
+
+void RecVarFile::unlock() { file_.unlock(0, H::kSize); }
+
+int RecVarFile::write_header() {
+    bool ok = file_.write_at(0, hdr_.data(), H::kSize);
+    unlock();
+    return ok ? kVarOk : kVarIo;
+}
+
+int RecVarFile::commit() { return file_.reopen() ? kVarOk : kVarIo; }
+
+int RecVarFile::read_block(uint32_t a, uint8_t* b) {
+    if (!valid(a)) return kVarIo;
+    if (!file_.read_at(a, b, kRecVarBlockSize)) return kVarIo;
+    key_.apply(b, kRecVarBlockSize, kUnscramble);
+    return kVarOk;
+}
+
+int RecVarFile::write_block(uint32_t a, const uint8_t* b) {
+    assert(codec::get<B::DataCount>(b) <= kRecVarBlockData);
+    if (a < kFirstBlock) return kVarIo;
+    uint8_t out[kRecVarBlockSize];
+    std::memcpy(out, b, sizeof out);
+    key_.apply(out, sizeof out, kScramble);
+    if (!file_.write_at(a, out, sizeof out)) return kVarIo;
+    size_ = std::max<int64_t>(size_, static_cast<int64_t>(a) + static_cast<int64_t>(kRecVarBlockSize));
+    return kVarOk;
+}
+
+// Takes the free list's head when it is a whole free block (its next
+// field valid or 0, zeros elsewhere); a damaged list is dropped. Otherwise
+// the block goes at the end of the file. The caller writes the block.
+int RecVarFile::alloc_block(uint32_t* a) {
+    uint32_t head = head_field(H::FreeHead::offset);
+    if (valid(head)) {
+        uint8_t b[kRecVarBlockSize];
+        if (int e = read_block(head, b)) return e;
+        uint32_t next = codec::get_u32(b, 0);
+        bool free_block = std::all_of(b + 4, b + sizeof b, [](uint8_t x) { return x == 0; });
+        if (free_block && next != head && (next == 0 || valid(next))) {
+            set_head_field(H::FreeHead::offset, next);
+            *a = head;
+            return kVarOk;
+        }
+    }
+    set_head_field(H::FreeHead::offset, 0);
+    if (size_ < static_cast<int64_t>(kFirstBlock) || size_ > static_cast<int64_t>(UINT32_MAX - kRecVarBlockSize))
+        return kVarIo;
+    *a = static_cast<uint32_t>(size_);
+    size_ += kRecVarBlockSize;
+    return kVarOk;
+}
+
+int RecVarFile::free_block(uint32_t a) {
+    uint8_t b[kRecVarBlockSize] = {};
+    codec::put_u32(b, 0, head_field(H::FreeHead::offset));
+    if (int e = write_block(a, b)) return e;
+    set_head_field(H::FreeHead::offset, a);
+    return kVarOk;
+}
+
+// Frees the chain from a, stopping at an invalid address, at a block of
+// keep (blocks still in use) or after as many blocks as the file holds.
+int RecVarFile::free_chain(uint32_t a, const uint32_t* keep, size_t keep_n) {
+    uint64_t limit = block_limit();
+    for (uint64_t steps = 0; valid(a) && !contains(keep, keep_n, a) && steps < limit; ++steps) {
+        uint8_t b[kRecVarBlockSize];
+        if (int e = read_block(a, b)) return e;
+        uint32_t next = codec::get<B::NextBlock>(b);
+        if (int e = free_block(a)) return e;
+        if (next == a) break;
+        a = next;
+    }
+    return kVarOk;
+}
+
+std::unique_ptr<RecVarFile> RecVarFile::create(StoreEnv& env, const std::string& path, std::string_view password,
+                                               int* err) {
+    set_err(err, kVarOk);
+    std::unique_ptr<RecVarFile> f(new RecVarFile(env));
+    if (!f->file_.create(path, false)) {
+        set_err(err, kVarIo);
+        return nullptr;
+    }
+    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
+    StoreHeaderWrite(f->hdr_.data(), kStoreShape, kRecVarSignature, pw, kRecVarVersion);
+    f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
+    if (!f->file_.write_at(0, f->hdr_.data(), H::kSize) || f->commit()) {
+        set_err(err, kVarIo);
+        return nullptr;
+    }
+    f->size_ = H::kSize;
+    return f;
+}
+
+std::unique_ptr<RecVarFile> RecVarFile::open(StoreEnv& env, const std::string& path, std::string_view password,
+                                             int* err) {
+    set_err(err, kVarOk);
+    std::unique_ptr<RecVarFile> f(new RecVarFile(env));
+    if (!f->file_.open_shared(path, kOpenReadWrite, false)) {
+        set_err(err, kVarIo);
+        return nullptr;
+    }
+    if (int e = f->lock_header()) {
+        set_err(err, e);
+        return nullptr;
+    }
+    f->unlock();
+    switch (StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecVarSignature, {kRecVarVersion})) {
+    case HeaderStatus::kOk: break;
+    default: set_err(err, kVarBadSignature); return nullptr;
+    }
+    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
+    if (!StorePasswordMatches(f->hdr_.data(), kStoreShape, pw)) {
+        set_err(err, kVarBadPassword);
+        return nullptr;
+    }
+    f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
+    return f;
+}
+
+uint32_t RecVarFile::add(const uint8_t* data, size_t len) {
+    if (read_only()) {
+        err_ = kVarReadOnly;
+        return 0;
+    }
+    if ((err_ = lock_header())) return 0;
+    auto fail = [&](int e) {
+        unlock();
+        err_ = e;
+        return 0u;
+    };
+    uint32_t addr;
+    if (int e = alloc_block(&addr)) return fail(e);
+    uint32_t old_last = head_field(H::Last::offset);
+    if (!valid(old_last)) old_last = 0;
+    if (old_last) {
+        uint8_t b[kRecVarBlockSize];
+        if (int e = read_block(old_last, b)) return fail(e);
+        codec::put<B::NextRecord>(b, addr);
+        if (int e = write_block(old_last, b)) return fail(e);
+    }
+    uint8_t b[kRecVarBlockSize] = {};
+    codec::put<B::PrevRecord>(b, old_last);
+    set_head_field(H::Last::offset, addr);
+    if (!valid(head_field(H::First::offset))) set_head_field(H::First::offset, addr);
+    uint32_t cur = addr;
+    size_t pos = 0;
+    do {
+        size_t n = std::min(kRecVarBlockData, len - pos);
+        std::memset(b + B::Data::offset, 0, kRecVarBlockData);
+        if (n) std::memcpy(b + B::Data::offset, data + pos, n);
+        codec::put<B::DataCount>(b, static_cast<uint32_t>(n));
+        pos += n;
+        uint32_t next = 0;
+        if (pos < len)
+            if (int e = alloc_block(&next)) return fail(e);
+        codec::put<B::NextBlock>(b, next);
+        if (int e = write_block(cur, b)) return fail(e);
+        cur = next;
+    } while (pos < len);
+    set_head_field(H::Count::offset, head_field(H::Count::offset) + 1);
+    if ((err_ = write_header())) return 0;
+    if ((err_ = commit())) return 0;
+    return addr;
+}
+
+size_t RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size) {
+    if (!file_.is_open()) return 0;
+    if (!valid(addr)) size_ = file_.size();
+    // Blocks added together lie one behind the other: one read fetches
+    // several, and a block outside the span is read on its own.
+    uint8_t span[kReadAhead * kRecVarBlockSize];
+    uint32_t span_at = 0;
+    size_t span_len = 0;
+    size_t got = 0;
+    uint64_t limit = block_limit();
+    for (uint64_t steps = 0; valid(addr) && got < size; ++steps) {
+        if (steps >= limit) return 0;
+        uint8_t b[kRecVarBlockSize];
+        if (addr >= span_at && addr - span_at + kRecVarBlockSize <= span_len) {
+            std::memcpy(b, span + (addr - span_at), kRecVarBlockSize);
+        } else {
+            size_t want = static_cast<size_t>(std::min<int64_t>(sizeof span, size_ - addr));
+            want -= want % kRecVarBlockSize;
+            if (!file_.read_at(addr, span, want)) return 0;
+            span_at = addr;
+            span_len = want;
+            std::memcpy(b, span, kRecVarBlockSize);
+        }
+        key_.apply(b, kRecVarBlockSize, kUnscramble);
+        size_t n = codec::get<B::DataCount>(b);
+        if (n > kRecVarBlockData || got + n >= size) return 0;
+        std::memcpy(buf + got, b + B::Data::offset, n);
+        got += n;
+        addr = codec::get<B::NextBlock>(b);
+    }
+    return got;
+}
+
+int RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
+    if (read_only()) return err_ = kVarReadOnly;
+    if (len == 0) return err_ = kVarOk;
+    if ((err_ = lock_header())) return err_;
+    auto fail = [&](int e) {
+        unlock();
+        return err_ = e;
+    };
+    if (!valid(addr)) return fail(kVarIo);
+    std::vector<uint32_t> used;  // blocks of the new chain so far
+    uint32_t cur = addr;
+    size_t pos = 0;
+    for (;;) {
+        uint8_t b[kRecVarBlockSize];
+        if (int e = read_block(cur, b)) return fail(e);
+        used.push_back(cur);
+        size_t n = std::min(kRecVarBlockData, len - pos);
+        std::memset(b + B::Data::offset, 0, kRecVarBlockData);
+        std::memcpy(b + B::Data::offset, data + pos, n);
+        codec::put<B::DataCount>(b, static_cast<uint32_t>(n));
+        pos += n;
+        uint32_t old_next = codec::get<B::NextBlock>(b);
+        bool old_usable = valid(old_next) && !contains(used.data(), used.size(), old_next);
+        if (pos < len) {
+            uint32_t next = old_next;
+            if (!old_usable)
+                if (int e = alloc_block(&next)) return fail(e);
+            codec::put<B::NextBlock>(b, next);
+            if (!old_usable) {
+                // A new block: written empty first so that the chain's
+                // next read finds a whole block there.
+                uint8_t z[kRecVarBlockSize] = {};
+                if (int e = write_block(next, z)) return fail(e);
+            }
+            if (int e = write_block(cur, b)) return fail(e);
+            cur = next;
+            continue;
+        }
+        if (old_usable)
+            if (int e = free_chain(old_next, used.data(), used.size())) return fail(e);
+        codec::put<B::NextBlock>(b, 0);
+        if (int e = write_block(cur, b)) return fail(e);
+        break;
+    }
+    if ((err_ = write_header())) return err_;
+    return err_ = commit();
+}
+
+int RecVarFile::remove(uint32_t addr) {
+    if (read_only()) return err_ = kVarReadOnly;
+    if ((err_ = lock_header())) return err_;
+    auto fail = [&](int e) {
+        unlock();
+        return err_ = e;
+    };
+    uint8_t b[kRecVarBlockSize];
+    if (!valid(addr)) return fail(kVarIo);
+    if (int e = read_block(addr, b)) return fail(e);
+    uint32_t next = codec::get<B::NextRecord>(b);
+    uint32_t prev = codec::get<B::PrevRecord>(b);
+    if (head_field(H::First::offset) == addr) set_head_field(H::First::offset, next);
+    if (head_field(H::Last::offset) == addr) set_head_field(H::Last::offset, prev);
+    if (valid(next) && next != addr) {
+        uint8_t n[kRecVarBlockSize];
+        if (int e = read_block(next, n)) return fail(e);
+        codec::put<B::PrevRecord>(n, prev);
+        if (int e = write_block(next, n)) return fail(e);
+    }
+    if (valid(prev) && prev != addr) {
+        uint8_t p[kRecVarBlockSize];
+        if (int e = read_block(prev, p)) return fail(e);
+        codec::put<B::NextRecord>(p, next);
+        if (int e = write_block(prev, p)) return fail(e);
+    }
+    if (int e = free_chain(addr, nullptr, 0)) return fail(e);
+    uint32_t count = head_field(H::Count::offset);
+    if (count) set_head_field(H::Count::offset, count - 1);
+    if ((err_ = write_header())) return err_;
+    return err_ = commit();
+}
+
+uint32_t RecVarFile::query(size_t off) {
+    if ((err_ = lock_header())) return 0;
+    unlock();
+    return head_field(off);
+}
+uint32_t RecVarFile::first() { return query(H::First::offset); }
+uint32_t RecVarFile::last() { return query(H::Last::offset); }
+uint32_t RecVarFile::count() { return query(H::Count::offset); }
+
+uint32_t RecVarFile::next(uint32_t addr) {
+    if (!valid(addr)) size_ = file_.size();
+    uint8_t b[kRecVarBlockSize];
+    return read_block(addr, b) ? 0 : codec::get<B::NextRecord>(b);
+}
+
+uint32_t RecVarFile::prev(uint32_t addr) {
+    if (!valid(addr)) size_ = file_.size();
+    uint8_t b[kRecVarBlockSize];
+    return read_block(addr, b) ? 0 : codec::get<B::PrevRecord>(b);
+}
+
+std::unique_ptr<RecVarFile> RecVarCreate(StoreEnv& env, const std::string& path, std::string_view password,
+                                         int* err) {
+    return RecVarFile::create(env, path, password, err);
+}
+std::unique_ptr<RecVarFile> RecVarOpen(StoreEnv& env, const std::string& path, std::string_view password, int* err) {
+    return RecVarFile::open(env, path, password, err);
+}
+int RecVarClose(std::unique_ptr<RecVarFile>& f) {
+    f.reset();
+    return 0;
+}
+
+// --- field packing ---------------------------------------------------------
+
+size_t StorePackString(std::string_view text, PackCursor& c) {
+    size_t n = text.find('\0');
+    if (n == std::string_view::npos) n = text.size();
+    if (!c.ok || static_cast<size_t>(c.end - c.p) < n + 1) {
+        c.ok = false;
+        return 0;
+    }
+    std::memcpy(c.p, text.data(), n);
+    c.p[n] = 0;
+    c.p += n + 1;
+    return n + 1;
+}
+
+namespace {
+// Length of the stored text at the cursor, or SIZE_MAX without a NUL.
+size_t stored_length(const UnpackCursor& c) {
+    const void* nul = std::memchr(c.p, 0, static_cast<size_t>(c.end - c.p));
+    return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - c.p) : SIZE_MAX;
+}
+}  // namespace
+
+size_t StoreUnpackString(std::string& out, UnpackCursor& c) {
+    out.clear();
+    size_t n = c.ok ? stored_length(c) : SIZE_MAX;
+    if (n == SIZE_MAX) {
+        c.ok = false;
+        return 0;
+    }
+    out.assign(reinterpret_cast<const char*>(c.p), n);
+    c.p += n + 1;
+    return n + 1;
+}
+
+size_t StoreUnpackStringMax(std::string& out, UnpackCursor& c, size_t max) {
+    out.clear();
+    size_t n = c.ok ? stored_length(c) : SIZE_MAX;
+    if (n == SIZE_MAX) {
+        c.ok = false;
+        return 0;
+    }
+    const uint8_t* text = c.p;
+    c.p += n + 1;
+    if (n > max) return 0;
+    out.assign(reinterpret_cast<const char*>(text), n);
+    for (char& ch : out)
+        if (static_cast<uint8_t>(ch) < 32) ch = ' ';
+    return n + 1;
+}
+
+}  // namespace store
