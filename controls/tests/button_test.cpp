@@ -128,6 +128,18 @@ TEST_F(PushButtonTest, BordersOnChosenSides) {
     EXPECT_EQ(rc.right, kWidth);  // without WS_BORDER no non-client area
 }
 
+TEST_F(PushButtonTest, DisabledButtonGivesTheFocusBack) {
+    HWND other = parent_.CreateChild("EDIT", "", 0, 0, 100, 50, 20, 91);
+    HWND h = Make(BUTTON_CLASS, "OK");
+    SetFocus(other);
+    EnableWindow(h, FALSE);
+    SetFocus(h);
+    EXPECT_EQ(GetFocus(), other);
+    EnableWindow(h, TRUE);
+    SetFocus(h);
+    EXPECT_EQ(GetFocus(), h);
+}
+
 using BitmapButtonTest = ButtonTest;
 
 TEST_F(BitmapButtonTest, LooksPickTheirBitmaps) {

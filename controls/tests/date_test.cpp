@@ -79,6 +79,13 @@ TEST_F(DateTest, LaysOutFieldAndButtonAndKeepsThemOnResize) {
     EXPECT_EQ(ChildRect(DATE_FIELD_ID).right, 2 + 250 - 23);
 }
 
+TEST_F(DateTest, TemplatesMaySpellTheClassInAnotherCase) {
+    HWND other = parent_.CreateChild("HalvorixDate", "", 0, 10, 100, 150, 24, 412);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(SendMessageA(other, DATE_SETDATE, 0, DATETOJULIAN(1, 4, 2026)), 1);
+    EXPECT_EQ(SendMessageA(other, DATE_GETDATE, 0, 0), DATETOJULIAN(1, 4, 2026));
+}
+
 TEST_F(DateTest, MessagesReachTheFieldAndNoticesCarryTheControlsId) {
     const int32_t day = DATETOJULIAN(3, 3, 2027);
     EXPECT_EQ(Send(DATE_SETDATE, day), 1);
