@@ -1,0 +1,217 @@
+// CvnCardFrame: the contact program's MDI frame window.
+#include "contact/card/frame.h"
+
+#include <cstring>
+
+#include "common/suitemsg.h"
+#include "contact/card/frameutil.h"
+#include "contact/card/program.h"
+#include "contact/card/resource.h"
+#include "contact/card/suite.h"
+#include "contact/card/toolbars.h"
+#include "platform/cvnmacro.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+
+namespace contact {
+
+namespace {
+
+constexpr char kHelpFile[] = "ZCONTACT.HLP";
+
+bool HasSpecialCard(HWND mdiClient) {
+    if (!mdiClient) return false;
+    for (HWND c = GetWindow(mdiClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char name[64];
+        if (GetClassNameA(c, name, sizeof name) && lstrcmpiA(name, kSpecialCardClass) == 0) return true;
+    }
+    return false;
+}
+
+void RunFrameCommand(HWND frame, UINT id) {
+    switch (id) {
+    case CMD_ABOUT: FrameAbout(frame); break;
+    case CMD_EXIT: FrameClose(frame); break;
+    case CMD_LAUNCH_WP: FrameLaunchMenuItem(kProgramWordProcessor); break;
+    case CMD_LAUNCH_TIME: FrameLaunchMenuItem(kProgramTimeManager); break;
+    case CMD_LAUNCH_CLOCK: FrameLaunchMenuItem(kProgramGlobalClock); break;
+    case CMD_LAUNCH_CALC: FrameLaunchMenuItem(kProgramCalculator); break;
+    case CMD_LAUNCH_DIALER: FrameLaunchMenuItem(kProgramDialer); break;
+    case CMD_LAUNCH_MAIL: FrameLaunchMenuItem(kProgramMail); break;
+    case CMD_MACRO_MANAGER: LaunchMacroManager(); break;
+    case CMD_MACRO_RECORD: FrameMacroRecord(frame); break;
+    case CMD_MACRO_PLAY: FrameMacroPlay(frame); break;
+    case CMD_MACRO_STOP: FrameMacroStop(frame); break;
+    case CMD_MACRO_EDITBAR: FrameEditMacroToolbar(frame); break;
+    case CMD_MACRO_LOADBAR: FrameLoadMacroToolbar(frame); break;
+    case CMD_HELP_CONTENTS: WinHelpA(frame, kHelpFile, HELP_INDEX, 0); break;
+    case CMD_HELP_SEARCH: WinHelpA(frame, kHelpFile, HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>("")); break;
+    case CMD_HELP_HELP: WinHelpA(frame, kHelpFile, HELP_HELPONHELP, 0); break;
+    default: break;  // not carried out by this build (greyed)
+    }
+}
+
+// WM_COMMAND: the frame's table, the user launch items, then the card table.
+LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
+    UINT id = LOWORD(wParam);
+    if ((id == ID_MACRO_TOOLBAR || id == ID_LAUNCHBAR) && lParam)
+        FrameSetStatusText(frame, reinterpret_cast<const char*>(lParam));
+    if (IsFrameCommand(static_cast<uint16_t>(id))) {
+        if (FrameCommandEnabled(frame, id)) RunFrameCommand(frame, id);
+    } else if (id >= CMD_LAUNCH_USER_FIRST && id <= CMD_LAUNCH_USER_LAST) {
+        FrameLaunchUserItem(static_cast<int>(id - CMD_LAUNCH_USER_FIRST));
+    }
+    // The card commands work on a card; cards are not part of this build.
+    if (IsCardCommand(static_cast<uint16_t>(id))) return 0;
+    return DefFrameProcA(frame, s ? s->mdiClient : nullptr, WM_COMMAND, wParam, lParam);
+}
+
+void OnMenuSelect(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
+    UINT item = LOWORD(wParam);
+    UINT flags = HIWORD(wParam);
+    HANDLE help = Program().helpStack;
+    if (flags == 0xFFFF && lParam == 0) {
+        if (s->menuHelpPushed && help) POPHELPCONTEXT(help);
+        s->menuHelpPushed = false;
+    } else if (!(flags & (MF_POPUP | MF_SEPARATOR | MF_SYSMENU))) {
+        if (help) {
+            if (s->menuHelpPushed) POPHELPCONTEXT(help);
+            s->menuHelpPushed = PUSHHELPCONTEXT(help, item) != 0;
+        }
+    }
+    FrameSetStatusTextById(frame, flags == 0xFFFF ? 0 : item);
+}
+
+}  // namespace
+
+FrameState* GetFrameState(HWND frame) {
+    return frame ? reinterpret_cast<FrameState*>(GetWindowLongPtrA(frame, kFrameStateSlot)) : nullptr;
+}
+
+HWND FrameGetActiveChild(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (!s || !s->mdiClient) return nullptr;
+    return reinterpret_cast<HWND>(SendMessageA(s->mdiClient, WM_MDIGETACTIVE, 0, 0));
+}
+
+int FrameChildKind(HWND child) {
+    if (!child) return kChildNone;
+    return static_cast<int>(GetWindowLongPtrA(child, kChildKindSlot));
+}
+
+void FrameClose(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (s && HasSpecialCard(s->mdiClient)) {
+        ShowWindow(frame, SW_HIDE);
+        EnableWindow(frame, FALSE);
+        SetWindowLongPtrA(frame, kFrameHiddenSlot, 1);
+        return;
+    }
+    DestroyWindow(frame);
+}
+
+void FrameShutDown(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (!s || s->shutDown) return;
+    s->shutDown = true;
+    ContactProgram& p = Program();
+    if (p.world) {
+        FrameWritePlacement(frame);
+        FrameWriteMacroToolbars(frame);
+    }
+    FrameDestroyMacroToolbars(frame);
+
+    SetMenu(frame, nullptr);
+    // The shared pop-ups hang in every bar: take them out before a bar is
+    // destroyed, then destroy each once.
+    for (HMENU bar : s->bars) {
+        if (!bar) continue;
+        for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i) {
+            HMENU sub = GetSubMenu(bar, i);
+            if (sub && (sub == s->macroPopup || sub == s->cardPopup || sub == s->helpPopup || sub == s->launchPopup))
+                RemoveMenu(bar, i, MF_BYPOSITION);
+        }
+        DestroyMenu(bar);
+    }
+    for (HMENU* m : {&s->launchPopup, &s->macroPopup, &s->cardPopup, &s->helpPopup}) {
+        if (*m) DestroyMenu(*m);
+        *m = nullptr;
+    }
+    for (HMENU& bar : s->bars) bar = nullptr;
+
+    if (p.world) DESTROYWORLD(frame);
+    p.world = false;
+    FrameAnnounceExit(frame);
+}
+
+void FrameLayout(HWND frame, int width, int height) {
+    FrameState* s = GetFrameState(frame);
+    if (!s) return;
+    int t = s->shownToolbar ? CVNMACRO_TOOLBAR_HEIGHT : 0;
+    int st = s->statusBar ? s->statusHeight : 0;
+    int l = s->launchBar ? FrameLaunchBarWidth() : 0;
+    if (s->shownToolbar) MoveWindow(s->shownToolbar, 0, 0, width, t, TRUE);
+    if (s->launchBar) MoveWindow(s->launchBar, 0, height - st, l, st, TRUE);
+    if (s->statusBar) MoveWindow(s->statusBar, l, height - st, width - l, st, TRUE);
+    if (s->mdiClient) MoveWindow(s->mdiClient, 0, t, width, height - st - t > 0 ? height - st - t : 0, TRUE);
+    for (HWND bar : s->toolbars)
+        if (bar && bar != s->shownToolbar) MoveWindow(bar, 0, 0, width, t ? t : CVNMACRO_TOOLBAR_HEIGHT, FALSE);
+}
+
+extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
+    FrameState* s = GetFrameState(frame);
+    switch (msg) {
+    case WM_NCCREATE:
+        s = new FrameState;
+        SetWindowLongPtrA(frame, kFrameStateSlot, reinterpret_cast<LONG_PTR>(s));
+        SetWindowLongPtrA(frame, kFrameHiddenSlot, 0);
+        return DefFrameProcA(frame, nullptr, msg, wParam, lParam);
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(frame, kFrameStateSlot, 0);
+        delete s;
+        return DefFrameProcA(frame, nullptr, msg, wParam, lParam);
+    case WM_COPYDATA: {
+        suitemsg::Received in;
+        if (suitemsg::Decode(wParam, lParam, &in)) return FrameOnSuiteMessage(frame, in);
+        break;
+    }
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        FrameShutDown(frame);
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        DefWindowProcA(frame, msg, wParam, lParam);
+        FrameLayout(frame, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SETFOCUS: {
+        HWND child = FrameGetActiveChild(frame);
+        if (child) SetFocus(child);
+        return 0;
+    }
+    case WM_CLOSE:
+        FrameClose(frame);
+        return 0;
+    case WM_ENDSESSION:
+        if (wParam) FrameShutDown(frame);
+        return 0;
+    case WM_COMMAND:
+        return OnCommand(frame, s, wParam, lParam);
+    case WM_INITMENU:
+        FrameUpdateMenus(frame);
+        return 0;
+    case WM_MENUSELECT:
+        if (s) OnMenuSelect(frame, s, wParam, lParam);
+        return 0;
+    case kFrameShowHelp:
+        FrameShowHelp();
+        return 0;
+    default:
+        if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build
+        break;
+    }
+    return DefFrameProcA(frame, s ? s->mdiClient : nullptr, msg, wParam, lParam);
+}
+
+}  // namespace contact

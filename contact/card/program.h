@@ -1,0 +1,95 @@
+// Program-wide state of the contact program (one per process) and the
+// entry points of its start-up, message loop and shut-down.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "contact/card/logic/colours.h"
+#include "contact/card/logic/menurules.h"
+#include "platform/cvnlink.h"
+
+namespace contact {
+
+// Window classes of the contact program.
+constexpr char kFrameClass[] = "CvnCardFrame";
+constexpr char kMdiClass[] = "CvnCardMDI";
+constexpr char kSpecialCardClass[] = "CvnCardSpecial";
+
+// Font records A to D.
+enum FontIndex { kFontA = 0, kFontB, kFontC, kFontD, kFontCount };
+
+// Indicator bitmaps: eight sets of four states, then two single ones.
+constexpr int kIndicatorSets = 8;
+constexpr int kIndicatorStates = 4;
+
+struct ContactProgram {
+    HINSTANCE instance = nullptr;
+    HWND frame = nullptr;
+    HMODULE controls = nullptr;      // CVNCTL.DLL
+    bool world = false;              // CREATEWORLD succeeded
+    bool ready = false;              // start-up finished
+    HACCEL accel = nullptr;          // the table the message loop translates with
+    HACCEL accels[4] = {};           // by MenuSet
+    RightsWords rights = {};         // the signed-in user's rights
+    bool ctl3d = false;
+
+    HFONT fonts[kFontCount] = {};
+    TEXTMETRICA metrics[kFontCount] = {};
+    int sampleWidth = 0;             // width of the sample date text in font C
+    COLORREF colours[kColourCount] = {};
+    HBRUSH cardBrush = nullptr;
+    HCURSOR dragCursors[2] = {};     // FCOPY, FMOVE
+    HBITMAP indicators[kIndicatorSets][kIndicatorStates] = {};
+    HBITMAP singleIndicators[2] = {};  // SLTAG, SLUTAG
+
+    unsigned char oemToAnsi[256] = {};
+    unsigned char ansiToOem[256] = {};
+    int noteTabStop = 8;
+    int confirmDragField = 0;
+    char dateChars[8] = {};
+
+    HANDLE helpStack = nullptr;
+    HHOOK helpHook = nullptr;
+    bool showingHelp = false;
+    CVNLINKSTORE linkStore = 0;
+
+    bool playing = false;            // a macro plays
+    bool recording = false;          // a macro records
+    bool macroFieldEdit = false;     // a macro changed a field of the active card
+
+    // Libraries this program loaded itself at run time (suite message code 4
+    // frees only these, and never one its windows still use).
+    struct Loaded {
+        HMODULE module;
+        bool inUse;
+    };
+    std::vector<Loaded> loaded;
+};
+
+ContactProgram& Program();
+
+// Start-up and shut-down.
+int ContactWinMain(HINSTANCE instance, LPSTR commandLine, int show);
+bool RegisterContactClasses(HINSTANCE instance);
+HWND FrameInitInstance(HINSTANCE instance, int show, LPCSTR commandLine);
+int FrameMessageLoop(HWND frame);
+// Hands one message through the filter chain; dispatches it unless a filter
+// took it.
+void FrameTranslateMessage(HWND frame, MSG* msg);
+void FrameExitInstance(HINSTANCE instance);
+
+// Finds the running frame of another instance and brings it forward; true
+// when one was found.
+bool ActivatePreviousInstance();
+
+// The indicator bitmap of a set and state; a missing state takes state 0.
+HBITMAP IndicatorBitmap(int set, int state);
+
+// Frees a library that this program loaded and no longer uses; false for
+// any other module.
+bool FreeOwnLibrary(HMODULE module);
+
+}  // namespace contact

@@ -1,0 +1,175 @@
+// Macro tool bars, macros and launching.
+#include "contact/card/toolbars.h"
+
+#include <cstdio>
+
+#include "common/programs.h"
+#include "common/textload.h"
+#include "contact/card/frame.h"
+#include "contact/card/program.h"
+#include "contact/card/resource.h"
+#include "platform/cvnmacro.h"
+#include "platform/cvnworld.h"
+
+namespace contact {
+
+namespace {
+
+constexpr char kSection[] = "Contact Manager";
+constexpr uint16_t kLaunchBarWidth = 160;
+
+const LaunchMenuEntry kLaunchEntries[] = {
+    {CMD_LAUNCH_WP, kProgramWordProcessor, 0, "F6"},
+    {CMD_LAUNCH_TIME, kProgramTimeManager, 0, "F7"},
+    {CMD_LAUNCH_MAIL, kProgramMail, 0, "Shift+F7"},
+    {0, 0, 0, nullptr},
+    {CMD_LAUNCH_CLOCK, kProgramGlobalClock, 0, ""},
+    {CMD_LAUNCH_DIALER, kProgramDialer, 0, "Shift+F8"},
+    {CMD_LAUNCH_CALC, kProgramCalculator, 0, "F9"},
+};
+const LaunchMenuDesc kLaunchMenu = {CMD_LAUNCH_USER_FIRST, 7, kLaunchEntries};
+
+const LaunchBarEntry kLaunchBarEntries[] = {
+    {kProgramWordProcessor, 0}, {kProgramTimeManager, 0}, {kProgramMail, 0},
+    {kProgramGlobalClock, 0},   {kProgramDialer, 0},      {kProgramCalculator, 0},
+};
+const LaunchBarDesc kLaunchBar = {kLaunchBarWidth, 0, 6, kLaunchBarEntries};
+
+HWND Shown(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    return s ? s->shownToolbar : nullptr;
+}
+
+void ToolbarFile(int bar, char* out, int size) {
+    char key[16];
+    std::snprintf(key, sizeof key, "sToolBar%d", bar);
+    GETCVNPROFILESTRING(kSection, key, "", out, size);
+}
+
+BOOL Launch(uint32_t program, int show) {
+    return CVNLAUNCH(MAKEINTRESOURCEA(program), "", show);
+}
+
+// The Macro pop-up's first (Play) and second (Record) items.
+void SetMacroItem(HWND frame, int position, UINT id, UINT textId) {
+    FrameState* s = GetFrameState(frame);
+    if (!s || !s->macroPopup) return;
+    ModifyMenuA(s->macroPopup, position, MF_BYPOSITION | MF_STRING, id, TextLoad(textId));
+}
+
+void EnableMacroItem(HWND frame, int position, bool enable) {
+    FrameState* s = GetFrameState(frame);
+    if (!s || !s->macroPopup) return;
+    UINT id = GetMenuItemID(s->macroPopup, position);
+    bool allowed = enable && FrameCommandEnabled(frame, id);
+    EnableMenuItem(s->macroPopup, position, MF_BYPOSITION | (allowed ? MF_ENABLED : MF_GRAYED));
+}
+
+}  // namespace
+
+HWND FrameCreateMacroToolbar(HWND frame) {
+    return CREATEMACROTOOLBAR(Program().instance, frame, ID_MACRO_TOOLBAR, kProgramContact);
+}
+
+HWND FrameCreateLaunchBar(HWND frame) {
+    return CREATELAUNCHBAR(Program().instance, frame, ID_LAUNCHBAR, &kLaunchBar);
+}
+
+HMENU FrameCreateLaunchMenu() { return CREATELAUNCHMENU(0, kProgramContact, &kLaunchMenu); }
+
+int FrameLaunchBarWidth() { return kLaunchBarWidth; }
+
+void FrameReadMacroToolbars(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (!s) return;
+    for (int i = 0; i < 4; ++i) {
+        char file[80];
+        ToolbarFile(i + 1, file, sizeof file);
+        if (s->toolbars[i]) READMACROTOOLBAR(s->toolbars[i], file);
+    }
+}
+
+void FrameWriteMacroToolbars(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (!s) return;
+    for (int i = 0; i < 4; ++i) {
+        char file[80];
+        ToolbarFile(i + 1, file, sizeof file);
+        if (s->toolbars[i]) WRITEMACROTOOLBAR(s->toolbars[i], file);
+    }
+}
+
+void FrameDestroyMacroToolbars(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (!s) return;
+    for (HWND& bar : s->toolbars) {
+        if (bar) DESTROYMACROTOOLBAR(bar);
+        bar = nullptr;
+    }
+    s->shownToolbar = nullptr;
+}
+
+void FrameMacroRecord(HWND frame) {
+    ContactProgram& p = Program();
+    if (p.playing || p.recording) STOPMACRO(frame, Shown(frame));
+    else RECORDMACRO(frame, Shown(frame));
+}
+
+void FrameMacroPlay(HWND frame) {
+    ContactProgram& p = Program();
+    if (p.playing || p.recording) STOPMACRO(frame, Shown(frame));
+    else PLAYMACRO(frame, Shown(frame));
+}
+
+void FrameMacroStop(HWND frame) { STOPMACRO(frame, Shown(frame)); }
+void FrameEditMacroToolbar(HWND frame) { EDITMACROTOOLBAR(frame, Shown(frame)); }
+void FrameLoadMacroToolbar(HWND frame) { LOADMACROTOOLBAR(frame, Shown(frame)); }
+
+void FrameMacroPlayStarted(HWND frame) {
+    ContactProgram& p = Program();
+    if (GetActiveWindow() == frame) SetFocus(nullptr);
+    EnableWindow(frame, FALSE);
+    p.playing = true;
+    EnableMacroItem(frame, 1, false);
+    DrawMenuBar(frame);
+}
+
+void FrameMacroRecordStarted(HWND frame) {
+    Program().recording = true;
+    SetMacroItem(frame, 1, CMD_MACRO_STOP, IDS_MACRO_STOPRECORD);
+    EnableMacroItem(frame, 0, false);
+    DrawMenuBar(frame);
+}
+
+void FrameMacroStopped(HWND frame) {
+    ContactProgram& p = Program();
+    // A field changed by the macro is accepted by the card editor; cards
+    // are not part of this build, so there is none to accept.
+    p.macroFieldEdit = false;
+    EnableWindow(frame, TRUE);
+    if (GetActiveWindow() == frame) {
+        SetFocus(nullptr);
+        SetFocus(frame);
+    }
+    p.playing = false;
+    p.recording = false;
+    SetMacroItem(frame, 1, CMD_MACRO_RECORD, IDS_MACRO_RECORD);
+    EnableMacroItem(frame, 0, true);
+    EnableMacroItem(frame, 1, true);
+    DrawMenuBar(frame);
+}
+
+HWND MacroGetToolbar(HWND frame) { return Shown(frame); }
+
+BOOL LaunchMacroManager() { return Launch(0, SW_SHOWNORMAL); }
+BOOL LaunchWordProcessor(HWND, bool minimised) {
+    return Launch(kProgramWordProcessor, minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+}
+BOOL LaunchTimeManager(HWND) { return Launch(kProgramTimeManager, SW_SHOWNORMAL); }
+BOOL LaunchMail(HWND) { return Launch(kProgramMail, SW_SHOWNORMAL); }
+BOOL LaunchDialer(HWND) { return Launch(kProgramDialer, SW_SHOWNORMAL); }
+
+BOOL FrameLaunchMenuItem(uint32_t program) { return LAUNCHFROMMENU(0, program); }
+BOOL FrameLaunchUserItem(int index) { return LAUNCHFROMMENUUSER(index); }
+
+}  // namespace contact

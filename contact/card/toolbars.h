@@ -1,0 +1,41 @@
+// Macro tool bars, macro play and record, the launch pop-up and bar, and
+// launching of the suite's other programs.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace contact {
+
+HWND FrameCreateMacroToolbar(HWND frame);
+HWND FrameCreateLaunchBar(HWND frame);
+HMENU FrameCreateLaunchMenu();
+int FrameLaunchBarWidth();
+void FrameReadMacroToolbars(HWND frame);
+void FrameWriteMacroToolbars(HWND frame);
+void FrameDestroyMacroToolbars(HWND frame);
+
+void FrameMacroRecord(HWND frame);
+void FrameMacroPlay(HWND frame);
+void FrameMacroStop(HWND frame);
+void FrameEditMacroToolbar(HWND frame);
+void FrameLoadMacroToolbar(HWND frame);
+
+// Reports of the macro manager.
+void FrameMacroPlayStarted(HWND frame);
+void FrameMacroRecordStarted(HWND frame);
+void FrameMacroStopped(HWND frame);
+
+// The macro tool bar now shown.
+HWND MacroGetToolbar(HWND frame);
+
+BOOL LaunchMacroManager();
+BOOL LaunchWordProcessor(HWND frame, bool minimised);
+BOOL LaunchTimeManager(HWND frame);
+BOOL LaunchMail(HWND frame);
+BOOL LaunchDialer(HWND frame);
+BOOL FrameLaunchMenuItem(uint32_t program);
+BOOL FrameLaunchUserItem(int index);
+
+}  // namespace contact

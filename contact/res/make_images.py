@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Draws the contact program's icons, cursors and indicator bitmaps.
+
+Run once from this folder; the files it writes are kept in the repository.
+"""
+import struct
+
+def bmp24(path, w, h, pixel):
+    row = (w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        line = bytearray()
+        for x in range(w):
+            r, g, b = pixel(x, y)
+            line += bytes((b, g, r))
+        line += b"\0" * (row - len(line))
+        data += line
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    open(path, "wb").write(header + info + data)
+
+def dib32_with_mask(w, h, pixel):
+    """BITMAPINFOHEADER + 32-bit XOR image + 1-bit AND mask (for ICO/CUR)."""
+    xor = bytearray()
+    mask = bytearray()
+    mrow = ((w + 31) // 32) * 4
+    for y in range(h - 1, -1, -1):
+        bits = 0
+        line = bytearray()
+        for x in range(w):
+            p = pixel(x, y)
+            if p is None:
+                xor += bytes((0, 0, 0, 0))
+                bits |= 1 << (w - 1 - x)
+            else:
+                r, g, b = p
+                xor += bytes((b, g, r, 255))
+        line = bits.to_bytes((w + 7) // 8, "big")
+        mask += line + b"\0" * (mrow - len(line))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    return info + xor + mask
+
+def icon(path, pixel, kind=1, hotspot=(0, 0)):
+    w = h = 32
+    image = dib32_with_mask(w, h, pixel)
+    if kind == 1:
+        entry = struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(image), 22)
+    else:
+        entry = struct.pack("<BBBBHHII", w, h, 0, 0, hotspot[0], hotspot[1], len(image), 22)
+    open(path, "wb").write(struct.pack("<HHH", 0, kind, 1) + entry + image)
+
+def card_icon(back, stripe):
+    def px(x, y):
+        if x < 3 or x > 28 or y < 6 or y > 25:
+            return None
+        if x in (3, 28) or y in (6, 25):
+            return (0, 0, 0)
+        if y in (9, 10):
+            return stripe
+        if 12 <= y <= 22 and y % 3 == 0 and 6 <= x <= 24:
+            return (64, 64, 64)
+        return back
+    return px
+
+icon("zcard.ico", card_icon((255, 255, 224), (0, 32, 96)))
+icon("card.ico", card_icon((255, 255, 255), (128, 0, 32)))
+icon("cardspec.ico", card_icon((192, 192, 192), (0, 128, 128)))
+
+def arrow_cursor(plus):
+    def px(x, y):
+        # Arrow: a triangle from the hot spot.
+        if y < 20 and x <= y // 2 + 1 and x < 12:
+            edge = x == 0 or x == y // 2 + 1 or y == 19
+            return (0, 0, 0) if edge else (255, 255, 255)
+        # Small field box beside the arrow, with a plus for copying.
+        if 14 <= x <= 28 and 18 <= y <= 28:
+            if x in (14, 28) or y in (18, 28):
+                return (0, 0, 0)
+            if plus and ((x == 21 and 20 <= y <= 26) or (y == 23 and 17 <= x <= 25)):
+                return (0, 0, 0)
+            return (255, 255, 255)
+        return None
+    return px
+
+icon("fcopy.cur", arrow_cursor(True), kind=2)
+icon("fmove.cur", arrow_cursor(False), kind=2)
+
+GREY = (192, 192, 192)
+# Indicator pictures, 16 x 16: state 0 off, 1 on, 2 pressed, 3 disabled.
+def indicator(shape, colour):
+    def make(state):
+        fill = {0: GREY, 1: colour, 2: tuple(c // 2 for c in colour), 3: (160, 160, 160)}[state]
+        ink = (128, 128, 128) if state == 3 else (0, 0, 0)
+        def px(x, y):
+            inside = shape(x, y)
+            if inside == 2:
+                return ink
+            if inside == 1:
+                return fill
+            return GREY
+        return px
+    return make
+
+def tag(x, y):
+    if 3 <= x <= 12 and 4 <= y <= 11:
+        return 2 if x in (3, 12) or y in (4, 11) else 1
+    return 0
+def link(x, y):
+    if (x - 5) ** 2 + (y - 8) ** 2 in range(8, 17) or (x - 10) ** 2 + (y - 8) ** 2 in range(8, 17):
+        return 2
+    return 0
+def list_(x, y):
+    if 2 <= x <= 13 and y in (3, 6, 9, 12):
+        return 2
+    return 0
+def arrow_right(x, y):
+    if 4 <= x <= 11 and abs(y - 8) <= (x - 4) // 2 + 0:
+        return 1 if x < 11 else 2
+    return 0
+def arrow_left(x, y):
+    return arrow_right(15 - x, y)
+def field(x, y):
+    if 2 <= x <= 13 and 5 <= y <= 10:
+        return 2 if x in (2, 13) or y in (5, 10) else 1
+    return 0
+def date(x, y):
+    if 3 <= x <= 12 and 3 <= y <= 12:
+        if y in (3, 4):
+            return 2
+        return 2 if x in (3, 12) or y == 12 or (y in (7, 10) and x % 3 == 0) else 1
+    return 0
+
+sets = {
+    "ITAG": indicator(tag, (255, 0, 0)),
+    "IUTAG": indicator(tag, (0, 0, 255)),
+    "ITLINK": indicator(link, (0, 128, 0)),
+    "ISLIST": indicator(list_, (0, 0, 128)),
+    "INREC": indicator(arrow_right, (0, 0, 128)),
+    "IPREC": indicator(arrow_left, (0, 0, 128)),
+    "IFIELDBMP": indicator(field, (255, 255, 180)),
+    "IDATEBMP": indicator(date, (255, 255, 255)),
+}
+for name, make in sets.items():
+    for state in range(4):
+        bmp24(f"{name.lower()}{state}.bmp", 16, 16, make(state))
+bmp24("sltag.bmp", 16, 16, indicator(tag, (255, 0, 0))(1))
+bmp24("slutag.bmp", 16, 16, indicator(tag, (0, 0, 255))(1))
