@@ -136,7 +136,10 @@ function(suite_test name)
   else()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS native)
   endif()
-  if(A_SERIAL)
+  # Windows tests share one desktop under the wineserver: a window of one
+  # test could take the focus or the foreground from another, so they run
+  # one at a time.
+  if(A_SERIAL OR WIN32)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
   endif()
 endfunction()
