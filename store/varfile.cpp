@@ -104,12 +104,14 @@ int RecVarFile::free_block(uint32_t a) {
 // keep (blocks still in use) or after as many blocks as the file holds.
 int RecVarFile::free_chain(uint32_t a, const uint32_t* keep, size_t keep_n) {
     uint64_t limit = block_limit();
-    for (uint64_t steps = 0; valid(a) && !contains(keep, keep_n, a) && steps < limit; ++steps) {
+    std::vector<uint32_t> freed;
+    for (uint64_t steps = 0; valid(a) && steps < limit; ++steps) {
+        if (contains(keep, keep_n, a) || contains(freed.data(), freed.size(), a)) break;
         uint8_t b[kRecVarBlockSize];
         if (int e = read_block(a, b)) return e;
         uint32_t next = codec::get<B::NextBlock>(b);
         if (int e = free_block(a)) return e;
-        if (next == a) break;
+        freed.push_back(a);
         a = next;
     }
     return kVarOk;

@@ -1,0 +1,148 @@
+// The fixed-length record file: header and slot bytes, the free list,
+// scrambled records, damaged headers and free lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/bytecodec.h"
+#include "store/fixfile.h"
+#include "test_util.h"
+
+using namespace store;
+using storetest::ScratchDir;
+using storetest::TestEnv;
+
+namespace {
+std::vector<uint8_t> rec(uint8_t fill) { return std::vector<uint8_t>(6, fill); }
+}  // namespace
+
+TEST(RecFixFile, HeaderAndSlotBytes) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.KDT");
+    auto f = RecFixCreate(env, path, 6, "");
+    ASSERT_TRUE(f);
+    auto r1 = rec(0x11), r2 = rec(0x22);
+    EXPECT_EQ(55u, f->add(r1.data()));
+    EXPECT_EQ(71u, f->add(r2.data()));
+    RecFixClose(f);
+    auto file = storetest::read_all(path);
+    ASSERT_EQ(55u + 2 * 16, file.size());
+    EXPECT_EQ(0, std::memcmp("Z6DTA Vers 1.0\x1A", file.data(), 16));
+    EXPECT_EQ(0x0100, codec::get_u16(file.data(), 35));
+    EXPECT_EQ(6, codec::get_u16(file.data(), 37));
+    EXPECT_EQ(0u, codec::get_u32(file.data(), 39));
+    EXPECT_EQ(55u, codec::get_u32(file.data(), 43));
+    EXPECT_EQ(71u, codec::get_u32(file.data(), 47));
+    EXPECT_EQ(2u, codec::get_u32(file.data(), 51));
+    const uint8_t slot1[] = {71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
+    const uint8_t slot2[] = {0, 0, 0, 0, 55, 0, 0, 0, 0, 0, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22};
+    EXPECT_EQ(0, std::memcmp(slot1, file.data() + 55, 16));
+    EXPECT_EQ(0, std::memcmp(slot2, file.data() + 71, 16));
+}
+
+TEST(RecFixFile, DeletedSlotIsMarkedAndReused) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.KDT");
+    auto f = RecFixCreate(env, path, 6, "");
+    auto r = rec(1);
+    uint32_t a = f->add(r.data()), b = f->add(r.data()), c = f->add(r.data());
+    ASSERT_EQ(0, f->remove(b));
+    auto file = storetest::read_all(path);
+    EXPECT_EQ(b, codec::get_u32(file.data(), 39));
+    EXPECT_EQ(0u, codec::get_u32(file.data(), b));      // next free: none
+    EXPECT_EQ(0u, codec::get_u32(file.data(), b + 4));  // no previous
+    EXPECT_EQ(1, codec::get_u16(file.data(), b + 8));   // deleted
+    EXPECT_EQ(c, f->next(a));
+    EXPECT_EQ(a, f->prev(c));
+    EXPECT_EQ(2u, f->count());
+
+    auto r9 = rec(9);
+    EXPECT_EQ(b, f->add(r9.data()));
+    EXPECT_EQ(b, f->last());
+    EXPECT_EQ(c, f->prev(b));
+    uint8_t got[6];
+    ASSERT_EQ(0, f->read(b, got));
+    EXPECT_EQ(0, std::memcmp(got, r9.data(), 6));
+    EXPECT_EQ(55u + 3 * 16, storetest::read_all(path).size());
+}
+
+TEST(RecFixFile, FreeHeadOutsideTheFileOrOnASlotInUseIsIgnored) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.KDT");
+    auto f = RecFixCreate(env, path, 6, "");
+    auto r = rec(3);
+    uint32_t a = f->add(r.data());
+    RecFixClose(f);
+    auto good = storetest::read_all(path);
+    for (uint32_t head : {0x00100000u, a}) {
+        auto bad = good;
+        codec::put_u32(bad.data(), 39, head);
+        storetest::write_all(path, bad);
+        auto g = RecFixOpen(env, path, "");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(a + 16, g->add(r.data())) << head;
+        EXPECT_EQ(2u, g->count());
+    }
+}
+
+TEST(RecFixFile, RecordsAreScrambledSlotHeadsAreNot) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.KDT");
+    auto f = RecFixCreate(env, path, 6, "pw");
+    auto r = rec(0x41);
+    uint32_t a = f->add(r.data());
+    auto r2 = rec(0x42);
+    ASSERT_EQ(0, f->rewrite(a, r2.data()));
+    EXPECT_EQ(rec(0x42), r2);  // the caller's record is left as it was
+    RecFixClose(f);
+    auto file = storetest::read_all(path);
+    EXPECT_EQ(2, codec::get_u16(file.data(), 33));
+    uint8_t want[6];
+    std::memcpy(want, r2.data(), 6);
+    storetest::reference_scramble(want, 6, file.data() + 16, 2);
+    EXPECT_EQ(0, std::memcmp(want, file.data() + a + 10, 6));
+    EXPECT_EQ(0u, codec::get_u32(file.data(), a));
+
+    int err = 0;
+    EXPECT_FALSE(RecFixOpen(env, path, "PX", &err));
+    EXPECT_EQ(kFixBadPassword, err);
+    auto g = RecFixOpen(env, path, "PW");
+    ASSERT_TRUE(g);
+    uint8_t got[6];
+    ASSERT_EQ(0, g->read(a, got));
+    EXPECT_EQ(0, std::memcmp(got, r2.data(), 6));
+}
+
+TEST(RecFixFile, DamagedHeadersAndAddressesGiveErrors) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.KDT");
+    RecFixCreate(env, path, 6, "");
+    auto good = storetest::read_all(path);
+    int err = 0;
+    auto bad = good;
+    bad[0] = 'X';
+    storetest::write_all(path, bad);
+    EXPECT_FALSE(RecFixOpen(env, path, "", &err));
+    EXPECT_EQ(kFixBadSignature, err);
+    bad = good;
+    codec::put_u16(bad.data(), 37, 0);
+    storetest::write_all(path, bad);
+    EXPECT_FALSE(RecFixOpen(env, path, "", &err));
+    EXPECT_EQ(kFixBadSignature, err);
+    storetest::write_all(path, std::vector<uint8_t>(good.begin(), good.begin() + 50));
+    EXPECT_FALSE(RecFixOpen(env, path, "", &err));
+    EXPECT_EQ(kFixIo, err);
+
+    storetest::write_all(path, good);
+    auto f = RecFixOpen(env, path, "");
+    uint8_t got[6];
+    EXPECT_EQ(kFixIo, f->read(0, got));
+    EXPECT_EQ(kFixIo, f->read(55, got));  // no slot there yet
+    EXPECT_EQ(kFixIo, f->remove(55));
+    EXPECT_EQ(0u, f->next(0xFFFFFFF0));
+}
