@@ -1,0 +1,378 @@
+// The contact program's frame in this process: start-up on a throw-away
+// installation, menus and rights, commands, suite messages, help, progress
+// and shut-down.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
+#include "common/textload.h"
+#include "contact/card/frame.h"
+#include "contact/card/frameutil.h"
+#include "contact/card/program.h"
+#include "contact/card/resource.h"
+#include "contact/card/suite.h"
+#include "contact/card/toolbars.h"
+#include "controls/cvnctl.h"
+#include "platform/cvnmacro.h"
+#include "platform/cvnmsg.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+
+namespace contact {
+namespace {
+
+using testsupport::AllRights;
+using testsupport::RightsWords;
+
+std::vector<std::string> g_boxes;
+int CALLBACK AnswerBoxes(const CvnMsgShown* shown, void*) {
+    g_boxes.push_back(shown->text ? shown->text : "");
+    return IDOK;
+}
+
+struct HelpCall {
+    UINT command;
+    ULONG_PTR data;
+};
+std::vector<HelpCall> g_help;
+BOOL CVNAPI RecordHelp(HWND, const char*, UINT command, ULONG_PTR data) {
+    g_help.push_back({command, data});
+    return TRUE;
+}
+
+void DrainQuit() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message != WM_QUIT) DispatchMessageA(&m);
+}
+
+UINT MenuState(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND); }
+bool Grey(HWND frame, UINT id) {
+    UINT s = MenuState(frame, id);
+    return s != static_cast<UINT>(-1) && (s & MF_GRAYED);
+}
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = RegisterContactClasses(GetModuleHandleA(nullptr));
+        ASSERT_TRUE(registered);
+        CvnMsgSetScript(AnswerBoxes, nullptr);
+        SETWINHELPPROC(RecordHelp);
+        g_boxes.clear();
+        g_help.clear();
+        inst_.SetProfile("Contact Manager", "sToolBar1", inst_.root() + "\\BAR1.TLB");
+        inst_.SetProfile("Contact Manager", "iIsZoomed", "0");
+    }
+    void TearDown() override {
+        if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+        FrameExitInstance(GetModuleHandleA(nullptr));
+        DrainQuit();
+        CvnMsgSetScript(nullptr, nullptr);
+        SETWINHELPPROC(nullptr);
+    }
+    void Start(const RightsWords& rights) {
+        inst_.AddUser("ANNA", "Anna Berg", rights);
+        inst_.SignInAs("ANNA");
+        frame_ = FrameInitInstance(GetModuleHandleA(nullptr), SW_SHOWNORMAL, "");
+        ASSERT_NE(frame_, nullptr) << (g_boxes.empty() ? "" : g_boxes.back());
+        testsupport::PumpMessages();
+    }
+    testsupport::Installation inst_;
+    HWND frame_ = nullptr;
+};
+
+TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
+    Start(AllRights());
+    EXPECT_TRUE(Program().ready);
+    char title[64];
+    GetWindowTextA(frame_, title, sizeof title);
+    EXPECT_STREQ(title, "Corvane Contact Manager");
+
+    HMENU bar = GetMenu(frame_);
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        char t[32] = "";
+        GetMenuStringA(bar, i, t, sizeof t, MF_BYPOSITION);
+        names.push_back(t);
+    }
+    const std::vector<std::string> want = {"&File",  "&Edit",  "&Search", "&View", "&Print",
+                                           "&Group", "&Other", "&Macro",  "&Card", "&Help"};
+    EXPECT_EQ(names, want);
+    // Without a card the card pop-ups are grey; File and the shared ones are not.
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(GetMenuState(bar, i, MF_BYPOSITION) & MF_GRAYED) << i;
+    EXPECT_FALSE(GetMenuState(bar, 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(bar, 7, MF_BYPOSITION) & MF_GRAYED);
+
+    HWND status = GetDlgItem(frame_, ID_STATUSBAR);
+    ASSERT_NE(status, nullptr);
+    char cls[64];
+    GetClassNameA(status, cls, sizeof cls);
+    EXPECT_STREQ(cls, STATUSBAR_CLASS);
+    EXPECT_TRUE(IsWindowVisible(status));
+    EXPECT_NE(GetDlgItem(frame_, ID_LAUNCHBAR), nullptr);
+    FrameState* s = GetFrameState(frame_);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(ISMACROTOOLBAR(s->shownToolbar));
+    EXPECT_EQ(s->shownToolbar, s->toolbars[0]);
+    int shown = 0;
+    for (HWND t : s->toolbars) shown += IsWindowVisible(t) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    // The status bar sits at the bottom, the tool bar at the top, the MDI
+    // client between them.
+    RECT client, sb, mdi;
+    GetClientRect(frame_, &client);
+    GetWindowRect(status, &sb);
+    GetWindowRect(s->mdiClient, &mdi);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&sb), 2);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&mdi), 2);
+    EXPECT_EQ(sb.bottom, client.bottom);
+    EXPECT_EQ(mdi.top, CVNMACRO_TOOLBAR_HEIGHT);
+    EXPECT_EQ(mdi.bottom, sb.top);
+
+    // The launch pop-up: the programs, a separator before the clock.
+    HMENU other = GetSubMenu(bar, 6);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(GetMenuItemID(other, 0), static_cast<UINT>(CMD_LAUNCH_WP));
+    EXPECT_TRUE(GetMenuState(other, 3, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(other, 4), static_cast<UINT>(CMD_LAUNCH_CLOCK));
+}
+
+TEST_F(Frame, CommandsOfPartsNotBuiltAreGreyAndDoNothing) {
+    Start(AllRights());
+    testsupport::DialogDriver driver;
+    for (UINT id : {CMD_CARD_OPEN, CMD_FILE_NEW, CMD_FILE_OPEN, CMD_PREFERENCES, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
+        SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
+        EXPECT_TRUE(Grey(frame_, id)) << id;
+        SendMessageA(frame_, WM_COMMAND, id, 0);
+    }
+    testsupport::PumpMessages();
+    EXPECT_TRUE(driver.shown().empty());
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_FALSE(Grey(frame_, CMD_EXIT));
+    EXPECT_FALSE(Grey(frame_, CMD_ABOUT));
+    EXPECT_FALSE(Grey(frame_, CMD_LAUNCH_TIME));
+}
+
+TEST_F(Frame, PlayIsGreyWithoutThePlayRight) {
+    RightsWords rights = AllRights();
+    rights[1] &= static_cast<uint16_t>(~(1u << 5));
+    Start(rights);
+    SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
+    EXPECT_TRUE(Grey(frame_, CMD_MACRO_PLAY));
+    EXPECT_FALSE(Grey(frame_, CMD_MACRO_RECORD));
+    // The key or a macro does nothing either: no Play Macro dialog.
+    testsupport::DialogDriver driver;
+    SendMessageA(frame_, WM_COMMAND, CMD_MACRO_PLAY, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(driver.shown().empty());
+}
+
+TEST_F(Frame, PlayAsksForTheMacroWithThePlayRight) {
+    Start(AllRights());
+    SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
+    EXPECT_FALSE(Grey(frame_, CMD_MACRO_PLAY));
+    testsupport::DialogDriver driver;
+    SendMessageA(frame_, WM_COMMAND, CMD_MACRO_PLAY, 0);
+    testsupport::PumpMessages();
+    ASSERT_EQ(driver.shown().size(), 1u);
+    EXPECT_EQ(driver.shown()[0].caption, "Play Macro");
+}
+
+TEST_F(Frame, RecordRightGreysRecordAndToolbarItems) {
+    RightsWords rights = AllRights();
+    rights[1] &= static_cast<uint16_t>(~(1u << 6));
+    Start(rights);
+    SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
+    for (UINT id : {CMD_MACRO_RECORD, CMD_MACRO_EDITBAR, CMD_MACRO_LOADBAR}) EXPECT_TRUE(Grey(frame_, id)) << id;
+    EXPECT_FALSE(Grey(frame_, CMD_MACRO_PLAY));
+    EXPECT_FALSE(Grey(frame_, CMD_MACRO_MANAGER));
+}
+
+TEST_F(Frame, MenuSelectionKeepsTheItemsHelpContext) {
+    Start(AllRights());
+    HANDLE help = Program().helpStack;
+    ASSERT_NE(help, nullptr);
+    DWORD before = GETHELPCONTEXT(help);
+    HMENU file = GetSubMenu(GetMenu(frame_), 0);
+    SendMessageA(frame_, WM_MENUSELECT, MAKEWPARAM(CMD_EXIT, MF_STRING), reinterpret_cast<LPARAM>(file));
+    EXPECT_EQ(GETHELPCONTEXT(help), static_cast<DWORD>(CMD_EXIT));
+    SendMessageA(frame_, WM_MENUSELECT, MAKEWPARAM(CMD_FILE_NEW, MF_STRING), reinterpret_cast<LPARAM>(file));
+    EXPECT_EQ(GETHELPCONTEXT(help), static_cast<DWORD>(CMD_FILE_NEW));
+    // A pop-up keeps the last item's context.
+    SendMessageA(frame_, WM_MENUSELECT, MAKEWPARAM(7, MF_POPUP), reinterpret_cast<LPARAM>(file));
+    EXPECT_EQ(GETHELPCONTEXT(help), static_cast<DWORD>(CMD_FILE_NEW));
+    SendMessageA(frame_, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(GETHELPCONTEXT(help), before);
+
+    // F1 in a menu: the hook eats it and asks the frame for help, which
+    // shows the context then current.
+    PUSHHELPCONTEXT(help, CMD_EXIT);
+    MSG key = {frame_, WM_KEYDOWN, VK_F1, 0, 0, {0, 0}};
+    EXPECT_EQ(HELPMSGFILTER(MSGF_MENU, 0, reinterpret_cast<LPARAM>(&key)), 1);
+    MSG other = {frame_, WM_KEYDOWN, VK_F2, 0, 0, {0, 0}};
+    EXPECT_EQ(HELPMSGFILTER(MSGF_DIALOGBOX, 0, reinterpret_cast<LPARAM>(&other)), 0);
+    MSG posted;
+    ASSERT_TRUE(PeekMessageA(&posted, frame_, kFrameShowHelp, kFrameShowHelp, PM_REMOVE));
+    DispatchMessageA(&posted);
+    ASSERT_EQ(g_help.size(), 1u);
+    EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(g_help[0].data, static_cast<ULONG_PTR>(CMD_EXIT));
+    POPHELPCONTEXT(help);
+}
+
+TEST_F(Frame, ProgressDisablesTheFrameUntilClosedAndReportsCancel) {
+    Start(AllRights());
+    HWND w = ProgressOpen(frame_, TRUE);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ProgressWindowOf(frame_), w);
+    EXPECT_FALSE(IsWindowEnabled(frame_));
+    ProgressSetText(frame_, "Copying");
+    ProgressSetPercent(frame_, 40);
+    char text[32] = "";
+    SendMessageA(w, CVNSTATUS_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Copying");
+    EXPECT_EQ(SendMessageA(w, CVNSTATUS_GETSCALE, 0, 0), 40);
+    EXPECT_EQ(ProgressPoll(frame_), 1);
+    PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(ProgressPoll(frame_), 0);
+    EXPECT_EQ(ProgressPoll(frame_), 0);  // stays cancelled
+    ProgressClose(frame_);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(ProgressWindowOf(frame_), nullptr);
+    // Without a window the calls do nothing and polling goes on.
+    ProgressSetText(frame_, "x");
+    EXPECT_EQ(ProgressPoll(frame_), 1);
+}
+
+TEST_F(Frame, ProgressScopeEnablesTheFrameOnEveryWayOut) {
+    Start(AllRights());
+    auto operation = [&](bool fail) -> bool {
+        ProgressScope progress(frame_, TRUE);
+        EXPECT_FALSE(IsWindowEnabled(frame_));
+        if (fail) return false;
+        return ProgressPoll(frame_) != 0;
+    };
+    EXPECT_FALSE(operation(true));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_TRUE(operation(false));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+}
+
+TEST_F(Frame, AnswersPresenceForTheContactProgramOnly) {
+    Start(AllRights());
+    uint8_t q[suitemsg::PresenceQuery::kSize] = {};
+    codec::put<suitemsg::PresenceQuery::Program>(q, kProgramContact);
+    suitemsg::Answer a;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kPresence, q, sizeof q, &a));
+    EXPECT_EQ(a.result, 1);
+    ASSERT_TRUE(a.replied);
+    ASSERT_EQ(a.reply.size(), sizeof q);
+    EXPECT_EQ(suitemsg::WindowFromWire(codec::get<suitemsg::PresenceQuery::Frame>(a.reply.data())), frame_);
+    EXPECT_EQ(codec::get<suitemsg::PresenceQuery::One>(a.reply.data()), 1u);
+    EXPECT_EQ(codec::get<suitemsg::PresenceQuery::Ready>(a.reply.data()), 1u);
+
+    codec::put<suitemsg::PresenceQuery::Program>(q, kProgramTimeManager);
+    suitemsg::Answer b;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kPresence, q, sizeof q, &b));
+    EXPECT_EQ(b.result, 0);
+    EXPECT_FALSE(b.replied);
+    // A short record is not read.
+    suitemsg::Answer c;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kPresence, q, 4, &c));
+    EXPECT_EQ(c.result, 0);
+
+    suitemsg::Answer live;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kLiveness, nullptr, 0, &live));
+    EXPECT_EQ(live.result, 1);
+}
+
+TEST_F(Frame, FreesNoLibraryItDidNotLoadOrStillUses) {
+    Start(AllRights());
+    HMODULE controls = GetModuleHandleA("CVNCTL.DLL");
+    ASSERT_NE(controls, nullptr);
+    HMODULE other = LoadLibraryA("CVNLINK.DLL");
+    ASSERT_NE(other, nullptr);
+    for (HMODULE m : {controls, other}) {
+        uint64_t v = reinterpret_cast<UINT_PTR>(m);
+        uint8_t rec[suitemsg::FreeLibraryRecord::kSize];
+        codec::put<suitemsg::FreeLibraryRecord::ModuleLow>(rec, static_cast<uint32_t>(v));
+        codec::put<suitemsg::FreeLibraryRecord::ModuleHigh>(rec, static_cast<uint32_t>(v >> 32));
+        // Many times over: a count that dropped would unload the library.
+        for (int i = 0; i < 5; ++i) suitemsg::Send(frame_, suitemsg::kFreeLibrary, rec, sizeof rec);
+    }
+    EXPECT_EQ(GetModuleHandleA("CVNCTL.DLL"), controls);
+    EXPECT_EQ(GetModuleHandleA("CVNLINK.DLL"), other);
+    // The status bar of the library still works.
+    EXPECT_GT(SendMessageA(GetDlgItem(frame_, ID_STATUSBAR), STB_GETHEIGHT, 0, 0), 0);
+    FreeLibrary(other);
+}
+
+TEST_F(Frame, MacroPlayDisablesTheFrameAndItsEndEnablesIt) {
+    Start(AllRights());
+    FrameMacroPlayStarted(frame_);
+    EXPECT_TRUE(Program().playing);
+    EXPECT_FALSE(IsWindowEnabled(frame_));
+    SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
+    EXPECT_TRUE(Grey(frame_, CMD_MACRO_RECORD));
+    FrameMacroStopped(frame_);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_FALSE(Program().playing);
+
+    // Recording turns Record into Stop recording and greys Play.
+    FrameMacroRecordStarted(frame_);
+    HMENU macro = GetFrameState(frame_)->macroPopup;
+    char t[64];
+    GetMenuStringA(macro, 1, t, sizeof t, MF_BYPOSITION);
+    EXPECT_STREQ(t, "&Stop recording\tShift+F4");
+    EXPECT_EQ(GetMenuItemID(macro, 1), static_cast<UINT>(CMD_MACRO_STOP));
+    EXPECT_TRUE(GetMenuState(macro, 0, MF_BYPOSITION) & MF_GRAYED);
+    FrameMacroStopped(frame_);
+    GetMenuStringA(macro, 1, t, sizeof t, MF_BYPOSITION);
+    EXPECT_STREQ(t, "&Record\tShift+F4");
+    EXPECT_FALSE(GetMenuState(macro, 0, MF_BYPOSITION) & MF_GRAYED);
+
+    // A macro manager that ends while it plays leaves no disabled frame.
+    FrameMacroPlayStarted(frame_);
+    std::vector<uint8_t> ending = suitemsg::BuildProgramIdentity(suitemsg::kProgramMacro, "ZMACRO");
+    suitemsg::Send(frame_, suitemsg::kEnding, ending.data(), ending.size());
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_FALSE(Program().playing);
+}
+
+TEST_F(Frame, ClosingWritesTheSettingsBack) {
+    Start(AllRights());
+    SetWindowPos(frame_, nullptr, 40, 30, 500, 400, SWP_NOZORDER);
+    SendMessageA(frame_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame_));
+    EXPECT_EQ(GETCVNPROFILEINT("Contact Manager", "iXpos", -1), 40);
+    EXPECT_EQ(GETCVNPROFILEINT("Contact Manager", "iYpos", -1), 30);
+    EXPECT_EQ(GETCVNPROFILEINT("Contact Manager", "iWidth", -1), 500);
+    EXPECT_EQ(GETCVNPROFILEINT("Contact Manager", "iHeight", -1), 400);
+    EXPECT_EQ(GETCVNPROFILEINT("Contact Manager", "iIsZoomed", -1), 0);
+    EXPECT_NE(GetFileAttributesA((inst_.root() + "\\BAR1.TLB").c_str()), INVALID_FILE_ATTRIBUTES);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(Frame, TextsComeFromTheStringTable) {
+    TextLoadSetInstance(GetModuleHandleA(nullptr));
+    EXPECT_STREQ(TextLoad(IDS_TITLE), "Corvane Contact Manager");
+    EXPECT_STREQ(TextLoad(IDS_MENU_OTHER), "&Other");
+    EXPECT_STREQ(TextLoad(IDS_WINDOW_NOT_CREATED), "%s window not created.");
+    EXPECT_STREQ(TextLoad(IDS_MACRO_STOPRECORD), "&Stop recording\tShift+F4");
+    EXPECT_STREQ(TextLoad(59999), "");
+}
+
+}  // namespace
+}  // namespace contact
