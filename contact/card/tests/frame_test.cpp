@@ -365,6 +365,84 @@ TEST_F(Frame, ClosingWritesTheSettingsBack) {
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+TEST_F(Frame, KeysPassTheQuickKeysThenTheAcceleratorTable) {
+    Start(AllRights());
+    FrameState* s = GetFrameState(frame_);
+    CvnMacroButton button = {};
+    lstrcpyA(button.caption, "Dial");
+    lstrcpyA(button.macro, "DIALOUT");
+    button.key = VK_F11;
+    button.modifiers = 0;
+    ASSERT_TRUE(CvnMacroSetButtons(s->shownToolbar, &button, 1));
+
+    // F4 is Play in the table: the Play Macro dialog asks for a name.
+    testsupport::DialogDriver driver;
+    MSG f4 = {frame_, WM_KEYDOWN, VK_F4, testsupport::KeyLParam(VK_F4, false, false), 0, {0, 0}};
+    FrameTranslateMessage(frame_, &f4);
+    testsupport::PumpMessages();
+    ASSERT_EQ(driver.shown().size(), 1u);
+    EXPECT_EQ(driver.shown()[0].caption, "Play Macro");
+
+    // F11 is the button's quick key: the bar plays its macro (the macro
+    // manager does not run here, which the bar reports) and the key goes no
+    // further.
+    driver.Clear();
+    g_boxes.clear();
+    MSG f11 = {frame_, WM_KEYDOWN, VK_F11, testsupport::KeyLParam(VK_F11, false, false), 0, {0, 0}};
+    FrameTranslateMessage(frame_, &f11);
+    testsupport::PumpMessages();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("macro manager is not running"), std::string::npos) << g_boxes[0];
+}
+
+TEST_F(Frame, FontsAndColoursFollowTheProfileWithTheirDefaults) {
+    inst_.SetProfile("Contact Manager", "sClrCardName1", "1 2 3");
+    inst_.SetProfile("Contact Manager", "sClrCardName2", "300 1 1");
+    inst_.SetProfile("Contact Manager", "sClrCardInfo", "none");
+    inst_.SetProfile("Contact Manager", "sClrTabNotes", "10 400 20");
+    inst_.SetProfile("Contact Manager", "nNoteFontSize", "14");
+    Start(AllRights());
+    const ContactProgram& p = Program();
+    EXPECT_EQ(p.colours[kClrCardBack], RGB(192, 192, 192));
+    EXPECT_EQ(p.colours[kClrCardName1], RGB(1, 2, 3));
+    EXPECT_EQ(p.colours[kClrCardName2], RGB(128, 0, 32));
+    EXPECT_EQ(p.colours[kClrCardInfo], RGB(0, 0, 0));
+    EXPECT_EQ(p.colours[kClrTabNotes], RGB(10, 192, 20));
+    EXPECT_EQ(p.colours[kClrTabSide4], RGB(0, 255, 0));
+    LOGFONTA a = {}, d = {};
+    ASSERT_TRUE(GetObjectA(p.fonts[kFontA], sizeof a, &a));
+    ASSERT_TRUE(GetObjectA(p.fonts[kFontD], sizeof d, &d));
+    EXPECT_STREQ(a.lfFaceName, "HELV");
+    EXPECT_EQ(a.lfHeight, 10);
+    EXPECT_EQ(a.lfWeight, FW_NORMAL);
+    EXPECT_EQ(d.lfHeight, 14);
+    EXPECT_EQ(d.lfWeight, FW_BOLD);
+    EXPECT_GT(p.sampleWidth, 0);
+    EXPECT_EQ(p.noteTabStop, 8);
+    // Indicator bitmaps: every state is there.
+    for (int set = 0; set < kIndicatorSets; ++set)
+        for (int state = 0; state < kIndicatorStates; ++state) EXPECT_NE(IndicatorBitmap(set, state), nullptr);
+    EXPECT_NE(p.dragCursors[0], nullptr);
+    EXPECT_NE(p.dragCursors[1], nullptr);
+    // The OEM/ANSI tables are inverse on the plain characters.
+    EXPECT_EQ(p.oemToAnsi['A'], 'A');
+    EXPECT_EQ(p.ansiToOem['z'], 'z');
+}
+
+TEST_F(Frame, AnotherStartShowsAHiddenFrameAndRestoresAnIconicOne) {
+    Start(AllRights());
+    ShowWindow(frame_, SW_HIDE);
+    EnableWindow(frame_, FALSE);
+    SetWindowLongPtrA(frame_, kFrameHiddenSlot, 1);
+    EXPECT_TRUE(ActivatePreviousInstance());
+    EXPECT_TRUE(IsWindowVisible(frame_));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    SetWindowLongPtrA(frame_, kFrameHiddenSlot, 0);
+    ShowWindow(frame_, SW_MINIMIZE);
+    EXPECT_TRUE(ActivatePreviousInstance());
+    EXPECT_FALSE(IsIconic(frame_));
+}
+
 TEST_F(Frame, TextsComeFromTheStringTable) {
     TextLoadSetInstance(GetModuleHandleA(nullptr));
     EXPECT_STREQ(TextLoad(IDS_TITLE), "Corvane Contact Manager");
