@@ -443,6 +443,60 @@ TEST_F(Frame, AnotherStartShowsAHiddenFrameAndRestoresAnIconicOne) {
     EXPECT_FALSE(IsIconic(frame_));
 }
 
+// Dark pixels of the status bar's client area (its texts are drawn black).
+int StatusInk(HWND status) {
+    RECT r;
+    GetClientRect(status, &r);
+    testsupport::Canvas canvas(r.right, r.bottom);
+    canvas.PrintClient(status);
+    return canvas.Count(r, RGB(0, 0, 0));
+}
+
+TEST_F(Frame, StatusBarShowsMenuHelpAndTheBarsTexts) {
+    Start(AllRights());
+    HWND status = GetDlgItem(frame_, ID_STATUSBAR);
+    const int empty = StatusInk(status);
+    HMENU file = GetSubMenu(GetMenu(frame_), 0);
+    SendMessageA(frame_, WM_MENUSELECT, MAKEWPARAM(CMD_EXIT, MF_STRING), reinterpret_cast<LPARAM>(file));
+    const int help = StatusInk(status);
+    EXPECT_GT(help, empty);
+    SendMessageA(frame_, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(StatusInk(status), empty);
+    // The macro tool bar and the launch bar send their help texts.
+    SendMessageA(frame_, WM_COMMAND, ID_LAUNCHBAR, reinterpret_cast<LPARAM>("Starts the Time Manager"));
+    EXPECT_GT(StatusInk(status), empty);
+    SendMessageA(frame_, WM_COMMAND, ID_MACRO_TOOLBAR, reinterpret_cast<LPARAM>(""));
+    EXPECT_EQ(StatusInk(status), empty);
+}
+
+LRESULT CALLBACK WorkingCardProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefMDIChildProcA(h, m, w, l); }
+
+TEST_F(Frame, ClosingWithAWorkingCardHidesTheFrameInstead) {
+    Start(AllRights());
+    // A stand-in for a hidden working card of a DDE client.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WorkingCardProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kSpecialCardClass;
+    RegisterClassA(&wc);
+    HWND mdi = GetFrameState(frame_)->mdiClient;
+    HWND card = CreateMDIWindowA(kSpecialCardClass, "work", 0, 0, 0, 100, 100, mdi, wc.hInstance, 0);
+    ASSERT_NE(card, nullptr);
+    SendMessageA(frame_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(IsWindow(frame_));
+    EXPECT_FALSE(IsWindowVisible(frame_));
+    EXPECT_FALSE(IsWindowEnabled(frame_));
+    EXPECT_EQ(GetWindowLongPtrA(frame_, kFrameHiddenSlot), 1);
+    // Another start shows it again.
+    EXPECT_TRUE(ActivatePreviousInstance());
+    EXPECT_TRUE(IsWindowVisible(frame_));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    SendMessageA(mdi, WM_MDIDESTROY, reinterpret_cast<WPARAM>(card), 0);
+    UnregisterClassA(kSpecialCardClass, wc.hInstance);
+    SendMessageA(frame_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame_));
+}
+
 TEST_F(Frame, TextsComeFromTheStringTable) {
     TextLoadSetInstance(GetModuleHandleA(nullptr));
     EXPECT_STREQ(TextLoad(IDS_TITLE), "Corvane Contact Manager");
