@@ -1,0 +1,281 @@
+// CVNDB: the contact database engine on the version-6 store.
+//
+// A database is a base path <base> and these files:
+//   <base>.CVN  set file: the database header (below)
+//   <base>.RDT, <base>.RIX  main records and their 18 indexes (store/records.h)
+//   <base>.NDT  note blocks (store/notes.h)
+//   <base>.MDT  field menus (store/setfile.h; created empty, not read here)
+//   <base>.XDT  record extras, a variable-length record file of the store
+//   <base>.HDT  history events, a variable-length record file of the store
+//   <base>.IDT  database items, a variable-length record file of the store
+//   <base>.EIX  the engine's index file: index 0 (32-bit keys) record
+//               address -> its extras record, index 1 (32-bit keys) record
+//               address -> each of its history events, in adding order
+//   <base>.LCK  record locks (no data; byte ranges only)
+// A database the converter wrote has only .CVN, .MDT, .RDT, .RIX and .NDT
+// (and the contact and keyword files); the engine's own files are created
+// on the first open for writing. Every file but .LCK carries the store
+// header with the database password (scrambled) and scrambles its data
+// units with it.
+//
+// Set file, two versions, both read; WRITE_DBHEADER and CREATE_DB write 2.0:
+//   "Z6SET Vers 1.0" (store/setfile.h): 78-byte header, 1,705-byte body;
+//     the password as typed. Read as level 0: field names 0-36, notepad
+//     names, description; fields 0, 2, 7, 14-16 and 37 indexed, fields
+//     25-36 indexed by the body's index flags.
+//   "ZWSET Vers 2.0", version 0x0200: the same 78-byte header (password
+//     slot upper-cased), then a body of 11,756 bytes scrambled as one unit:
+//       0      11,737  bytes 20-11,756 of the DbHeader table, each field at
+//                      its table offset less 20, little-endian
+//       11,737 17      restricted password, scrambled with the built-in key
+//       11,754 2       its length
+// The normal password lives only in the header's slot. In memory the
+// DbHeader holds both passwords upper-cased in the clear (the card compares
+// them); nothing else writes or logs them.
+//
+// Extras record (.XDT), one per main record that has any:
+//   0 4 record address; 4 8 creation stamp; 12 8 modification stamp;
+//   20 4, 24 4, 28 4 action times (last, to date, overall);
+//   32 ...  record slots 25-44: slots 25-40 as texts with their NULs,
+//           slots 41-44 (dates) as 4-byte day numbers
+// History event (.HDT): the HistoryEvent bytes as given (63-byte head and
+//   its data); at most 63 + 4,096 bytes.
+// Database item (.IDT): 0 2 item number; 2 n the item's bytes, at most
+//   16,384.
+// Permanent record identity = record address (a record keeps its address
+//   while it lives).
+//
+// Record locks: LOCK_RECORD takes an exclusive byte-range lock of one byte
+// at the record's address in <base>.LCK (between handles and processes;
+// the operating system drops it when the holder ends) and writes the
+// user's identity into the record's claim field. A lock that another
+// handle holds is refused; the record's claim then names the holder. A
+// claim without its byte-range lock is stale and is taken over.
+//
+// Up to nine databases open at once in one process, each with its own
+// store environment, files and state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+#define CVNDB_CALL __stdcall
+#else
+#define CVNDB_CALL
+#endif
+
+namespace cvndb {
+
+constexpr int kMaxOpen = 9;
+constexpr int kFields = 76;
+constexpr int kNotepads = 10;
+constexpr int kRecordSlots = 45;
+constexpr int kContactSlots = 31;
+constexpr int kSlotSize = 256;  // a text slot: 255 characters and NUL
+constexpr int kStoredRecordSlots = 25;  // slots 0-24 go to the card store
+
+// FieldDef::options bits.
+constexpr uint8_t kFieldNoMenu = 0x01;
+constexpr uint8_t kFieldAutoMenu = 0x02;
+constexpr uint8_t kFieldNoMenuEdit = 0x04;
+constexpr uint8_t kFieldMenuOnly = 0x08;
+constexpr uint8_t kFieldIndexed = 0x10;
+constexpr uint8_t kFieldNumericIndex = 0x20;
+constexpr uint8_t kFieldInexactIndex = 0x40;
+
+struct FieldDef {
+    char name[21];
+    char help[41];
+    char short_text[13];
+    uint16_t capitalisation;
+    uint8_t attributes;
+    uint8_t options;
+    uint16_t zero;
+    uint8_t extra[30];  // field 37: action options at extra offsets 6, 10, 12
+};
+
+struct NotepadDef {
+    char name[21];
+    char tab[6];
+    uint16_t flags;
+    uint8_t unused[24];
+};
+
+struct SearchSlot {
+    int16_t field;  // -1 empty
+    int16_t length;
+};
+
+enum SpecialField {
+    kCompany, kContactName, kTitle, kPhone, kFax, kAppointment, kStreet1, kMail1, kStreet2, kMail2,
+    kStreetCity, kMailCity, kStreetState, kMailState, kStreetPostal, kMailPostal, kStreetCountry,
+    kMailCountry, kEmail, kTelex, kSpecialFields
+};
+
+// Bytes 20-11,756 of the header: what the configuration dialog copies.
+struct DbConfig {
+    uint8_t engine20[17];
+    uint8_t level;      // 0, 1 or 2 (history)
+    uint8_t charset;    // 0 OEM, nonzero ANSI
+    uint8_t read_only;  // nonzero: open read-only
+    uint8_t engine40;
+    FieldDef fields[kFields];
+    NotepadDef notepads[kNotepads];
+    uint8_t engine9007[96];
+    SearchSlot search[kFields][6];
+    uint8_t engine10927[24];
+    char composed[22][32];
+    int16_t special[kSpecialFields];
+    uint8_t engine11695[12];
+    uint16_t history_mask;
+    uint8_t options[6];
+    int32_t bookmark_record;
+    int32_t bookmark_contact;
+    uint8_t engine11723[34];
+};
+
+struct DbHeader {
+    uint8_t engine0[20];
+    DbConfig config;
+    char path[81];  // set file as opened (memory only)
+    char description[41];
+    uint8_t engine11879[17];
+    char password[17];  // upper case, memory only
+    uint16_t password_length;
+    char restricted[17];
+    uint16_t restricted_length;
+};
+
+struct Stamp {
+    int32_t day;
+    int32_t user;
+};
+
+// A main record. Slots hold NUL-terminated texts; date slots (41-44) a
+// day number in their first four bytes.
+struct RecordImage {
+    char slot[kRecordSlots][kSlotSize];
+    uint16_t tag;
+    int32_t notepad[kNotepads];  // first block of each chain, -1 empty
+    Stamp created;
+    Stamp modified;
+    int32_t id;
+    int32_t action_last;
+    int32_t action_to_date;
+    int32_t action_total;
+    int32_t holder;   // user holding the engine's lock
+    uint32_t address;  // engine's: where it was read
+};
+
+struct ContactImage {
+    char slot[kContactSlots][kSlotSize];
+    int32_t owner;
+    uint16_t secondary;  // 0 on the primary contact
+    Stamp created;
+    Stamp modified;
+    int32_t id;
+    uint32_t address;  // engine's
+};
+
+// HistoryEvent head, 63 bytes, then its data.
+constexpr size_t kHistoryHead = 63;
+constexpr size_t kHistoryMaxData = 4096;
+struct HistoryHead {  // offsets of the head's fields
+    static constexpr size_t kRecord = 0, kContact = 4, kDate = 8, kTime = 12, kUser = 14, kKind = 23,
+                            kSubkind = 25, kProgram = 57, kLength = 61;
+};
+
+constexpr size_t kNoteBlock = 270;
+constexpr size_t kMaxItem = 16384;
+
+// Results: 0 done.
+enum DbError {
+    kDbOk = 0,
+    kDbNotFound = 1,
+    kDbNoMemory = 2,
+    kDbIo = 3,
+    kDbBadFile = 4,
+    kDbBadPassword = 5,
+    kDbLocked = 6,
+    kDbReadOnly = 7,
+    kDbTooLong = 8,
+    kDbDamaged = 9,
+    kDbBadArgument = 10,
+    kDbHeldByOther = 11,
+    kDbTooMany = 12,
+    kDbAbsent = 13,  // the database has no such file (contacts, keywords)
+};
+
+}  // namespace cvndb
+
+struct CvnDatabase;
+typedef CvnDatabase* HDB;
+typedef int (*CvnDbProgress)(uint32_t total, uint32_t done, void* owner);  // 0 stops
+
+extern "C" {
+// Databases. path: the base path, with or without ".cvn".
+HDB CVNDB_CALL OPEN_DB(const char* path);
+HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,
+                         int level, int flag);
+int CVNDB_CALL CLOSE_DB(HDB db);
+// Closes the database and removes its files.
+int CVNDB_CALL DISCARD_DB(HDB db);
+int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progress, int zero, void* owner, int flag);
+uint32_t CVNDB_CALL SIZE_DB(const char* path);
+uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which);
+int CVNDB_CALL DB_EXISTS(const char* path);
+int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag);
+cvndb::DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db);
+void CVNDB_CALL UNLOCK_DBHEADER(HDB db);
+int CVNDB_CALL DB_LASTERROR(HDB db);
+
+// Records.
+uint32_t CVNDB_CALL FIRST_RECORD(HDB db, cvndb::RecordImage* buf);
+uint32_t CVNDB_CALL NEXT_RECORD(HDB db, cvndb::RecordImage* buf, int direction);
+uint32_t CVNDB_CALL FIND_RECORD(HDB db, cvndb::RecordImage* buf, const char* key, int index);
+uint32_t CVNDB_CALL FIND_NEXTRECORD(HDB db, cvndb::RecordImage* buf, int index, int forward);
+int CVNDB_CALL READ_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t addr, int index);
+int CVNDB_CALL GET_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t addr);
+int CVNDB_CALL SEEK_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t addr, int index);
+int CVNDB_CALL WRITE_RECORD(HDB db, uint32_t addr, cvndb::RecordImage* buf);
+uint32_t CVNDB_CALL ADD_RECORD(HDB db, cvndb::RecordImage* buf, int where);
+int CVNDB_CALL DEL_RECORD(HDB db, uint32_t addr);
+uint32_t CVNDB_CALL COUNT_RECORDS(HDB db);
+int CVNDB_CALL LOCK_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t addr, int32_t user);
+int CVNDB_CALL UNLOCK_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t addr);
+uint32_t CVNDB_CALL RECORD_ADDRESS(HDB db, int32_t id);
+int32_t CVNDB_CALL RECORD_ID(HDB db, uint32_t addr);
+
+// Record buffers.
+void CVNDB_CALL CLEAR_RECORDBUFFER(cvndb::RecordImage* buf);
+void CVNDB_CALL COPY_RECORDBUFFER(cvndb::RecordImage* to, const cvndb::RecordImage* from);
+void CVNDB_CALL FREE_RECORDBUFFER(cvndb::RecordImage* buf);
+void CVNDB_CALL LOCK_RECORDBUFFER(cvndb::RecordImage* buf, char* slots[cvndb::kRecordSlots]);
+void CVNDB_CALL UNLOCK_RECORDBUFFER(cvndb::RecordImage* buf);
+int CVNDB_CALL PUT_RECORDFIELD(cvndb::RecordImage* buf, int slot, const char* text);
+int CVNDB_CALL COLLATE_STRINGS(const char* a, const char* b);
+
+// Notes: one whole 270-byte block.
+int CVNDB_CALL READ_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr);
+int CVNDB_CALL WRITE_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr);
+uint32_t CVNDB_CALL ADD_NOTEBLOCK(HDB db);
+int CVNDB_CALL DEL_NOTEBLOCK(HDB db, uint32_t addr);
+int CVNDB_CALL SEARCH_NOTEPAD(HDB db, uint32_t first, const char* text);  // 1 found
+
+// History. buf: a HistoryEvent; size: bytes the buffer holds.
+uint32_t CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event);
+uint32_t CVNDB_CALL FIRST_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size);
+uint32_t CVNDB_CALL NEXT_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size, int forward);
+int CVNDB_CALL READ_HISTORYPART(HDB db, uint8_t* buf, uint32_t entry, size_t max_data, int flag);
+int CVNDB_CALL READ_HISTORYHEAD(HDB db, uint8_t* head, uint32_t entry);
+int CVNDB_CALL DEL_HISTORY(HDB db, uint32_t entry);
+int CVNDB_CALL DEL_RECORDHISTORY(HDB db, uint32_t record);
+uint32_t CVNDB_CALL COUNT_HISTORY(HDB db, uint32_t record);
+
+// Database items. READ_DBITEM gives the item's position (0 none) and its
+// length in *length (0 when it does not fit max); WRITE_DBITEM takes the
+// position back (0 for a new item) and gives the new position, 0 failure.
+uint32_t CVNDB_CALL READ_DBITEM(HDB db, int item, size_t max, size_t* length, uint8_t* buf);
+uint32_t CVNDB_CALL WRITE_DBITEM(HDB db, uint32_t position, int item, size_t length, const uint8_t* buf);
+}

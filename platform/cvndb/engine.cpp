@@ -1,0 +1,998 @@
+// The database engine: one CvnDatabase per open database, over the
+// version-6 store and the engine's own files (formats at the top of
+// platform/cvndb.h). Window-free.
+#include <atomic>
+#include <cassert>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "platform/cvndb.h"
+#include "platform/cvndb/setfile.h"
+#include "store/env.h"
+#include "store/index.h"
+#include "store/lang.h"
+#include "store/notes.h"
+#include "store/records.h"
+#include "store/storebase.h"
+#include "store/varfile.h"
+
+using namespace cvndb;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int> g_open{0};
+
+constexpr int kExtrasIndex = 0;
+constexpr int kHistoryIndex = 1;
+constexpr size_t kExtrasHead = 32;
+constexpr size_t kExtrasMax = kExtrasHead + 16 * kSlotSize + 4 * 4;
+constexpr size_t kHistoryMax = kHistoryHead + kHistoryMaxData;
+constexpr size_t kItemMax = 2 + kMaxItem;
+constexpr int kFirstDateSlot = 41;
+
+// Files of a database by extension; the engine's own ones last.
+const char* const kDataFiles[] = {".CVN", ".MDT", ".RDT", ".RIX", ".NDT", ".CDT", ".CIX",
+                                  ".KDT", ".KIX", ".XDT", ".HDT", ".IDT", ".EIX"};
+
+std::string base_of(const char* path) {
+    std::string p = path ? path : "";
+    if (p.size() > 4) {
+        std::string ext = p.substr(p.size() - 4);
+        store::StoreAsciiUpper(ext);
+        if (ext == ".CVN") p.resize(p.size() - 4);
+    }
+    return p;
+}
+
+bool exists(const std::string& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+int of_store(int r) {
+    switch (r) {
+    case store::kStoreOk: return kDbOk;
+    case store::kStoreNotFound: return kDbNotFound;
+    case store::kStoreNoMemory: return kDbNoMemory;
+    case store::kStoreBadFile: return kDbBadFile;
+    case store::kStoreBadPassword: return kDbBadPassword;
+    case store::kStoreLocked: return kDbLocked;
+    case store::kStoreReadOnly: return kDbReadOnly;
+    case store::kStoreTooLong: return kDbTooLong;
+    case store::kStoreDamaged: return kDbDamaged;
+    default: return kDbIo;
+    }
+}
+
+std::string slot_text(const char* s) { return std::string(s, strnlen(s, kSlotSize - 1)); }
+
+void put_slot(char* s, const std::string& t) {
+    std::memset(s, 0, kSlotSize);
+    std::memcpy(s, t.data(), t.size() < kSlotSize ? t.size() : kSlotSize - 1);
+}
+
+void key4(uint8_t* k, uint32_t v) { codec::put_u32(k, 0, v); }
+
+}  // namespace
+
+struct CvnDatabase {
+    store::StoreEnv env;
+    DbHeader hdr{};
+    SetBody1 body1{};
+    int set_version = 0;
+    std::string base;
+    std::string password;  // as the set file gives it; memory only
+    bool read_only = false;
+    std::unique_ptr<store::CardStore> cards;
+    std::unique_ptr<store::NoteStore> notes;
+    std::unique_ptr<store::RecVarFile> extras, history, items;
+    std::unique_ptr<store::IdxHandle> eix;
+    store::StoreFile locks;
+    std::map<uint32_t, int32_t> held;  // records this handle has locked, and for whom
+    uint32_t history_at = 0;  // last event a history walk gave
+    int err = 0;
+
+    ~CvnDatabase() {
+        std::fill(password.begin(), password.end(), '\0');
+        std::memset(hdr.password, 0, sizeof hdr.password);
+        std::memset(hdr.restricted, 0, sizeof hdr.restricted);
+    }
+
+    int fail(int e) { return err = e; }
+
+    bool writable() const { return !read_only; }
+
+    // --- record extras ------------------------------------------------
+    uint32_t extras_of(uint32_t rec) {
+        if (!eix) return 0;
+        uint8_t k[4];
+        key4(k, rec);
+        store::IdxKey got;
+        if (store::IdxFindKey(*eix, kExtrasIndex, k, 4, got) != store::kIdxOk) return 0;
+        if (got.length != 4 || codec::get_u32(got.bytes, 0) != rec) return 0;
+        return got.rec;
+    }
+
+    static bool extras_empty(const RecordImage& img) {
+        if (img.created.day || img.created.user || img.modified.day || img.modified.user) return false;
+        if (img.action_last || img.action_to_date || img.action_total) return false;
+        for (int s = kStoredRecordSlots; s < kRecordSlots; ++s)
+            for (int i = 0; i < (s >= kFirstDateSlot ? 4 : 1); ++i)
+                if (img.slot[s][i]) return false;
+        return true;
+    }
+
+    int read_extras(uint32_t rec, RecordImage& img) {
+        uint32_t x = extras_of(rec);
+        if (!x) return kDbOk;
+        std::vector<uint8_t> b(kExtrasMax + 1);
+        size_t n = extras->read(x, b.data(), b.size());
+        if (n < kExtrasHead || codec::get_u32(b.data(), 0) != rec) return kDbDamaged;
+        const uint8_t* p = b.data();
+        img.created = {codec::get_i32(p, 4), codec::get_i32(p, 8)};
+        img.modified = {codec::get_i32(p, 12), codec::get_i32(p, 16)};
+        img.action_last = codec::get_i32(p, 20);
+        img.action_to_date = codec::get_i32(p, 24);
+        img.action_total = codec::get_i32(p, 28);
+        size_t off = kExtrasHead;
+        for (int s = kStoredRecordSlots; s < kFirstDateSlot; ++s) {
+            size_t len = strnlen(reinterpret_cast<const char*>(p + off), n - off);
+            if (off + len >= n || len >= kSlotSize) return kDbDamaged;
+            put_slot(img.slot[s], std::string(reinterpret_cast<const char*>(p + off), len));
+            off += len + 1;
+        }
+        for (int s = kFirstDateSlot; s < kRecordSlots; ++s) {
+            if (off + 4 > n) return kDbDamaged;
+            int32_t day = codec::get_i32(p, off);
+            std::memset(img.slot[s], 0, kSlotSize);
+            std::memcpy(img.slot[s], &day, 4);
+            off += 4;
+        }
+        return off == n ? kDbOk : kDbDamaged;
+    }
+
+    int write_extras(uint32_t rec, const RecordImage& img) {
+        uint32_t x = extras_of(rec);
+        if (!x && extras_empty(img)) return kDbOk;
+        if (!extras || !eix) return kDbAbsent;
+        std::vector<uint8_t> b(kExtrasMax, 0);
+        uint8_t* p = b.data();
+        codec::put_u32(p, 0, rec);
+        codec::put_i32(p, 4, img.created.day);
+        codec::put_i32(p, 8, img.created.user);
+        codec::put_i32(p, 12, img.modified.day);
+        codec::put_i32(p, 16, img.modified.user);
+        codec::put_i32(p, 20, img.action_last);
+        codec::put_i32(p, 24, img.action_to_date);
+        codec::put_i32(p, 28, img.action_total);
+        size_t off = kExtrasHead;
+        for (int s = kStoredRecordSlots; s < kFirstDateSlot; ++s) {
+            std::string t = slot_text(img.slot[s]);
+            std::memcpy(p + off, t.data(), t.size());
+            off += t.size() + 1;
+        }
+        for (int s = kFirstDateSlot; s < kRecordSlots; ++s) {
+            int32_t day;
+            std::memcpy(&day, img.slot[s], 4);
+            codec::put_i32(p, off, day);
+            off += 4;
+        }
+        assert(off <= kExtrasMax);
+        if (x) return extras->rewrite(x, p, off) ? kDbIo : kDbOk;
+        uint32_t a = extras->add(p, off);
+        if (!a) return kDbIo;
+        uint8_t k[4];
+        key4(k, rec);
+        if (store::IdxInsertKey(*eix, kExtrasIndex, k, 4, a, false) != store::kIdxOk) {
+            extras->remove(a);
+            return kDbIo;
+        }
+        return kDbOk;
+    }
+
+    int drop_extras(uint32_t rec) {
+        uint32_t x = extras_of(rec);
+        if (!x) return kDbOk;
+        uint8_t k[4];
+        key4(k, rec);
+        if (store::IdxDeleteKey(*eix, kExtrasIndex, k, 4, x) != store::kIdxOk) return kDbIo;
+        return extras->remove(x) ? kDbIo : kDbOk;
+    }
+
+    // --- images -------------------------------------------------------
+    int to_image(uint32_t addr, const store::StoreCardRecord& r, RecordImage& img) {
+        RecordImage out;
+        CLEAR_RECORDBUFFER(&out);
+        for (int s = 0; s < kStoredRecordSlots; ++s) put_slot(out.slot[s], r.text[static_cast<size_t>(s)]);
+        out.tag = r.tag;
+        for (int n = 0; n < kNotepads; ++n) out.notepad[n] = static_cast<int32_t>(r.notepads[static_cast<size_t>(n)]);
+        out.holder = static_cast<int32_t>(r.claim);
+        out.id = static_cast<int32_t>(addr);
+        out.address = addr;
+        if (int e = read_extras(addr, out)) return e;
+        img = out;
+        return kDbOk;
+    }
+
+    static void from_image(const RecordImage& img, store::StoreCardRecord& r) {
+        for (int s = 0; s < kStoredRecordSlots; ++s) r.text[static_cast<size_t>(s)] = slot_text(img.slot[s]);
+        r.tag = img.tag;
+        for (int n = 0; n < kNotepads; ++n) r.notepads[static_cast<size_t>(n)] = static_cast<uint32_t>(img.notepad[n]);
+    }
+
+    uint32_t give(uint32_t addr, const store::StoreCardRecord& r, RecordImage* buf) {
+        if (!addr) {
+            err = of_store(cards->last_error());
+            if (err == kDbOk) err = kDbNotFound;
+            return 0;
+        }
+        if (int e = to_image(addr, r, *buf)) {
+            err = e;
+            return 0;
+        }
+        err = kDbOk;
+        return addr;
+    }
+
+    // --- locks ----------------------------------------------------------
+    // Takes the byte-range lock of a record unless this handle has it;
+    // *taken says whether it was taken now.
+    bool hold(uint32_t addr, bool* taken) {
+        *taken = false;
+        if (held.count(addr)) return true;
+        if (!locks.is_open() || !locks.try_lock(addr, 1)) return false;
+        *taken = true;
+        return true;
+    }
+    void drop(uint32_t addr) { locks.unlock(addr, 1); }
+};
+
+namespace {
+
+bool valid(HDB db) { return db != nullptr && db->cards; }
+
+template <class T>
+std::unique_ptr<T> open_or_create(CvnDatabase& d, const std::string& path, bool create) {
+    int e = 0;
+    if (exists(path)) return T::open(d.env, path, d.password, &e);
+    if (!create) return nullptr;
+    return T::create(d.env, path, d.password, &e);
+}
+
+std::unique_ptr<store::IdxHandle> open_or_create_eix(CvnDatabase& d, const std::string& path, bool create) {
+    if (exists(path)) {
+        auto h = store::IdxOpen(d.env, path, d.password);
+        if (h && h->index_count() >= 2 && h->key_type(kExtrasIndex) == store::kKeyInt32 &&
+            h->key_type(kHistoryIndex) == store::kKeyInt32)
+            return h;
+        return nullptr;
+    }
+    if (!create) return nullptr;
+    auto h = store::IdxCreate(d.env, path, d.password);
+    if (!h || store::IdxAddIndex(*h, store::kKeyInt32) != kExtrasIndex ||
+        store::IdxAddIndex(*h, store::kKeyInt32) != kHistoryIndex)
+        return nullptr;
+    return h;
+}
+
+HDB open_db(const char* path) {
+    if (!path || !*path) return nullptr;
+    if (g_open.fetch_add(1) >= kMaxOpen) {
+        g_open.fetch_sub(1);
+        return nullptr;
+    }
+    auto d = std::make_unique<CvnDatabase>();
+    d->base = base_of(path);
+    SetFile sf;
+    if (ReadSetFile(d->env, d->base + ".CVN", sf) != kDbOk) {
+        g_open.fetch_sub(1);
+        return nullptr;
+    }
+    d->hdr = sf.header;
+    d->body1 = sf.body1;
+    d->set_version = sf.version;
+    d->password = std::move(sf.password);
+    std::fill(sf.password.begin(), sf.password.end(), '\0');
+    int e = 0;
+    d->cards = store::CardStore::open(d->env, d->base, d->password, &e);
+    if (d->cards) d->notes = store::NoteStore::open(d->env, d->base, d->password);
+    if (!d->cards || !d->notes) {
+        d->cards.reset();
+        g_open.fetch_sub(1);
+        return nullptr;
+    }
+    d->cards->set_body(d->body1.data());
+    d->read_only = d->cards->records().read_only() || d->notes->read_only();
+    bool create = !d->read_only;
+    d->extras = open_or_create<store::RecVarFile>(*d, d->base + ".XDT", create);
+    d->history = open_or_create<store::RecVarFile>(*d, d->base + ".HDT", create);
+    d->items = open_or_create<store::RecVarFile>(*d, d->base + ".IDT", create);
+    d->eix = open_or_create_eix(*d, d->base + ".EIX", create);
+    // A file of the engine's that is there but does not open is damage.
+    for (const char* x : {".XDT", ".HDT", ".IDT", ".EIX"}) {
+        bool there = exists(d->base + x);
+        bool open = (std::strcmp(x, ".XDT") == 0 && d->extras) || (std::strcmp(x, ".HDT") == 0 && d->history) ||
+                    (std::strcmp(x, ".IDT") == 0 && d->items) || (std::strcmp(x, ".EIX") == 0 && d->eix);
+        if (there && !open) {
+            d->cards.reset();
+            g_open.fetch_sub(1);
+            return nullptr;
+        }
+    }
+    if (d->extras && d->extras->read_only()) d->read_only = true;
+    std::string lck = d->base + ".LCK";
+    if (!exists(lck) && !d->read_only) {
+        store::StoreFile f;
+        f.create(lck, false);
+    }
+    if (exists(lck)) d->locks.open_shared(lck, store::kOpenReadWrite, false);
+    if (d->locks.is_open() && d->locks.read_only()) d->locks.close();
+    if (d->read_only) d->hdr.config.read_only = 1;
+    return d.release();
+}
+
+void close_db(HDB db) {
+    for (auto& [a, user] : db->held) {
+        db->cards->release(a);
+        db->drop(a);
+    }
+    db->held.clear();
+    delete db;
+    g_open.fetch_sub(1);
+}
+
+uint64_t file_size(const std::string& p) {
+    std::error_code ec;
+    auto n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+bool copy_file(const std::string& from, const std::string& to, uint64_t& done, uint64_t total,
+               CvnDbProgress progress, void* owner) {
+    store::StoreFile in, out;
+    if (!in.open_shared(from, store::kOpenRead, false) || !out.create(to, false)) return false;
+    std::vector<uint8_t> buf(64 * 1024);
+    uint64_t off = 0, size = static_cast<uint64_t>(in.size());
+    while (off < size) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), size - off));
+        if (!in.read_at(off, buf.data(), n) || !out.write_at(off, buf.data(), n)) return false;
+        off += n;
+        done += n;
+        if (progress && !progress(static_cast<uint32_t>(total), static_cast<uint32_t>(done), owner)) return false;
+    }
+    return true;
+}
+
+void remove_files(const std::string& base) {
+    for (const char* x : kDataFiles) store::os::remove_file(base + x);
+    store::os::remove_file(base + ".LCK");
+}
+
+bool write_menu_file(store::StoreEnv& env, const std::string& path) {
+    uint8_t b[store::MenuFileHeader::kSize + store::MenuFileHeader::kEmptyBody] = {};
+    store::StoredPassword sp = store::StoreMakePassword(env.builtin_key, store::PasswordCase::kAsTyped, nullptr,
+                                                        env.builtin_key);
+    store::StoreHeaderWrite(b, store::kStoreShape, store::kMenuSignature, sp, store::kMenuVersion);
+    store::StoreFile f;
+    return f.create(path, false) && f.write_at(0, b, sizeof b);
+}
+
+}  // namespace
+
+extern "C" {
+
+HDB CVNDB_CALL OPEN_DB(const char* path) { return open_db(path); }
+
+int CVNDB_CALL CLOSE_DB(HDB db) {
+    if (!db) return kDbBadArgument;
+    close_db(db);
+    return kDbOk;
+}
+
+int CVNDB_CALL DISCARD_DB(HDB db) {
+    if (!db) return kDbBadArgument;
+    std::string base = db->base;
+    bool ro = db->read_only;
+    close_db(db);
+    if (ro) return kDbReadOnly;
+    remove_files(base);
+    return kDbOk;
+}
+
+HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,
+                         int level, int flag) {
+    (void)flag;
+    if (!path || !*path || level < 0 || level > 2) return nullptr;
+    std::string base = base_of(path);
+    std::string pw = password ? password : "";
+    std::string desc = description ? description : "";
+    if (pw.size() > 16 || desc.size() > 40 || base.size() + 4 >= sizeof(DbHeader{}.path)) return nullptr;
+    store::StoreEnv env;
+    DbHeader h;
+    if (config_file && *config_file) {
+        SetFile sf;
+        if (ReadSetFile(env, base_of(config_file) + ".CVN", sf) != kDbOk) return nullptr;
+        h = sf.header;
+        std::fill(sf.password.begin(), sf.password.end(), '\0');
+    } else {
+        DefaultHeader(h, level);
+    }
+    h.config.level = static_cast<uint8_t>(level);
+    h.config.read_only = 0;
+    std::memset(h.description, 0, sizeof h.description);
+    std::memcpy(h.description, desc.data(), desc.size());
+    std::string up = pw;
+    store::StoreAsciiUpper(up);
+    std::memset(h.password, 0, sizeof h.password);
+    std::memcpy(h.password, up.data(), up.size());
+    h.password_length = static_cast<uint16_t>(up.size());
+    std::memset(h.restricted, 0, sizeof h.restricted);
+    h.restricted_length = 0;
+    bool ok = false;
+    {
+        auto cards = store::CardStore::create(env, base, pw);
+        auto notes = cards ? store::NoteStore::create(env, base, pw) : nullptr;
+        ok = cards && notes && write_menu_file(env, base + ".MDT") && WriteSetFile(env, base + ".CVN", h) == kDbOk;
+    }
+    std::fill(pw.begin(), pw.end(), '\0');
+    std::fill(up.begin(), up.end(), '\0');
+    std::memset(h.password, 0, sizeof h.password);
+    if (!ok) {
+        remove_files(base);
+        return nullptr;
+    }
+    HDB db = open_db(base.c_str());
+    if (!db) remove_files(base);
+    return db;
+}
+
+int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progress, int zero, void* owner,
+                       int flag) {
+    (void)zero;
+    (void)flag;
+    if (!dest || !source) return 0;
+    std::string to = base_of(dest), from = base_of(source);
+    if (!exists(from + ".CVN") || to == from) return 0;
+    uint64_t total = 0, done = 0;
+    for (const char* x : kDataFiles) total += file_size(from + x);
+    for (const char* x : kDataFiles) {
+        if (!exists(from + x)) continue;
+        if (!copy_file(from + x, to + x, done, total, progress, owner)) {
+            remove_files(to);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+uint32_t CVNDB_CALL SIZE_DB(const char* path) {
+    if (!path) return 0;
+    std::string base = base_of(path);
+    uint64_t n = 0;
+    for (const char* x : kDataFiles) n += file_size(base + x);
+    return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
+}
+
+uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which) {
+    if (!valid(db)) return 0;
+    const char* x = which == 1 ? ".RDT" : which == 3 ? ".CDT" : which == 5 ? ".KDT" : nullptr;
+    if (!x) return 0;
+    return static_cast<uint32_t>(file_size(db->base + x));
+}
+
+int CVNDB_CALL DB_EXISTS(const char* path) {
+    if (!path || !*path) return 0;
+    std::string base = base_of(path);
+    return exists(base + ".CVN") && exists(base + ".RDT") && exists(base + ".RIX") ? 1 : 0;
+}
+
+int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag) {
+    (void)flag;
+    if (!valid(db)) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    DbHeader h = db->hdr;
+    h.config.read_only = 0;
+    // The stores keep the password they were made with.
+    std::memset(h.password, 0, sizeof h.password);
+    std::string up = db->password;
+    store::StoreAsciiUpper(up);
+    std::memcpy(h.password, up.data(), std::min<size_t>(up.size(), 16));
+    h.password_length = static_cast<uint16_t>(std::min<size_t>(up.size(), 16));
+    std::fill(up.begin(), up.end(), '\0');
+    int e = WriteSetFile(db->env, db->base + ".CVN", h);
+    std::memset(h.password, 0, sizeof h.password);
+    std::memset(h.restricted, 0, sizeof h.restricted);
+    if (e) return db->fail(e);
+    db->set_version = 2;
+    IndexFlagsBody(db->hdr, db->body1);
+    return db->fail(kDbOk);
+}
+
+DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db) { return valid(db) ? &db->hdr : nullptr; }
+void CVNDB_CALL UNLOCK_DBHEADER(HDB db) { (void)db; }
+int CVNDB_CALL DB_LASTERROR(HDB db) { return db ? db->err : kDbBadArgument; }
+
+// --- records --------------------------------------------------------------
+
+uint32_t CVNDB_CALL FIRST_RECORD(HDB db, RecordImage* buf) {
+    if (!valid(db) || !buf) return 0;
+    store::StoreCardRecord r;
+    return db->give(db->cards->first_in_list(r), r, buf);
+}
+
+uint32_t CVNDB_CALL NEXT_RECORD(HDB db, RecordImage* buf, int direction) {
+    if (!valid(db) || !buf || !buf->address) return 0;
+    store::StoreCardRecord r;
+    uint32_t from = buf->address;
+    uint32_t a = db->cards->next_in_list(r, from, direction != 0);
+    if (a == from) return 0;
+    return db->give(a, r, buf);
+}
+
+uint32_t CVNDB_CALL FIND_RECORD(HDB db, RecordImage* buf, const char* key, int index) {
+    if (!valid(db) || !buf || !key || index < 0 || index >= store::kCardIndexes) return 0;
+    store::StoreCardRecord r;
+    return db->give(db->cards->find(r, key, index), r, buf);
+}
+
+uint32_t CVNDB_CALL FIND_NEXTRECORD(HDB db, RecordImage* buf, int index, int forward) {
+    if (!valid(db) || !buf) return 0;
+    store::StoreCardRecord r;
+    return db->give(db->cards->step(r, index, forward != 0), r, buf);
+}
+
+int CVNDB_CALL READ_RECORD(HDB db, RecordImage* buf, uint32_t addr, int index) {
+    if (!valid(db) || !buf || !addr) return kDbBadArgument;
+    store::StoreCardRecord r;
+    int e = index < 0 ? db->cards->read(r, addr) : db->cards->read_at(r, addr, index);
+    if (e) return db->fail(of_store(e));
+    return db->fail(db->to_image(addr, r, *buf));
+}
+
+int CVNDB_CALL GET_RECORD(HDB db, RecordImage* buf, uint32_t addr) { return READ_RECORD(db, buf, addr, -1); }
+
+int CVNDB_CALL SEEK_RECORD(HDB db, RecordImage* buf, uint32_t addr, int index) {
+    if (index < 0 || index >= store::kCardIndexes) return kDbBadArgument;
+    return READ_RECORD(db, buf, addr, index);
+}
+
+int CVNDB_CALL WRITE_RECORD(HDB db, uint32_t addr, RecordImage* buf) {
+    if (!valid(db) || !buf || !addr) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    bool taken;
+    if (!db->hold(addr, &taken)) return db->fail(kDbHeldByOther);
+    store::StoreCardRecord r;
+    int e = db->cards->read(r, addr);
+    if (!e) {
+        CvnDatabase::from_image(*buf, r);
+        e = db->cards->update(addr, r);
+        e = e ? of_store(e) : db->write_extras(addr, *buf);
+        // The store clears the claim on a rewrite; a lock this handle
+        // keeps goes on naming its holder.
+        auto kept = db->held.find(addr);
+        if (!e && kept != db->held.end()) {
+            store::StoreCardRecord again;
+            if (!db->cards->claim_at(again, addr, static_cast<uint32_t>(kept->second))) e = kDbIo;
+        }
+    } else {
+        e = of_store(e);
+    }
+    if (taken) db->drop(addr);
+    return db->fail(e);
+}
+
+uint32_t CVNDB_CALL ADD_RECORD(HDB db, RecordImage* buf, int where) {
+    (void)where;
+    if (!valid(db) || !buf) return 0;
+    if (db->read_only) {
+        db->fail(kDbReadOnly);
+        return 0;
+    }
+    store::StoreCardRecord r;
+    CvnDatabase::from_image(*buf, r);
+    r.claim = 0;
+    uint32_t a = db->cards->add(r);
+    if (!a) {
+        db->fail(of_store(db->cards->last_error()));
+        return 0;
+    }
+    if (int e = db->write_extras(a, *buf)) {
+        db->cards->remove(a);
+        db->fail(e);
+        return 0;
+    }
+    buf->address = a;
+    buf->id = static_cast<int32_t>(a);
+    buf->holder = 0;
+    db->fail(kDbOk);
+    return a;
+}
+
+int CVNDB_CALL DEL_RECORDHISTORY(HDB db, uint32_t record);
+
+int CVNDB_CALL DEL_RECORD(HDB db, uint32_t addr) {
+    if (!valid(db) || !addr) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    bool taken;
+    if (!db->hold(addr, &taken)) return db->fail(kDbHeldByOther);
+    store::StoreCardRecord r;
+    int e = of_store(db->cards->read(r, addr));
+    // The record goes first: what it owned is then unreachable, so a
+    // failure after this leaves unused blocks, never a record that names
+    // freed ones.
+    if (!e) e = of_store(db->cards->remove(addr));
+    if (taken) db->drop(addr);
+    if (e) return db->fail(e);
+    if (db->held.erase(addr)) db->drop(addr);
+    int later = of_store(db->cards->delete_notepads(*db->notes, r));
+    int h = db->history ? DEL_RECORDHISTORY(db, addr) : kDbOk;
+    int x = db->drop_extras(addr);
+    return db->fail(later ? later : h ? h : x);
+}
+
+uint32_t CVNDB_CALL COUNT_RECORDS(HDB db) { return valid(db) ? db->cards->count() : 0; }
+
+int CVNDB_CALL LOCK_RECORD(HDB db, RecordImage* buf, uint32_t addr, int32_t user) {
+    if (!valid(db) || !buf || !addr || user == 0) return 0;
+    if (db->read_only) {
+        db->fail(kDbReadOnly);
+        return 0;
+    }
+    bool taken;
+    if (!db->hold(addr, &taken)) {
+        // Held elsewhere: hand back the record with its holder.
+        store::StoreCardRecord r;
+        if (!db->cards->read(r, addr)) db->to_image(addr, r, *buf);
+        db->fail(kDbHeldByOther);
+        return 0;
+    }
+    store::StoreCardRecord r;
+    if (!db->cards->claim_at(r, addr, static_cast<uint32_t>(user))) {
+        if (taken) db->drop(addr);
+        db->fail(db->cards->last_error() ? of_store(db->cards->last_error()) : kDbHeldByOther);
+        return 0;
+    }
+    if (int e = db->to_image(addr, r, *buf)) {
+        db->cards->release(addr);
+        if (taken) db->drop(addr);
+        db->fail(e);
+        return 0;
+    }
+    db->held[addr] = user;
+    db->fail(kDbOk);
+    return 1;
+}
+
+int CVNDB_CALL UNLOCK_RECORD(HDB db, RecordImage* buf, uint32_t addr) {
+    if (!valid(db) || !addr) return kDbBadArgument;
+    if (!db->held.count(addr)) return db->fail(kDbNotFound);
+    int e = of_store(db->cards->release(addr));
+    db->held.erase(addr);
+    db->drop(addr);
+    if (buf && buf->address == addr) buf->holder = 0;
+    return db->fail(e);
+}
+
+uint32_t CVNDB_CALL RECORD_ADDRESS(HDB db, int32_t id) {
+    if (!valid(db) || id <= 0) return 0;
+    store::StoreCardRecord r;
+    uint32_t a = static_cast<uint32_t>(id);
+    return db->cards->read(r, a) ? 0 : a;
+}
+
+int32_t CVNDB_CALL RECORD_ID(HDB db, uint32_t addr) {
+    if (!valid(db) || !addr) return 0;
+    store::StoreCardRecord r;
+    return db->cards->read(r, addr) ? 0 : static_cast<int32_t>(addr);
+}
+
+// --- buffers ----------------------------------------------------------------
+
+void CVNDB_CALL CLEAR_RECORDBUFFER(RecordImage* buf) {
+    if (!buf) return;
+    std::memset(buf, 0, sizeof *buf);
+    for (auto& n : buf->notepad) n = -1;
+}
+
+void CVNDB_CALL COPY_RECORDBUFFER(RecordImage* to, const RecordImage* from) {
+    if (to && from && to != from) std::memcpy(to, from, sizeof *to);
+}
+
+void CVNDB_CALL FREE_RECORDBUFFER(RecordImage* buf) { (void)buf; }
+
+void CVNDB_CALL LOCK_RECORDBUFFER(RecordImage* buf, char* slots[kRecordSlots]) {
+    if (!buf || !slots) return;
+    for (int s = 0; s < kRecordSlots; ++s) {
+        buf->slot[s][kSlotSize - 1] = 0;
+        slots[s] = buf->slot[s];
+    }
+}
+
+void CVNDB_CALL UNLOCK_RECORDBUFFER(RecordImage* buf) { (void)buf; }
+
+int CVNDB_CALL PUT_RECORDFIELD(RecordImage* buf, int slot, const char* text) {
+    if (!buf || !text || slot < 0 || slot >= kFirstDateSlot) return kDbBadArgument;
+    size_t n = std::strlen(text);
+    if (n >= kSlotSize) return kDbTooLong;
+    put_slot(buf->slot[slot], std::string(text, n));
+    return kDbOk;
+}
+
+int CVNDB_CALL COLLATE_STRINGS(const char* a, const char* b) {
+    static store::StorePool pool(1024);
+    static store::StoreLang lang(pool);
+    int c = store::StoreStrCompare(lang, a ? a : "", b ? b : "");
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// --- notes -------------------------------------------------------------------
+
+int CVNDB_CALL READ_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr) {
+    if (!valid(db) || !block) return kDbBadArgument;
+    return db->fail(db->notes->read_block(block, addr) ? kDbOk : kDbIo);
+}
+
+int CVNDB_CALL WRITE_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr) {
+    if (!valid(db) || !block) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    if (codec::get_u16(block, store::NoteBlockLayout::Count::offset) > 256) return db->fail(kDbBadArgument);
+    return db->fail(db->notes->write_block(block, addr) ? kDbOk : kDbIo);
+}
+
+uint32_t CVNDB_CALL ADD_NOTEBLOCK(HDB db) {
+    if (!valid(db) || db->read_only) return 0;
+    uint32_t a = 0;
+    if (!db->notes->alloc_block(&a)) {
+        db->fail(kDbIo);
+        return 0;
+    }
+    db->fail(kDbOk);
+    return a;
+}
+
+int CVNDB_CALL DEL_NOTEBLOCK(HDB db, uint32_t addr) {
+    if (!valid(db)) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    return db->fail(db->notes->free_chain(addr) ? kDbOk : kDbIo);
+}
+
+int CVNDB_CALL SEARCH_NOTEPAD(HDB db, uint32_t first, const char* text) {
+    if (!valid(db) || !text || std::strlen(text) > store::kNoteSearchMax) return 0;
+    return db->notes->search(first, text) ? 1 : 0;
+}
+
+// --- history -----------------------------------------------------------------
+
+namespace {
+
+// Reads event addr whole into ev; kDbOk or an error.
+int read_event(CvnDatabase& d, uint32_t addr, std::vector<uint8_t>& ev) {
+    ev.assign(kHistoryMax + 1, 0);
+    size_t n = d.history->read(addr, ev.data(), ev.size());
+    if (n < kHistoryHead || codec::get_u16(ev.data(), HistoryHead::kLength) != n - kHistoryHead) return kDbDamaged;
+    ev.resize(n);
+    return kDbOk;
+}
+
+uint32_t give_event(CvnDatabase& d, uint32_t addr, uint8_t* buf, size_t size) {
+    std::vector<uint8_t> ev;
+    if (int e = read_event(d, addr, ev)) {
+        d.fail(e);
+        return 0;
+    }
+    if (ev.size() > size) {
+        d.fail(kDbTooLong);
+        return 0;
+    }
+    std::memcpy(buf, ev.data(), ev.size());
+    d.history_at = addr;
+    d.fail(kDbOk);
+    return addr;
+}
+
+// Event got when its key belongs to record (0: any record).
+uint32_t history_hit(CvnDatabase& d, int r, const store::IdxKey& got, uint32_t record, uint8_t* buf, size_t size) {
+    if (r != store::kIdxOk) {
+        d.fail(r == store::kIdxNotFound ? kDbNotFound : kDbDamaged);
+        return 0;
+    }
+    if (got.length != 4 || (record && codec::get_u32(got.bytes, 0) != record)) {
+        d.fail(kDbNotFound);
+        return 0;
+    }
+    return give_event(d, got.rec, buf, size);
+}
+
+}  // namespace
+
+uint32_t CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event) {
+    if (!valid(db) || !event) return 0;
+    if (db->read_only || !db->history || !db->eix) {
+        db->fail(db->read_only ? kDbReadOnly : kDbAbsent);
+        return 0;
+    }
+    uint16_t len = codec::get_u16(event, HistoryHead::kLength);
+    uint32_t rec = codec::get_u32(event, HistoryHead::kRecord);
+    if (len > kHistoryMaxData || rec == 0) {
+        db->fail(kDbBadArgument);
+        return 0;
+    }
+    uint32_t a = db->history->add(event, kHistoryHead + len);
+    if (!a) {
+        db->fail(kDbIo);
+        return 0;
+    }
+    uint8_t k[4];
+    key4(k, rec);
+    if (store::IdxInsertKey(*db->eix, kHistoryIndex, k, 4, a, false) != store::kIdxOk) {
+        db->history->remove(a);
+        db->fail(kDbIo);
+        return 0;
+    }
+    db->fail(kDbOk);
+    return a;
+}
+
+uint32_t CVNDB_CALL FIRST_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size) {
+    if (!valid(db) || !buf || !db->history || !db->eix) return 0;
+    store::IdxKey got;
+    uint8_t k[4];
+    key4(k, record);
+    int r = record ? store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got)
+                   : store::IdxFirstKey(*db->eix, kHistoryIndex, got);
+    return history_hit(*db, r, got, record, buf, size);
+}
+
+uint32_t CVNDB_CALL NEXT_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size, int forward) {
+    if (!valid(db) || !buf || !db->history || !db->eix || !db->history_at) return 0;
+    std::vector<uint8_t> ev;
+    if (int e = read_event(*db, db->history_at, ev)) {
+        db->fail(e);
+        return 0;
+    }
+    uint8_t k[4];
+    key4(k, codec::get_u32(ev.data(), HistoryHead::kRecord));
+    if (store::IdxFindEntry(*db->eix, kHistoryIndex, k, 4, db->history_at) != 0) {
+        db->fail(kDbNotFound);
+        return 0;
+    }
+    store::IdxKey got;
+    int r = forward ? store::IdxNextKey(*db->eix, kHistoryIndex, got) : store::IdxPrevKey(*db->eix, kHistoryIndex, got);
+    return history_hit(*db, r, got, record, buf, size);
+}
+
+int CVNDB_CALL READ_HISTORYPART(HDB db, uint8_t* buf, uint32_t entry, size_t max_data, int flag) {
+    (void)flag;
+    if (!valid(db) || !buf || !entry || !db->history) return kDbBadArgument;
+    std::vector<uint8_t> ev;
+    if (int e = read_event(*db, entry, ev)) return db->fail(e);
+    size_t n = std::min(ev.size(), kHistoryHead + max_data);
+    std::memcpy(buf, ev.data(), n);
+    return db->fail(kDbOk);
+}
+
+int CVNDB_CALL READ_HISTORYHEAD(HDB db, uint8_t* head, uint32_t entry) {
+    return READ_HISTORYPART(db, head, entry, 0, -1);
+}
+
+int CVNDB_CALL DEL_HISTORY(HDB db, uint32_t entry) {
+    if (!valid(db) || !entry || !db->history || !db->eix) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    std::vector<uint8_t> ev;
+    if (int e = read_event(*db, entry, ev)) return db->fail(e);
+    uint8_t k[4];
+    key4(k, codec::get_u32(ev.data(), HistoryHead::kRecord));
+    int r = store::IdxDeleteKey(*db->eix, kHistoryIndex, k, 4, entry);
+    if (r != store::kIdxOk && r != store::kIdxNotFound) return db->fail(kDbIo);
+    if (db->history_at == entry) db->history_at = 0;
+    return db->fail(db->history->remove(entry) ? kDbIo : kDbOk);
+}
+
+int CVNDB_CALL DEL_RECORDHISTORY(HDB db, uint32_t record) {
+    if (!valid(db) || !record) return kDbBadArgument;
+    if (!db->history || !db->eix) return kDbOk;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    uint8_t k[4];
+    key4(k, record);
+    for (;;) {
+        store::IdxKey got;
+        int r = store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got);
+        if (r == store::kIdxNotFound || (r == store::kIdxOk && (got.length != 4 || codec::get_u32(got.bytes, 0) != record)))
+            return db->fail(kDbOk);
+        if (r != store::kIdxOk) return db->fail(kDbDamaged);
+        if (store::IdxDeleteKey(*db->eix, kHistoryIndex, k, 4, got.rec) != store::kIdxOk) return db->fail(kDbIo);
+        if (db->history_at == got.rec) db->history_at = 0;
+        if (db->history->remove(got.rec)) return db->fail(kDbIo);
+    }
+}
+
+uint32_t CVNDB_CALL COUNT_HISTORY(HDB db, uint32_t record) {
+    if (!valid(db) || !db->eix) return 0;
+    uint8_t k[4];
+    key4(k, record);
+    store::IdxKey got;
+    uint32_t n = 0;
+    int r = store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got);
+    while (r == store::kIdxOk && got.length == 4 && codec::get_u32(got.bytes, 0) == record) {
+        ++n;
+        r = store::IdxNextKey(*db->eix, kHistoryIndex, got);
+    }
+    return n;
+}
+
+// --- database items ------------------------------------------------------------
+
+namespace {
+
+// Position of item, its bytes in data; 0 when it has none.
+uint32_t find_item(CvnDatabase& d, int item, std::vector<uint8_t>& data) {
+    uint32_t n = d.items->count();
+    data.assign(kItemMax + 1, 0);
+    for (uint32_t a = d.items->first(); a && n; a = d.items->next(a), --n) {
+        size_t got = d.items->read(a, data.data(), data.size());
+        if (got >= 2 && codec::get_u16(data.data(), 0) == item) {
+            data.resize(got);
+            return a;
+        }
+    }
+    data.clear();
+    return 0;
+}
+
+}  // namespace
+
+uint32_t CVNDB_CALL READ_DBITEM(HDB db, int item, size_t max, size_t* length, uint8_t* buf) {
+    if (length) *length = 0;
+    if (!valid(db) || !db->items || item < 0 || item > 0xFFFF) return 0;
+    std::vector<uint8_t> data;
+    uint32_t a = find_item(*db, item, data);
+    if (!a) {
+        db->fail(kDbNotFound);
+        return 0;
+    }
+    size_t n = data.size() - 2;
+    if (n > max || (n && !buf)) {
+        db->fail(kDbTooLong);
+        return a;
+    }
+    if (n) std::memcpy(buf, data.data() + 2, n);
+    if (length) *length = n;
+    db->fail(kDbOk);
+    return a;
+}
+
+uint32_t CVNDB_CALL WRITE_DBITEM(HDB db, uint32_t position, int item, size_t length, const uint8_t* buf) {
+    if (!valid(db) || !db->items || item < 0 || item > 0xFFFF || length > kMaxItem || (length && !buf)) return 0;
+    if (db->read_only) {
+        db->fail(kDbReadOnly);
+        return 0;
+    }
+    std::vector<uint8_t> old;
+    uint32_t at = find_item(*db, item, old);
+    if (position && position != at) {
+        db->fail(kDbBadArgument);
+        return 0;
+    }
+    std::vector<uint8_t> rec(2 + length);
+    codec::put_u16(rec.data(), 0, static_cast<uint16_t>(item));
+    if (length) std::memcpy(rec.data() + 2, buf, length);
+    if (at) {
+        if (db->items->rewrite(at, rec.data(), rec.size())) {
+            db->fail(kDbIo);
+            return 0;
+        }
+        db->fail(kDbOk);
+        return at;
+    }
+    uint32_t a = db->items->add(rec.data(), rec.size());
+    db->fail(a ? kDbOk : kDbIo);
+    return a;
+}
+
+}  // extern "C"
