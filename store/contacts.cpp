@@ -252,6 +252,15 @@ uint32_t ContactStore::find_number(StoreContactRecord& out, int32_t value, int i
     return find(out, k.bytes, k.length, index);
 }
 
+uint32_t ContactStore::edge(StoreContactRecord& out, int index, bool last) {
+    if (index < 0 || index >= kContactIndexes) {
+        err_ = kStoreNotFound;
+        return 0;
+    }
+    IdxKey got;
+    return found(out, cursor_.edge(index, last, got), got);
+}
+
 uint32_t ContactStore::step(StoreContactRecord& out, int index, bool forward) {
     if (index < 0 || index >= kContactIndexes) {
         err_ = kStoreNotFound;

@@ -89,6 +89,8 @@ public:
     uint32_t find_text(StoreContactRecord& out, std::string_view text, int index);
     uint32_t find_number(StoreContactRecord& out, int32_t value, int index);
     uint32_t step(StoreContactRecord& out, int index, bool forward);
+    // The first (or last) record on the index.
+    uint32_t edge(StoreContactRecord& out, int index, bool last);
     // On index 0; 0 as soon as a contact belongs to another main record.
     uint32_t first_of(StoreContactRecord& out, uint32_t owner);
     uint32_t next_of(StoreContactRecord& out, uint32_t owner, bool forward);

@@ -207,6 +207,15 @@ uint32_t KeywordStore::find(StoreKeywordRecord& out, const StoreKeywordRecord& k
     return found(out, cursor_.find(index, keys[index].bytes, keys[index].length, got), got);
 }
 
+uint32_t KeywordStore::edge(StoreKeywordRecord& out, int index, bool last) {
+    if (index < 0 || index >= 2) {
+        err_ = kStoreNotFound;
+        return 0;
+    }
+    IdxKey got;
+    return found(out, cursor_.edge(index, last, got), got);
+}
+
 uint32_t KeywordStore::step(StoreKeywordRecord& out, int index, bool forward) {
     if (index != 0 && index != 1) {
         err_ = kStoreNotFound;

@@ -64,6 +64,8 @@ public:
     // Index 0: key is a keyword record (owner and text); index 1: a text.
     uint32_t find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index);
     uint32_t step(StoreKeywordRecord& out, int index, bool forward);
+    // The first (or last) record on the index.
+    uint32_t edge(StoreKeywordRecord& out, int index, bool last);
     uint32_t first_of(StoreKeywordRecord& out, uint32_t owner);
     uint32_t next_of(StoreKeywordRecord& out, uint32_t owner, bool forward);
     uint32_t first_in_list(StoreKeywordRecord& out);

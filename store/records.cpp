@@ -216,6 +216,15 @@ uint32_t CardStore::find_tagged(StoreCardRecord& out, uint32_t from_addr) {
     return found(out, cursor_.find(kCardTagIndex, k.bytes, k.length, got), got);
 }
 
+uint32_t CardStore::edge(StoreCardRecord& out, int index, bool last) {
+    if (index < 0 || index >= kCardIndexes) {
+        err_ = kStoreNotFound;
+        return 0;
+    }
+    IdxKey got;
+    return found(out, cursor_.edge(index, last, got), got);
+}
+
 uint32_t CardStore::step(StoreCardRecord& out, int index, bool forward) {
     if (index < 0 || index >= kCardIndexes) {
         err_ = kStoreNotFound;

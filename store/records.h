@@ -100,6 +100,8 @@ public:
     uint32_t find(StoreCardRecord& out, std::string_view key, int index);
     uint32_t find_tagged(StoreCardRecord& out, uint32_t from_addr);
     uint32_t step(StoreCardRecord& out, int index, bool forward);
+    // The first (or last) record on the index.
+    uint32_t edge(StoreCardRecord& out, int index, bool last);
     uint32_t first_in_list(StoreCardRecord& out);
     uint32_t next_in_list(StoreCardRecord& out, uint32_t addr, bool forward);
     // Reads the record and stands the index's cursor on its entry;

@@ -97,6 +97,10 @@ int StoreIndexCursor::find(int index, const void* key, int len, IdxKey& out) {
     return took(index, IdxFindKey(h_, index, key, len, out), out);
 }
 
+int StoreIndexCursor::edge(int index, bool last, IdxKey& out) {
+    return took(index, last ? IdxLastKey(h_, index, out) : IdxFirstKey(h_, index, out), out);
+}
+
 int StoreIndexCursor::position(int index, const void* key, int len, uint32_t rec) {
     int r = IdxFindEntry(h_, index, key, len, rec);
     if (r > 1) {

@@ -60,6 +60,8 @@ public:
     // The first entry not less than key; 0 or an index result.
     int find(int index, const void* key, int len, IdxKey& out);
     int step(int index, bool forward, IdxKey& out);
+    // The first (or last) entry of the index.
+    int edge(int index, bool last, IdxKey& out);
     // Stands on the entry (key, rec): 0 found, 1 not (then on the next).
     int position(int index, const void* key, int len, uint32_t rec);
     // Keys were inserted or deleted: the next step finds its place again.

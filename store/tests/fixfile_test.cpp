@@ -6,6 +6,7 @@
 
 #include "common/bytecodec.h"
 #include "store/fixfile.h"
+#include "store_util.h"
 #include "test_util.h"
 
 using namespace store;
@@ -145,4 +146,26 @@ TEST(RecFixFile, DamagedHeadersAndAddressesGiveErrors) {
     EXPECT_EQ(kFixIo, f->read(55, got));  // no slot there yet
     EXPECT_EQ(kFixIo, f->remove(55));
     EXPECT_EQ(0u, f->next(0xFFFFFFF0));
+}
+
+TEST(RecFixFile, ReadOnlyFileRefusesEveryChange) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.KDT");
+    auto f = RecFixCreate(env, path, 6, "");
+    auto r = rec(5);
+    uint32_t a = f->add(r.data());
+    RecFixClose(f);
+    auto before = storetest::read_all(path);
+    storetest::ReadOnlyHold hold(path);
+    if (!hold.active()) GTEST_SKIP() << "running with rights that ignore read-only files";
+    auto g = RecFixOpen(env, path, "");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(0u, g->add(r.data()));
+    EXPECT_EQ(kFixReadOnly, g->last_error());
+    EXPECT_EQ(kFixReadOnly, g->remove(a));
+    EXPECT_EQ(kFixReadOnly, g->rewrite(a, r.data()));
+    uint8_t got[6];
+    EXPECT_EQ(0, g->read(a, got));
+    EXPECT_EQ(before, storetest::read_all(path));
 }

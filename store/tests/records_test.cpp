@@ -238,3 +238,28 @@ TEST(CardStore, NotepadChainsAreFreed) {
     EXPECT_TRUE(StoreCardIsEmpty(StoreCardRecord{}));
     EXPECT_FALSE(StoreCardIsEmpty(r));
 }
+
+TEST(CardStore, ChangesOfAReadOnlyStoreReportTheRefusal) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string base = dir.file("DB");
+    uint32_t a;
+    {
+        auto s = StoreCardCreate(env, base, "");
+        a = s->add(card("Acme"));
+    }
+    storetest::ReadOnlyHold hold_rdt(base + ".RDT");
+    storetest::ReadOnlyHold hold_rix(base + ".RIX");
+    if (!hold_rdt.active()) GTEST_SKIP() << "running with rights that ignore read-only files";
+    auto s = StoreCardOpen(env, base, "");
+    ASSERT_TRUE(s);
+    StoreCardRecord r = card("Other");
+    EXPECT_EQ(0u, s->add(r));
+    EXPECT_EQ(kStoreReadOnly, s->last_error());
+    EXPECT_EQ(kStoreReadOnly, s->update(a, r));
+    EXPECT_EQ(kStoreReadOnly, s->remove(a));
+    EXPECT_FALSE(s->claim_at(r, a, 5));
+    EXPECT_EQ(kStoreReadOnly, s->release(a));
+    StoreCardRecord got;
+    EXPECT_EQ(a, s->find(got, "acme", 0));
+}

@@ -8,6 +8,7 @@
 #include "common/bytecodec.h"
 #include "store/header.h"
 #include "store/varfile.h"
+#include "store_util.h"
 #include "test_util.h"
 
 using namespace store;
@@ -177,16 +178,19 @@ TEST(RecVarFile, ReadOnlyFileRefusesEveryChange) {
     auto d = bytes(10);
     uint32_t a = f->add(d.data(), 10);
     RecVarClose(f);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::others_read);
     auto before = storetest::read_all(path);
+    storetest::ReadOnlyHold hold(path);
+    if (!hold.active()) GTEST_SKIP() << "running with rights that ignore read-only files";
     auto g = RecVarOpen(env, path, "");
     ASSERT_TRUE(g);
-    if (!g->read_only()) GTEST_SKIP() << "running with rights that ignore read-only files";
+    EXPECT_TRUE(g->read_only());
     EXPECT_EQ(0u, g->add(d.data(), 10));
     EXPECT_EQ(kVarReadOnly, g->last_error());
     EXPECT_EQ(kVarReadOnly, g->rewrite(a, d.data(), 5));
     EXPECT_EQ(kVarReadOnly, g->remove(a));
+    uint8_t buf[20];
+    EXPECT_EQ(10u, g->read(a, buf, sizeof buf));
+    EXPECT_EQ(1u, g->count());
     EXPECT_EQ(before, storetest::read_all(path));
 }
 
