@@ -123,12 +123,10 @@ bool Select(HWND hwnd, BigList& s, int n) {
 bool Shift(HWND hwnd, BigList& s, bool down) {
     if (s.slotCount == 0) return false;
     UpdateWindow(hwnd);
+    // The selection goes for the move (a notice when there was one) and is
+    // taken again afterwards where the slot still holds an item.
     int remembered = s.selection;
-    if (s.selection != -1) {
-        int old = s.selection;
-        s.selection = -1;
-        Redraw(hwnd, s, old, ODA_SELECT);
-    }
+    Select(hwnd, s, -1);
     RECT rows;
     GetClientRect(hwnd, &rows);
     rows.right -= kButtonSize;

@@ -72,7 +72,9 @@ void Measure(HWND hwnd, ClockFace& s) {
     s.height = s.timeHeight + s.captionHeight + 10;
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
-    SetWindowPos(hwnd, nullptr, 0, 0, s.width, s.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The callers repaint when asked to; the resize itself draws nothing.
+    SetWindowPos(hwnd, nullptr, 0, 0, s.width, s.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 std::string TimeText(const ClockFace& s) {

@@ -83,7 +83,8 @@ void DrawPicture(HDC dc, HBITMAP bmp, const RECT& rc, int shift) {
 }
 
 // The calendar button: light grey inside a black outline, raised with
-// CALBUTTON_0, or sunken with CALBUTTON_1 while it is held down.
+// CALBUTTON_0 when drawn whole or for a change of its pressed state, sunken
+// with CALBUTTON_1 for a change of its focus.
 void DrawButton(const DateField* s, const DRAWITEMSTRUCT* di) {
     HDC dc = di->hDC;
     const RECT rc = di->rcItem;
@@ -91,7 +92,7 @@ void DrawButton(const DateField* s, const DRAWITEMSTRUCT* di) {
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const int l = rc.left + 1, t = rc.top + 1, r = rc.right - 2, b = rc.bottom - 2;
-    if (di->itemState & ODS_SELECTED) {
+    if (di->itemAction != ODA_DRAWENTIRE && di->itemAction != ODA_SELECT) {
         DrawPicture(dc, s->down, rc, 1);
         Line(dc, l, b, l, t, kDarkGray);
         Line(dc, l, t, r + 1, t, kDarkGray);

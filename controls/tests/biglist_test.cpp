@@ -96,7 +96,13 @@ TEST_F(BigListTest, UpOnTheFirstRowLetsTheParentShiftIn) {
     SendMessageA(list_, BIGL_SETSEL, 0, 0);
     parent_.Clear();
     Key(VK_UP);
-    EXPECT_EQ(Seen(), (Notices{{BIGLN_LINEUP, 0}, {BIGLN_RELEASE, 5}, {BIGLN_SELCHANGE, Self()}}));
+    // The shift first drops the selection (a notice), releases the slot it
+    // pushes out and cannot take slot 0 again while it is empty; the key then
+    // selects the item the parent put there.
+    EXPECT_EQ(Seen(), (Notices{{BIGLN_LINEUP, 0},
+                               {BIGLN_SELCHANGE, Self()},
+                               {BIGLN_RELEASE, 5},
+                               {BIGLN_SELCHANGE, Self()}}));
     EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 0);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 0, 0), 99);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 1, 0), 100);
@@ -114,6 +120,34 @@ TEST_F(BigListTest, UpOnTheFirstRowLetsTheParentShiftIn) {
     EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 5);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 5, 0), 200);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 0, 0), 100);
+}
+
+TEST_F(BigListTest, ShiftDropsAndRetakesTheSelection) {
+    struct Case {
+        const char* name;
+        UINT shift;
+        int selected;     // before the shift, -1 none
+        Notices want;
+        int selection;    // after the shift
+    };
+    const LPARAM self = Self();
+    const Case cases[] = {
+        {"down, slot still filled", BIGL_SHIFTDOWN, 2,
+         {{BIGLN_SELCHANGE, self}, {BIGLN_RELEASE, 5}, {BIGLN_SELCHANGE, self}}, 2},
+        {"down, slot 0 now empty", BIGL_SHIFTDOWN, 0, {{BIGLN_SELCHANGE, self}, {BIGLN_RELEASE, 5}}, -1},
+        {"up, last slot now empty", BIGL_SHIFTUP, 5, {{BIGLN_SELCHANGE, self}, {BIGLN_RELEASE, 0}}, -1},
+        {"up, no selection", BIGL_SHIFTUP, -1, {{BIGLN_RELEASE, 0}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageA(list_, BIGL_SETSEL, static_cast<WPARAM>(-1), 0);
+        Fill(6);
+        if (c.selected >= 0) SendMessageA(list_, BIGL_SETSEL, c.selected, 0);
+        parent_.Clear();
+        EXPECT_EQ(SendMessageA(list_, c.shift, 0, 0), 1);
+        EXPECT_EQ(Seen(), c.want);
+        EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), c.selection);
+    }
 }
 
 TEST_F(BigListTest, MouseAndScrollButtons) {

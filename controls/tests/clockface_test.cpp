@@ -79,6 +79,32 @@ TEST_F(ClockFaceTest, SizesItselfToItsContents) {
     EXPECT_EQ(Size().cx, 2 * tm.tmAveCharWidth + testsupport::TextExtent(font, wide).cx);
 }
 
+TEST_F(ClockFaceTest, ResizesWithoutRepaintingUnlessAsked) {
+    ShowWindow(parent_.hwnd(), SW_SHOWNA);
+    struct Case {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"caption, wParam 0", CLK_SETCAPTION, 0, reinterpret_cast<LPARAM>("A much longer caption than before"), false},
+        {"caption, wParam 1", CLK_SETCAPTION, 1, reinterpret_cast<LPARAM>("London"), true},
+        {"font, wParam 0", CLK_SETFONT, 0, reinterpret_cast<LPARAM>(GetStockObject(ANSI_VAR_FONT)), false},
+        {"font, wParam 1", CLK_SETFONT, 1, reinterpret_cast<LPARAM>(GetStockObject(SYSTEM_FONT)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateWindow(parent_.hwnd());
+        ValidateRect(clock_, nullptr);
+        const SIZE before = Size();
+        SendMessageA(clock_, c.msg, c.wParam, c.lParam);
+        EXPECT_EQ(GetUpdateRect(clock_, nullptr, FALSE) != FALSE, c.repaints);
+        if (c.msg == CLK_SETCAPTION && !c.repaints) EXPECT_GT(Size().cx, before.cx);
+    }
+}
+
 TEST_F(ClockFaceTest, ShowsTheTimeWithItsOffset) {
     SIZE size = Size();
     Canvas empty(size.cx, size.cy), earlier(size.cx, size.cy), shifted(size.cx, size.cy), now(size.cx, size.cy);

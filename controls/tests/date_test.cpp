@@ -161,7 +161,7 @@ TEST_F(DateTest, PaintsTheSunkenFrameAndTheButton) {
     EXPECT_EQ(canvas.Pixel(kWidth / 2, kHeight - 1), RGB(255, 255, 255));
     EXPECT_EQ(canvas.Pixel(kWidth - 21, kHeight / 2), RGB(255, 255, 255));
     // The button, drawn through WM_DRAWITEM: black outline, light grey face,
-    // raised while up and sunken while held down.
+    // raised when drawn whole or for a press, sunken for a focus change.
     Canvas button(20, kHeight);
     DRAWITEMSTRUCT di = {};
     di.CtlType = ODT_BUTTON;
@@ -175,11 +175,28 @@ TEST_F(DateTest, PaintsTheSunkenFrameAndTheButton) {
     EXPECT_EQ(button.Pixel(1, kHeight / 2), RGB(255, 255, 255));
     EXPECT_EQ(button.Pixel(18, kHeight / 2), RGB(0x80, 0x80, 0x80));
     EXPECT_EQ(button.Pixel(2, 2), RGB(0xC0, 0xC0, 0xC0));
-    di.itemAction = ODA_SELECT;
-    di.itemState = ODS_SELECTED;
-    SendMessageA(date_, WM_DRAWITEM, DATE_BUTTON_ID, reinterpret_cast<LPARAM>(&di));
-    EXPECT_EQ(button.Pixel(1, kHeight / 2), RGB(0x80, 0x80, 0x80));
-    EXPECT_EQ(button.Pixel(18, kHeight / 2), RGB(0xC0, 0xC0, 0xC0));
+    struct Look {
+        UINT action;
+        UINT state;
+        bool raised;
+    };
+    const Look looks[] = {
+        {ODA_DRAWENTIRE, 0, true},
+        {ODA_DRAWENTIRE, ODS_SELECTED, true},
+        {ODA_SELECT, ODS_SELECTED, true},
+        {ODA_SELECT, 0, true},
+        {ODA_FOCUS, ODS_FOCUS, false},
+        {ODA_FOCUS, 0, false},
+    };
+    for (const Look& l : looks) {
+        SCOPED_TRACE(testing::Message() << "action " << l.action << " state " << l.state);
+        di.itemAction = l.action;
+        di.itemState = l.state;
+        SendMessageA(date_, WM_DRAWITEM, DATE_BUTTON_ID, reinterpret_cast<LPARAM>(&di));
+        EXPECT_EQ(button.Pixel(19, kHeight / 2), RGB(0, 0, 0));
+        EXPECT_EQ(button.Pixel(1, kHeight / 2), l.raised ? RGB(255, 255, 255) : RGB(0x80, 0x80, 0x80));
+        EXPECT_EQ(button.Pixel(18, kHeight / 2), l.raised ? RGB(0x80, 0x80, 0x80) : RGB(0xC0, 0xC0, 0xC0));
+    }
 }
 
 }  // namespace
