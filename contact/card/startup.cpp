@@ -223,6 +223,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     if (!CREATEWORLD(frame, commandLine ? commandLine : "", 1)) return false;
     p.world = true;
     UserRightsRecord rights = {};
+    p.rights = {};
     if (USER_RIGHTS(CURRENT_USER(), &rights))
         for (int i = 0; i < CVNWORLD_RIGHTS_WORDS; ++i) p.rights[i] = rights.words[i];
 
@@ -346,6 +347,9 @@ int FrameMessageLoop(HWND frame) {
 
 void FrameExitInstance(HINSTANCE instance) {
     ContactProgram& p = Program();
+    p.ready = false;
+    p.frame = nullptr;
+    p.playing = p.recording = p.macroFieldEdit = false;
     FrameCloseLinkStore();
     FrameDestroyHelp();
     for (ContactProgram::Loaded& l : p.loaded) FreeLibrary(l.module);
