@@ -178,6 +178,13 @@ struct ContactImage {
     uint32_t address;  // engine's
 };
 
+// A keyword of a record: its text upper case, at most 16 characters.
+struct KeywordImage {
+    int32_t owner;
+    char text[17];
+    uint32_t id;  // engine's: where it was read
+};
+
 // HistoryEvent head, 63 bytes, then its data.
 constexpr size_t kHistoryHead = 63;
 constexpr size_t kHistoryMaxData = 4096;
@@ -255,6 +262,49 @@ void CVNDB_CALL LOCK_RECORDBUFFER(cvndb::RecordImage* buf, char* slots[cvndb::kR
 void CVNDB_CALL UNLOCK_RECORDBUFFER(cvndb::RecordImage* buf);
 int CVNDB_CALL PUT_RECORDFIELD(cvndb::RecordImage* buf, int slot, const char* text);
 int CVNDB_CALL COLLATE_STRINGS(const char* a, const char* b);
+
+// Contacts. Slots 0-8 and 9-12 (dates) go to the contact store, slots
+// 13-30 to the extras. Index 0 orders by owner and primary flag, 1 name,
+// 2 surname key, 3 position, 4 department, 5-8 the dates; FIND_CONTACT's
+// key is a text for 1-4, an int32_t for 0 (owner) and 5-8.
+uint32_t CVNDB_CALL FIRST_RECORDCONTACT(HDB db, cvndb::ContactImage* buf, uint32_t record);
+uint32_t CVNDB_CALL NEXT_RECORDCONTACT(HDB db, cvndb::ContactImage* buf, uint32_t record, int direction);
+uint32_t CVNDB_CALL READ_PRIMARYCONTACT(HDB db, cvndb::ContactImage* buf, uint32_t record);
+uint32_t CVNDB_CALL ADD_CONTACT(HDB db, cvndb::ContactImage* buf);
+int CVNDB_CALL WRITE_CONTACT(HDB db, uint32_t addr, cvndb::ContactImage* buf);
+int CVNDB_CALL DEL_CONTACT(HDB db, uint32_t addr);
+int CVNDB_CALL DEL_RECORDCONTACTS(HDB db, uint32_t record);
+uint32_t CVNDB_CALL COUNT_CONTACTS(HDB db);
+uint32_t CVNDB_CALL FIRST_CONTACT(HDB db, cvndb::ContactImage* buf);
+uint32_t CVNDB_CALL NEXT_CONTACT(HDB db, cvndb::ContactImage* buf, int direction);
+int CVNDB_CALL READ_CONTACT(HDB db, cvndb::ContactImage* buf, uint32_t addr, int index);
+int CVNDB_CALL SEEK_CONTACT(HDB db, cvndb::ContactImage* buf, uint32_t addr, int index);
+uint32_t CVNDB_CALL FIND_CONTACT(HDB db, cvndb::ContactImage* buf, const void* key, int index);
+uint32_t CVNDB_CALL FIND_NEXTCONTACT(HDB db, cvndb::ContactImage* buf, int index, int forward);
+uint32_t CVNDB_CALL CONTACT_ADDRESS(HDB db, int32_t id);
+int32_t CVNDB_CALL CONTACT_ID(HDB db, uint32_t addr);
+void CVNDB_CALL CLEAR_CONTACTBUFFER(cvndb::ContactImage* buf);
+void CVNDB_CALL COPY_CONTACTBUFFER(cvndb::ContactImage* to, const cvndb::ContactImage* from);
+void CVNDB_CALL FREE_CONTACTBUFFER(cvndb::ContactImage* buf);
+void CVNDB_CALL LOCK_CONTACTBUFFER(cvndb::ContactImage* buf, char* slots[cvndb::kContactSlots]);
+void CVNDB_CALL UNLOCK_CONTACTBUFFER(cvndb::ContactImage* buf);
+int CVNDB_CALL PUT_CONTACTFIELD(cvndb::ContactImage* buf, int slot, const char* text);
+
+// Keywords; the id is the keyword's slot address. Index 0 orders by
+// record, then text; index 1 by text.
+uint32_t CVNDB_CALL FIND_RECORDKEYWORD(HDB db, uint32_t record, const char* text);
+uint32_t CVNDB_CALL ADD_KEYWORD(HDB db, cvndb::KeywordImage* buf);
+int CVNDB_CALL WRITE_KEYWORD(HDB db, uint32_t id, cvndb::KeywordImage* buf);
+int CVNDB_CALL DEL_KEYWORD(HDB db, uint32_t id);
+int CVNDB_CALL DEL_RECORDKEYWORDS(HDB db, uint32_t record);
+uint32_t CVNDB_CALL FIRST_RECORDKEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t record);
+uint32_t CVNDB_CALL NEXT_RECORDKEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t record, int direction);
+uint32_t CVNDB_CALL FIRST_KEYWORD(HDB db, cvndb::KeywordImage* buf);
+uint32_t CVNDB_CALL NEXT_KEYWORD(HDB db, cvndb::KeywordImage* buf, int direction);
+uint32_t CVNDB_CALL FIND_KEYWORD(HDB db, cvndb::KeywordImage* buf, const cvndb::KeywordImage* key, int index);
+uint32_t CVNDB_CALL FIND_NEXTKEYWORD(HDB db, cvndb::KeywordImage* buf, int index, int forward);
+int CVNDB_CALL READ_KEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t id, int index);
+uint32_t CVNDB_CALL COUNT_KEYWORDS(HDB db);
 
 // Notes: one whole 270-byte block.
 int CVNDB_CALL READ_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr);

@@ -12,6 +12,7 @@
 
 #include "common/bytecodec.h"
 #include "platform/cvndb.h"
+#include "platform/cvndb/database.h"
 #include "platform/cvndb/setfile.h"
 #include "store/env.h"
 #include "store/index.h"
@@ -25,233 +26,9 @@ using namespace cvndb;
 namespace fs = std::filesystem;
 
 namespace {
-
 std::atomic<int> g_open{0};
-
-constexpr int kExtrasIndex = 0;
-constexpr int kHistoryIndex = 1;
-constexpr size_t kExtrasHead = 32;
-constexpr size_t kExtrasMax = kExtrasHead + 16 * kSlotSize + 4 * 4;
-constexpr size_t kHistoryMax = kHistoryHead + kHistoryMaxData;
-constexpr size_t kItemMax = 2 + kMaxItem;
-constexpr int kFirstDateSlot = 41;
-
-// Files of a database by extension; the engine's own ones last.
-const char* const kDataFiles[] = {".CVN", ".MDT", ".RDT", ".RIX", ".NDT", ".CDT", ".CIX",
-                                  ".KDT", ".KIX", ".XDT", ".HDT", ".IDT", ".EIX"};
-
-std::string base_of(const char* path) {
-    std::string p = path ? path : "";
-    if (p.size() > 4) {
-        std::string ext = p.substr(p.size() - 4);
-        store::StoreAsciiUpper(ext);
-        if (ext == ".CVN") p.resize(p.size() - 4);
-    }
-    return p;
-}
-
-bool exists(const std::string& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-
-int of_store(int r) {
-    switch (r) {
-    case store::kStoreOk: return kDbOk;
-    case store::kStoreNotFound: return kDbNotFound;
-    case store::kStoreNoMemory: return kDbNoMemory;
-    case store::kStoreBadFile: return kDbBadFile;
-    case store::kStoreBadPassword: return kDbBadPassword;
-    case store::kStoreLocked: return kDbLocked;
-    case store::kStoreReadOnly: return kDbReadOnly;
-    case store::kStoreTooLong: return kDbTooLong;
-    case store::kStoreDamaged: return kDbDamaged;
-    default: return kDbIo;
-    }
-}
-
-std::string slot_text(const char* s) { return std::string(s, strnlen(s, kSlotSize - 1)); }
-
-void put_slot(char* s, const std::string& t) {
-    std::memset(s, 0, kSlotSize);
-    std::memcpy(s, t.data(), t.size() < kSlotSize ? t.size() : kSlotSize - 1);
-}
-
-void key4(uint8_t* k, uint32_t v) { codec::put_u32(k, 0, v); }
-
 }  // namespace
 
-struct CvnDatabase {
-    store::StoreEnv env;
-    DbHeader hdr{};
-    SetBody1 body1{};
-    int set_version = 0;
-    std::string base;
-    std::string password;  // as the set file gives it; memory only
-    bool read_only = false;
-    std::unique_ptr<store::CardStore> cards;
-    std::unique_ptr<store::NoteStore> notes;
-    std::unique_ptr<store::RecVarFile> extras, history, items;
-    std::unique_ptr<store::IdxHandle> eix;
-    store::StoreFile locks;
-    std::map<uint32_t, int32_t> held;  // records this handle has locked, and for whom
-    uint32_t history_at = 0;  // last event a history walk gave
-    int err = 0;
-
-    ~CvnDatabase() {
-        std::fill(password.begin(), password.end(), '\0');
-        std::memset(hdr.password, 0, sizeof hdr.password);
-        std::memset(hdr.restricted, 0, sizeof hdr.restricted);
-    }
-
-    int fail(int e) { return err = e; }
-
-    bool writable() const { return !read_only; }
-
-    // --- record extras ------------------------------------------------
-    uint32_t extras_of(uint32_t rec) {
-        if (!eix) return 0;
-        uint8_t k[4];
-        key4(k, rec);
-        store::IdxKey got;
-        if (store::IdxFindKey(*eix, kExtrasIndex, k, 4, got) != store::kIdxOk) return 0;
-        if (got.length != 4 || codec::get_u32(got.bytes, 0) != rec) return 0;
-        return got.rec;
-    }
-
-    static bool extras_empty(const RecordImage& img) {
-        if (img.created.day || img.created.user || img.modified.day || img.modified.user) return false;
-        if (img.action_last || img.action_to_date || img.action_total) return false;
-        for (int s = kStoredRecordSlots; s < kRecordSlots; ++s)
-            for (int i = 0; i < (s >= kFirstDateSlot ? 4 : 1); ++i)
-                if (img.slot[s][i]) return false;
-        return true;
-    }
-
-    int read_extras(uint32_t rec, RecordImage& img) {
-        uint32_t x = extras_of(rec);
-        if (!x) return kDbOk;
-        std::vector<uint8_t> b(kExtrasMax + 1);
-        size_t n = extras->read(x, b.data(), b.size());
-        if (n < kExtrasHead || codec::get_u32(b.data(), 0) != rec) return kDbDamaged;
-        const uint8_t* p = b.data();
-        img.created = {codec::get_i32(p, 4), codec::get_i32(p, 8)};
-        img.modified = {codec::get_i32(p, 12), codec::get_i32(p, 16)};
-        img.action_last = codec::get_i32(p, 20);
-        img.action_to_date = codec::get_i32(p, 24);
-        img.action_total = codec::get_i32(p, 28);
-        size_t off = kExtrasHead;
-        for (int s = kStoredRecordSlots; s < kFirstDateSlot; ++s) {
-            size_t len = strnlen(reinterpret_cast<const char*>(p + off), n - off);
-            if (off + len >= n || len >= kSlotSize) return kDbDamaged;
-            put_slot(img.slot[s], std::string(reinterpret_cast<const char*>(p + off), len));
-            off += len + 1;
-        }
-        for (int s = kFirstDateSlot; s < kRecordSlots; ++s) {
-            if (off + 4 > n) return kDbDamaged;
-            int32_t day = codec::get_i32(p, off);
-            std::memset(img.slot[s], 0, kSlotSize);
-            std::memcpy(img.slot[s], &day, 4);
-            off += 4;
-        }
-        return off == n ? kDbOk : kDbDamaged;
-    }
-
-    int write_extras(uint32_t rec, const RecordImage& img) {
-        uint32_t x = extras_of(rec);
-        if (!x && extras_empty(img)) return kDbOk;
-        if (!extras || !eix) return kDbAbsent;
-        std::vector<uint8_t> b(kExtrasMax, 0);
-        uint8_t* p = b.data();
-        codec::put_u32(p, 0, rec);
-        codec::put_i32(p, 4, img.created.day);
-        codec::put_i32(p, 8, img.created.user);
-        codec::put_i32(p, 12, img.modified.day);
-        codec::put_i32(p, 16, img.modified.user);
-        codec::put_i32(p, 20, img.action_last);
-        codec::put_i32(p, 24, img.action_to_date);
-        codec::put_i32(p, 28, img.action_total);
-        size_t off = kExtrasHead;
-        for (int s = kStoredRecordSlots; s < kFirstDateSlot; ++s) {
-            std::string t = slot_text(img.slot[s]);
-            std::memcpy(p + off, t.data(), t.size());
-            off += t.size() + 1;
-        }
-        for (int s = kFirstDateSlot; s < kRecordSlots; ++s) {
-            int32_t day;
-            std::memcpy(&day, img.slot[s], 4);
-            codec::put_i32(p, off, day);
-            off += 4;
-        }
-        assert(off <= kExtrasMax);
-        if (x) return extras->rewrite(x, p, off) ? kDbIo : kDbOk;
-        uint32_t a = extras->add(p, off);
-        if (!a) return kDbIo;
-        uint8_t k[4];
-        key4(k, rec);
-        if (store::IdxInsertKey(*eix, kExtrasIndex, k, 4, a, false) != store::kIdxOk) {
-            extras->remove(a);
-            return kDbIo;
-        }
-        return kDbOk;
-    }
-
-    int drop_extras(uint32_t rec) {
-        uint32_t x = extras_of(rec);
-        if (!x) return kDbOk;
-        uint8_t k[4];
-        key4(k, rec);
-        if (store::IdxDeleteKey(*eix, kExtrasIndex, k, 4, x) != store::kIdxOk) return kDbIo;
-        return extras->remove(x) ? kDbIo : kDbOk;
-    }
-
-    // --- images -------------------------------------------------------
-    int to_image(uint32_t addr, const store::StoreCardRecord& r, RecordImage& img) {
-        RecordImage out;
-        CLEAR_RECORDBUFFER(&out);
-        for (int s = 0; s < kStoredRecordSlots; ++s) put_slot(out.slot[s], r.text[static_cast<size_t>(s)]);
-        out.tag = r.tag;
-        for (int n = 0; n < kNotepads; ++n) out.notepad[n] = static_cast<int32_t>(r.notepads[static_cast<size_t>(n)]);
-        out.holder = static_cast<int32_t>(r.claim);
-        out.id = static_cast<int32_t>(addr);
-        out.address = addr;
-        if (int e = read_extras(addr, out)) return e;
-        img = out;
-        return kDbOk;
-    }
-
-    static void from_image(const RecordImage& img, store::StoreCardRecord& r) {
-        for (int s = 0; s < kStoredRecordSlots; ++s) r.text[static_cast<size_t>(s)] = slot_text(img.slot[s]);
-        r.tag = img.tag;
-        for (int n = 0; n < kNotepads; ++n) r.notepads[static_cast<size_t>(n)] = static_cast<uint32_t>(img.notepad[n]);
-    }
-
-    uint32_t give(uint32_t addr, const store::StoreCardRecord& r, RecordImage* buf) {
-        if (!addr) {
-            err = of_store(cards->last_error());
-            if (err == kDbOk) err = kDbNotFound;
-            return 0;
-        }
-        if (int e = to_image(addr, r, *buf)) {
-            err = e;
-            return 0;
-        }
-        err = kDbOk;
-        return addr;
-    }
-
-    // --- locks ----------------------------------------------------------
-    // Takes the byte-range lock of a record unless this handle has it;
-    // *taken says whether it was taken now.
-    bool hold(uint32_t addr, bool* taken) {
-        *taken = false;
-        if (held.count(addr)) return true;
-        if (!locks.is_open() || !locks.try_lock(addr, 1)) return false;
-        *taken = true;
-        return true;
-    }
-    void drop(uint32_t addr) { locks.unlock(addr, 1); }
-};
 
 namespace {
 
@@ -268,16 +45,16 @@ std::unique_ptr<T> open_or_create(CvnDatabase& d, const std::string& path, bool 
 std::unique_ptr<store::IdxHandle> open_or_create_eix(CvnDatabase& d, const std::string& path, bool create) {
     if (exists(path)) {
         auto h = store::IdxOpen(d.env, path, d.password);
-        if (h && h->index_count() >= 2 && h->key_type(kExtrasIndex) == store::kKeyInt32 &&
-            h->key_type(kHistoryIndex) == store::kKeyInt32)
-            return h;
-        return nullptr;
+        if (!h || h->index_count() < kEixIndexes) return nullptr;
+        for (int i = 0; i < kEixIndexes; ++i)
+            if (h->key_type(i) != store::kKeyInt32) return nullptr;
+        return h;
     }
     if (!create) return nullptr;
     auto h = store::IdxCreate(d.env, path, d.password);
-    if (!h || store::IdxAddIndex(*h, store::kKeyInt32) != kExtrasIndex ||
-        store::IdxAddIndex(*h, store::kKeyInt32) != kHistoryIndex)
-        return nullptr;
+    if (!h) return nullptr;
+    for (int i = 0; i < kEixIndexes; ++i)
+        if (store::IdxAddIndex(*h, store::kKeyInt32) != i) return nullptr;
     return h;
 }
 
@@ -326,6 +103,29 @@ HDB open_db(const char* path) {
         }
     }
     if (d->extras && d->extras->read_only()) d->read_only = true;
+    // Contacts and keywords: a database without them gets them when it
+    // can be written; files that are there must open.
+    bool have_c = exists(d->base + ".CDT"), have_k = exists(d->base + ".KDT");
+    if (have_c || create) {
+        d->contacts = have_c ? store::ContactStore::open(d->env, d->base, d->password)
+                             : store::ContactStore::create(d->env, d->base, d->password);
+        if (!d->contacts) {
+            d->cards.reset();
+            g_open.fetch_sub(1);
+            return nullptr;
+        }
+        if (d->contacts->records().read_only()) d->read_only = true;
+    }
+    if (have_k || create) {
+        d->keywords = have_k ? store::KeywordStore::open(d->env, d->base, d->password)
+                             : store::KeywordStore::create(d->env, d->base, d->password);
+        if (!d->keywords) {
+            d->cards.reset();
+            g_open.fetch_sub(1);
+            return nullptr;
+        }
+        if (d->keywords->records().read_only()) d->read_only = true;
+    }
     std::string lck = d->base + ".LCK";
     if (!exists(lck) && !d->read_only) {
         store::StoreFile f;
@@ -572,7 +372,7 @@ int CVNDB_CALL WRITE_RECORD(HDB db, uint32_t addr, RecordImage* buf) {
     if (!e) {
         CvnDatabase::from_image(*buf, r);
         e = db->cards->update(addr, r);
-        e = e ? of_store(e) : db->write_extras(addr, *buf);
+        e = e ? of_store(e) : db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*buf), buf->slot);
         // The store clears the claim on a rewrite; a lock this handle
         // keeps goes on naming its holder.
         auto kept = db->held.find(addr);
@@ -602,7 +402,7 @@ uint32_t CVNDB_CALL ADD_RECORD(HDB db, RecordImage* buf, int where) {
         db->fail(of_store(db->cards->last_error()));
         return 0;
     }
-    if (int e = db->write_extras(a, *buf)) {
+    if (int e = db->write_extras(kRecordExtras, a, CvnDatabase::extras_of_image(*buf), buf->slot)) {
         db->cards->remove(a);
         db->fail(e);
         return 0;
@@ -615,6 +415,7 @@ uint32_t CVNDB_CALL ADD_RECORD(HDB db, RecordImage* buf, int where) {
 }
 
 int CVNDB_CALL DEL_RECORDHISTORY(HDB db, uint32_t record);
+int CVNDB_CALL DEL_RECORDCONTACTS(HDB db, uint32_t record);
 
 int CVNDB_CALL DEL_RECORD(HDB db, uint32_t addr) {
     if (!valid(db) || !addr) return kDbBadArgument;
@@ -631,9 +432,13 @@ int CVNDB_CALL DEL_RECORD(HDB db, uint32_t addr) {
     if (e) return db->fail(e);
     if (db->held.erase(addr)) db->drop(addr);
     int later = of_store(db->cards->delete_notepads(*db->notes, r));
+    int c = DEL_RECORDCONTACTS(db, addr);
+    int k = db->keywords ? of_store(db->keywords->remove_all_of(addr)) : kDbOk;
     int h = db->history ? DEL_RECORDHISTORY(db, addr) : kDbOk;
-    int x = db->drop_extras(addr);
-    return db->fail(later ? later : h ? h : x);
+    int x = db->drop_extras(kRecordExtras, addr);
+    for (int e : {later, c, k, h, x})
+        if (e) return db->fail(e);
+    return db->fail(kDbOk);
 }
 
 uint32_t CVNDB_CALL COUNT_RECORDS(HDB db) { return valid(db) ? db->cards->count() : 0; }
