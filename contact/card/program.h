@@ -9,6 +9,7 @@
 
 #include "contact/card/logic/colours.h"
 #include "contact/card/logic/menurules.h"
+#include "platform/cvndde.h"
 #include "platform/cvnlink.h"
 
 namespace contact {
@@ -55,6 +56,7 @@ struct ContactProgram {
     HHOOK helpHook = nullptr;
     bool showingHelp = false;
     CVNLINKSTORE linkStore = 0;
+    CVNDDESERVICE ddeClient = 0;     // client-only DDE instance for the time manager's views
 
     bool playing = false;            // a macro plays
     bool recording = false;          // a macro records

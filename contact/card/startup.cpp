@@ -351,6 +351,7 @@ void FrameExitInstance(HINSTANCE instance) {
     p.frame = nullptr;
     p.playing = p.recording = p.macroFieldEdit = false;
     FrameCloseLinkStore();
+    FrameEndDdeClient();
     FrameDestroyHelp();
     for (ContactProgram::Loaded& l : p.loaded) FreeLibrary(l.module);
     p.loaded.clear();

@@ -2,13 +2,16 @@
 #include "contact/card/toolbars.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/programs.h"
 #include "common/textload.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
+#include "platform/cvndde.h"
 #include "platform/cvnmacro.h"
+#include "platform/cvnmsg.h"
 #include "platform/cvnworld.h"
 
 namespace contact {
@@ -65,7 +68,32 @@ void EnableMacroItem(HWND frame, int position, bool enable) {
     EnableMenuItem(s->macroPopup, position, MF_BYPOSITION | (allowed ? MF_ENABLED : MF_GRAYED));
 }
 
+int SendTimeCommand(HWND frame, const char* command) {
+    LaunchTimeManager(frame);
+    ContactProgram& p = Program();
+    if (!p.ddeClient) p.ddeClient = DDEREGISTERSERVICE(p.instance, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+    CVNDDECONV conv = p.ddeClient ? DDECONNECT(p.ddeClient, 1, "ZTIME", "COMMAND", 0) : 0;
+    if (!conv) {
+        _OOPS("%s", TextLoad(IDS_NO_ZTIME));
+        return 0;
+    }
+    char text[32];
+    lstrcpynA(text, command, sizeof text);
+    DDETRANSACTION(conv, CVNDDE_EXECUTE, nullptr, CF_TEXT, text, static_cast<DWORD>(std::strlen(text) + 1));
+    DDEDISCONNECT(conv);
+    return 1;
+}
+
 }  // namespace
+
+int TimeShowToday(HWND frame) { return SendTimeCommand(frame, "[ViewToday]"); }
+int TimeShowTaskList(HWND frame) { return SendTimeCommand(frame, "[ViewTaskList]"); }
+
+void FrameEndDdeClient() {
+    ContactProgram& p = Program();
+    if (p.ddeClient) DDEUNREGISTERSERVICE(p.ddeClient);
+    p.ddeClient = 0;
+}
 
 HWND FrameCreateMacroToolbar(HWND frame) {
     return CREATEMACROTOOLBAR(Program().instance, frame, ID_MACRO_TOOLBAR, kProgramContact);

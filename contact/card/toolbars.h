@@ -38,4 +38,11 @@ BOOL LaunchDialer(HWND frame);
 BOOL FrameLaunchMenuItem(uint32_t program);
 BOOL FrameLaunchUserItem(int index);
 
+// The time manager's views through its DDE service ZTIME, topic COMMAND:
+// 1 once the execute string was sent, 0 when the conversation failed.
+int TimeShowToday(HWND frame);
+int TimeShowTaskList(HWND frame);
+// Ends the DDE client instance these use (at exit).
+void FrameEndDdeClient();
+
 }  // namespace contact

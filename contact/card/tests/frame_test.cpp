@@ -18,6 +18,7 @@
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "controls/cvnctl.h"
+#include "platform/cvndde.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -495,6 +496,36 @@ TEST_F(Frame, ClosingWithAWorkingCardHidesTheFrameInstead) {
     UnregisterClassA(kSpecialCardClass, wc.hInstance);
     SendMessageA(frame_, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(frame_));
+}
+
+std::vector<std::string> g_executes;
+LONG WINAPI ZtimeServer(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR, UINT16*, void* data, DWORD length,
+                        DWORD, DWORD) {
+    if (code == CVNDDE_CONNECT) return lstrcmpiA(topic, "COMMAND") == 0;
+    if (code == CVNDDE_EXECUTE) {
+        g_executes.emplace_back(static_cast<const char*>(data), length);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(Frame, TimeManagerViewsGoAsExecuteStrings) {
+    Start(AllRights());
+    EXPECT_EQ(TimeShowToday(frame_), 0);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Unable to connect to ZTIME.COMMAND");
+
+    const LPCSTR topics[] = {"COMMAND"};
+    CVNDDESERVICE ztime = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZTIME", topics, 1, ZtimeServer, nullptr, nullptr);
+    ASSERT_NE(ztime, 0u);
+    g_executes.clear();
+    EXPECT_EQ(TimeShowToday(frame_), 1);
+    EXPECT_EQ(TimeShowTaskList(frame_), 1);
+    DDEUNREGISTERSERVICE(ztime);
+    ASSERT_EQ(g_executes.size(), 2u);
+    // Sent with the terminating NUL counted.
+    EXPECT_EQ(g_executes[0], std::string("[ViewToday]", 12));
+    EXPECT_EQ(g_executes[1], std::string("[ViewTaskList]", 15));
 }
 
 TEST_F(Frame, TextsComeFromTheStringTable) {
