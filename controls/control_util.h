@@ -1,0 +1,139 @@
+// Small helpers the control windows share inside the controls library: the
+// state object kept in a window slot, the paint entry points, single lines,
+// bitmap copies and WM_COMMAND notices. Programs never include this.
+#pragma once
+
+#include <windows.h>
+
+#include <new>
+
+#include "controls/library.h"
+
+namespace cvnctl {
+
+// ---- the state object of a window -------------------------------------
+// Created at WM_NCCREATE, kept in a pointer-sized window slot (slot 0, or
+// the slot after EDIT's bytes for an EDIT-based class), deleted at
+// WM_NCDESTROY.
+
+template <class T>
+T* StateOf(HWND hwnd, int offset = SlotOffset(0)) {
+    return reinterpret_cast<T*>(GetWindowLongPtrA(hwnd, offset));
+}
+
+// A new zero-state object stored in the slot; null when memory fails (the
+// window is then not created).
+template <class T>
+T* AttachState(HWND hwnd, int offset = SlotOffset(0)) {
+    T* s = new (std::nothrow) T;
+    if (s) SetWindowLongPtrA(hwnd, offset, reinterpret_cast<LONG_PTR>(s));
+    return s;
+}
+
+template <class T>
+void DetachState(HWND hwnd, T* s, int offset = SlotOffset(0)) {
+    SetWindowLongPtrA(hwnd, offset, 0);
+    delete s;
+}
+
+// ---- painting -----------------------------------------------------------
+
+// WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (into the
+// caller's DC) through one paint routine paint(HDC).
+template <class Paint>
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, Paint paint) {
+    if (msg == WM_PRINTCLIENT) {
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    paint(dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// An immediate repaint through a DC of the window's client area.
+template <class Paint>
+void PaintWithWindowDC(HWND hwnd, Paint paint) {
+    HDC dc = GetDC(hwnd);
+    paint(dc);
+    ReleaseDC(hwnd, dc);
+}
+
+// A one-pixel line from (x0, y0) up to, not including, (x1, y1).
+inline void DrawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// The sunken frame of the text and time fields on the two outer pixel rings
+// of a w by h area: dark grey left and top and white right and bottom
+// outside; black left and top and light grey right and bottom inside.
+inline void DrawSunkenRings(HDC dc, int w, int h) {
+    const int r = w - 1, b = h - 1;
+    DrawLine(dc, 0, b, 0, -1, RGB(0x80, 0x80, 0x80));
+    DrawLine(dc, 0, 0, r + 1, 0, RGB(0x80, 0x80, 0x80));
+    DrawLine(dc, r, 0, r, b + 1, RGB(255, 255, 255));
+    DrawLine(dc, 0, b, r + 1, b, RGB(255, 255, 255));
+    DrawLine(dc, 1, b - 1, 1, 0, RGB(0, 0, 0));
+    DrawLine(dc, 1, 1, r, 1, RGB(0, 0, 0));
+    DrawLine(dc, r - 1, 1, r - 1, b, RGB(0xC0, 0xC0, 0xC0));
+    DrawLine(dc, 1, b - 1, r, b - 1, RGB(0xC0, 0xC0, 0xC0));
+}
+
+// Whether the client point of a mouse message's lParam lies inside the
+// window's rectangle.
+inline bool InWindowRect(HWND hwnd, LPARAM lParam) {
+    POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(hwnd, &pt);
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    return PtInRect(&wr, pt) != FALSE;
+}
+
+// ---- bitmaps ------------------------------------------------------------
+
+// The size of a bitmap; 0 by 0 when it cannot be read.
+inline SIZE BitmapSize(HBITMAP bmp) {
+    BITMAP info;
+    if (!bmp || GetObjectA(bmp, sizeof info, &info) != sizeof info) return {0, 0};
+    return {info.bmWidth, info.bmHeight};
+}
+
+// Copies w by h pixels of a bitmap, unscaled, to (x, y); a null bitmap
+// draws nothing.
+inline void BlitBitmap(HDC dc, HBITMAP bmp, int x, int y, int w, int h, DWORD rop = SRCCOPY) {
+    if (!bmp) return;
+    HDC src = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(src, bmp);
+    BitBlt(dc, x, y, w, h, src, 0, 0, rop);
+    SelectObject(src, old);
+    DeleteDC(src);
+}
+
+// The whole bitmap centred in r, moved by shift pixels right and down.
+inline void BlitBitmapCentred(HDC dc, HBITMAP bmp, const RECT& r, int shift = 0, DWORD rop = SRCCOPY) {
+    const SIZE size = BitmapSize(bmp);
+    BlitBitmap(dc, bmp, r.left + (r.right - r.left - size.cx) / 2 + shift,
+               r.top + (r.bottom - r.top - size.cy) / 2 + shift, size.cx, size.cy, rop);
+}
+
+// ---- notices ------------------------------------------------------------
+
+// WM_COMMAND sent to the parent: LOWORD(wParam) id, HIWORD(wParam) code,
+// lParam the control's window or the value the control documents. Returns
+// the parent's answer (0 without a parent).
+inline LRESULT SendNotice(HWND hwnd, int id, int code, LPARAM lParam) {
+    HWND parent = GetParent(hwnd);
+    return parent ? SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), lParam) : 0;
+}
+inline LRESULT SendNotice(HWND hwnd, int code) {
+    return SendNotice(hwnd, GetDlgCtrlID(hwnd), code, reinterpret_cast<LPARAM>(hwnd));
+}
+
+}  // namespace cvnctl
