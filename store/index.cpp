@@ -532,6 +532,45 @@ struct IdxOps {
         return 0;
     }
 
+    static int next_many(IdxHandle& h, int index, IdxKey* out, int max, int* got) {
+        *got = 0;
+        if (max <= 0) return 0;
+        if (int r = next(h, index, out[0])) return r;
+        *got = 1;
+        bool locked;
+        int e = begin(h, index, locked);
+        while (!e && !h.stale_ && *got < max) {
+            uint32_t page = h.cur_page_;
+            size_t pos = h.cur_pos_;
+            int s = A::step_next(h, &page, &pos);
+            if (s == 1) {
+                h.cur_.key_len = -1;
+                break;
+            }
+            if (s) {
+                e = s;
+                break;
+            }
+            IdxEntry got_entry = entry_at(h, page, pos, &e);
+            if (e) break;
+            h.cur_ = got_entry;
+            h.cur_page_ = page;
+            h.cur_pos_ = pos;
+            if (got_entry.key_len <= 0) break;
+            hand_out(got_entry, out[(*got)++]);
+        }
+        if (locked) A::unlock_header(h);
+        return *got ? 0 : e;
+    }
+
+    static bool peek_stamp(IdxHandle& h, uint32_t* time, uint16_t* word) {
+        uint8_t b[IdxFileHeader::StampWord::end - IdxFileHeader::StampTime::offset];
+        if (!h.file_.read_at(IdxFileHeader::StampTime::offset, b, sizeof b)) return false;
+        *time = codec::get_u32(b, 0);
+        *word = codec::get_u16(b, IdxFileHeader::StampWord::offset - IdxFileHeader::StampTime::offset);
+        return true;
+    }
+
     // A change that failed half-way still writes the header, so that the
     // roots and the free list stay in step with the pages already written.
     static int finish_change(IdxHandle& h, int result) {
@@ -633,6 +672,10 @@ int IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t
     return IdxOps::find_entry(h, index, key, key_len, rec);
 }
 int IdxCurrentKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::current(h, index, out); }
+int IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int* got) {
+    return IdxOps::next_many(h, index, out, max, got);
+}
+bool IdxPeekStamp(IdxHandle& h, uint32_t* time, uint16_t* word) { return IdxOps::peek_stamp(h, time, word); }
 
 int IdxVerify(IdxHandle& h, int index, size_t* keys) {
     bool locked;

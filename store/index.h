@@ -229,6 +229,14 @@ int IdxFindKey(IdxHandle& h, int index, const void* key, int key_len, IdxKey& ou
 // Positions the cursor on the entry (key, rec): 0 found, 1 not.
 int IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec);
 int IdxCurrentKey(IdxHandle& h, int index, IdxKey& out);
+// Up to max steps forward under one header lock, as max calls of
+// IdxNextKey would give them; *got says how many came. Stops early (with
+// what it has) when the file changed since the last operation.
+int IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int* got);
+// Reads the change stamp without the header lock; false when it cannot be
+// read (another program may hold the lock). A stamp equal to the one an
+// operation saw means the file is as it was then.
+bool IdxPeekStamp(IdxHandle& h, uint32_t* time, uint16_t* word);
 
 // Checks the whole of one index: links, parents, order, counts. 0 or
 // kIdxBroken/kIdxIo; *keys gets the number of leaf entries (sentinel not

@@ -85,6 +85,8 @@ int StoreDeleteKeys(IdxHandle& h, const StoreKey* keys, size_t n, uint32_t rec) 
 // --- cursor ----------------------------------------------------------------
 
 int StoreIndexCursor::took(int index, int r, const IdxKey& got) {
+    batch_.clear();
+    batch_pos_ = 0;
     index_ = index;
     moved_ = false;
     at_end_ = r == kIdxNotFound;
@@ -113,7 +115,50 @@ int StoreIndexCursor::position(int index, const void* key, int len, uint32_t rec
     return r;
 }
 
+// A forward step from at_ with the handle's cursor on it: from the batch
+// while the file is unchanged, else a new batch.
+int StoreIndexCursor::step_on(int index, IdxKey& out) {
+    if (batch_pos_ < batch_.size()) {
+        uint32_t t;
+        uint16_t w;
+        if (IdxPeekStamp(h_, &t, &w) && t == batch_time_ && w == batch_word_) {
+            out = batch_[batch_pos_++];
+            at_ = out;
+            return 0;
+        }
+        // Changed: find the entry handed out last and go on from there.
+        batch_.clear();
+        batch_pos_ = 0;
+        int r = IdxFindEntry(h_, index, at_.bytes, at_.length, at_.rec);
+        if (r > 1) {
+            index_ = -1;
+            return r;
+        }
+        if (r == 1) return took(index, IdxCurrentKey(h_, index, out), out);
+    }
+    IdxKey got[kBatch];
+    int n = 0;
+    int r = IdxNextKeys(h_, index, got, kBatch, &n);
+    if (n == 0) return r;
+    out = got[0];
+    took(index, 0, out);
+    batch_.assign(got + 1, got + n);
+    batch_time_ = h_.stamp_time();
+    batch_word_ = h_.stamp_word();
+    return 0;
+}
+
 int StoreIndexCursor::step(int index, bool forward, IdxKey& out) {
+    if (forward && index == index_ && !moved_ && !at_end_) {
+        int r = step_on(index, out);
+        if (r == kIdxNotFound) at_end_ = true;
+        return r;
+    }
+    // With entries of the batch still to come the file's cursor is ahead
+    // of at_: it must be found again.
+    if (batch_pos_ < batch_.size()) moved_ = true;
+    batch_.clear();
+    batch_pos_ = 0;
     if (index != index_) return took(index, forward ? IdxFirstKey(h_, index, out) : IdxLastKey(h_, index, out), out);
     if (at_end_) {
         if (forward) return kIdxNotFound;

@@ -6,11 +6,15 @@
 // delete of a key moves it. The store therefore keeps its own copy of the
 // entry it stands on (index, key, record address); a step after a change,
 // or on another index than the last one, first finds that entry again.
+// Forward steps take the entries that follow in batches under one header
+// lock and hand them out while the file's change stamp stays as it was
+// (read without the lock); any change of the file drops the batch.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <string_view>
 
 #include "store/index.h"
@@ -69,8 +73,14 @@ public:
     void clear() { index_ = -1; }
 
 private:
+    static constexpr int kBatch = 32;
     int took(int index, int r, const IdxKey& got);
+    int step_on(int index, IdxKey& out);
     IdxHandle& h_;
+    std::vector<IdxKey> batch_;  // entries behind at_, in order
+    size_t batch_pos_ = 0;
+    uint32_t batch_time_ = 0;
+    uint16_t batch_word_ = 0;
     int index_ = -1;
     IdxKey at_;
     bool moved_ = false;
