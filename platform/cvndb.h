@@ -42,6 +42,14 @@
 //   its data); at most 63 + 4,096 bytes.
 // Database item (.IDT): 0 2 item number; 2 n the item's bytes, at most
 //   16,384.
+// Packed record (PACK_RECORD), little-endian: version word 1; slots 0-40
+//   as texts with their NULs; slots 41-44 as 4-byte day numbers; tag word;
+//   ten 4-byte chain heads; creation and modification stamps (4 + 4 each);
+//   identity, and the three action times, 4 bytes each. At most 10,586
+//   bytes.
+// Packed contact (PACK_CONTACT): version word 1; slots 0-8 texts, 9-12
+//   day numbers, 13-26 texts, 27-30 day numbers; owner (4); primary flag
+//   word; the two stamps; identity (4).
 // Permanent record identity = record address (a record keeps its address
 //   while it lives).
 //
@@ -218,6 +226,10 @@ enum DbError {
 
 struct CvnDatabase;
 typedef CvnDatabase* HDB;
+struct CvnDbFile;
+typedef CvnDbFile* HDBFILE;
+// Comparison of a key type 5 index: below, equal or above 0.
+typedef int (CVNDB_CALL* CvnDbKeyCompare)(const void* a, int a_len, const void* b, int b_len);
 typedef int (*CvnDbProgress)(uint32_t total, uint32_t done, void* owner);  // 0 stops
 
 extern "C" {
@@ -328,4 +340,63 @@ uint32_t CVNDB_CALL COUNT_HISTORY(HDB db, uint32_t record);
 // position back (0 for a new item) and gives the new position, 0 failure.
 uint32_t CVNDB_CALL READ_DBITEM(HDB db, int item, size_t max, size_t* length, uint8_t* buf);
 uint32_t CVNDB_CALL WRITE_DBITEM(HDB db, uint32_t position, int item, size_t length, const uint8_t* buf);
+
+// Generic store files (work tables, the calendar's re-index). Each handle
+// is one file with its own store environment.
+HDBFILE CVNDB_CALL OPEN_FIXFILE(const char* name, const char* password);
+HDBFILE CVNDB_CALL CREATE_FIXFILE(const char* name, int record_length, const char* password);
+int CVNDB_CALL CLOSE_FIXFILE(HDBFILE f);
+uint32_t CVNDB_CALL COUNT_FIXRECORDS(HDBFILE f);
+uint32_t CVNDB_CALL FIRST_FIXRECORD(HDBFILE f);
+uint32_t CVNDB_CALL NEXT_FIXRECORD(HDBFILE f, uint32_t addr);
+int CVNDB_CALL READ_FIXRECORD(HDBFILE f, uint32_t addr, void* buf);
+int CVNDB_CALL WRITE_FIXRECORD(HDBFILE f, uint32_t addr, const void* buf);
+uint32_t CVNDB_CALL ADD_FIXRECORD(HDBFILE f, const void* buf);
+int CVNDB_CALL DEL_FIXRECORD(HDBFILE f, uint32_t addr);
+HDBFILE CVNDB_CALL OPEN_VARFILE(const char* name, const char* password);
+HDBFILE CVNDB_CALL CREATE_VARFILE(const char* name, const char* password);
+int CVNDB_CALL CLOSE_VARFILE(HDBFILE f);
+uint32_t CVNDB_CALL SIZE_VARRECORD(HDBFILE f, uint32_t addr);  // 0: no such record
+int CVNDB_CALL READ_VARRECORD(HDBFILE f, uint32_t addr, void* buf, uint32_t size);
+uint32_t CVNDB_CALL ADD_VARRECORD(HDBFILE f, const void* buf, uint32_t len);
+int CVNDB_CALL WRITE_VARRECORD(HDBFILE f, uint32_t addr, const void* buf, uint32_t len);
+int CVNDB_CALL DEL_VARRECORD(HDBFILE f, uint32_t addr);
+uint32_t CVNDB_CALL FIRST_VARRECORD(HDBFILE f);
+uint32_t CVNDB_CALL NEXT_VARRECORD(HDBFILE f, uint32_t addr);
+uint32_t CVNDB_CALL COUNT_VARRECORDS(HDBFILE f);
+HDBFILE CVNDB_CALL CREATE_INDEXFILE(const char* name, const char* password);
+HDBFILE CVNDB_CALL OPEN_INDEXFILE(const char* name, const char* password);
+int CVNDB_CALL CLOSE_INDEXFILE(HDBFILE f);
+int CVNDB_CALL ADD_INDEX(HDBFILE f, int key_type);  // the new index's number, -1 failure
+int CVNDB_CALL SET_INDEXCOMPARE(HDBFILE f, int index, CvnDbKeyCompare compare);
+int CVNDB_CALL INSERT_INDEXKEY(HDBFILE f, int index, const void* key, int len, uint32_t rec, int unique);
+int CVNDB_CALL DELETE_INDEXKEY(HDBFILE f, int index, const void* key, int len, uint32_t rec);
+// The first key not below key; out gets up to 128 bytes.
+int CVNDB_CALL FIND_INDEXKEY(HDBFILE f, int index, const void* key, int len, void* out, int* out_len, uint32_t* rec);
+int CVNDB_CALL FIRST_INDEXKEY(HDBFILE f, int index, void* out, int* out_len, uint32_t* rec);
+int CVNDB_CALL NEXT_INDEXKEY(HDBFILE f, int index, int forward, void* out, int* out_len, uint32_t* rec);
+
+// Neighbours in an index of the record (contact) that the last index read
+// stood on; 0 where there is none.
+void CVNDB_CALL GET_RECORDRANGE(HDB db, int index, uint32_t* next, uint32_t* prev);
+void CVNDB_CALL GET_CONTACTRANGE(HDB db, int index, uint32_t* next, uint32_t* prev);
+// Packed forms (clipboard, transfer files): the byte count, -1 when it
+// does not fit size.
+int32_t CVNDB_CALL PACK_RECORD(const cvndb::RecordImage* buf, uint8_t* out, size_t size, int extended, int packed);
+int CVNDB_CALL UNPACK_RECORD(cvndb::RecordImage* buf, const uint8_t* in, size_t len, int flag);
+int32_t CVNDB_CALL PACK_CONTACT(const cvndb::ContactImage* buf, uint8_t* out, size_t size, int extended, int packed);
+int CVNDB_CALL UNPACK_CONTACT(cvndb::ContactImage* buf, const uint8_t* in, size_t len, int flag);
+uint32_t CVNDB_CALL LOOKUP_KEYWORD(HDB db, cvndb::KeywordImage* buf, const cvndb::KeywordImage* key, int index);
+int CVNDB_CALL SEEK_KEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t id, int index);
+uint32_t CVNDB_CALL NEXTID_KEYWORD(HDB db, int index, int forward);
+// Removes the files of a database that is not open.
+int CVNDB_CALL DEL_DB(const char* path);
+// Creates target empty with source's configuration and passwords; 1 done.
+int CVNDB_CALL CLONE_DB(const char* target, const char* source);
+int CVNDB_CALL COLLATE_CHARS(int a, int b);
+// Sets the day of the record's modification stamp.
+int CVNDB_CALL STAMP_RECORD(HDB db, uint32_t addr, int32_t day);
+int CVNDB_CALL READ_HISTORY(HDB db, uint8_t* buf, uint32_t entry, size_t size);
+// The record's first event dated from_day or later.
+uint32_t CVNDB_CALL FIND_HISTORY(HDB db, uint8_t* buf, uint32_t record, int32_t from_day, size_t size);
 }

@@ -121,6 +121,8 @@ struct CvnDatabase {
     store::StoreFile locks;
     std::map<uint32_t, int32_t> held;  // records this handle has locked, and for whom
     uint32_t history_at = 0;  // last event a history walk gave
+    uint32_t record_at = 0;   // where the last index read of a record stood
+    uint32_t contact_at = 0;  // the same for contacts
     int err = 0;
 
     ~CvnDatabase() {

@@ -338,13 +338,15 @@ uint32_t CVNDB_CALL NEXT_RECORD(HDB db, RecordImage* buf, int direction) {
 uint32_t CVNDB_CALL FIND_RECORD(HDB db, RecordImage* buf, const char* key, int index) {
     if (!valid(db) || !buf || !key || index < 0 || index >= store::kCardIndexes) return 0;
     store::StoreCardRecord r;
-    return db->give(db->cards->find(r, key, index), r, buf);
+    return db->record_at = db->give(db->cards->find(r, key, index), r, buf);
 }
 
 uint32_t CVNDB_CALL FIND_NEXTRECORD(HDB db, RecordImage* buf, int index, int forward) {
     if (!valid(db) || !buf) return 0;
     store::StoreCardRecord r;
-    return db->give(db->cards->step(r, index, forward != 0), r, buf);
+    uint32_t a = db->give(db->cards->step(r, index, forward != 0), r, buf);
+    if (a) db->record_at = a;
+    return a;
 }
 
 int CVNDB_CALL READ_RECORD(HDB db, RecordImage* buf, uint32_t addr, int index) {
@@ -352,6 +354,7 @@ int CVNDB_CALL READ_RECORD(HDB db, RecordImage* buf, uint32_t addr, int index) {
     store::StoreCardRecord r;
     int e = index < 0 ? db->cards->read(r, addr) : db->cards->read_at(r, addr, index);
     if (e) return db->fail(of_store(e));
+    if (index >= 0) db->record_at = addr;
     return db->fail(db->to_image(addr, r, *buf));
 }
 

@@ -173,6 +173,7 @@ int CVNDB_CALL READ_CONTACT(HDB db, ContactImage* buf, uint32_t addr, int index)
     store::StoreContactRecord c;
     int e = index < 0 ? db->contacts->read(c, addr) : db->contacts->read_at(c, addr, index);
     if (e) return db->fail(of_store(e));
+    if (index >= 0) db->contact_at = addr;
     return db->fail(db->to_contact(addr, c, *buf));
 }
 
@@ -198,13 +199,15 @@ uint32_t CVNDB_CALL FIND_CONTACT(HDB db, ContactImage* buf, const void* key, int
         std::memcpy(&v, key, 4);
         a = db->contacts->find_number(c, v, index);
     }
-    return db->give_contact(a, c, buf);
+    return db->contact_at = db->give_contact(a, c, buf);
 }
 
 uint32_t CVNDB_CALL FIND_NEXTCONTACT(HDB db, ContactImage* buf, int index, int forward) {
     if (!have_contacts(db) || !buf) return 0;
     store::StoreContactRecord c;
-    return db->give_contact(db->contacts->step(c, index, forward != 0), c, buf);
+    uint32_t a = db->give_contact(db->contacts->step(c, index, forward != 0), c, buf);
+    if (a) db->contact_at = a;
+    return a;
 }
 
 uint32_t CVNDB_CALL CONTACT_ADDRESS(HDB db, int32_t id) {

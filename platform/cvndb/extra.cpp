@@ -1,0 +1,285 @@
+// Further engine calls: index neighbours, packed records and contacts,
+// keyword lookups, whole-database deletes and clones, character order,
+// record stamps and whole history reads. Formats of the packed forms at
+// the top of platform/cvndb.h.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cvndb.h"
+#include "platform/cvndb/database.h"
+#include "platform/cvndb/setfile.h"
+
+namespace {
+
+constexpr uint16_t kPackVersion = 1;
+
+// Packs slots [0, slots) of an image: texts with their NULs, day numbers
+// (slots in [d0, d1) and from d2 on) as 4 bytes.
+struct SlotShape {
+    int slots;
+    int d0, d1, d2;
+    bool date(int s) const { return (s >= d0 && s < d1) || s >= d2; }
+};
+constexpr SlotShape kRecordSlotShape{kRecordSlots, 0, 0, kFirstDateSlot};
+constexpr SlotShape kContactSlotShape{kContactSlots, 9, kStoredContactSlots, kFirstContactExtraDate};
+
+class Packer {
+public:
+    Packer(uint8_t* out, size_t size) : p_(out), n_(size) {}
+    void bytes(const void* b, size_t n) {
+        if (!ok_ || at_ + n > n_) {
+            ok_ = false;
+            return;
+        }
+        std::memcpy(p_ + at_, b, n);
+        at_ += n;
+    }
+    void u16(uint16_t v) {
+        uint8_t b[2];
+        codec::put_u16(b, 0, v);
+        bytes(b, 2);
+    }
+    void i32(int32_t v) {
+        uint8_t b[4];
+        codec::put_i32(b, 0, v);
+        bytes(b, 4);
+    }
+    void slots(const char (*slot)[kSlotSize], const SlotShape& sh) {
+        for (int s = 0; s < sh.slots; ++s) {
+            if (sh.date(s)) {
+                int32_t d;
+                std::memcpy(&d, slot[s], 4);
+                i32(d);
+            } else {
+                size_t n = strnlen(slot[s], kSlotSize - 1);
+                bytes(slot[s], n);
+                uint8_t z = 0;
+                bytes(&z, 1);
+            }
+        }
+    }
+    bool ok() const { return ok_; }
+    size_t size() const { return at_; }
+
+private:
+    uint8_t* p_;
+    size_t n_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+class Unpacker {
+public:
+    Unpacker(const uint8_t* in, size_t size) : r_(in, size) {}
+    int32_t i32() { return r_.i32(); }
+    uint16_t u16() { return r_.u16(); }
+    bool slots(char (*slot)[kSlotSize], const SlotShape& sh) {
+        for (int s = 0; s < sh.slots && r_.ok(); ++s) {
+            std::memset(slot[s], 0, kSlotSize);
+            if (sh.date(s)) {
+                int32_t d = r_.i32();
+                std::memcpy(slot[s], &d, 4);
+            } else {
+                // A text with its NUL, at most 255 characters.
+                size_t n = strnlen(reinterpret_cast<const char*>(r_.here()), r_.remaining());
+                if (n >= r_.remaining() || n >= kSlotSize) {
+                    r_.fail();
+                    return false;
+                }
+                std::memcpy(slot[s], r_.here(), n);
+                r_.skip(n + 1);
+            }
+        }
+        return r_.ok();
+    }
+    bool done() const { return r_.ok() && r_.remaining() == 0; }
+
+private:
+    codec::Reader r_;
+};
+
+}  // namespace
+
+extern "C" {
+
+void CVNDB_CALL GET_RECORDRANGE(HDB db, int index, uint32_t* next, uint32_t* prev) {
+    if (next) *next = 0;
+    if (prev) *prev = 0;
+    if (!db || !db->cards || !db->record_at || index < 0 || index >= store::kCardIndexes) return;
+    store::StoreCardRecord r;
+    bool on = false;
+    uint32_t at = db->record_at;
+    if (db->cards->read_at(r, at, index, &on) || !on) return;
+    uint32_t n = db->cards->step(r, index, true);
+    db->cards->read_at(r, at, index, &on);
+    uint32_t p = db->cards->step(r, index, false);
+    db->cards->read_at(r, at, index, &on);
+    if (next) *next = n;
+    if (prev) *prev = p;
+}
+
+void CVNDB_CALL GET_CONTACTRANGE(HDB db, int index, uint32_t* next, uint32_t* prev) {
+    if (next) *next = 0;
+    if (prev) *prev = 0;
+    if (!db || !db->contacts || !db->contact_at || index < 0 || index >= store::kContactIndexes) return;
+    store::StoreContactRecord c;
+    bool on = false;
+    uint32_t at = db->contact_at;
+    if (db->contacts->read_at(c, at, index, &on) || !on) return;
+    uint32_t n = db->contacts->step(c, index, true);
+    db->contacts->read_at(c, at, index, &on);
+    uint32_t p = db->contacts->step(c, index, false);
+    db->contacts->read_at(c, at, index, &on);
+    if (next) *next = n;
+    if (prev) *prev = p;
+}
+
+int32_t CVNDB_CALL PACK_RECORD(const RecordImage* buf, uint8_t* out, size_t size, int extended, int packed) {
+    (void)extended;
+    (void)packed;
+    if (!buf || !out) return -1;
+    Packer p(out, size);
+    p.u16(kPackVersion);
+    p.slots(buf->slot, kRecordSlotShape);
+    p.u16(buf->tag);
+    for (int32_t n : buf->notepad) p.i32(n);
+    for (const Stamp& s : {buf->created, buf->modified}) {
+        p.i32(s.day);
+        p.i32(s.user);
+    }
+    for (int32_t v : {buf->id, buf->action_last, buf->action_to_date, buf->action_total}) p.i32(v);
+    return p.ok() ? static_cast<int32_t>(p.size()) : -1;
+}
+
+int CVNDB_CALL UNPACK_RECORD(RecordImage* buf, const uint8_t* in, size_t len, int flag) {
+    (void)flag;
+    if (!buf || !in) return kDbBadArgument;
+    auto img = std::make_unique<RecordImage>();
+    CLEAR_RECORDBUFFER(img.get());
+    Unpacker u(in, len);
+    if (u.u16() != kPackVersion) return kDbBadFile;
+    if (!u.slots(img->slot, kRecordSlotShape)) return kDbDamaged;
+    img->tag = u.u16();
+    for (int32_t& n : img->notepad) n = u.i32();
+    img->created = {u.i32(), u.i32()};
+    img->modified = {u.i32(), u.i32()};
+    img->id = u.i32();
+    img->action_last = u.i32();
+    img->action_to_date = u.i32();
+    img->action_total = u.i32();
+    if (!u.done()) return kDbDamaged;
+    *buf = *img;
+    return kDbOk;
+}
+
+int32_t CVNDB_CALL PACK_CONTACT(const ContactImage* buf, uint8_t* out, size_t size, int extended, int packed) {
+    (void)extended;
+    (void)packed;
+    if (!buf || !out) return -1;
+    Packer p(out, size);
+    p.u16(kPackVersion);
+    p.slots(buf->slot, kContactSlotShape);
+    p.i32(buf->owner);
+    p.u16(buf->secondary);
+    for (const Stamp& s : {buf->created, buf->modified}) {
+        p.i32(s.day);
+        p.i32(s.user);
+    }
+    p.i32(buf->id);
+    return p.ok() ? static_cast<int32_t>(p.size()) : -1;
+}
+
+int CVNDB_CALL UNPACK_CONTACT(ContactImage* buf, const uint8_t* in, size_t len, int flag) {
+    (void)flag;
+    if (!buf || !in) return kDbBadArgument;
+    auto img = std::make_unique<ContactImage>();
+    CLEAR_CONTACTBUFFER(img.get());
+    Unpacker u(in, len);
+    if (u.u16() != kPackVersion) return kDbBadFile;
+    if (!u.slots(img->slot, kContactSlotShape)) return kDbDamaged;
+    img->owner = u.i32();
+    img->secondary = u.u16();
+    img->created = {u.i32(), u.i32()};
+    img->modified = {u.i32(), u.i32()};
+    img->id = u.i32();
+    if (!u.done()) return kDbDamaged;
+    *buf = *img;
+    return kDbOk;
+}
+
+uint32_t CVNDB_CALL LOOKUP_KEYWORD(HDB db, KeywordImage* buf, const KeywordImage* key, int index) {
+    return FIND_KEYWORD(db, buf, key, index);
+}
+
+int CVNDB_CALL SEEK_KEYWORD(HDB db, KeywordImage* buf, uint32_t id, int index) {
+    if (index < 0) return kDbBadArgument;
+    return READ_KEYWORD(db, buf, id, index);
+}
+
+uint32_t CVNDB_CALL NEXTID_KEYWORD(HDB db, int index, int forward) {
+    auto k = std::make_unique<KeywordImage>();
+    return FIND_NEXTKEYWORD(db, k.get(), index, forward);
+}
+
+int CVNDB_CALL DEL_DB(const char* path) {
+    if (!path || !*path) return kDbBadArgument;
+    std::string base = base_of(path);
+    for (const char* x : kDataFiles) store::os::remove_file(base + x);
+    store::os::remove_file(base + ".LCK");
+    return DB_EXISTS(path) ? kDbIo : kDbOk;
+}
+
+int CVNDB_CALL CLONE_DB(const char* target, const char* source) {
+    if (!target || !source) return 0;
+    std::string from = base_of(source);
+    store::StoreEnv env;
+    SetFile sf;
+    if (ReadSetFile(env, from + ".CVN", sf) != kDbOk) return 0;
+    HDB db = CREATE_DB(target, sf.password.c_str(), sf.header.description, source, sf.header.config.level, 0);
+    std::fill(sf.password.begin(), sf.password.end(), '\0');
+    std::memset(sf.header.password, 0, sizeof sf.header.password);
+    if (!db) return 0;
+    // The clone keeps the restricted password too.
+    DbHeader* h = LOCK_DBHEADER(db);
+    std::memcpy(h->restricted, sf.header.restricted, sizeof h->restricted);
+    h->restricted_length = sf.header.restricted_length;
+    std::memset(sf.header.restricted, 0, sizeof sf.header.restricted);
+    int e = WRITE_DBHEADER(db, 1);
+    CLOSE_DB(db);
+    return e == kDbOk ? 1 : 0;
+}
+
+int CVNDB_CALL COLLATE_CHARS(int a, int b) {
+    char x[2] = {static_cast<char>(a), 0}, y[2] = {static_cast<char>(b), 0};
+    return COLLATE_STRINGS(x, y);
+}
+
+int CVNDB_CALL STAMP_RECORD(HDB db, uint32_t addr, int32_t day) {
+    if (!db || !db->cards || !addr) return kDbBadArgument;
+    if (db->read_only) return db->fail(kDbReadOnly);
+    auto img = std::make_unique<RecordImage>();
+    store::StoreCardRecord r;
+    if (int e = db->cards->read(r, addr)) return db->fail(of_store(e));
+    if (int e = db->to_image(addr, r, *img)) return db->fail(e);
+    img->modified.day = day;
+    return db->fail(db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*img), img->slot));
+}
+
+int CVNDB_CALL READ_HISTORY(HDB db, uint8_t* buf, uint32_t entry, size_t size) {
+    if (!db || !buf) return kDbBadArgument;
+    auto head = std::vector<uint8_t>(kHistoryHead);
+    if (int e = READ_HISTORYHEAD(db, head.data(), entry)) return e;
+    size_t len = codec::get_u16(head.data(), HistoryHead::kLength);
+    if (kHistoryHead + len > size) return db->fail(kDbTooLong);
+    return READ_HISTORYPART(db, buf, entry, len, -1);
+}
+
+uint32_t CVNDB_CALL FIND_HISTORY(HDB db, uint8_t* buf, uint32_t record, int32_t from_day, size_t size) {
+    uint32_t e = FIRST_HISTORY(db, buf, record, size);
+    while (e && codec::get_i32(buf, HistoryHead::kDate) < from_day) e = NEXT_HISTORY(db, buf, record, size, 1);
+    return e;
+}
+
+}  // extern "C"
