@@ -97,6 +97,8 @@ int NoteStore::read_block(uint8_t* buf, uint32_t addr) {
 
 int NoteStore::write_block(uint8_t* buf, uint32_t addr) {
     if (addr < H::kSize || addr == kNoteNone || read_only()) return 0;
+    // A block never claims more text than it holds.
+    if (codec::get<N::Count>(buf) > N::Text::width) return 0;
     if (codec::get<N::Next>(buf) == addr) codec::put<N::Next>(buf, kNoteNone);
     return raw_write(addr, buf) ? 1 : 0;
 }

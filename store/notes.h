@@ -71,7 +71,7 @@ public:
     NoteStore(const NoteStore&) = delete;
     NoteStore& operator=(const NoteStore&) = delete;
 
-    // buf holds 270 bytes.
+    // buf holds 270 bytes. A block whose count is above 256 is not written.
     int read_block(uint8_t* buf, uint32_t addr);
     int write_block(uint8_t* buf, uint32_t addr);
     int alloc_block(uint32_t* addr);

@@ -45,6 +45,9 @@ TEST(NoteStore, HeaderAndFirstBlockAt40) {
     fill_block(b, 53, kNoteNone, "hello");
     ASSERT_EQ(1, StoreNoteWriteBlock(*h, b, a));
     EXPECT_EQ(0, StoreNoteWriteBlock(*h, b, 39));
+    codec::put_u16(b, 8, 257);
+    EXPECT_EQ(0, StoreNoteWriteBlock(*h, b, a));
+    codec::put_u16(b, 8, 5);
     StoreNoteClose(h);
     file = storetest::read_all(base + ".NDT");
     ASSERT_EQ(310u, file.size());
@@ -165,8 +168,13 @@ TEST(NoteStore, DamagedFilesAreRefusedOrEndTheirWalks) {
     fill_block(b, 1, a, "bbbb");  // loops back to the first block
     h->write_block(b, c);
     EXPECT_EQ(0, h->search(a, "zz"));
-    codec::put_u16(b, 8, 9999);  // a count beyond the text
-    h->write_block(b, c);
+    StoreNoteClose(h);
+    auto counted = storetest::read_all(base + ".NDT");
+    codec::put_u16(counted.data(), c + 8, 9999);  // a count beyond the text
+    storetest::write_all(base + ".NDT", counted);
+    h = StoreNoteOpen(env, base, "");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(1, h->search(a, "bbbb"));
     EXPECT_EQ(0, h->search(a, "zz"));
     EXPECT_EQ(1, h->free_chain(a));
     StoreNoteClose(h);
