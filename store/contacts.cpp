@@ -80,7 +80,7 @@ int StoreContactOwnerCompare(const uint8_t* a, size_t a_len, const uint8_t* b, s
 }
 
 ContactStore::ContactStore(StoreEnv& env, std::unique_ptr<RecVarFile> cdt, std::unique_ptr<IdxHandle> cix)
-    : env_(env), cdt_(std::move(cdt)), cix_(std::move(cix)), cursor_(*cix_), buf_(kReadBuffer) {
+    : env_(env), cdt_(std::move(cdt)), cix_(std::move(cix)), cursor_(*cix_), buf_(env.pool, kReadBuffer) {
     register_compare(*cix_);
 }
 
@@ -106,8 +106,13 @@ std::unique_ptr<ContactStore> ContactStore::create(StoreEnv& env, const std::str
             return nullptr;
         }
     }
+    std::unique_ptr<ContactStore> s(new ContactStore(env, std::move(cdt), std::move(cix)));
+    if (!s->buf_) {
+        set_err(err, kStoreNoMemory);
+        return nullptr;
+    }
     set_err(err, kStoreOk);
-    return std::unique_ptr<ContactStore>(new ContactStore(env, std::move(cdt), std::move(cix)));
+    return s;
 }
 
 std::unique_ptr<ContactStore> ContactStore::open(StoreEnv& env, const std::string& base, std::string_view password,
@@ -128,8 +133,13 @@ std::unique_ptr<ContactStore> ContactStore::open(StoreEnv& env, const std::strin
         set_err(err, kStoreDamaged);
         return nullptr;
     }
+    std::unique_ptr<ContactStore> s(new ContactStore(env, std::move(cdt), std::move(cix)));
+    if (!s->buf_) {
+        set_err(err, kStoreNoMemory);
+        return nullptr;
+    }
     set_err(err, kStoreOk);
-    return std::unique_ptr<ContactStore>(new ContactStore(env, std::move(cdt), std::move(cix)));
+    return s;
 }
 
 StoreKey ContactStore::key_of(const StoreContactRecord& c, int index) {
@@ -145,12 +155,12 @@ StoreKey ContactStore::key_of(const StoreContactRecord& c, int index) {
 }
 
 uint32_t ContactStore::add(const StoreContactRecord& c) {
-    size_t len = StoreContactPack(c, buf_.data());
+    size_t len = StoreContactPack(c, buf_.get());
     if (!len) {
         err_ = kStoreTooLong;
         return 0;
     }
-    uint32_t addr = cdt_->add(buf_.data(), len);
+    uint32_t addr = cdt_->add(buf_.get(), len);
     if (!addr) {
         err_ = StoreResultOfVar(cdt_->last_error());
         return 0;
@@ -169,7 +179,7 @@ int ContactStore::update(uint32_t addr, StoreContactRecord& c) {
     StoreContactRecord old;
     if ((err_ = read(old, addr))) return err_;
     c.claim = 0;
-    size_t len = StoreContactPack(c, buf_.data());
+    size_t len = StoreContactPack(c, buf_.get());
     if (!len) return err_ = kStoreTooLong;
     StoreKey gone[kContactIndexes], come[kContactIndexes];
     size_t n = 0;
@@ -192,7 +202,7 @@ int ContactStore::update(uint32_t addr, StoreContactRecord& c) {
     cursor_.touched();
     if ((err_ = StoreDeleteKeys(*cix_, gone, n, addr))) return err_;
     if ((err_ = StoreInsertKeys(*cix_, come, n, addr))) return err_;
-    return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.data(), len));
+    return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.get(), len));
 }
 
 int ContactStore::remove(uint32_t addr) {
@@ -219,9 +229,9 @@ int ContactStore::remove_all_of(uint32_t owner) {
 }
 
 int ContactStore::read(StoreContactRecord& out, uint32_t addr) {
-    size_t got = cdt_->read(addr, buf_.data(), buf_.size());
+    size_t got = cdt_->read(addr, buf_.get(), kReadBuffer);
     if (!got) return kStoreNotFound;
-    return StoreContactUnpack(buf_.data(), got, out) ? kStoreOk : kStoreDamaged;
+    return StoreContactUnpack(buf_.get(), got, out) ? kStoreOk : kStoreDamaged;
 }
 
 uint32_t ContactStore::found(StoreContactRecord& out, int r, const IdxKey& k) {
@@ -322,9 +332,9 @@ int ContactStore::read_at(StoreContactRecord& out, uint32_t addr, int index, boo
 }
 
 int ContactStore::write_at(uint32_t addr, const StoreContactRecord& c) {
-    size_t len = StoreContactPack(c, buf_.data());
+    size_t len = StoreContactPack(c, buf_.get());
     if (!len) return err_ = kStoreTooLong;
-    return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.data(), len));
+    return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.get(), len));
 }
 
 uint32_t ContactStore::count() { return cdt_->count(); }

@@ -32,6 +32,7 @@
 
 #include "store/env.h"
 #include "store/index.h"
+#include "store/pool.h"
 #include "store/storebase.h"
 #include "store/varfile.h"
 
@@ -118,7 +119,7 @@ private:
     std::unique_ptr<IdxHandle> cix_;
     StoreIndexCursor cursor_;
     ClaimHolderActive active_ = [](uint32_t) { return false; };
-    std::vector<uint8_t> buf_;
+    PoolBlock buf_;  // packing and reading, from the store's pool
     int err_ = 0;
 };
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace store {
 
@@ -52,9 +51,10 @@ int RecFixFile::write_head(uint32_t a, const uint8_t* head) {
 }
 
 int RecFixFile::write_record(uint32_t a, const uint8_t* rec) {
-    std::vector<uint8_t> out(rec, rec + rec_len_);
-    key_.apply(out.data(), out.size(), kScramble);
-    if (a < H::kSize || !file_.write_at(a + S::kHead, out.data(), out.size())) return kFixIo;
+    uint8_t* out = scratch_.get();
+    std::memcpy(out, rec, rec_len_);
+    key_.apply(out, rec_len_, kScramble);
+    if (a < H::kSize || !file_.write_at(a + S::kHead, out, rec_len_)) return kFixIo;
     return kFixOk;
 }
 
@@ -74,6 +74,11 @@ std::unique_ptr<RecFixFile> RecFixFile::create(StoreEnv& env, const std::string&
     StoreHeaderWrite(f->hdr_.data(), kStoreShape, kRecFixSignature, pw, kRecFixVersion);
     codec::put<H::RecordLength>(f->hdr_.data(), record_length);
     f->rec_len_ = record_length;
+    f->scratch_ = PoolBlock(env.pool, record_length);
+    if (!f->scratch_) {
+        set_err(err, kFixNoMemory);
+        return nullptr;
+    }
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
     if (!f->file_.write_at(0, f->hdr_.data(), H::kSize)) {
         set_err(err, kFixIo);
@@ -114,6 +119,11 @@ std::unique_ptr<RecFixFile> RecFixFile::open(StoreEnv& env, const std::string& p
     StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
     if (!StorePasswordMatches(f->hdr_.data(), kStoreShape, pw)) {
         set_err(err, kFixBadPassword);
+        return nullptr;
+    }
+    f->scratch_ = PoolBlock(env.pool, f->rec_len_);
+    if (!f->scratch_) {
+        set_err(err, kFixNoMemory);
         return nullptr;
     }
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);

@@ -37,6 +37,7 @@
 #include "store/env.h"
 #include "store/file.h"
 #include "store/header.h"
+#include "store/pool.h"
 
 namespace store {
 
@@ -120,6 +121,7 @@ private:
     std::array<uint8_t, RecFixFileHeader::kSize> hdr_{};
     DataKey key_;
     uint16_t rec_len_ = 0;
+    PoolBlock scratch_;  // a record being scrambled for writing
     int64_t size_ = 0;
     int err_ = 0;
 };

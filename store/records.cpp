@@ -58,7 +58,7 @@ bool StoreCardIsEmpty(const StoreCardRecord& r) {
 }
 
 CardStore::CardStore(StoreEnv& env, std::unique_ptr<RecVarFile> rdt, std::unique_ptr<IdxHandle> rix)
-    : env_(env), rdt_(std::move(rdt)), rix_(std::move(rix)), cursor_(*rix_), buf_(kReadBuffer) {}
+    : env_(env), rdt_(std::move(rdt)), rix_(std::move(rix)), cursor_(*rix_), buf_(env.pool, kReadBuffer) {}
 
 std::unique_ptr<CardStore> CardStore::create(StoreEnv& env, const std::string& base, std::string_view password,
                                              int* err) {
@@ -81,8 +81,13 @@ std::unique_ptr<CardStore> CardStore::create(StoreEnv& env, const std::string& b
             return nullptr;
         }
     }
+    std::unique_ptr<CardStore> s(new CardStore(env, std::move(rdt), std::move(rix)));
+    if (!s->buf_) {
+        set_err(err, kStoreNoMemory);
+        return nullptr;
+    }
     set_err(err, kStoreOk);
-    return std::unique_ptr<CardStore>(new CardStore(env, std::move(rdt), std::move(rix)));
+    return s;
 }
 
 std::unique_ptr<CardStore> CardStore::open(StoreEnv& env, const std::string& base, std::string_view password,
@@ -103,8 +108,13 @@ std::unique_ptr<CardStore> CardStore::open(StoreEnv& env, const std::string& bas
         set_err(err, kStoreDamaged);
         return nullptr;
     }
+    std::unique_ptr<CardStore> s(new CardStore(env, std::move(rdt), std::move(rix)));
+    if (!s->buf_) {
+        set_err(err, kStoreNoMemory);
+        return nullptr;
+    }
     set_err(err, kStoreOk);
-    return std::unique_ptr<CardStore>(new CardStore(env, std::move(rdt), std::move(rix)));
+    return s;
 }
 
 uint16_t CardStore::flags() const { return body_ ? StoreSetIndexFlags(body_) : 0; }
@@ -119,12 +129,12 @@ size_t CardStore::keys_of(const StoreCardRecord& r, uint16_t fl, StoreKey* keys)
 }
 
 uint32_t CardStore::add(const StoreCardRecord& r) {
-    size_t len = StoreCardPack(r, buf_.data());
+    size_t len = StoreCardPack(r, buf_.get());
     if (!len) {
         err_ = kStoreTooLong;
         return 0;
     }
-    uint32_t addr = rdt_->add(buf_.data(), len);
+    uint32_t addr = rdt_->add(buf_.get(), len);
     if (!addr) {
         err_ = StoreResultOfVar(rdt_->last_error());
         return 0;
@@ -144,7 +154,7 @@ int CardStore::update(uint32_t addr, StoreCardRecord& r) {
     StoreCardRecord old;
     if ((err_ = read(old, addr))) return err_;
     r.claim = 0;
-    size_t len = StoreCardPack(r, buf_.data());
+    size_t len = StoreCardPack(r, buf_.get());
     if (!len) return err_ = kStoreTooLong;
     // Pairs of old and new keys that differ.
     StoreKey gone[kCardIndexes], come[kCardIndexes];
@@ -171,7 +181,7 @@ int CardStore::update(uint32_t addr, StoreCardRecord& r) {
     if ((err_ = StoreDeleteKeys(*rix_, tag_gone, ng, addr))) return err_;
     if ((err_ = StoreInsertKeys(*rix_, come, n, addr))) return err_;
     if ((err_ = StoreInsertKeys(*rix_, tag_come, nc, addr))) return err_;
-    return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.data(), len));
+    return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.get(), len));
 }
 
 int CardStore::remove(uint32_t addr) {
@@ -186,9 +196,9 @@ int CardStore::remove(uint32_t addr) {
 }
 
 int CardStore::read(StoreCardRecord& out, uint32_t addr) {
-    size_t got = rdt_->read(addr, buf_.data(), buf_.size());
+    size_t got = rdt_->read(addr, buf_.get(), kReadBuffer);
     if (!got) return kStoreNotFound;
-    return StoreCardUnpack(buf_.data(), got, out) ? kStoreOk : kStoreDamaged;
+    return StoreCardUnpack(buf_.get(), got, out) ? kStoreOk : kStoreDamaged;
 }
 
 uint32_t CardStore::found(StoreCardRecord& out, int r, const IdxKey& k) {
@@ -261,9 +271,9 @@ int CardStore::read_at(StoreCardRecord& out, uint32_t addr, int index, bool* pos
 }
 
 int CardStore::write_at(uint32_t addr, const StoreCardRecord& r) {
-    size_t len = StoreCardPack(r, buf_.data());
+    size_t len = StoreCardPack(r, buf_.get());
     if (!len) return err_ = kStoreTooLong;
-    return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.data(), len));
+    return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.get(), len));
 }
 
 uint32_t CardStore::count() { return rdt_->count(); }

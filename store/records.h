@@ -34,6 +34,7 @@
 
 #include "store/env.h"
 #include "store/index.h"
+#include "store/pool.h"
 #include "store/notes.h"
 #include "store/storebase.h"
 #include "store/varfile.h"
@@ -135,7 +136,7 @@ private:
     StoreIndexCursor cursor_;
     const uint8_t* body_ = nullptr;
     ClaimHolderActive active_ = [](uint32_t) { return false; };
-    std::vector<uint8_t> buf_;
+    PoolBlock buf_;  // packing and reading, from the store's pool
     int err_ = 0;
 };
 

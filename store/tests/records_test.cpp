@@ -263,3 +263,18 @@ TEST(CardStore, ChangesOfAReadOnlyStoreReportTheRefusal) {
     StoreCardRecord got;
     EXPECT_EQ(a, s->find(got, "acme", 0));
 }
+
+TEST(CardStore, NoBufferFromThePoolGivesNoStore) {
+    ScratchDir dir;
+    TestEnv env;
+    // Leave room for the index file's page buffers only.
+    void* hog = env.pool.alloc(StorePool::kDefaultMaxParagraphs * StorePool::kParagraph - 6000);
+    ASSERT_TRUE(hog);
+    int err = 0;
+    EXPECT_FALSE(StoreCardCreate(env, dir.file("DB"), "", &err));
+    EXPECT_EQ(kStoreNoMemory, err);
+    env.pool.free(hog);
+    auto s = StoreCardOpen(env, dir.file("DB"), "", &err);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(0u, s->count());
+}
