@@ -34,6 +34,14 @@
 #define BIGLN_SELCHANGE 10  // list window
 #define BIGLN_CHAR      11  // character code
 
+// The same messages and notices under the names some programs give them.
+#define BIGL_SETITEMDATA BIGL_SETITEM
+#define BIGL_GETITEMDATA BIGL_GETITEM
+#define BIGL_SCROLLDOWN  BIGL_SHIFTDOWN
+#define BIGL_SCROLLUP    BIGL_SHIFTUP
+#define BIGLN_DROPITEM   BIGLN_RELEASE
+#define BIGLN_CHOOSE     BIGLN_DBLCLK
+
 inline int BigListNoticeId(WPARAM wParam) { return LOWORD(wParam); }
 inline int BigListNoticeCode(WPARAM wParam) { return HIWORD(wParam); }
 inline int BigListNoticeValue(LPARAM lParam) { return static_cast<int>(lParam); }

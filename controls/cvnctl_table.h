@@ -34,6 +34,8 @@
 #define TBL_GETCOLWIDTH   (WM_USER + 22)  // wParam column; pixels or -1
 #define TBL_SETHOLDTIME   (WM_USER + 23)  // wParam milliseconds; returns the previous value
 #define TBL_GETCLICKPOS   (WM_USER + 24)  // MAKELONG(x, y) of the last left-button click
+// The sort column is also called the current column.
+#define TBL_SETCURCOL     TBL_SETSORTCOL
 
 // Notification codes. WM_COMMAND: LOWORD(wParam) the table's id,
 // HIWORD(wParam) the code, lParam the value (a row, column or flag; -1 for none).
