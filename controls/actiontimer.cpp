@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "controls/actiontimer_logic.h"
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_actiontimer.h"
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -36,16 +36,11 @@ struct ActionTimer {
     HFONT font = nullptr;
 };
 
-ActionTimer* State(HWND hwnd) { return reinterpret_cast<ActionTimer*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+ActionTimer* State(HWND hwnd) { return StateOf<ActionTimer>(hwnd); }
 
 void DrawCentred(HDC dc, HBITMAP bmp, const RECT& rc) {
-    if (!bmp) return;
-    HDC src = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(src, bmp);
-    BitBlt(dc, rc.left + (rc.right - rc.left - kBitmapWidth) / 2, rc.top + (rc.bottom - rc.top - kBitmapHeight) / 2,
-           kBitmapWidth, kBitmapHeight, src, 0, 0, SRCCOPY);
-    SelectObject(src, old);
-    DeleteDC(src);
+    BlitBitmap(dc, bmp, rc.left + (rc.right - rc.left - kBitmapWidth) / 2,
+               rc.top + (rc.bottom - rc.top - kBitmapHeight) / 2, kBitmapWidth, kBitmapHeight);
 }
 
 void Paint(HWND hwnd, const ActionTimer* s, HDC target) {
@@ -76,9 +71,7 @@ void Paint(HWND hwnd, const ActionTimer* s, HDC target) {
 }
 
 void PaintNow(HWND hwnd, const ActionTimer* s) {
-    HDC dc = GetDC(hwnd);
-    Paint(hwnd, s, dc);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
 }
 
 void RepaintIfStopped(HWND hwnd, const ActionTimer* s) {
@@ -86,7 +79,7 @@ void RepaintIfStopped(HWND hwnd, const ActionTimer* s) {
 }
 
 void Notify(HWND hwnd, const ActionTimer* s, int code) {
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(s->id, code), reinterpret_cast<LPARAM>(hwnd));
+    SendNotice(hwnd, s->id, code, reinterpret_cast<LPARAM>(hwnd));
 }
 
 void CopyElapsed(HWND hwnd, const ActionTimer* s) {
@@ -142,16 +135,14 @@ extern "C" LRESULT CALLBACK ACTIONCTLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) ActionTimer;
+        s = AttachState<ActionTimer>(hwnd);
         if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         return Create(hwnd, s, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
     case WM_NCDESTROY:
         Destroy(hwnd, s);
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case ACT_SETELAPSED:
         s->elapsed = actiontimer::Limit(static_cast<uint32_t>(lParam));
@@ -212,16 +203,9 @@ extern "C" LRESULT CALLBACK ACTIONCTLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <vector>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_biglist.h"
 #include "controls/library.h"
 
@@ -68,11 +68,10 @@ void FreeButtonBitmaps() {
     }
 }
 
-BigList* State(HWND hwnd) { return reinterpret_cast<BigList*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+BigList* State(HWND hwnd) { return StateOf<BigList>(hwnd); }
 
 void Notify(HWND hwnd, const BigList& s, int code, LPARAM value) {
-    HWND parent = GetParent(hwnd);
-    if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(s.id, code), value);
+    SendNotice(hwnd, s.id, code, value);
 }
 
 int ClientWidth(HWND hwnd) {
@@ -102,9 +101,7 @@ void DrawRow(HWND hwnd, const BigList& s, HDC dc, int slot, UINT action) {
 }
 
 void Redraw(HWND hwnd, const BigList& s, int slot, UINT action) {
-    HDC dc = GetDC(hwnd);
-    DrawRow(hwnd, s, dc, slot, action);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { DrawRow(hwnd, s, dc, slot, action); });
 }
 
 bool Select(HWND hwnd, BigList& s, int n) {
@@ -248,15 +245,13 @@ extern "C" LRESULT CALLBACK BIGLISTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
     BigList* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = new (std::nothrow) BigList;
+        auto* created = AttachState<BigList>(hwnd);
         if (!created) return FALSE;
         created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -345,11 +340,7 @@ extern "C" LRESULT CALLBACK BIGLISTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (dis->CtlType != ODT_BUTTON || dis->CtlID < 1 || dis->CtlID > 4) return FALSE;
         HBITMAP bitmap = g_bitmaps[dis->CtlID - 1][(dis->itemState & ODS_SELECTED) ? 2 : 0];
-        HDC mem = CreateCompatibleDC(dis->hDC);
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        BitBlt(dis->hDC, 0, 0, kButtonSize, kButtonSize, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        BlitBitmap(dis->hDC, bitmap, 0, 0, kButtonSize, kButtonSize);
         return TRUE;
     }
     case WM_COMMAND:

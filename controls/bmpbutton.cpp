@@ -3,10 +3,9 @@
 // caption. The bitmaps belong to the caller.
 #include <windows.h>
 
-#include <new>
-
 #include "controls/button_logic.h"
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_button.h"
 #include "controls/library.h"
 
@@ -25,7 +24,7 @@ struct BitmapButton {
     int check = 0;
 };
 
-BitmapButton* State(HWND hwnd) { return reinterpret_cast<BitmapButton*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+BitmapButton* State(HWND hwnd) { return StateOf<BitmapButton>(hwnd); }
 
 void Paint(HWND hwnd, const BitmapButton* s, HDC dc) {
     const Look look = LookOf(s->disabled, s->press, s->check != 0);
@@ -54,23 +53,11 @@ void Paint(HWND hwnd, const BitmapButton* s, HDC dc) {
 }
 
 void PaintNow(HWND hwnd, const BitmapButton* s) {
-    HDC dc = GetDC(hwnd);
-    Paint(hwnd, s, dc);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     ValidateRect(hwnd, nullptr);
 }
 
-bool Inside(HWND hwnd, LPARAM lParam) {
-    POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(hwnd, &pt);
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    return PtInRect(&wr, pt) != FALSE;
-}
-
-void Notify(HWND hwnd, int code) {
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
+void Notify(HWND hwnd, int code) { SendNotice(hwnd, code); }
 
 void Deliver(HWND hwnd, const Events& e) {
     if (e.repaint) PaintNow(hwnd, State(hwnd));
@@ -90,9 +77,8 @@ extern "C" LRESULT CALLBACK BMPBUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) BitmapButton;
+        s = AttachState<BitmapButton>(hwnd);
         if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE: {
         const CREATESTRUCTA* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -103,8 +89,7 @@ extern "C" LRESULT CALLBACK BMPBUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam
         return 0;
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_SIZE:
         s->width = LOWORD(lParam);
@@ -148,26 +133,19 @@ extern "C" LRESULT CALLBACK BMPBUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam
         Deliver(hwnd, Down(s->press, s->notify != 0));
         return 0;
     case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd) Deliver(hwnd, Move(s->press, s->notify != 0, Inside(hwnd, lParam)));
+        if (GetCapture() == hwnd) Deliver(hwnd, Move(s->press, s->notify != 0, InWindowRect(hwnd, lParam)));
         return 0;
     case WM_LBUTTONUP:
         if (GetCapture() == hwnd) {
             ReleaseCapture();
-            Deliver(hwnd, Up(s->press, s->notify != 0, Inside(hwnd, lParam)));
+            Deliver(hwnd, Up(s->press, s->notify != 0, InWindowRect(hwnd, lParam)));
         }
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -2,10 +2,9 @@
 // optional one-pixel borders on chosen sides.
 #include <windows.h>
 
-#include <new>
-
 #include "controls/button_logic.h"
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_button.h"
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -23,7 +22,7 @@ struct PushButton {
     int check = 0;
 };
 
-PushButton* State(HWND hwnd) { return reinterpret_cast<PushButton*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+PushButton* State(HWND hwnd) { return StateOf<PushButton>(hwnd); }
 
 bool HasBorder(HWND hwnd) { return (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_BORDER) != 0; }
 
@@ -65,23 +64,11 @@ void Paint(HWND hwnd, const PushButton* s, HDC target) {
 }
 
 void PaintNow(HWND hwnd, const PushButton* s) {
-    HDC dc = GetDC(hwnd);
-    Paint(hwnd, s, dc);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     ValidateRect(hwnd, nullptr);
 }
 
-bool Inside(HWND hwnd, LPARAM lParam) {
-    POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(hwnd, &pt);
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    return PtInRect(&wr, pt) != FALSE;
-}
-
-void Notify(HWND hwnd, int code) {
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
+void Notify(HWND hwnd, int code) { SendNotice(hwnd, code); }
 
 // Runs the events of one mouse message; the parent may destroy the button
 // while it handles a notice.
@@ -116,14 +103,12 @@ extern "C" LRESULT CALLBACK BUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, L
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) PushButton;
+        s = AttachState<PushButton>(hwnd);
         if (!s) return FALSE;
         s->borders = (reinterpret_cast<const CREATESTRUCTA*>(lParam)->style & WS_BORDER) ? 15 : 0;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case BTN_SETCHECK:
         s->check = static_cast<int>(wParam);
@@ -153,12 +138,12 @@ extern "C" LRESULT CALLBACK BUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, L
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd) Deliver(hwnd, Move(s->press, s->notify != 0, Inside(hwnd, lParam)));
+        if (GetCapture() == hwnd) Deliver(hwnd, Move(s->press, s->notify != 0, InWindowRect(hwnd, lParam)));
         return 0;
     case WM_LBUTTONUP:
         if (GetCapture() == hwnd) {
             ReleaseCapture();
-            Deliver(hwnd, Up(s->press, s->notify != 0, Inside(hwnd, lParam)));
+            Deliver(hwnd, Up(s->press, s->notify != 0, InWindowRect(hwnd, lParam)));
         }
         return 0;
     case WM_SETFOCUS:
@@ -191,16 +176,9 @@ extern "C" LRESULT CALLBACK BUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, L
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

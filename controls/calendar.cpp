@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "controls/calendar_logic.h"
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_calendar.h"
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -37,7 +37,7 @@ struct Calendar {
     bool closing = false;
 };
 
-Calendar* State(HWND hwnd) { return reinterpret_cast<Calendar*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+Calendar* State(HWND hwnd) { return StateOf<Calendar>(hwnd); }
 
 struct Month {
     int day, month, year;
@@ -155,15 +155,7 @@ void Paint(HWND hwnd, const Calendar* s, HDC dc) {
     for (int i = 0; i < 4; ++i) {
         const RECT r = CellRect(s, kButtonColumns[i], 0);
         RaisedBox(dc, r);
-        if (!s->buttons[i]) continue;
-        BITMAP info;
-        GetObjectA(s->buttons[i], sizeof info, &info);
-        HDC src = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(src, s->buttons[i]);
-        BitBlt(dc, r.left + (s->cell_width - info.bmWidth) / 2, r.top + (s->cell_height - info.bmHeight) / 2,
-               info.bmWidth, info.bmHeight, src, 0, 0, SRCAND);
-        SelectObject(src, old);
-        DeleteDC(src);
+        BlitBitmapCentred(dc, s->buttons[i], r, 0, SRCAND);
     }
     const RECT title_rect = CellRect(s, 2, 0, 3);
     RaisedBox(dc, title_rect);
@@ -269,9 +261,8 @@ extern "C" LRESULT CALLBACK CALENDARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, 
             if (Calendar* other = State(g_open)) Close(g_open, other, false);
         }
         g_open = nullptr;
-        s = new (std::nothrow) Calendar;
+        s = AttachState<Calendar>(hwnd);
         if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         return Create(hwnd, s, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
@@ -279,8 +270,7 @@ extern "C" LRESULT CALLBACK CALENDARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, 
         if (g_open == hwnd) g_open = nullptr;
         if (s->font) DeleteObject(s->font);
         for (HBITMAP b : s->buttons) if (b) DeleteObject(b);
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case CALW_SETDATE:
         SizeAndPlace(hwnd, s);
@@ -350,16 +340,9 @@ extern "C" LRESULT CALLBACK CALENDARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, 
         Close(hwnd, s, to == nullptr);
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -1,9 +1,9 @@
 // CheckButton: a raised button with a check box; the parent sets the check.
 #include <windows.h>
 
-#include <new>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_checkbutton.h"
 #include "controls/library.h"
 
@@ -22,7 +22,7 @@ struct CheckButton {
     unsigned state = 0;
 };
 
-CheckButton* State(HWND hwnd) { return reinterpret_cast<CheckButton*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+CheckButton* State(HWND hwnd) { return StateOf<CheckButton>(hwnd); }
 
 void Run(HDC dc, HPEN pen, int x0, int y0, int x1, int y1) {  // inclusive ends
     HGDIOBJ old = SelectObject(dc, pen);
@@ -70,13 +70,7 @@ void Paint(HWND hwnd, const CheckButton* s, HDC target) {
     Run(dc, LightGrayPen(), bx + 1, by + 10, bx + 10, by + 10);
     Run(dc, LightGrayPen(), bx + 10, by + 1, bx + 10, by + 10);
     if (s->state & kChecked) {
-        if (HBITMAP mark = disabled ? g_check_disabled : g_check) {
-            HDC src = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(src, mark);
-            BitBlt(dc, bx + 3, by + 3, 7, 7, src, 0, 0, SRCCOPY);
-            SelectObject(src, old);
-            DeleteDC(src);
-        }
+        BlitBitmap(dc, disabled ? g_check_disabled : g_check, bx + 3, by + 3, 7, 7);
     }
 
     // The caption at x = 22, vertically centred and lowered by 1 (2 pressed).
@@ -117,7 +111,7 @@ void Change(HWND hwnd, CheckButton* s, unsigned bits, bool on) {
 }
 
 void Click(HWND hwnd) {
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    SendNotice(hwnd, BN_CLICKED);
 }
 
 bool LoadMarks() {
@@ -142,14 +136,12 @@ extern "C" LRESULT CALLBACK CHECKBUTTONWNDPROC(HWND hwnd, UINT msg, WPARAM wPara
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) CheckButton;
+        s = AttachState<CheckButton>(hwnd);
         if (!s) return FALSE;
         if (reinterpret_cast<const CREATESTRUCTA*>(lParam)->style & WS_DISABLED) s->state |= kDisabled;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case CHKB_GETCHECK:
     case BM_GETCHECK:
@@ -218,16 +210,9 @@ extern "C" LRESULT CALLBACK CHECKBUTTONWNDPROC(HWND hwnd, UINT msg, WPARAM wPara
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -5,10 +5,10 @@
 
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <string>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_clockface.h"
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -39,7 +39,7 @@ struct ClockFace {
     HBITMAP sun = nullptr;
 };
 
-ClockFace* State(HWND hwnd) { return reinterpret_cast<ClockFace*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+ClockFace* State(HWND hwnd) { return StateOf<ClockFace>(hwnd); }
 
 HFONT OrSystem(HFONT f) { return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
@@ -88,14 +88,6 @@ std::string TimeText(const ClockFace& s) {
     return text;
 }
 
-void Line(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
 
 void Paint(HWND hwnd, const ClockFace& s, HDC target) {
     RECT tile = {0, 0, s.width, s.height};
@@ -128,15 +120,15 @@ void Paint(HWND hwnd, const ClockFace& s, HDC target) {
             FrameRect(dc, &ring, caption);
         }
         DeleteObject(caption);
-        Line(dc, RGB(0xFF, 0xFF, 0xFF), w - 5, 4, w - 5, h - 4);
-        Line(dc, RGB(0xFF, 0xFF, 0xFF), 4, h - 5, w - 4, h - 5);
-        Line(dc, RGB(0, 0, 0), 4, 4, w - 5, 4);
-        Line(dc, RGB(0, 0, 0), 4, 4, 4, h - 5);
+        DrawLine(dc, w - 5, 4, w - 5, h - 4, RGB(0xFF, 0xFF, 0xFF));
+        DrawLine(dc, 4, h - 5, w - 4, h - 5, RGB(0xFF, 0xFF, 0xFF));
+        DrawLine(dc, 4, 4, w - 5, 4, RGB(0, 0, 0));
+        DrawLine(dc, 4, 4, 4, h - 5, RGB(0, 0, 0));
     }
-    Line(dc, RGB(0xFF, 0xFF, 0xFF), 1, 1, w - 1, 1);
-    Line(dc, RGB(0xFF, 0xFF, 0xFF), 1, 1, 1, h - 1);
-    Line(dc, RGB(0, 0, 0), w - 1, 0, w - 1, h);
-    Line(dc, RGB(0, 0, 0), 0, h - 1, w, h - 1);
+    DrawLine(dc, 1, 1, w - 1, 1, RGB(0xFF, 0xFF, 0xFF));
+    DrawLine(dc, 1, 1, 1, h - 1, RGB(0xFF, 0xFF, 0xFF));
+    DrawLine(dc, w - 1, 0, w - 1, h, RGB(0, 0, 0));
+    DrawLine(dc, 0, h - 1, w, h - 1, RGB(0, 0, 0));
     HPEN dark = CreatePen(PS_SOLID, 1, kDarkGray);
     HGDIOBJ oldPen = SelectObject(dc, dark);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -172,14 +164,12 @@ extern "C" LRESULT CALLBACK TCLOCKWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     ClockFace* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = new (std::nothrow) ClockFace;
+        auto* created = AttachState<ClockFace>(hwnd);
         if (!created) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -248,21 +238,12 @@ extern "C" LRESULT CALLBACK TCLOCKWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
         return 0;
     case CLK_SETSUN: {
         s->showSun = wParam != 0;
-        HDC dc = GetDC(hwnd);
-        Paint(hwnd, *s, dc);
-        ReleaseDC(hwnd, dc);
+        PaintWithWindowDC(hwnd, [&](HDC dc) { Paint(hwnd, *s, dc); });
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, *s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, *s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
     case WM_LBUTTONDOWN:
         Notify(hwnd, CLKN_LBUTTONDOWN, reinterpret_cast<WPARAM>(hwnd), lParam);
         return 0;

@@ -3,9 +3,8 @@
 // on to the parent.
 #include <windows.h>
 
-#include <new>
-
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_calendar.h"
 #include "controls/cvnctl_date.h"
 #include "controls/library.h"
@@ -24,7 +23,7 @@ struct DateField {
     HBITMAP down = nullptr;
 };
 
-DateField* State(HWND hwnd) { return reinterpret_cast<DateField*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+DateField* State(HWND hwnd) { return StateOf<DateField>(hwnd); }
 
 void Layout(const DateField* s, int w, int h, bool repaint) {
     MoveWindow(s->edit, 2, 2, w - 23, h - 3, repaint);
@@ -46,15 +45,6 @@ bool Create(HWND hwnd, DateField* s) {
     return true;
 }
 
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 // The sunken frame around the field: dark grey and black on the left and top,
 // white on the right and bottom, outside the field's own rectangle.
 void PaintFrame(HWND hwnd, HDC dc) {
@@ -62,24 +52,12 @@ void PaintFrame(HWND hwnd, HDC dc) {
     GetClientRect(hwnd, &rc);
     const int right = rc.right - kButtonWidth - 1;  // the column between field and button
     const int bottom = rc.bottom - 1;
-    Line(dc, 0, bottom, 0, -1, kDarkGray);
-    Line(dc, 0, 0, right, 0, kDarkGray);
-    Line(dc, 1, bottom - 1, 1, 0, RGB(0, 0, 0));
-    Line(dc, 1, 1, right, 1, RGB(0, 0, 0));
-    Line(dc, right, 0, right, bottom + 1, RGB(255, 255, 255));
-    Line(dc, 0, bottom, right, bottom, RGB(255, 255, 255));
-}
-
-void DrawPicture(HDC dc, HBITMAP bmp, const RECT& rc, int shift) {
-    if (!bmp) return;
-    BITMAP info;
-    GetObjectA(bmp, sizeof info, &info);
-    HDC src = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(src, bmp);
-    BitBlt(dc, rc.left + (rc.right - rc.left - info.bmWidth) / 2 + shift,
-           rc.top + (rc.bottom - rc.top - info.bmHeight) / 2 + shift, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
-    SelectObject(src, old);
-    DeleteDC(src);
+    DrawLine(dc, 0, bottom, 0, -1, kDarkGray);
+    DrawLine(dc, 0, 0, right, 0, kDarkGray);
+    DrawLine(dc, 1, bottom - 1, 1, 0, RGB(0, 0, 0));
+    DrawLine(dc, 1, 1, right, 1, RGB(0, 0, 0));
+    DrawLine(dc, right, 0, right, bottom + 1, RGB(255, 255, 255));
+    DrawLine(dc, 0, bottom, right, bottom, RGB(255, 255, 255));
 }
 
 // The calendar button: light grey inside a black outline, raised with
@@ -93,15 +71,15 @@ void DrawButton(const DateField* s, const DRAWITEMSTRUCT* di) {
     FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const int l = rc.left + 1, t = rc.top + 1, r = rc.right - 2, b = rc.bottom - 2;
     if (di->itemAction != ODA_DRAWENTIRE && di->itemAction != ODA_SELECT) {
-        DrawPicture(dc, s->down, rc, 1);
-        Line(dc, l, b, l, t, kDarkGray);
-        Line(dc, l, t, r + 1, t, kDarkGray);
+        BlitBitmapCentred(dc, s->down, rc, 1);
+        DrawLine(dc, l, b, l, t, kDarkGray);
+        DrawLine(dc, l, t, r + 1, t, kDarkGray);
     } else {
-        DrawPicture(dc, s->up, rc, 0);
-        Line(dc, l, b, l, t, RGB(255, 255, 255));
-        Line(dc, l, t, r + 1, t, RGB(255, 255, 255));
-        Line(dc, l, b, r, b, kDarkGray);
-        Line(dc, r, b, r, t - 1, kDarkGray);
+        BlitBitmapCentred(dc, s->up, rc);
+        DrawLine(dc, l, b, l, t, RGB(255, 255, 255));
+        DrawLine(dc, l, t, r + 1, t, RGB(255, 255, 255));
+        DrawLine(dc, l, b, r, b, kDarkGray);
+        DrawLine(dc, r, b, r, t - 1, kDarkGray);
     }
 }
 
@@ -125,17 +103,14 @@ extern "C" LRESULT CALLBACK DATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) DateField;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
+        if (!AttachState<DateField>(hwnd)) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         return Create(hwnd, s) ? 0 : -1;
     case WM_NCDESTROY:
         if (s->up) DeleteObject(s->up);
         if (s->down) DeleteObject(s->down);
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case DATE_SETDATE:
     case DATE_SETTEXT:
@@ -175,7 +150,7 @@ extern "C" LRESULT CALLBACK DATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == DATE_FIELD_ID) {
-            SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), HIWORD(wParam)), lParam);
+            SendNotice(hwnd, GetDlgCtrlID(hwnd), HIWORD(wParam), lParam);
         } else if (LOWORD(wParam) == DATE_BUTTON_ID) {
             OpenCalendar(hwnd, s);
         }

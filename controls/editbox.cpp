@@ -5,11 +5,11 @@
 #include <windows.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_editbox.h"
 #include "controls/editbox_logic.h"
 #include "controls/library.h"
@@ -36,7 +36,7 @@ struct EditBoxWindow {
     int consentDepth = 0;  // notices of item deletion still out
 };
 
-EditBoxWindow* State(HWND hwnd) { return reinterpret_cast<EditBoxWindow*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+EditBoxWindow* State(HWND hwnd) { return StateOf<EditBoxWindow>(hwnd); }
 
 bool IsLetter(unsigned char c) { return IsCharAlphaA(static_cast<CHAR>(c)) != FALSE; }
 
@@ -47,8 +47,7 @@ HFONT FontOf(const EditBoxWindow& s) {
 // Sends one notification with a notice of its own; returns the reply.
 WORD Notify(HWND hwnd, const EditBoxWindow& s, WORD code, WORD value) {
     EditBoxNotice notice = {code, value, 0};
-    HWND parent = GetParent(hwnd);
-    if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(s.id, code), reinterpret_cast<LPARAM>(&notice));
+    SendNotice(hwnd, s.id, code, reinterpret_cast<LPARAM>(&notice));
     return notice.reply;
 }
 
@@ -486,15 +485,13 @@ extern "C" LRESULT CALLBACK EBOXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     EditBoxWindow* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = new (std::nothrow) EditBoxWindow;
+        auto* created = AttachState<EditBoxWindow>(hwnd);
         if (!created) return FALSE;
         created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);

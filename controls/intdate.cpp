@@ -3,9 +3,8 @@
 // window bytes.
 #include <windows.h>
 
-#include <new>
-
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_intdate.h"
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -29,9 +28,7 @@ struct DateEdit {
     bool notifying = false;
 };
 
-DateEdit* State(HWND hwnd) {
-    return reinterpret_cast<DateEdit*>(GetWindowLongPtrA(hwnd, EditSlotOffset(0)));
-}
+DateEdit* State(HWND hwnd) { return StateOf<DateEdit>(hwnd, EditSlotOffset(0)); }
 
 LRESULT Edit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcA(EditProc(), hwnd, msg, wParam, lParam);
@@ -57,8 +54,7 @@ void SetValue(HWND hwnd, DateEdit* s, int32_t value) {
     }
     UpdateWindow(hwnd);
     s->notifying = true;
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), DATEN_CHANGED),
-                 reinterpret_cast<LPARAM>(hwnd));
+    SendNotice(hwnd, DATEN_CHANGED);
     if (DateEdit* still = State(hwnd)) still->notifying = false;
 }
 
@@ -120,9 +116,7 @@ extern "C" LRESULT CALLBACK INTDATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
     DateEdit* s = State(hwnd);
     if (!s) {
         if (msg != WM_NCCREATE) return Edit(hwnd, msg, wParam, lParam);
-        s = new (std::nothrow) DateEdit;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, EditSlotOffset(0), reinterpret_cast<LONG_PTR>(s));
+        if (!AttachState<DateEdit>(hwnd, EditSlotOffset(0))) return FALSE;
         return Edit(hwnd, msg, wParam, lParam);
     }
     switch (msg) {
@@ -133,8 +127,7 @@ extern "C" LRESULT CALLBACK INTDATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
         return r;
     }
     case WM_NCDESTROY: {
-        SetWindowLongPtrA(hwnd, EditSlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s, EditSlotOffset(0));
         return Edit(hwnd, msg, wParam, lParam);
     }
     case DATE_SETDATE:

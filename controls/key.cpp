@@ -1,10 +1,10 @@
 // HALVORIXKEY: builds a shortcut-key combination from key presses and shows it.
 #include <windows.h>
 
-#include <new>
 #include <string>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_key.h"
 #include "controls/key_logic.h"
 #include "controls/library.h"
@@ -18,7 +18,7 @@ struct KeyField {
     keyfield::Combination combination;
 };
 
-KeyField* State(HWND hwnd) { return reinterpret_cast<KeyField*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+KeyField* State(HWND hwnd) { return StateOf<KeyField>(hwnd); }
 
 void Paint(HWND hwnd, const KeyField* s, HDC target) {
     RECT rc;
@@ -39,9 +39,7 @@ void Paint(HWND hwnd, const KeyField* s, HDC target) {
 }
 
 void PaintNow(HWND hwnd, const KeyField* s) {
-    HDC dc = GetDC(hwnd);
-    Paint(hwnd, s, dc);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     ValidateRect(hwnd, nullptr);
 }
 
@@ -55,13 +53,11 @@ extern "C" LRESULT CALLBACK KEYCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) KeyField;
+        s = AttachState<KeyField>(hwnd);
         if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case KEY_SETKEY:
         s->combination.modifiers = LOWORD(lParam);
@@ -93,16 +89,9 @@ extern "C" LRESULT CALLBACK KEYCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

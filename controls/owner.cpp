@@ -2,9 +2,9 @@
 // its input as WM_PARENTNOTIFY with a record that names the control.
 #include <windows.h>
 
-#include <new>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_owner.h"
 #include "controls/library.h"
 
@@ -22,7 +22,7 @@ struct OwnerControl {
     HFONT font = nullptr;
 };
 
-OwnerControl* State(HWND hwnd) { return reinterpret_cast<OwnerControl*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+OwnerControl* State(HWND hwnd) { return StateOf<OwnerControl>(hwnd); }
 
 LRESULT NotifyParent(HWND hwnd, UINT code, LPARAM lParam) {
     HWND parent = GetParent(hwnd);
@@ -54,9 +54,7 @@ void Draw(HWND hwnd, const OwnerControl& s, HDC dc, UINT action) {
 }
 
 void DrawNow(HWND hwnd, const OwnerControl& s, UINT action) {
-    HDC dc = GetDC(hwnd);
-    Draw(hwnd, s, dc, action);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { Draw(hwnd, s, dc, action); });
 }
 
 }  // namespace
@@ -75,18 +73,16 @@ extern "C" LRESULT CALLBACK OWNERCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LP
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* created = new (std::nothrow) OwnerControl;
+        auto* created = AttachState<OwnerControl>(hwnd);
         if (!created) return FALSE;
         created->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
         created->width = cs->cx;
         created->height = cs->cy;
         created->dialogCode = static_cast<DWORD>(cs->style);
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -2,9 +2,9 @@
 // drawn by kind (the low word of the style) on each WM_PAINT.
 #include <windows.h>
 
-#include <new>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_shade.h"
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -18,7 +18,7 @@ struct Shade {
     HFONT font = nullptr;
 };
 
-Shade* State(HWND hwnd) { return reinterpret_cast<Shade*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+Shade* State(HWND hwnd) { return StateOf<Shade>(hwnd); }
 
 void PaintShade(HWND hwnd, const Shade& s, HDC dc) {
     RECT rc;
@@ -59,14 +59,12 @@ extern "C" LRESULT CALLBACK SHADECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LP
     Shade* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = new (std::nothrow) Shade;
+        auto* created = AttachState<Shade>(hwnd);
         if (!created) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_statusbar.h"
 #include "controls/library.h"
 #include "controls/statusbar_logic.h"
@@ -498,18 +498,16 @@ extern "C" LRESULT CALLBACK STATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     switch (msg) {
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        s = new (std::nothrow) StatusBar;
+        s = AttachState<StatusBar>(hwnd);
         if (!s) return -1;
         s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return SetDefaultPanes(hwnd, s) ? 0 : -1;
     }
     case WM_DESTROY:
         for (size_t i = 0; i < s->panes.size(); ++i) KillPaneTimer(hwnd, s->panes[i], i);
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         break;
     case STB_SETPANES: {
         const auto* descs = reinterpret_cast<const StatusPaneDesc*>(lParam);

@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_stopwatch.h"
 #include "controls/library.h"
 #include "controls/stopwatch_logic.h"
@@ -45,11 +45,10 @@ struct StopWatch {
     UINT_PTR timer = 0;
 };
 
-StopWatch* State(HWND hwnd) { return reinterpret_cast<StopWatch*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+StopWatch* State(HWND hwnd) { return StateOf<StopWatch>(hwnd); }
 
 bool Ask(HWND hwnd, const StopWatch& s, int code) {
-    HWND parent = GetParent(hwnd);
-    return parent && SendMessageA(parent, WM_COMMAND, MAKEWPARAM(s.id, code), reinterpret_cast<LPARAM>(hwnd)) != 0;
+    return SendNotice(hwnd, s.id, code, reinterpret_cast<LPARAM>(hwnd)) != 0;
 }
 
 RECT TextRect(const StopWatch& s) {
@@ -82,9 +81,7 @@ void PaintText(HWND hwnd, const StopWatch& s, HDC target) {
 }
 
 void RepaintTextNow(HWND hwnd, const StopWatch& s) {
-    HDC dc = GetDC(hwnd);
-    PaintText(hwnd, s, dc);
-    ReleaseDC(hwnd, dc);
+    PaintWithWindowDC(hwnd, [&](HDC dc) { PaintText(hwnd, s, dc); });
 }
 
 void PlaceButtons(const StopWatch& s) {
@@ -171,15 +168,13 @@ extern "C" LRESULT CALLBACK TIMERWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPA
     StopWatch* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = new (std::nothrow) StopWatch;
+        auto* created = AttachState<StopWatch>(hwnd);
         if (!created) return FALSE;
         created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -247,26 +242,12 @@ extern "C" LRESULT CALLBACK TIMERWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPA
         if (dis->CtlType != ODT_BUTTON) return 0;
         int triple = dis->CtlID == kResetButton ? 6 : (s->watch.running() ? 3 : 0);
         int which = (dis->itemState & ODS_DISABLED) ? 0 : (dis->itemState & ODS_SELECTED) ? 2 : 1;
-        HBITMAP bitmap = s->bitmaps[triple + which];
-        if (bitmap) {
-            HDC mem = CreateCompatibleDC(dis->hDC);
-            HGDIOBJ old = SelectObject(mem, bitmap);
-            BitBlt(dis->hDC, 0, 0, s->buttonWidth, s->buttonHeight, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-        }
+        BlitBitmap(dis->hDC, s->bitmaps[triple + which], 0, 0, s->buttonWidth, s->buttonHeight);
         return 1;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintText(hwnd, *s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        PaintText(hwnd, *s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { PaintText(hwnd, *s, dc); });
     case WM_LBUTTONDBLCLK:
         CopyText(hwnd, *s);
         return 0;

@@ -3,10 +3,10 @@
 // control keeps.
 #include <windows.h>
 
-#include <new>
 #include <string>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_tabdialog.h"
 #include "controls/library.h"
 #include "controls/tabdialog_logic.h"
@@ -29,7 +29,7 @@ struct TabDialog {
     HPEN dark_pen = nullptr;
 };
 
-TabDialog* State(HWND hwnd) { return reinterpret_cast<TabDialog*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+TabDialog* State(HWND hwnd) { return StateOf<TabDialog>(hwnd); }
 
 HGDIOBJ FontOf(const TabDialog* s) { return s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(SYSTEM_FONT); }
 
@@ -122,7 +122,7 @@ void Paint(HWND hwnd, const TabDialog* s, HDC dc) {
 }
 
 void Notify(HWND hwnd, int code) {
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+    SendNotice(hwnd, code);
 }
 
 void Select(HWND hwnd, TabDialog* s, int page, bool notify) {
@@ -153,18 +153,16 @@ extern "C" LRESULT CALLBACK TABDIALOGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
     }
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) TabDialog;
+        s = AttachState<TabDialog>(hwnd);
         if (!s) return FALSE;
         s->dark_pen = CreatePen(PS_SOLID, 1, kDarkGray);
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         Relayout(hwnd, s);
         return 0;
     case WM_NCDESTROY:
         if (s->dark_pen) DeleteObject(s->dark_pen);
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case TABDLG_SETCOLUMNS:
     case TABDLG_SETROWS: {
@@ -241,16 +239,9 @@ extern "C" LRESULT CALLBACK TABDIALOGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
         if (page >= 0) Select(hwnd, s, page, true);
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, s, dc); });
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_table.h"
 #include "controls/library.h"
 #include "controls/table_logic.h"
@@ -49,7 +49,7 @@ HWND g_holdTable = nullptr;
 // The copy handed out by TBL_GETROWCELLS, valid until the next one.
 HMEMITEM g_rowCellsCopy = nullptr;
 
-TableWindow* State(HWND hwnd) { return reinterpret_cast<TableWindow*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+TableWindow* State(HWND hwnd) { return StateOf<TableWindow>(hwnd); }
 
 int CompareText(const char* a, const char* b) { return lstrcmpA(a, b); }
 
@@ -58,8 +58,7 @@ HFONT FontOf(const TableWindow& s) {
 }
 
 void Notify(HWND hwnd, const TableWindow& s, int code, int value) {
-    HWND parent = GetParent(hwnd);
-    if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(s.id, code), static_cast<LPARAM>(value));
+    SendNotice(hwnd, s.id, code, static_cast<LPARAM>(value));
 }
 
 bool ParentIconic(HWND hwnd) {
@@ -152,14 +151,6 @@ void SortWithHourglass(HWND hwnd, TableWindow& s) {
 
 // ---- painting -------------------------------------------------------------
 
-void Line(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
 
 void FillColour(HDC dc, const RECT& rc, COLORREF colour) {
     HBRUSH b = CreateSolidBrush(colour);
@@ -290,10 +281,10 @@ void Paint(HWND hwnd, HDC target, const RECT& update) {
     HDC dc = CREATEMEMDC(&mem, target, &update);
     int w = client.right, h = client.bottom;
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    Line(dc, kWhite, 0, 0, w, 0);
-    Line(dc, kWhite, 0, 0, 0, h);
-    Line(dc, kDarkGray, w - 1, 0, w - 1, h);
-    Line(dc, kDarkGray, 0, h - 1, w, h - 1);
+    DrawLine(dc, 0, 0, w, 0, kWhite);
+    DrawLine(dc, 0, 0, 0, h, kWhite);
+    DrawLine(dc, w - 1, 0, w - 1, h, kDarkGray);
+    DrawLine(dc, 0, h - 1, w, h - 1, kDarkGray);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     HPEN light = CreatePen(PS_SOLID, 1, kLightGray);
     HGDIOBJ oldPen = SelectObject(dc, light);
@@ -305,12 +296,12 @@ void Paint(HWND hwnd, HDC target, const RECT& update) {
     // A sunken frame round each visible column.
     for (const tablelogic::Column& c : cols) {
         if (c.hidden()) continue;
-        Line(dc, kDarkGray, c.left - 1, 3, c.right + 1, 3);
-        Line(dc, kDarkGray, c.left - 1, 3, c.left - 1, h - 3);
-        Line(dc, kLightGray, c.left - 2, 3, c.left - 2, h - 3);
-        Line(dc, kLightGray, c.right + 1, 3, c.right + 1, h - 3);
-        Line(dc, kWhite, c.right, 3, c.right, h - 3);
-        Line(dc, kWhite, c.left - 1, h - 4, c.right + 1, h - 4);
+        DrawLine(dc, c.left - 1, 3, c.right + 1, 3, kDarkGray);
+        DrawLine(dc, c.left - 1, 3, c.left - 1, h - 3, kDarkGray);
+        DrawLine(dc, c.left - 2, 3, c.left - 2, h - 3, kLightGray);
+        DrawLine(dc, c.right + 1, 3, c.right + 1, h - 3, kLightGray);
+        DrawLine(dc, c.right, 3, c.right, h - 3, kWhite);
+        DrawLine(dc, c.left - 1, h - 4, c.right + 1, h - 4, kWhite);
         SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
         SelectObject(dc, GetStockObject(BLACK_PEN));
         Rectangle(dc, c.left, 4, c.right, h - 4);
@@ -333,13 +324,13 @@ void Paint(HWND hwnd, HDC target, const RECT& update) {
             DeleteObject(face);
             if (m.sorted()) {
                 if (i == m.sortColumn()) {
-                    Line(dc, kDarkGray, c.left + 1, 5, c.right - 1, 5);
-                    Line(dc, kDarkGray, c.left + 1, 5, c.left + 1, bottom - 1);
+                    DrawLine(dc, c.left + 1, 5, c.right - 1, 5, kDarkGray);
+                    DrawLine(dc, c.left + 1, 5, c.left + 1, bottom - 1, kDarkGray);
                 } else {
-                    Line(dc, kWhite, c.left + 1, 5, c.right - 1, 5);
-                    Line(dc, kWhite, c.left + 1, 5, c.left + 1, bottom - 1);
-                    Line(dc, kDarkGray, c.right - 2, 5, c.right - 2, bottom - 1);
-                    Line(dc, kDarkGray, c.left + 1, bottom - 2, c.right - 1, bottom - 2);
+                    DrawLine(dc, c.left + 1, 5, c.right - 1, 5, kWhite);
+                    DrawLine(dc, c.left + 1, 5, c.left + 1, bottom - 1, kWhite);
+                    DrawLine(dc, c.right - 2, 5, c.right - 2, bottom - 1, kDarkGray);
+                    DrawLine(dc, c.left + 1, bottom - 2, c.right - 1, bottom - 2, kDarkGray);
                 }
             }
             RECT text = {c.left + 2, 4, c.right - 2, bottom};
@@ -700,16 +691,14 @@ extern "C" LRESULT CALLBACK TABLEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPA
     TableWindow* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = new (std::nothrow) TableWindow;
+        auto* created = AttachState<TableWindow>(hwnd);
         if (!created) return FALSE;
         created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
         if (g_holdTable == hwnd) StopHoldTimer();
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);

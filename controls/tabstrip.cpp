@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_tabstrip.h"
 #include "controls/library.h"
 #include "controls/tabstrip_logic.h"
@@ -36,7 +36,7 @@ struct TabStrip {
     LONG values[kMaxTabs] = {};
 };
 
-TabStrip* State(HWND hwnd) { return reinterpret_cast<TabStrip*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+TabStrip* State(HWND hwnd) { return StateOf<TabStrip>(hwnd); }
 
 HFONT FontOf(const TabStrip* s) {
     return s->font ? s->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
@@ -248,8 +248,7 @@ int TabAt(HWND hwnd, const TabStrip* s, int x, int y) {
 }
 
 void Notify(HWND hwnd, int code, int tab) {
-    const int id = GetDlgCtrlID(hwnd);
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, code), static_cast<LPARAM>(tab));
+    SendNotice(hwnd, GetDlgCtrlID(hwnd), code, static_cast<LPARAM>(tab));
 }
 
 }  // namespace
@@ -266,16 +265,14 @@ extern "C" LRESULT CALLBACK TABBEDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     }
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) TabStrip;
+        s = AttachState<TabStrip>(hwnd);
         if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         SetThickness(hwnd, s);
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case TABS_SETCOUNT:
         s->count = static_cast<int>(std::min<WPARAM>(wParam, kMaxTabs));
@@ -341,16 +338,9 @@ extern "C" LRESULT CALLBACK TABBEDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintStrip(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        PaintStrip(hwnd, s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { PaintStrip(hwnd, s, dc); });
     case WM_LBUTTONDOWN: {
         const int tab = TabAt(hwnd, s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         Notify(hwnd, TABSN_SELECT, tab);

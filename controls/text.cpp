@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_text.h"
 #include "controls/library.h"
 #include "controls/text_logic.h"
@@ -48,30 +49,12 @@ LRESULT OnChar(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return Edit(hwnd, WM_CHAR, static_cast<BYTE>(ch), lParam);
 }
 
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
-// The sunken frame on the window's two outer rings: dark grey left and top
-// and white right and bottom outside, black left and top and light grey
-// right and bottom inside. EDIT draws its own text inside them.
+// The sunken frame on the window's two outer rings; EDIT draws its own text
+// inside them.
 void DrawFrame(HWND hwnd, HDC window_dc) {
     RECT window;
     GetWindowRect(hwnd, &window);
-    const int r = window.right - window.left - 1, b = window.bottom - window.top - 1;
-    Line(window_dc, 0, b, 0, -1, RGB(0x80, 0x80, 0x80));
-    Line(window_dc, 0, 0, r + 1, 0, RGB(0x80, 0x80, 0x80));
-    Line(window_dc, r, 0, r, b + 1, RGB(255, 255, 255));
-    Line(window_dc, 0, b, r + 1, b, RGB(255, 255, 255));
-    Line(window_dc, 1, b - 1, 1, 0, RGB(0, 0, 0));
-    Line(window_dc, 1, 1, r, 1, RGB(0, 0, 0));
-    Line(window_dc, r - 1, 1, r - 1, b, RGB(0xC0, 0xC0, 0xC0));
-    Line(window_dc, 1, b - 1, r, b - 1, RGB(0xC0, 0xC0, 0xC0));
+    DrawSunkenRings(window_dc, window.right - window.left, window.bottom - window.top);
 }
 
 void PaintFrame(HWND hwnd) {

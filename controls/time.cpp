@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "controls/classes.h"
+#include "controls/control_util.h"
 #include "controls/cvnctl_time.h"
 #include "controls/library.h"
 #include "controls/time_logic.h"
@@ -44,7 +44,7 @@ struct TimeField {
     Format format;
 };
 
-TimeField* State(HWND hwnd) { return reinterpret_cast<TimeField*>(GetWindowLongPtrA(hwnd, SlotOffset(0))); }
+TimeField* State(HWND hwnd) { return StateOf<TimeField>(hwnd); }
 
 HGDIOBJ FontOf(const TimeField* s) { return s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(SYSTEM_FONT); }
 
@@ -71,28 +71,6 @@ void PlaceCaret(HWND hwnd, const TimeField* s) {
         SetCaretPos(CaretX(s->fields.caret, s->digit_width, s->separator_width), s->text_top);
 }
 
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
-// The sunken frame on the outer two rings of a w by h area.
-void DrawFrame(HDC dc, int w, int h) {
-    const int r = w - 1, b = h - 1;
-    Line(dc, 0, b, 0, -1, RGB(0x80, 0x80, 0x80));
-    Line(dc, 0, 0, r + 1, 0, RGB(0x80, 0x80, 0x80));
-    Line(dc, r, 0, r, b + 1, RGB(255, 255, 255));
-    Line(dc, 0, b, r + 1, b, RGB(255, 255, 255));
-    Line(dc, 1, b - 1, 1, 0, RGB(0, 0, 0));
-    Line(dc, 1, 1, r, 1, RGB(0, 0, 0));
-    Line(dc, r - 1, 1, r - 1, b, RGB(0xC0, 0xC0, 0xC0));
-    Line(dc, 1, b - 1, r, b - 1, RGB(0xC0, 0xC0, 0xC0));
-}
-
 void PaintClient(HWND hwnd, const TimeField* s, HDC dc) {
     RECT rc;
     GetClientRect(hwnd, &rc);
@@ -110,9 +88,7 @@ void PaintClient(HWND hwnd, const TimeField* s, HDC dc) {
 
 void Repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
-void Notify(HWND hwnd) {
-    SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), EN_CHANGE), reinterpret_cast<LPARAM>(hwnd));
-}
+void Notify(HWND hwnd) { SendNotice(hwnd, EN_CHANGE); }
 
 void Copy(HWND hwnd, const TimeField* s) {
     const std::string text = CopyText(s->fields, s->format);
@@ -177,9 +153,7 @@ extern "C" LRESULT CALLBACK TIMECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = new (std::nothrow) TimeField;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(hwnd, SlotOffset(0), reinterpret_cast<LONG_PTR>(s));
+        if (!AttachState<TimeField>(hwnd)) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         s->format = ReadFormat();
@@ -187,8 +161,7 @@ extern "C" LRESULT CALLBACK TIMECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
         Measure(hwnd, s);
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, SlotOffset(0), 0);
-        delete s;
+        DetachState(hwnd, s);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case TIME_SETTIME:
         Set(s->fields, s->format, static_cast<short>(LOWORD(lParam)));
@@ -264,7 +237,7 @@ extern "C" LRESULT CALLBACK TIMECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
         HDC wdc = GetWindowDC(hwnd);
         RECT wr;
         GetWindowRect(hwnd, &wr);
-        DrawFrame(wdc, wr.right - wr.left, wr.bottom - wr.top);
+        DrawSunkenRings(wdc, wr.right - wr.left, wr.bottom - wr.top);
         ReleaseDC(hwnd, wdc);
         return 0;
     }
@@ -273,7 +246,7 @@ extern "C" LRESULT CALLBACK TIMECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
         PaintClient(hwnd, s, dc);
         RECT rc;
         GetClientRect(hwnd, &rc);
-        DrawFrame(dc, rc.right, rc.bottom);
+        DrawSunkenRings(dc, rc.right, rc.bottom);
         return 0;
     }
     }
