@@ -249,7 +249,9 @@ cvndb::DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db);
 void CVNDB_CALL UNLOCK_DBHEADER(HDB db);
 int CVNDB_CALL DB_LASTERROR(HDB db);
 
-// Records.
+// Records. Indexes 0-16 by the texts of record slots 0, 5-8, 13-24
+// (5-16 only where their fields are indexed), 17 the tagged records; the
+// key of FIND_RECORD on index 17 is an int32_t address to start from.
 uint32_t CVNDB_CALL FIRST_RECORD(HDB db, cvndb::RecordImage* buf);
 uint32_t CVNDB_CALL NEXT_RECORD(HDB db, cvndb::RecordImage* buf, int direction);
 uint32_t CVNDB_CALL FIND_RECORD(HDB db, cvndb::RecordImage* buf, const char* key, int index);
@@ -399,4 +401,32 @@ int CVNDB_CALL STAMP_RECORD(HDB db, uint32_t addr, int32_t day);
 int CVNDB_CALL READ_HISTORY(HDB db, uint8_t* buf, uint32_t entry, size_t size);
 // The record's first event dated from_day or later.
 uint32_t CVNDB_CALL FIND_HISTORY(HDB db, uint8_t* buf, uint32_t record, int32_t from_day, size_t size);
+
+// Rebuild: a handle with the set file only. CREATE_*INDEX makes an empty
+// index file in place of the old one; OPEN_*FILE opens that data file over
+// it, after which the walks, counts and INDEX_* (one entry each) work.
+HDB CVNDB_CALL OPEN_DBREBUILD(const char* path);
+int CVNDB_CALL CLOSE_DBREBUILD(HDB db);
+int CVNDB_CALL CREATE_RECORDINDEX(HDB db);
+int CVNDB_CALL CREATE_CONTACTINDEX(HDB db);
+int CVNDB_CALL CREATE_KEYWORDINDEX(HDB db);
+int CVNDB_CALL OPEN_RECORDFILE(HDB db);
+int CVNDB_CALL OPEN_CONTACTFILE(HDB db);
+int CVNDB_CALL OPEN_KEYWORDFILE(HDB db);
+int CVNDB_CALL CLOSE_RECORDFILE(HDB db);
+int CVNDB_CALL CLOSE_CONTACTFILE(HDB db);
+int CVNDB_CALL CLOSE_KEYWORDFILE(HDB db);
+int CVNDB_CALL INDEX_RECORD(HDB db, uint32_t addr);
+int CVNDB_CALL INDEX_CONTACT(HDB db, uint32_t addr);
+int CVNDB_CALL INDEX_KEYWORD(HDB db, uint32_t id);
+// Field indexes. attributes: FieldDef bytes 77-80 as one value (0x1000
+// indexed). Only fields 25-36 have switchable indexes (card indexes
+// 5-16); UNINDEX_* gives 0 while it removed an entry. Contact fields are
+// always indexed by the contact store: nothing is removed or added.
+int CVNDB_CALL SET_RECORDFIELDINDEX(HDB db, int field, uint32_t attributes);
+int CVNDB_CALL UNINDEX_RECORDFIELD(HDB db, int field);
+int CVNDB_CALL INDEX_RECORDFIELD(HDB db, uint32_t addr, int field);
+int CVNDB_CALL SET_CONTACTFIELDINDEX(HDB db, int field, uint32_t attributes);
+int CVNDB_CALL UNINDEX_CONTACTFIELD(HDB db, int field);
+int CVNDB_CALL INDEX_CONTACTFIELD(HDB db, uint32_t addr, int field);
 }

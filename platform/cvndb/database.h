@@ -112,6 +112,7 @@ struct CvnDatabase {
     std::string base;
     std::string password;  // as the set file gives it; memory only
     bool read_only = false;
+    bool rebuild = false;  // OPEN_DBREBUILD: data files opened one at a time
     std::unique_ptr<store::CardStore> cards;
     std::unique_ptr<store::NoteStore> notes;
     std::unique_ptr<store::ContactStore> contacts;

@@ -191,12 +191,13 @@ HDB CVNDB_CALL OPEN_DB(const char* path) { return open_db(path); }
 
 int CVNDB_CALL CLOSE_DB(HDB db) {
     if (!db) return kDbBadArgument;
+    if (db->rebuild) return CLOSE_DBREBUILD(db);
     close_db(db);
     return kDbOk;
 }
 
 int CVNDB_CALL DISCARD_DB(HDB db) {
-    if (!db) return kDbBadArgument;
+    if (!db || db->rebuild) return kDbBadArgument;
     std::string base = db->base;
     bool ro = db->read_only;
     close_db(db);
@@ -338,6 +339,12 @@ uint32_t CVNDB_CALL NEXT_RECORD(HDB db, RecordImage* buf, int direction) {
 uint32_t CVNDB_CALL FIND_RECORD(HDB db, RecordImage* buf, const char* key, int index) {
     if (!valid(db) || !buf || !key || index < 0 || index >= store::kCardIndexes) return 0;
     store::StoreCardRecord r;
+    if (index == store::kCardTagIndex) {
+        // The tag index: key is the 4-byte address to start from.
+        int32_t from;
+        std::memcpy(&from, key, 4);
+        return db->record_at = db->give(db->cards->find_tagged(r, static_cast<uint32_t>(from)), r, buf);
+    }
     return db->record_at = db->give(db->cards->find(r, key, index), r, buf);
 }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-bool have_contacts(HDB db) { return db && db->cards && db->contacts; }
-bool have_keywords(HDB db) { return db && db->cards && db->keywords; }
+bool have_contacts(HDB db) { return db && db->contacts; }
+bool have_keywords(HDB db) { return db && db->keywords; }
 
 // Runs change while the owning record is not held by another handle.
 template <class F>
@@ -78,7 +78,7 @@ uint32_t CVNDB_CALL READ_PRIMARYCONTACT(HDB db, ContactImage* buf, uint32_t reco
 }
 
 uint32_t CVNDB_CALL ADD_CONTACT(HDB db, ContactImage* buf) {
-    if (!have_contacts(db) || !buf || buf->owner <= 0) return 0;
+    if (!have_contacts(db) || !db->cards || !buf || buf->owner <= 0) return 0;
     uint32_t owner = static_cast<uint32_t>(buf->owner);
     store::StoreCardRecord r;
     if (db->cards->read(r, owner)) {
@@ -266,7 +266,7 @@ uint32_t CVNDB_CALL FIND_RECORDKEYWORD(HDB db, uint32_t record, const char* text
 }
 
 uint32_t CVNDB_CALL ADD_KEYWORD(HDB db, KeywordImage* buf) {
-    if (!have_keywords(db) || !buf || buf->owner <= 0) return 0;
+    if (!have_keywords(db) || !db->cards || !buf || buf->owner <= 0) return 0;
     store::StoreKeywordRecord k;
     if (!from_keyword(*buf, k) || k.keyword.empty()) {
         db->fail(kDbTooLong);
