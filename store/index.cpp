@@ -265,6 +265,9 @@ int IdxAddIndex(IdxHandle& h, int key_type) {
     if (h.read_only()) return -kIdxReadOnly;
     if (key_type < kKeyText || key_type > kKeyCustom) return -kIdxBroken;
     if (int e = A::lock_header(h)) return -e;
+    // The free-list head page may have changed under another program.
+    if (h.pages_stale_) h.env_.cache.drop(&h);
+    h.pages_stale_ = false;
     int n = h.index_count();
     if (n >= kIdxMaxIndexes) {
         A::unlock_header(h);
