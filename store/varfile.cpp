@@ -210,16 +210,21 @@ uint32_t RecVarFile::add(const uint8_t* data, size_t len) {
 
 size_t RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size) {
     if (!file_.is_open()) return 0;
-    if (!valid(addr)) size_ = file_.size();
+    // Another program may have made the file longer since this handle
+    // last looked.
+    auto usable = [&](uint32_t a) {
+        if (valid(a) || a == 0) return valid(a);
+        size_ = file_.size();
+        return valid(a);
+    };
     // Blocks added together lie one behind the other: one read fetches
     // several, and a block outside the span is read on its own.
     uint8_t span[kReadAhead * kRecVarBlockSize];
     uint32_t span_at = 0;
     size_t span_len = 0;
     size_t got = 0;
-    uint64_t limit = block_limit();
-    for (uint64_t steps = 0; valid(addr) && got < size; ++steps) {
-        if (steps >= limit) return 0;
+    for (uint64_t steps = 0; usable(addr) && got < size; ++steps) {
+        if (steps >= block_limit()) return 0;
         uint8_t b[kRecVarBlockSize];
         if (addr >= span_at && addr - span_at + kRecVarBlockSize <= span_len) {
             std::memcpy(b, span + (addr - span_at), kRecVarBlockSize);

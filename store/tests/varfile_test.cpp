@@ -300,3 +300,24 @@ TEST(StorePacking, StringsWithMaximaAndControlCharacters) {
     EXPECT_EQ(0u, StoreUnpackString(s, cut));
     EXPECT_FALSE(cut.ok);
 }
+
+TEST(RecVarFile, RecordsAnotherHandleAddedReadWhole) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("A.RDT");
+    auto a = RecVarCreate(env, path, "");
+    auto small = bytes(10);
+    uint32_t first = a->add(small.data(), small.size());
+    ASSERT_EQ(0, a->remove(first));  // one free block for the next add
+    auto b = RecVarOpen(env, path, "");
+    ASSERT_TRUE(b);
+    uint8_t buf[600];
+    EXPECT_EQ(0u, b->read(first, buf, sizeof buf));
+    // The other handle's record starts in the freed block and goes on in
+    // blocks behind the end of the file as this handle last saw it.
+    auto big = bytes(400);
+    uint32_t r = a->add(big.data(), big.size());
+    ASSERT_EQ(first, r);
+    ASSERT_EQ(400u, b->read(r, buf, sizeof buf));
+    EXPECT_EQ(0, std::memcmp(buf, big.data(), 400));
+}
