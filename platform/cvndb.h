@@ -429,4 +429,9 @@ int CVNDB_CALL INDEX_RECORDFIELD(HDB db, uint32_t addr, int field);
 int CVNDB_CALL SET_CONTACTFIELDINDEX(HDB db, int field, uint32_t attributes);
 int CVNDB_CALL UNINDEX_CONTACTFIELD(HDB db, int field);
 int CVNDB_CALL INDEX_CONTACTFIELD(HDB db, uint32_t addr, int field);
+
+// Fit an image to a level-0 database: texts cut to their level-0 lengths,
+// the slots of levels 1 and 2 emptied.
+void CVNDB_CALL DOWNGRADE_RECORD(cvndb::RecordImage* buf);
+void CVNDB_CALL DOWNGRADE_CONTACT(cvndb::ContactImage* buf);
 }

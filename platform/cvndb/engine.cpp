@@ -638,6 +638,11 @@ uint32_t CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event) {
         db->fail(kDbBadArgument);
         return 0;
     }
+    store::StoreCardRecord owner;
+    if (db->cards->read(owner, rec)) {
+        db->fail(kDbNotFound);  // no history for a record that is not there
+        return 0;
+    }
     uint32_t a = db->history->add(event, kHistoryHead + len);
     if (!a) {
         db->fail(kDbIo);

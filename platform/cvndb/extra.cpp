@@ -283,3 +283,37 @@ uint32_t CVNDB_CALL FIND_HISTORY(HDB db, uint8_t* buf, uint32_t record, int32_t 
 }
 
 }  // extern "C"
+
+namespace {
+
+// Longest text of each stored slot in a level-0 database; 0 for slots
+// that level 0 does not have, -1 for day numbers (kept).
+constexpr int16_t kRecordLevel0[kRecordSlots] = {38, 30, 30, 30, 30, 10, 22, 22, 22, 30, 42, 30, 30, 10, 23,
+                                                 23, 23, 23, 23, 23, 36, 36, 36, 36, 76};
+constexpr int16_t kContactLevel0[kContactSlots] = {9, 22, 18, 18, 18, 18, 22, 22, 12, -1, -1, -1, -1};
+
+void fit(char (*slot)[kSlotSize], const int16_t* widths, int slots) {
+    for (int s = 0; s < slots; ++s) {
+        if (widths[s] < 0) continue;
+        if (widths[s] == 0) {
+            std::memset(slot[s], 0, kSlotSize);
+            continue;
+        }
+        size_t n = strnlen(slot[s], kSlotSize);
+        if (n > static_cast<size_t>(widths[s])) std::memset(slot[s] + widths[s], 0, kSlotSize - static_cast<size_t>(widths[s]));
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void CVNDB_CALL DOWNGRADE_RECORD(RecordImage* buf) {
+    if (buf) fit(buf->slot, kRecordLevel0, kRecordSlots);
+}
+
+void CVNDB_CALL DOWNGRADE_CONTACT(ContactImage* buf) {
+    if (buf) fit(buf->slot, kContactLevel0, kContactSlots);
+}
+
+}  // extern "C"

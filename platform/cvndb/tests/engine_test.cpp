@@ -475,6 +475,8 @@ TEST(EngineHistory, DamagedEventGivesAnErrorOnRead) {
         auto bad = event(a, 90, "x");
         codec::put_u16(bad.data(), HistoryHead::kLength, 5000);
         EXPECT_EQ(ADD_HISTORY(db.h, bad.data()), 0u);
+        auto orphan = event(a + 100000, 90, "nobody");
+        EXPECT_EQ(ADD_HISTORY(db.h, orphan.data()), 0u);
     }
     // Break the event's length field inside the file.
     auto hdt = enginetest::read_all(base + ".HDT");
@@ -568,4 +570,78 @@ TEST(EngineLocks, LockBetweenProcesses) {
     EXPECT_EQ(run_peer(args), "held 55");
     CLOSE_DB(db);
     EXPECT_EQ(run_peer(args), "locked");
+}
+
+TEST(EngineLocks, StaleClaimWithoutItsLockIsTakenOver) {
+    ScratchDir dir;
+    std::string base = dir.file("ST");
+    auto im = std::make_unique<Images>();
+    uint32_t a;
+    {
+        Db db(CREATE_DB(base.c_str(), "", "", nullptr, 2, 0));
+        ASSERT_TRUE(db.h);
+        PUT_RECORDFIELD(&im->rec, 0, "Mike");
+        a = ADD_RECORD(db.h, &im->rec, -1);
+        ASSERT_NE(a, 0u);
+    }
+    {
+        // A holder that ended without unlocking left its claim behind.
+        store::StoreEnv env;
+        auto cards = store::CardStore::open(env, base, "");
+        ASSERT_TRUE(cards);
+        store::StoreCardRecord r;
+        ASSERT_TRUE(cards->claim_at(r, a, 66));
+    }
+    Db db(OPEN_DB(base.c_str()));
+    ASSERT_TRUE(db.h);
+    ASSERT_EQ(READ_RECORD(db.h, &im->rec, a, -1), kDbOk);
+    EXPECT_EQ(im->rec.holder, 66);
+    ASSERT_EQ(LOCK_RECORD(db.h, &im->rec, a, 7), 1);
+    EXPECT_EQ(im->rec.holder, 7);
+}
+
+TEST(EngineDatabase, DamagedEngineFilesRefuseTheOpen) {
+    ScratchDir dir;
+    std::string base = dir.file("DM");
+    {
+        Db db(CREATE_DB(base.c_str(), "", "", nullptr, 2, 0));
+        ASSERT_TRUE(db.h);
+    }
+    for (const char* x : {".EIX", ".XDT", ".HDT", ".IDT", ".CDT", ".KDT", ".NDT"}) {
+        SCOPED_TRACE(x);
+        auto good = enginetest::read_all(base + x);
+        for (size_t cut : {size_t{0}, size_t{20}}) {
+            enginetest::write_all(base + x, std::vector<uint8_t>(good.begin(), good.begin() + cut));
+            HDB db = OPEN_DB(base.c_str());
+            EXPECT_EQ(db, nullptr);
+            if (db) CLOSE_DB(db);
+        }
+        enginetest::write_all(base + x, good);
+    }
+    Db db(OPEN_DB(base.c_str()));
+    EXPECT_TRUE(db.h);
+}
+
+TEST(EngineRecords, DowngradeFitsLevelZero) {
+    auto im = std::make_unique<Images>();
+    PUT_RECORDFIELD(&im->rec, 0, std::string(50, 'c').c_str());
+    PUT_RECORDFIELD(&im->rec, 5, "123456789012");
+    PUT_RECORDFIELD(&im->rec, 24, std::string(76, 'u').c_str());
+    PUT_RECORDFIELD(&im->rec, 30, "level two only");
+    DOWNGRADE_RECORD(&im->rec);
+    EXPECT_EQ(slot(im->rec, 0), std::string(38, 'c'));
+    EXPECT_EQ(slot(im->rec, 5), "1234567890");
+    EXPECT_EQ(slot(im->rec, 24), std::string(76, 'u'));
+    EXPECT_EQ(slot(im->rec, 30), "");
+    auto c = std::make_unique<ContactImage>();
+    CLEAR_CONTACTBUFFER(c.get());
+    PUT_CONTACTFIELD(c.get(), 0, "Professor");
+    PUT_CONTACTFIELD(c.get(), 8, std::string(20, 's').c_str());
+    int32_t day = 730000;
+    std::memcpy(c->slot[10], &day, 4);
+    DOWNGRADE_CONTACT(c.get());
+    EXPECT_EQ(std::string(c->slot[0]), "Professor");
+    EXPECT_EQ(std::string(c->slot[8]), std::string(12, 's'));
+    std::memcpy(&day, c->slot[10], 4);
+    EXPECT_EQ(day, 730000);
 }
