@@ -217,8 +217,10 @@ HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* des
     store::StoreEnv env;
     DbHeader h;
     if (config_file && *config_file) {
+        // A set file named as it is, or a database's base path.
+        std::string conf = exists(config_file) ? std::string(config_file) : base_of(config_file) + ".CVN";
         SetFile sf;
-        if (ReadSetFile(env, base_of(config_file) + ".CVN", sf) != kDbOk) return nullptr;
+        if (ReadSetFile(env, conf, sf) != kDbOk) return nullptr;
         h = sf.header;
         std::fill(sf.password.begin(), sf.password.end(), '\0');
     } else {
@@ -236,6 +238,9 @@ HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* des
     std::memset(h.restricted, 0, sizeof h.restricted);
     h.restricted_length = 0;
     bool ok = false;
+    // A database that was there goes whole: files of the engine's left
+    // from it would otherwise attach old extras and history to new records.
+    remove_files(base);
     {
         auto cards = store::CardStore::create(env, base, pw);
         auto notes = cards ? store::NoteStore::create(env, base, pw) : nullptr;

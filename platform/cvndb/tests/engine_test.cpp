@@ -645,3 +645,30 @@ TEST(EngineRecords, DowngradeFitsLevelZero) {
     std::memcpy(&day, c->slot[10], 4);
     EXPECT_EQ(day, 730000);
 }
+
+TEST(EngineDatabase, CreateOverAnOldDatabaseLeavesNothingOfIt) {
+    ScratchDir dir;
+    std::string base = dir.file("OV");
+    auto im = std::make_unique<Images>();
+    {
+        Db db(CREATE_DB(base.c_str(), "", "", nullptr, 2, 0));
+        ASSERT_TRUE(db.h);
+        PUT_RECORDFIELD(&im->rec, 0, "Old");
+        im->rec.created = {1, 1};
+        uint32_t a = ADD_RECORD(db.h, &im->rec, -1);
+        auto e = event(a, 90, "old event");
+        ASSERT_NE(ADD_HISTORY(db.h, e.data()), 0u);
+        ASSERT_NE(WRITE_DBITEM(db.h, 0, 37, 3, reinterpret_cast<const uint8_t*>("old")), 0u);
+    }
+    Db db(CREATE_DB(base.c_str(), "", "", (base + ".CVN").c_str(), 2, 0));
+    ASSERT_TRUE(db.h);
+    CLEAR_RECORDBUFFER(&im->rec);
+    PUT_RECORDFIELD(&im->rec, 0, "New");
+    uint32_t a = ADD_RECORD(db.h, &im->rec, -1);
+    ASSERT_EQ(READ_RECORD(db.h, &im->rec, a, -1), kDbOk);
+    EXPECT_EQ(im->rec.created.day, 0);
+    EXPECT_EQ(COUNT_HISTORY(db.h, a), 0u);
+    size_t len = 0;
+    uint8_t buf[8];
+    EXPECT_EQ(READ_DBITEM(db.h, 37, sizeof buf, &len, buf), 0u);
+}
