@@ -5,12 +5,14 @@
 //   <base>.RDT, <base>.RIX  main records and their 18 indexes (store/records.h)
 //   <base>.NDT  note blocks (store/notes.h)
 //   <base>.MDT  field menus (store/setfile.h; created empty, not read here)
-//   <base>.XDT  record extras, a variable-length record file of the store
+//   <base>.XDT  extras of records and contacts (what the stores do not
+//               keep), a variable-length record file of the store
 //   <base>.HDT  history events, a variable-length record file of the store
 //   <base>.IDT  database items, a variable-length record file of the store
-//   <base>.EIX  the engine's index file: index 0 (32-bit keys) record
-//               address -> its extras record, index 1 (32-bit keys) record
-//               address -> each of its history events, in adding order
+//   <base>.EIX  the engine's index file, three indexes of 32-bit keys:
+//               0 record address -> its extras, 1 record address -> each
+//               of its history events (equal keys by event address),
+//               2 contact address -> its extras
 //   <base>.LCK  record locks (no data; byte ranges only)
 // A database the converter wrote has only .CVN, .MDT, .RDT, .RIX and .NDT
 // (and the contact and keyword files); the engine's own files are created
@@ -29,15 +31,22 @@
 //                      its table offset less 20, little-endian
 //       11,737 17      restricted password, scrambled with the built-in key
 //       11,754 2       its length
-// The normal password lives only in the header's slot. In memory the
-// DbHeader holds both passwords upper-cased in the clear (the card compares
-// them); nothing else writes or logs them.
+// The normal password lives only in the header's slot; every store file is
+// scrambled with it, so WRITE_DBHEADER keeps it (kDbPasswordKept when the
+// header asked for another). In memory the DbHeader holds both passwords
+// upper-cased in the clear (the card compares them); nothing else writes
+// or logs them. The scrambling is obfuscation, not encryption.
 //
-// Extras record (.XDT), one per main record that has any:
-//   0 4 record address; 4 8 creation stamp; 12 8 modification stamp;
-//   20 4, 24 4, 28 4 action times (last, to date, overall);
-//   32 ...  record slots 25-44: slots 25-40 as texts with their NULs,
-//           slots 41-44 (dates) as 4-byte day numbers
+// Extras record (.XDT), one per record or contact that has any:
+//   0 4 owner address (record or contact); 4 8 creation stamp;
+//   12 8 modification stamp; 20 4, 24 4, 28 4 action times (last, to
+//   date, overall; 0 for contacts); then the slots the stores do not keep:
+//   records 25-40 as texts with their NULs and 41-44 (dates) as 4-byte day
+//   numbers; contacts 13-26 texts, 27-30 day numbers.
+// Records: slots 0-24 are the card store's texts 1-25. Contacts: slots 0-8
+//   are the contact store's texts 1-9, slots 9-12 its numbers 1-4 (dates),
+//   the primary flag its contact number (0 primary, so index 0 gives the
+//   primary first).
 // History event (.HDT): the HistoryEvent bytes as given (63-byte head and
 //   its data); at most 63 + 4,096 bytes.
 // Database item (.IDT): 0 2 item number; 2 n the item's bytes, at most
@@ -50,15 +59,18 @@
 // Packed contact (PACK_CONTACT): version word 1; slots 0-8 texts, 9-12
 //   day numbers, 13-26 texts, 27-30 day numbers; owner (4); primary flag
 //   word; the two stamps; identity (4).
-// Permanent record identity = record address (a record keeps its address
-//   while it lives).
+// Permanent identities = addresses (a record, contact or keyword keeps its
+//   address while it lives).
 //
 // Record locks: LOCK_RECORD takes an exclusive byte-range lock of one byte
 // at the record's address in <base>.LCK (between handles and processes;
 // the operating system drops it when the holder ends) and writes the
 // user's identity into the record's claim field. A lock that another
 // handle holds is refused; the record's claim then names the holder. A
-// claim without its byte-range lock is stale and is taken over.
+// claim without its byte-range lock is stale and is taken over. Writes and
+// deletes of a record, and changes to its contacts and keywords, are
+// refused (kDbHeldByOther) while another handle holds its lock; a failed
+// operation never leaves a lock it took.
 //
 // Up to nine databases open at once in one process, each with its own
 // store environment, files and state.
@@ -220,6 +232,7 @@ enum DbError {
     kDbHeldByOther = 11,
     kDbTooMany = 12,
     kDbAbsent = 13,  // the database has no such file (contacts, keywords)
+    kDbPasswordKept = 14,  // WRITE_DBHEADER: written, but the normal password stays
 };
 
 }  // namespace cvndb

@@ -304,20 +304,30 @@ int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag) {
     if (db->read_only) return db->fail(kDbReadOnly);
     DbHeader h = db->hdr;
     h.config.read_only = 0;
-    // The stores keep the password they were made with.
+    // Every data unit of the store files is scrambled with the password
+    // they were made with: the set file keeps that one. A changed normal
+    // password in the header is not taken; the rest is written, the header
+    // gets the password back and the call says so.
     std::memset(h.password, 0, sizeof h.password);
     std::string up = db->password;
     store::StoreAsciiUpper(up);
-    std::memcpy(h.password, up.data(), std::min<size_t>(up.size(), 16));
-    h.password_length = static_cast<uint16_t>(std::min<size_t>(up.size(), 16));
+    if (up.size() > 16) up.resize(16);
+    std::memcpy(h.password, up.data(), up.size());
+    h.password_length = static_cast<uint16_t>(up.size());
+    bool changed = db->hdr.password_length != h.password_length ||
+                   std::memcmp(db->hdr.password, h.password, h.password_length) != 0;
     std::fill(up.begin(), up.end(), '\0');
     int e = WriteSetFile(db->env, db->base + ".CVN", h);
+    if (!e && changed) {
+        std::memcpy(db->hdr.password, h.password, sizeof h.password);
+        db->hdr.password_length = h.password_length;
+    }
     std::memset(h.password, 0, sizeof h.password);
     std::memset(h.restricted, 0, sizeof h.restricted);
     if (e) return db->fail(e);
     db->set_version = 2;
     IndexFlagsBody(db->hdr, db->body1);
-    return db->fail(kDbOk);
+    return db->fail(changed ? kDbPasswordKept : kDbOk);
 }
 
 DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db) { return valid(db) ? &db->hdr : nullptr; }

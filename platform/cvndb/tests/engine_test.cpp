@@ -672,3 +672,22 @@ TEST(EngineDatabase, CreateOverAnOldDatabaseLeavesNothingOfIt) {
     uint8_t buf[8];
     EXPECT_EQ(READ_DBITEM(db.h, 37, sizeof buf, &len, buf), 0u);
 }
+
+TEST(EngineSetFile, ChangedNormalPasswordIsRefusedTheRestWritten) {
+    ScratchDir dir;
+    std::string base = dir.file("PW");
+    {
+        Db db(CREATE_DB(base.c_str(), "old", "", nullptr, 2, 0));
+        ASSERT_TRUE(db.h);
+        DbHeader* h = LOCK_DBHEADER(db.h);
+        std::strcpy(h->password, "NEW");
+        std::strcpy(h->description, "kept");
+        EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbPasswordKept);
+        EXPECT_STREQ(h->password, "OLD");
+    }
+    Db db(OPEN_DB(base.c_str()));
+    ASSERT_TRUE(db.h);
+    EXPECT_STREQ(LOCK_DBHEADER(db.h)->description, "kept");
+    EXPECT_STREQ(LOCK_DBHEADER(db.h)->password, "OLD");
+    EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbOk);
+}
