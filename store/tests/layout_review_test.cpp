@@ -331,3 +331,59 @@ TEST(LayoutReview, KeyOrderOfTheNumericTypesAndTheKeylessType) {
     EXPECT_EQ(0x00, f[codec::get_u32(f.data(), 49) + 18 + 10]);
     EXPECT_EQ(0x80, f[codec::get_u32(f.data(), 49) + 18 + 11]);
 }
+
+// From the 255-byte case: deleting F, G and H leaves the right leaf with
+// I 45, J 138 and the sentinel (193 bytes) and no next page, so it joins
+// the left leaf. The root drops the left leaf's entry and points the
+// sentinel's entry at it; the right leaf heads the free list.
+TEST(LayoutReview, AShrunkenLastPageJoinsItsPreviousPage) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("prev.RIX");
+    auto h = build_two_leaves(env, path, 107);
+    for (char c : {'F', 'G', 'H'}) ASSERT_EQ(0, del(*h, 0, tkey(c, 128), static_cast<uint32_t>(c - 'A')));
+    IdxClose(h);
+    auto f = storetest::read_all(path);
+    ASSERT_EQ(209u + 3 * 1038, f.size());
+    EXPECT_EQ(kP, codec::get_u32(f.data(), 37));
+    EXPECT_EQ(0u, codec::get_u32(f.data() + kP, 0));
+    EXPECT_EQ(kR, codec::get_u32(f.data(), 49));
+    Page root{f.data() + kR};
+    EXPECT_EQ(1, root.count());
+    EXPECT_EQ(10, root.used());
+    EXPECT_EQ(-1, root.key_len(0));
+    EXPECT_EQ(kQ, root.child(0));
+    Page v{f.data() + kQ};
+    EXPECT_EQ(kR, v.parent());
+    EXPECT_EQ(0u, v.prev());
+    EXPECT_EQ(0u, v.next());
+    EXPECT_EQ(5, v.count());
+    EXPECT_EQ(255 + 193, v.used());
+    EXPECT_EQ('I', v.key0(255));
+    EXPECT_EQ(-1, v.key_len(255 + 45 + 138));
+}
+
+// Thirty equal keys over several leaves: a search with record address 0
+// lands on the first of them, and the walk goes on in address order.
+TEST(LayoutReview, FindKeyLandsOnTheFirstOfManyEqualKeys) {
+    ScratchDir dir;
+    TestEnv env;
+    auto h = IdxCreate(env, dir.file("eq.RIX"), "");
+    IdxAddIndex(*h, kKeyTextNoCase);
+    ASSERT_EQ(0, put(*h, 0, tkey('a', 128), 99));
+    for (uint32_t rec = 30; rec >= 1; --rec) ASSERT_EQ(0, put(*h, 0, tkey('m', 128), rec));
+    ASSERT_EQ(0, put(*h, 0, tkey('z', 128), 1));
+    IdxKey k;
+    std::string m = tkey('M', 128);
+    ASSERT_EQ(0, IdxFindKey(*h, 0, m.data(), 128, k));
+    EXPECT_EQ(1u, k.rec);
+    for (uint32_t rec = 2; rec <= 30; ++rec) {
+        ASSERT_EQ(0, IdxNextKey(*h, 0, k));
+        EXPECT_EQ(rec, k.rec);
+    }
+    ASSERT_EQ(0, IdxNextKey(*h, 0, k));
+    EXPECT_EQ('z', k.bytes[0]);
+    size_t n;
+    ASSERT_EQ(0, IdxVerify(*h, 0, &n));
+    EXPECT_EQ(32u, n);
+}
