@@ -13,6 +13,8 @@
 #include "platform/cvndb.h"
 #include "store/env.h"
 #include "store/header.h"
+#include "store/contacts.h"
+#include "store/keywords.h"
 #include "store/notes.h"
 #include "store/records.h"
 #include "store/setfile.h"
@@ -48,7 +50,17 @@ void write_converted(const std::string& base, const std::string& password, uint1
         ASSERT_NE(cards->add(r), 0u);
         r.text[0] = "Bolt";
         r.tag = 0;
-        ASSERT_NE(cards->add(r), 0u);
+        uint32_t bolt = cards->add(r);
+        ASSERT_NE(bolt, 0u);
+        auto contacts = store::ContactStore::create(env, base, password);
+        auto keywords = store::KeywordStore::create(env, base, password);
+        ASSERT_TRUE(contacts && keywords);
+        store::StoreContactRecord c;
+        c.owner = bolt;
+        c.text[1] = "Ann Bolt";
+        c.text[8] = "BOLT";
+        ASSERT_NE(contacts->add(c), 0u);
+        ASSERT_NE(keywords->add({bolt, "SUPPLIER"}), 0u);
 
         uint8_t hdr[store::SetFileHeader::kSize] = {};
         std::memcpy(hdr, store::kSetSignature, 14);
@@ -121,6 +133,12 @@ TEST(EngineSetFile, ConvertedDatabaseOpensAndReadsFieldForField) {
         EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "B", 0), b);
         EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "2000", 5), a);
         EXPECT_EQ(FIND_NEXTRECORD(db.h, &im->rec, 5, 1), b);
+        auto con = std::make_unique<ContactImage>();
+        ASSERT_NE(FIRST_RECORDCONTACT(db.h, con.get(), b), 0u);
+        EXPECT_STREQ(con->slot[1], "Ann Bolt");
+        EXPECT_STREQ(con->slot[8], "BOLT");
+        EXPECT_NE(FIND_RECORDKEYWORD(db.h, b, "SUPPLIER"), 0u);
+        EXPECT_EQ(FIRST_RECORDCONTACT(db.h, con.get(), a), 0u);
     }
 }
 
@@ -690,4 +708,41 @@ TEST(EngineSetFile, ChangedNormalPasswordIsRefusedTheRestWritten) {
     EXPECT_STREQ(LOCK_DBHEADER(db.h)->description, "kept");
     EXPECT_STREQ(LOCK_DBHEADER(db.h)->password, "OLD");
     EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbOk);
+}
+
+TEST(EngineDatabase, ReadOnlyFilesOpenReadOnly) {
+    ScratchDir dir;
+    std::string base = dir.file("RO");
+    auto im = std::make_unique<Images>();
+    uint32_t a;
+    {
+        Db db(CREATE_DB(base.c_str(), "", "", nullptr, 2, 0));
+        ASSERT_TRUE(db.h);
+        PUT_RECORDFIELD(&im->rec, 0, "Quiet");
+        a = ADD_RECORD(db.h, &im->rec, -1);
+    }
+    namespace fs = std::filesystem;
+    for (auto& e : fs::directory_iterator(fs::path(base).parent_path()))
+        fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    FILE* probe = std::fopen((base + ".RDT").c_str(), "r+b");
+    if (probe) {
+        std::fclose(probe);
+        for (auto& e : fs::directory_iterator(fs::path(base).parent_path()))
+            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+        GTEST_SKIP() << "read-only files can be written here";
+    }
+    {
+        Db db(OPEN_DB(base.c_str()));
+        ASSERT_TRUE(db.h);
+        EXPECT_NE(LOCK_DBHEADER(db.h)->config.read_only, 0);
+        ASSERT_EQ(READ_RECORD(db.h, &im->rec, a, -1), kDbOk);
+        EXPECT_EQ(slot(im->rec, 0), "Quiet");
+        EXPECT_EQ(WRITE_RECORD(db.h, a, &im->rec), kDbReadOnly);
+        EXPECT_EQ(ADD_RECORD(db.h, &im->rec, -1), 0u);
+        EXPECT_EQ(LOCK_RECORD(db.h, &im->rec, a, 1), 0);
+        EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbReadOnly);
+    }
+    for (auto& e : fs::directory_iterator(fs::path(base).parent_path()))
+        fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
 }
