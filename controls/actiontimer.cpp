@@ -46,8 +46,8 @@ void DrawCentred(HDC dc, HBITMAP bmp, const RECT& rc) {
 void Paint(HWND hwnd, const ActionTimer* s, HDC target) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    MEMDCSTATE mem;
-    HDC dc = CREATEMEMDC(&mem, target, &rc);
+    OffScreen off(target, rc);
+    HDC dc = off.dc();
     SetDCBrushColor(dc, s->background);
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     if (s->visible) {
@@ -66,8 +66,6 @@ void Paint(HWND hwnd, const ActionTimer* s, HDC target) {
             SelectObject(dc, old);
         }
     }
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 void PaintNow(HWND hwnd, const ActionTimer* s) {

@@ -38,8 +38,8 @@ void Paint(HWND hwnd, const PushButton* s, HDC target) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     const Look look = LookOf(!IsWindowEnabled(hwnd), s->press, s->check != 0);
-    MEMDCSTATE mem;
-    HDC dc = CREATEMEMDC(&mem, target, &rc);
+    OffScreen off(target, rc);
+    HDC dc = off.dc();
     if (look == kDown) {
         DRAWDENTEDRECT(dc, &rc);
     } else {
@@ -59,8 +59,6 @@ void Paint(HWND hwnd, const PushButton* s, HDC target) {
         SelectObject(dc, old);
         if (GetFocus() == hwnd) DrawFocusRect(dc, &tr);
     }
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 void PaintNow(HWND hwnd, const PushButton* s) {

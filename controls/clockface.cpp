@@ -91,8 +91,8 @@ std::string TimeText(const ClockFace& s) {
 
 void Paint(HWND hwnd, const ClockFace& s, HDC target) {
     RECT tile = {0, 0, s.width, s.height};
-    MEMDCSTATE mem = {};
-    HDC dc = CREATEMEMDC(&mem, target, &tile);
+    OffScreen off(target, tile);
+    HDC dc = off.dc();
     HBRUSH face = CreateSolidBrush(kLightGray);
     FillRect(dc, &tile, face);
     DeleteObject(face);
@@ -136,8 +136,6 @@ void Paint(HWND hwnd, const ClockFace& s, HDC target) {
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     DeleteObject(dark);
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 void RepaintIf(HWND hwnd, WPARAM wParam) {

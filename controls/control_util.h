@@ -8,6 +8,7 @@
 #include <new>
 
 #include "controls/library.h"
+#include "platform/cvntools.h"
 
 namespace cvnctl {
 
@@ -60,6 +61,25 @@ void PaintWithWindowDC(HWND hwnd, Paint paint) {
     paint(dc);
     ReleaseDC(hwnd, dc);
 }
+
+// Painting without flicker through a memory DC of the tools library over a
+// rectangle of the target: draw into dc(); the picture goes to the target
+// when the object goes out of scope.
+class OffScreen {
+public:
+    OffScreen(HDC target, const RECT& rc) : dc_(CREATEMEMDC(&mem_, target, &rc)) {}
+    ~OffScreen() {
+        BITBLTMEMDC(&mem_);
+        DELETEMEMDC(&mem_);
+    }
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    MEMDCSTATE mem_ = {};
+    HDC dc_;
+};
 
 // A one-pixel line from (x0, y0) up to, not including, (x1, y1).
 inline void DrawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {

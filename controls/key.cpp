@@ -23,8 +23,8 @@ KeyField* State(HWND hwnd) { return StateOf<KeyField>(hwnd); }
 void Paint(HWND hwnd, const KeyField* s, HDC target) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    MEMDCSTATE mem;
-    HDC dc = CREATEMEMDC(&mem, target, &rc);
+    OffScreen off(target, rc);
+    HDC dc = off.dc();
     FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
     const std::string text = keyfield::Text(s->combination);
     HGDIOBJ old_font = SelectObject(dc, s->font ? s->font : GetStockObject(SYSTEM_FONT));
@@ -34,8 +34,6 @@ void Paint(HWND hwnd, const KeyField* s, HDC target) {
     DrawTextA(dc, text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old_font);
     if (GetFocus() == hwnd) DrawFocusRect(dc, &rc);
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 void PaintNow(HWND hwnd, const KeyField* s) {

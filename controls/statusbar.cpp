@@ -320,8 +320,8 @@ void PaintPane(HDC dc, const StatusBar* s, const Pane& p) {
     RECT inner = p.rect;
     InflateRect(&inner, -1, -1);
     if (IsRectEmpty(&inner)) return;
-    MEMDCSTATE mem;
-    HDC m = CREATEMEMDC(&mem, dc, &inner);
+    OffScreen off(dc, inner);
+    HDC m = off.dc();
     int saved = SaveDC(m);
     HBRUSH ground = CreateSolidBrush(kLightGray);
     FillRect(m, &inner, ground);
@@ -336,8 +336,6 @@ void PaintPane(HDC dc, const StatusBar* s, const Pane& p) {
         DrawContents(m, p, contents);
     }
     RestoreDC(m, saved);
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 void Paint(HWND hwnd, const StatusBar* s, HDC dc, const RECT& update) {

@@ -61,8 +61,8 @@ void PaintText(HWND hwnd, const StopWatch& s, HDC target) {
     std::string text = stopwatchlogic::Text(s.watch.elapsed());
     RECT rc = TextRect(s);
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
-    MEMDCSTATE mem = {};
-    HDC dc = CREATEMEMDC(&mem, target, &rc);
+    OffScreen off(target, rc);
+    HDC dc = off.dc();
     if (s.backColour) {
         HBRUSH brush = CreateSolidBrush(s.backColour);
         FillRect(dc, &rc, brush);
@@ -76,8 +76,6 @@ void PaintText(HWND hwnd, const StopWatch& s, HDC target) {
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, text.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (oldFont) SelectObject(dc, oldFont);
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 void RepaintTextNow(HWND hwnd, const StopWatch& s) {

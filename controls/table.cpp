@@ -277,8 +277,8 @@ void Paint(HWND hwnd, HDC target, const RECT& update) {
     const TableModel& m = *s->model;
     RECT client;
     GetClientRect(hwnd, &client);
-    MEMDCSTATE mem = {};
-    HDC dc = CREATEMEMDC(&mem, target, &update);
+    OffScreen off(target, update);
+    HDC dc = off.dc();
     int w = client.right, h = client.bottom;
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     DrawLine(dc, 0, 0, w, 0, kWhite);
@@ -343,8 +343,6 @@ void Paint(HWND hwnd, HDC target, const RECT& update) {
     }
     PaintRows(hwnd, dc, *s, update, client);
     SelectObject(dc, oldFont);
-    BITBLTMEMDC(&mem);
-    DELETEMEMDC(&mem);
 }
 
 // The resize line: dotted, drawn by inverting the screen over the rows area.
