@@ -246,6 +246,12 @@ typedef int (CVNDB_CALL* CvnDbKeyCompare)(const void* a, int a_len, const void* 
 typedef int (*CvnDbProgress)(uint32_t total, uint32_t done, void* owner);  // 0 stops
 
 extern "C" {
+// Settings of every database opened afterwards: the folder of CORVANE.LNG
+// (the language tables the indexes sort by; the DLL sets its own folder
+// when it is loaded) and the built-in key of the stored passwords (null or
+// empty: the default of common/storekey.h; at most 15 characters).
+int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key);
+
 // Databases. path: the base path, with or without ".cvn".
 HDB CVNDB_CALL OPEN_DB(const char* path);
 HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,

@@ -80,6 +80,10 @@ inline void put_slot(char* s, const std::string& t) {
 
 inline void key4(uint8_t* k, uint32_t v) { codec::put_u32(k, 0, v); }
 
+// Gives a store environment the engine's settings (SET_DBSETTINGS): the
+// language tables of the program directory and the built-in key.
+void ApplySettings(store::StoreEnv& env);
+
 }  // namespace cvndb
 
 using namespace cvndb;
@@ -126,6 +130,9 @@ struct CvnDatabase {
     uint32_t contact_at = 0;  // the same for contacts
     int err = 0;
 
+    CvnDatabase() { ApplySettings(env); }
+    CvnDatabase(const CvnDatabase&) = delete;
+    CvnDatabase& operator=(const CvnDatabase&) = delete;
     ~CvnDatabase() {
         std::fill(password.begin(), password.end(), '\0');
         std::memset(hdr.password, 0, sizeof hdr.password);

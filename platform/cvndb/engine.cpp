@@ -27,7 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<int> g_open{0};
+// Process-wide settings, given once at start (SET_DBSETTINGS).
+std::string g_program_dir;
+std::string g_store_key = storekey::kDefault;
 }  // namespace
+
+void cvndb::ApplySettings(store::StoreEnv& env) {
+    env.builtin_key = g_store_key;
+    if (!g_program_dir.empty()) store::StoreLangLoad(env.lang, g_program_dir);
+}
 
 
 namespace {
@@ -215,6 +223,7 @@ HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* des
     std::string desc = description ? description : "";
     if (pw.size() > 16 || desc.size() > 40 || base.size() + 4 >= sizeof(DbHeader{}.path)) return nullptr;
     store::StoreEnv env;
+    ApplySettings(env);
     DbHeader h;
     if (config_file && *config_file) {
         // A set file named as it is, or a database's base path.
@@ -554,10 +563,24 @@ int CVNDB_CALL PUT_RECORDFIELD(RecordImage* buf, int slot, const char* text) {
     return kDbOk;
 }
 
+int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key) {
+    std::string key = store_key && *store_key ? store_key : storekey::kDefault;
+    if (key.size() > 15) return kDbBadArgument;
+    g_program_dir = program_dir ? program_dir : "";
+    g_store_key = key;
+    return kDbOk;
+}
+
 int CVNDB_CALL COLLATE_STRINGS(const char* a, const char* b) {
-    static store::StorePool pool(1024);
-    static store::StoreLang lang(pool);
-    int c = store::StoreStrCompare(lang, a ? a : "", b ? b : "");
+    // The order of the databases' indexes: the program directory's tables.
+    static std::unique_ptr<store::StoreEnv> env;
+    static std::string loaded_from;
+    if (!env || loaded_from != g_program_dir) {
+        env = std::make_unique<store::StoreEnv>();
+        ApplySettings(*env);
+        loaded_from = g_program_dir;
+    }
+    int c = store::StoreStrCompare(env->lang, a ? a : "", b ? b : "");
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

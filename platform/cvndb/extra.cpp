@@ -235,6 +235,7 @@ int CVNDB_CALL CLONE_DB(const char* target, const char* source) {
     if (!target || !source) return 0;
     std::string from = base_of(source);
     store::StoreEnv env;
+    ApplySettings(env);
     SetFile sf;
     if (ReadSetFile(env, from + ".CVN", sf) != kDbOk) return 0;
     HDB db = CREATE_DB(target, sf.password.c_str(), sf.header.description, source, sf.header.config.level, 0);

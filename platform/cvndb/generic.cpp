@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cvndb.h"
+#include "platform/cvndb/database.h"
 #include "store/env.h"
 #include "store/fixfile.h"
 #include "store/index.h"
@@ -17,6 +18,7 @@
 using namespace cvndb;
 
 struct CvnDbFile {
+    CvnDbFile() { ApplySettings(env); }
     store::StoreEnv env;
     std::unique_ptr<store::RecFixFile> fix;
     std::unique_ptr<store::RecVarFile> var;

@@ -746,3 +746,24 @@ TEST(EngineDatabase, ReadOnlyFilesOpenReadOnly) {
     for (auto& e : fs::directory_iterator(fs::path(base).parent_path()))
         fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
 }
+
+TEST(EngineSetFile, BuiltInKeyFromTheSettings) {
+    ScratchDir dir;
+    std::string base = dir.file("KEY");
+    ASSERT_EQ(SET_DBSETTINGS("", "OTHERK"), kDbOk);
+    HDB db = CREATE_DB(base.c_str(), "pw", "", nullptr, 2, 0);
+    ASSERT_TRUE(db);
+    CLOSE_DB(db);
+    auto bytes = enginetest::read_all(base + ".CVN");
+    uint8_t slot2[2] = {'P', 'W'};
+    store::StoreScramblePassword(slot2, 2, "OTHERK");
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 16, slot2, 2));
+    EXPECT_EQ(SET_DBSETTINGS("", std::string(16, 'k').c_str()), kDbBadArgument);
+    db = OPEN_DB(base.c_str());
+    EXPECT_TRUE(db);
+    if (db) {
+        EXPECT_STREQ(LOCK_DBHEADER(db)->password, "PW");
+        CLOSE_DB(db);
+    }
+    SET_DBSETTINGS("", nullptr);
+}
