@@ -42,7 +42,15 @@ void write_converted(const std::string& base, const std::string& password, uint1
         codec::put_text(body.data(), 1451 + 9 * 21, 21, "Last pad");
         codec::put<store::SetFileBody::IndexFlags>(body.data(), index_flags);
         cards->set_body(body.data());
+        uint32_t note = 0;
+        ASSERT_EQ(notes->alloc_block(&note), 1);
+        uint8_t blk[store::kNoteBlockSize] = {};
+        codec::put_u32(blk, 4, store::kNoteNone);
+        codec::put_u16(blk, 8, 14);
+        std::memcpy(blk + 14, "converted note", 14);
+        ASSERT_EQ(notes->write_block(blk, note), 1);
         store::StoreCardRecord r;
+        r.notepads[1] = note;
         r.text[0] = "Acme";
         r.text[13] = "2000";
         r.text[24] = "long user text";
@@ -50,6 +58,7 @@ void write_converted(const std::string& base, const std::string& password, uint1
         ASSERT_NE(cards->add(r), 0u);
         r.text[0] = "Bolt";
         r.tag = 0;
+        r.notepads[1] = store::kNoteNone;
         uint32_t bolt = cards->add(r);
         ASSERT_NE(bolt, 0u);
         auto contacts = store::ContactStore::create(env, base, password);
@@ -125,6 +134,11 @@ TEST(EngineSetFile, ConvertedDatabaseOpensAndReadsFieldForField) {
         EXPECT_EQ(slot(im->rec, 24), "long user text");
         EXPECT_EQ(im->rec.tag, 1);
         EXPECT_EQ(im->rec.notepad[0], -1);
+        ASSERT_GT(im->rec.notepad[1], 0);
+        uint8_t blk[kNoteBlock];
+        ASSERT_EQ(READ_NOTEBLOCK(db.h, blk, static_cast<uint32_t>(im->rec.notepad[1])), kDbOk);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(blk + 14), codec::get_u16(blk, 8)), "converted note");
+        EXPECT_EQ(SEARCH_NOTEPAD(db.h, static_cast<uint32_t>(im->rec.notepad[1]), "NOTE"), 1);
         EXPECT_EQ(im->rec.id, static_cast<int32_t>(a));
         uint32_t b = NEXT_RECORD(db.h, &im->rec, 1);
         EXPECT_EQ(slot(im->rec, 0), "Bolt");
