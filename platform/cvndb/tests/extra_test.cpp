@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,4 +203,54 @@ TEST(EngineRanges, NeighboursCloneStampAndHistoryFromADate) {
     EXPECT_EQ(DB_EXISTS(clone.c_str()), 0);
     EXPECT_LT(COLLATE_CHARS('a', 'b'), 0);
     EXPECT_EQ(COLLATE_STRINGS("abc", "abc"), 0);
+}
+
+TEST(EnginePacking, RandomInputNeverUnpacksOutOfBounds) {
+    std::mt19937 rng(12345);
+    auto im = std::make_unique<Images>();
+    auto c = std::make_unique<ContactImage>();
+    std::vector<uint8_t> packed(10600);
+    PUT_RECORDFIELD(&im->rec, 3, "seed text");
+    int32_t n = PACK_RECORD(&im->rec, packed.data(), packed.size(), 0, 0);
+    ASSERT_GT(n, 0);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> in(packed.begin(), packed.begin() + n);
+        // Flip a few bytes and cut at a random length.
+        for (int k = 0; k < 4; ++k) in[rng() % in.size()] = static_cast<uint8_t>(rng());
+        in.resize(rng() % (in.size() + 1));
+        int r = UNPACK_RECORD(&im->other, in.data(), in.size(), 0);
+        EXPECT_TRUE(r == kDbOk || r == kDbDamaged || r == kDbBadFile);
+        r = UNPACK_CONTACT(c.get(), in.data(), in.size(), 0);
+        EXPECT_TRUE(r == kDbOk || r == kDbDamaged || r == kDbBadFile);
+    }
+}
+
+TEST(EngineRecords, DamagedExtrasGiveAnErrorOnRead) {
+    ScratchDir dir;
+    std::string base = dir.file("XD");
+    auto im = std::make_unique<Images>();
+    uint32_t a;
+    {
+        HDB db = CREATE_DB(base.c_str(), "", "", nullptr, 2, 0);
+        ASSERT_TRUE(db);
+        PUT_RECORDFIELD(&im->rec, 0, "Victor");
+        PUT_RECORDFIELD(&im->rec, 30, "extra");
+        a = ADD_RECORD(db, &im->rec, -1);
+        ASSERT_NE(a, 0u);
+        CLOSE_DB(db);
+    }
+    // The extras record is the first block of .XDT: break its owner field,
+    // then its data count.
+    auto good = enginetest::read_all(base + ".XDT");
+    ASSERT_GT(good.size(), 53u + 128u - 1);
+    for (size_t off : {size_t{53 + 14}, size_t{53 + 12}}) {
+        auto bad = good;
+        bad[off] ^= 0x5A;
+        enginetest::write_all(base + ".XDT", bad);
+        HDB db = OPEN_DB(base.c_str());
+        ASSERT_TRUE(db);
+        EXPECT_NE(READ_RECORD(db, &im->rec, a, -1), kDbOk);
+        EXPECT_EQ(FIRST_RECORD(db, &im->rec), 0u);
+        CLOSE_DB(db);
+    }
 }
