@@ -196,6 +196,8 @@ int CVNDB_CALL INDEX_RECORDFIELD(HDB db, uint32_t addr, int field) {
     store::StoreCardRecord r;
     if (int e = db->cards->read(r, addr)) return db->fail(of_store(e));
     store::StoreKey key = store::StoreTextKey(i, r.text[store::kCardIndexText[static_cast<size_t>(i)]]);
+    // A record changed since the flags were switched has its key already.
+    if (store::IdxFindEntry(db->cards->index(), i, key.bytes, key.length, addr) == 0) return db->fail(kDbOk);
     return db->fail(of_store(store::StoreInsertKeys(db->cards->index(), &key, 1, addr)));
 }
 

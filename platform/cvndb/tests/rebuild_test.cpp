@@ -120,6 +120,8 @@ TEST(EngineRebuild, FieldIndexSwitchedOnAndOff) {
     EXPECT_EQ(FIND_RECORD(db, &im->rec, "user", 6), 0u);
     ASSERT_EQ(SET_RECORDFIELDINDEX(db, 26, 0x1000), kDbOk);
     for (uint32_t a : f.r) ASSERT_EQ(INDEX_RECORDFIELD(db, a, 26), kDbOk);
+    // Indexing a record twice leaves one entry.
+    ASSERT_EQ(INDEX_RECORDFIELD(db, f.r[0], 26), kDbOk);
     EXPECT_EQ(FIND_RECORD(db, &im->rec, "user two", 6), f.r[1]);
     // Updates now keep the new index.
     PUT_RECORDFIELD(&im->rec, 14, "another");
