@@ -251,7 +251,17 @@ TEST(EngineDatabase, CreatedDatabaseReadsBackThroughTheStore) {
         PUT_RECORDFIELD(&im->rec, 0, "Delta");
         PUT_RECORDFIELD(&im->rec, 24, std::string(76, 'x').c_str());
         im->rec.tag = 3;
-        ASSERT_NE(ADD_RECORD(db.h, &im->rec, -1), 0u);
+        uint32_t a = ADD_RECORD(db.h, &im->rec, -1);
+        ASSERT_NE(a, 0u);
+        auto con = std::make_unique<ContactImage>();
+        CLEAR_CONTACTBUFFER(con.get());
+        con->owner = static_cast<int32_t>(a);
+        PUT_CONTACTFIELD(con.get(), 1, "Echo Person");
+        ASSERT_NE(ADD_CONTACT(db.h, con.get()), 0u);
+        KeywordImage kw{};
+        kw.owner = static_cast<int32_t>(a);
+        std::strcpy(kw.text, "FOXTROT");
+        ASSERT_NE(ADD_KEYWORD(db.h, &kw), 0u);
     }
     store::StoreEnv env;
     int err = -1;
@@ -263,8 +273,18 @@ TEST(EngineDatabase, CreatedDatabaseReadsBackThroughTheStore) {
     EXPECT_EQ(r.text[24], std::string(76, 'x'));
     EXPECT_EQ(r.tag, 3);
     EXPECT_FALSE(store::CardStore::open(env, base, "wrong"));
+    uint32_t rec = cards->first_in_list(r);
+    auto contacts = store::ContactStore::open(env, base, "SECRET");
+    auto keywords = store::KeywordStore::open(env, base, "SECRET");
+    ASSERT_TRUE(contacts && keywords);
+    store::StoreContactRecord c;
+    ASSERT_NE(contacts->first_of(c, rec), 0u);
+    EXPECT_EQ(c.text[1], "Echo Person");
+    EXPECT_EQ(c.number, 0);
+    EXPECT_EQ(keywords->has_keyword(rec, "FOXTROT"), 1);
     // The password is nowhere in the clear.
-    for (const char* x : {".CVN", ".RDT", ".RIX", ".NDT", ".MDT", ".XDT", ".HDT", ".IDT", ".EIX"}) {
+    for (const char* x : {".CVN", ".RDT", ".RIX", ".NDT", ".MDT", ".XDT", ".HDT", ".IDT", ".EIX", ".CDT", ".CIX",
+                          ".KDT", ".KIX"}) {
         auto bytes = enginetest::read_all(base + x);
         EXPECT_FALSE(enginetest::contains(bytes, "SECRET")) << x;
         EXPECT_FALSE(enginetest::contains(bytes, "Secret")) << x;
