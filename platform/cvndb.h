@@ -272,7 +272,8 @@ int CVNDB_CALL DB_LASTERROR(HDB db);
 // (5-16 only where their fields are indexed), 17 the tagged records; the
 // key of FIND_RECORD on index 17 is an int32_t address to start from.
 uint32_t CVNDB_CALL FIRST_RECORD(HDB db, cvndb::RecordImage* buf);
-uint32_t CVNDB_CALL NEXT_RECORD(HDB db, cvndb::RecordImage* buf, int direction);
+// NEXT_*: the neighbour in file order of current (0 at the end).
+uint32_t CVNDB_CALL NEXT_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t current, int direction);
 uint32_t CVNDB_CALL FIND_RECORD(HDB db, cvndb::RecordImage* buf, const char* key, int index);
 uint32_t CVNDB_CALL FIND_NEXTRECORD(HDB db, cvndb::RecordImage* buf, int index, int forward);
 int CVNDB_CALL READ_RECORD(HDB db, cvndb::RecordImage* buf, uint32_t addr, int index);
@@ -309,7 +310,8 @@ int CVNDB_CALL DEL_CONTACT(HDB db, uint32_t addr);
 int CVNDB_CALL DEL_RECORDCONTACTS(HDB db, uint32_t record);
 uint32_t CVNDB_CALL COUNT_CONTACTS(HDB db);
 uint32_t CVNDB_CALL FIRST_CONTACT(HDB db, cvndb::ContactImage* buf);
-uint32_t CVNDB_CALL NEXT_CONTACT(HDB db, cvndb::ContactImage* buf, int direction);
+uint32_t CVNDB_CALL NEXT_CONTACT(HDB db, cvndb::ContactImage* buf, uint32_t current, int direction);
+int CVNDB_CALL GET_CONTACT(HDB db, cvndb::ContactImage* buf, uint32_t addr);
 int CVNDB_CALL READ_CONTACT(HDB db, cvndb::ContactImage* buf, uint32_t addr, int index);
 int CVNDB_CALL SEEK_CONTACT(HDB db, cvndb::ContactImage* buf, uint32_t addr, int index);
 uint32_t CVNDB_CALL FIND_CONTACT(HDB db, cvndb::ContactImage* buf, const void* key, int index);
@@ -333,7 +335,7 @@ int CVNDB_CALL DEL_RECORDKEYWORDS(HDB db, uint32_t record);
 uint32_t CVNDB_CALL FIRST_RECORDKEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t record);
 uint32_t CVNDB_CALL NEXT_RECORDKEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t record, int direction);
 uint32_t CVNDB_CALL FIRST_KEYWORD(HDB db, cvndb::KeywordImage* buf);
-uint32_t CVNDB_CALL NEXT_KEYWORD(HDB db, cvndb::KeywordImage* buf, int direction);
+uint32_t CVNDB_CALL NEXT_KEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t current, int direction);
 uint32_t CVNDB_CALL FIND_KEYWORD(HDB db, cvndb::KeywordImage* buf, const cvndb::KeywordImage* key, int index);
 uint32_t CVNDB_CALL FIND_NEXTKEYWORD(HDB db, cvndb::KeywordImage* buf, int index, int forward);
 int CVNDB_CALL READ_KEYWORD(HDB db, cvndb::KeywordImage* buf, uint32_t id, int index);

@@ -351,10 +351,10 @@ uint32_t CVNDB_CALL FIRST_RECORD(HDB db, RecordImage* buf) {
     return db->give(db->cards->first_in_list(r), r, buf);
 }
 
-uint32_t CVNDB_CALL NEXT_RECORD(HDB db, RecordImage* buf, int direction) {
-    if (!valid(db) || !buf || !buf->address) return 0;
+uint32_t CVNDB_CALL NEXT_RECORD(HDB db, RecordImage* buf, uint32_t current, int direction) {
+    if (!valid(db) || !buf || !current) return 0;
     store::StoreCardRecord r;
-    uint32_t from = buf->address;
+    uint32_t from = current;
     uint32_t a = db->cards->next_in_list(r, from, direction != 0);
     if (a == from) return 0;
     return db->give(a, r, buf);

@@ -159,10 +159,10 @@ uint32_t CVNDB_CALL FIRST_CONTACT(HDB db, ContactImage* buf) {
     return db->give_contact(db->contacts->first_in_list(c), c, buf);
 }
 
-uint32_t CVNDB_CALL NEXT_CONTACT(HDB db, ContactImage* buf, int direction) {
-    if (!have_contacts(db) || !buf || !buf->address) return 0;
+uint32_t CVNDB_CALL NEXT_CONTACT(HDB db, ContactImage* buf, uint32_t current, int direction) {
+    if (!have_contacts(db) || !buf || !current) return 0;
     store::StoreContactRecord c;
-    uint32_t from = buf->address;
+    uint32_t from = current;
     uint32_t a = db->contacts->next_in_list(c, from, direction != 0);
     if (a == from) return 0;
     return db->give_contact(a, c, buf);
@@ -176,6 +176,8 @@ int CVNDB_CALL READ_CONTACT(HDB db, ContactImage* buf, uint32_t addr, int index)
     if (index >= 0) db->contact_at = addr;
     return db->fail(db->to_contact(addr, c, *buf));
 }
+
+int CVNDB_CALL GET_CONTACT(HDB db, ContactImage* buf, uint32_t addr) { return READ_CONTACT(db, buf, addr, -1); }
 
 int CVNDB_CALL SEEK_CONTACT(HDB db, ContactImage* buf, uint32_t addr, int index) {
     if (index < 0) return kDbBadArgument;
@@ -331,10 +333,10 @@ uint32_t CVNDB_CALL FIRST_KEYWORD(HDB db, KeywordImage* buf) {
     return give_keyword(db, db->keywords->first_in_list(k), k, buf);
 }
 
-uint32_t CVNDB_CALL NEXT_KEYWORD(HDB db, KeywordImage* buf, int direction) {
-    if (!have_keywords(db) || !buf || !buf->id) return 0;
+uint32_t CVNDB_CALL NEXT_KEYWORD(HDB db, KeywordImage* buf, uint32_t current, int direction) {
+    if (!have_keywords(db) || !buf || !current) return 0;
     store::StoreKeywordRecord k;
-    uint32_t from = buf->id;
+    uint32_t from = current;
     uint32_t id = db->keywords->next_in_list(k, from, direction != 0);
     if (id == from) return 0;
     return give_keyword(db, id, k, buf);

@@ -140,9 +140,10 @@ TEST(EngineSetFile, ConvertedDatabaseOpensAndReadsFieldForField) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(blk + 14), codec::get_u16(blk, 8)), "converted note");
         EXPECT_EQ(SEARCH_NOTEPAD(db.h, static_cast<uint32_t>(im->rec.notepad[1]), "NOTE"), 1);
         EXPECT_EQ(im->rec.id, static_cast<int32_t>(a));
-        uint32_t b = NEXT_RECORD(db.h, &im->rec, 1);
+        uint32_t b = NEXT_RECORD(db.h, &im->rec, a, 1);
         EXPECT_EQ(slot(im->rec, 0), "Bolt");
-        EXPECT_EQ(NEXT_RECORD(db.h, &im->rec, 1), 0u);
+        EXPECT_EQ(NEXT_RECORD(db.h, &im->rec, b, 1), 0u);
+        EXPECT_EQ(NEXT_RECORD(db.h, &im->rec, b, 0), a);
         // Index order and the optional index of field 25 (card index 5).
         EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "B", 0), b);
         EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "2000", 5), a);

@@ -76,21 +76,21 @@ TEST(EngineRebuild, DamagedIndexFilesAreRebuiltFromTheDataFiles) {
     ASSERT_EQ(OPEN_RECORDFILE(rb), kDbOk);
     EXPECT_EQ(COUNT_RECORDS(rb), 2u);
     EXPECT_EQ(walk(
-                  rb, [&] { return FIRST_RECORD(rb, &im->rec); }, [&] { return NEXT_RECORD(rb, &im->rec, 1); },
+                  rb, [&] { return FIRST_RECORD(rb, &im->rec); }, [&] { return NEXT_RECORD(rb, &im->rec, im->rec.address, 1); },
                   [&](uint32_t a) { return INDEX_RECORD(rb, a); }),
               2);
     CLOSE_RECORDFILE(rb);
     ASSERT_EQ(CREATE_CONTACTINDEX(rb), kDbOk);
     ASSERT_EQ(OPEN_CONTACTFILE(rb), kDbOk);
     EXPECT_EQ(walk(
-                  rb, [&] { return FIRST_CONTACT(rb, c.get()); }, [&] { return NEXT_CONTACT(rb, c.get(), 1); },
+                  rb, [&] { return FIRST_CONTACT(rb, c.get()); }, [&] { return NEXT_CONTACT(rb, c.get(), c->address, 1); },
                   [&](uint32_t a) { return INDEX_CONTACT(rb, a); }),
               1);
     CLOSE_CONTACTFILE(rb);
     ASSERT_EQ(CREATE_KEYWORDINDEX(rb), kDbOk);
     ASSERT_EQ(OPEN_KEYWORDFILE(rb), kDbOk);
     EXPECT_EQ(walk(
-                  rb, [&] { return FIRST_KEYWORD(rb, &k); }, [&] { return NEXT_KEYWORD(rb, &k, 1); },
+                  rb, [&] { return FIRST_KEYWORD(rb, &k); }, [&] { return NEXT_KEYWORD(rb, &k, k.id, 1); },
                   [&](uint32_t a) { return INDEX_KEYWORD(rb, a); }),
               1);
     CLOSE_KEYWORDFILE(rb);
