@@ -484,8 +484,10 @@ int CVNDB_CALL LOCK_RECORD(HDB db, RecordImage* buf, uint32_t addr, int32_t user
         return 0;
     }
     bool taken;
-    if (!db->hold(addr, &taken)) {
-        // Held elsewhere: hand back the record with its holder.
+    auto mine = db->held.find(addr);
+    if ((mine != db->held.end() && mine->second != user) || !db->hold(addr, &taken)) {
+        // Held elsewhere (or here for another user): hand back the record
+        // with its holder.
         store::StoreCardRecord r;
         if (!db->cards->read(r, addr)) db->to_image(addr, r, *buf);
         db->fail(kDbHeldByOther);

@@ -555,6 +555,9 @@ TEST(EngineLocks, LockBetweenHandlesNamesTheHolderAndEndsWithUnlockOrClose) {
     ASSERT_TRUE(two);
 
     ASSERT_EQ(LOCK_RECORD(one, &im->rec, a, 41), 1);
+    EXPECT_EQ(LOCK_RECORD(one, &im->rec, a, 41), 1);  // again for the same user
+    EXPECT_EQ(LOCK_RECORD(one, &im->other, a, 43), 0);  // not for another one
+    EXPECT_EQ(im->other.holder, 41);
     EXPECT_EQ(LOCK_RECORD(two, &im->other, a, 42), 0);
     EXPECT_EQ(DB_LASTERROR(two), kDbHeldByOther);
     EXPECT_EQ(im->other.holder, 41);
