@@ -25,7 +25,7 @@ fi
 run=$build/run
 prefix=$build/wine-run
 "$root/scripts/wine.sh" "$prefix" init x11 || { echo "could not create the Wine prefix"; exit 1; }
-"$root/scripts/sample-install.sh" "$run/install" "$bin" || exit 1
+"$root/scripts/sample-install.sh" "$run/install" "$bin" "$prefix" || exit 1
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=

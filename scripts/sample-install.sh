@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the sample installation that scripts/run.sh starts the programs on:
-#   sample-install.sh <install dir> <program dir>
+#   sample-install.sh <install dir> <program dir> [<wine prefix>]
 #
 #   <install>/program   copies of the built programs and libraries, and the
 #                       profile file CORVANE.INI
@@ -8,15 +8,23 @@
 #                       group mail (GROUP), users (USERS.DAT, made by the
 #                       first start: the desktop's user with every right)
 #   <install>/local     this workstation's data
+# With a Wine prefix it writes the sample contact database
+# shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
+# the contact program's default database.
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 <install dir> <program dir>" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: $0 <install dir> <program dir> [<wine prefix>]" >&2
   exit 2
 fi
 install=$1
 bin=$2
+prefix=${3:-}
+if [ -n "$prefix" ]; then
+  [ -d "$prefix" ] || { echo "sample-install: no Wine prefix $prefix" >&2; exit 1; }
+  prefix=$(cd "$prefix" && pwd)
+fi
 [ -d "$bin" ] || { echo "sample-install: no program directory $bin" >&2; exit 1; }
 
 program=$install/program
@@ -38,7 +46,26 @@ if [ ! -f "$ini" ]; then
   printf '[Installation]\r\nSharedData=..\\shared\r\nLocalData=..\\local\r\n' >"$ini"
 fi
 
-# Sample database: a step that copies a sample contact database into
-# $shared/DATA (and names it in the profile) belongs here, once there is one.
+# Sample database, written once; the profile names it as the default.
+winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
+sample=$shared/DATA/SAMPLE
+step=
+if [ ! -f "$sample.CVN" ]; then
+  step=--default
+elif ! grep -q '^sDefaultDatabase=' "$ini"; then
+  step=--name-default
+fi
+if [ -n "$step" ]; then
+  if [ -z "$prefix" ]; then
+    echo "sample-install: no Wine prefix given, so no sample database" >&2
+  elif [ ! -f "$bin/MKSAMPLE.EXE" ]; then
+    echo "sample-install: $bin/MKSAMPLE.EXE is not built, so no sample database" >&2
+  else
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
+      $step "$(winpath "$sample")" </dev/null \
+      || { echo "sample-install: the sample database was not written" >&2; exit 1; }
+  fi
+fi
 
 echo "sample installation: $install"
