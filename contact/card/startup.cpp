@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/storekey.h"
 #include "common/suitemsg.h"
 #include "common/textload.h"
 #include "contact/card/frame.h"
@@ -14,6 +15,7 @@
 #include "contact/card/toolbars.h"
 #include "controls/cvnctl.h"
 #include "platform/ctl3d.h"
+#include "platform/cvndb.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -43,6 +45,23 @@ bool ProgramFolder(char* out, size_t size) {
     char* slash = std::strrchr(out, '\\');
     if (!slash) return false;
     slash[1] = 0;
+    return true;
+}
+
+// The database engine's settings for every database this program opens:
+// the language tables of the program directory and the installation's
+// store key. A key the engine refuses fails start-up: databases opened
+// with another key would not read.
+bool ApplyDatabaseSettings() {
+    char dir[MAX_PATH];
+    if (!ProgramFolder(dir, sizeof dir)) return false;
+    dir[std::strlen(dir) - 1] = 0;  // without the trailing backslash
+    char key[64];
+    GETCVNPROFILESTRING(kSection, storekey::kSettingName, storekey::kDefault, key, sizeof key);
+    if (SET_DBSETTINGS(dir, key) != cvndb::kDbOk) {
+        _OOPS("The setting %s is not a valid store key (at most 15 characters).", storekey::kSettingName);
+        return false;
+    }
     return true;
 }
 
@@ -180,6 +199,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     if (!CreateFontsAndColours()) return false;
     p.noteTabStop = GETCVNPROFILEINT(kSection, "nNoteTabstop", 8);
     p.confirmDragField = GETCVNPROFILEINT(kSection, "iConfirmDragField", 0);
+    if (!ApplyDatabaseSettings()) return false;
 
     // The controls library, from the program directory only.
     char path[MAX_PATH];

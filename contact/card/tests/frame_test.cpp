@@ -18,6 +18,7 @@
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "controls/cvnctl.h"
+#include "platform/cvndb.h"
 #include "platform/cvndde.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
@@ -535,6 +536,52 @@ TEST_F(Frame, TextsComeFromTheStringTable) {
     EXPECT_STREQ(TextLoad(IDS_WINDOW_NOT_CREATED), "%s window not created.");
     EXPECT_STREQ(TextLoad(IDS_MACRO_STOPRECORD), "&Stop recording\tShift+F4");
     EXPECT_STREQ(TextLoad(59999), "");
+}
+
+// A database with a password, written with another store key than the
+// default; only an engine set to that key reads its password back.
+std::string MakeKeyedDatabase(const std::string& dir) {
+    std::string base = dir + "\\KEYED";
+    EXPECT_EQ(SET_DBSETTINGS("", "OTHERK"), cvndb::kDbOk);
+    HDB db = CREATE_DB(base.c_str(), "pw", "", nullptr, 2, 0);
+    EXPECT_NE(db, nullptr);
+    if (db) CLOSE_DB(db);
+    SET_DBSETTINGS("", nullptr);
+    return base;
+}
+
+bool OpensWithItsPassword(const std::string& base) {
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return false;
+    cvndb::DbHeader* h = LOCK_DBHEADER(db);
+    bool ok = h && std::string(h->password) == "PW";
+    if (h) UNLOCK_DBHEADER(db);
+    CLOSE_DB(db);
+    return ok;
+}
+
+TEST_F(Frame, StartUpGivesTheEngineTheInstallationsStoreKey) {
+    std::string base = MakeKeyedDatabase(inst_.sharedDir());
+    SET_DBSETTINGS("", "OTHERK");
+    Start(AllRights());  // no sStoreKey: the default key
+    EXPECT_FALSE(OpensWithItsPassword(base));
+}
+
+TEST_F(Frame, StartUpTakesTheStoreKeySetting) {
+    std::string base = MakeKeyedDatabase(inst_.sharedDir());
+    inst_.SetProfile("Contact Manager", "sStoreKey", "OTHERK");
+    Start(AllRights());
+    EXPECT_TRUE(OpensWithItsPassword(base));
+    SET_DBSETTINGS("", nullptr);
+}
+
+TEST_F(Frame, StartUpFailsOnAStoreKeyTheEngineRefuses) {
+    inst_.SetProfile("Contact Manager", "sStoreKey", std::string(16, 'K'));
+    inst_.AddUser("ANNA", "Anna Berg", AllRights());
+    inst_.SignInAs("ANNA");
+    EXPECT_EQ(FrameInitInstance(GetModuleHandleA(nullptr), SW_SHOWNORMAL, ""), nullptr);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("sStoreKey"), std::string::npos) << g_boxes[0];
 }
 
 }  // namespace
