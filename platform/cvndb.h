@@ -23,8 +23,12 @@
 // Set file, two versions, both read; WRITE_DBHEADER and CREATE_DB write 2.0:
 //   "Z6SET Vers 1.0" (store/setfile.h): 78-byte header, 1,705-byte body;
 //     the password as typed. Read as level 0: field names 0-36, notepad
-//     names, description; fields 0, 2, 7, 14-16 and 37 indexed, fields
-//     25-36 indexed by the body's index flags.
+//     names and their flag words (body 1661), description; the 28 records
+//     at body 777 as search-window layouts (record r for index r: card
+//     indexes 0-16 = fields 0, 7, 14-16, 25-36, then contact indexes 1-8 =
+//     fields 2, 37, 12, 13, 17-20; six {field counted from 1, 0 none;
+//     width}); fields 0, 2, 7, 12-20 and 37 indexed, fields 25-36 indexed
+//     by the body's index flags.
 //   "ZWSET Vers 2.0", version 0x0200: the same 78-byte header (password
 //     slot upper-cased), then a body of 11,756 bytes scrambled as one unit:
 //       0      11,737  bytes 20-11,756 of the DbHeader table, each field at
@@ -165,6 +169,8 @@ struct DbHeader {
     uint16_t password_length;
     char restricted[17];
     uint16_t restricted_length;
+    uint8_t flag;  // CREATE_DB's flag (bit 0: no merge history from this
+                   // database); memory only, 0 on OPEN_DB
 };
 
 struct Stamp {

@@ -216,7 +216,6 @@ int CVNDB_CALL DISCARD_DB(HDB db) {
 
 HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,
                          int level, int flag) {
-    (void)flag;
     if (!path || !*path || level < 0 || level > 2) return nullptr;
     std::string base = base_of(path);
     std::string pw = password ? password : "";
@@ -264,6 +263,7 @@ HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* des
     }
     HDB db = open_db(base.c_str());
     if (!db) remove_files(base);
+    else db->hdr.flag = static_cast<uint8_t>(flag);
     return db;
 }
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "store/file.h"
@@ -14,6 +15,15 @@
 namespace cvndb {
 
 namespace {
+
+// The fields the stores index whatever the settings say.
+constexpr int kAlwaysIndexed[] = {0, 2, 7, 12, 13, 14, 15, 16, 17, 18, 19, 20, 37};
+// The field each search-window record of a 1.0 body belongs to, by index:
+// card indexes 0-16, contact indexes 1-8; the last three records are none.
+constexpr int kLayoutFields[] = {0,  7,  14, 15, 16, 25, 26, 27, 28, 29, 30, 31, 32,
+                                 33, 34, 35, 36, 2,  37, 12, 13, 17, 18, 19, 20};
+constexpr size_t kV1LayoutRecord = 24;
+static_assert(std::size(kLayoutFields) * kV1LayoutRecord <= store::SetFileBody::FieldDefinitions::width);
 
 void copy_text(char* to, size_t width, const std::string& s) {
     std::memset(to, 0, width);
@@ -56,15 +66,30 @@ void DefaultHeader(DbHeader& h, int level) {
         for (auto& s : h.config.search[f]) s.field = -1;
     for (auto& s : h.config.special) s = -1;
     for (int n = 0; n < kNotepads; ++n) copy_text(h.config.notepads[n].name, 21, "Notepad " + std::to_string(n + 1));
-    // Fields the card store always indexes.
-    for (int f : {0, 2, 7, 14, 15, 16, 37}) h.config.fields[f].options = kFieldIndexed;
+    // Fields the stores always index: card indexes 0-4 and the contact
+    // indexes 1-8.
+    for (int f : kAlwaysIndexed) h.config.fields[f].options = kFieldIndexed;
 }
 
 void MapVersion1Body(const uint8_t* body, DbHeader& h) {
     using B = store::SetFileBody;
     for (int f = 0; f < 37; ++f) get_text(body, B::FieldNames::offset + f * B::kNameSize, h.config.fields[f].name, 21);
-    for (int n = 0; n < kNotepads; ++n)
+    for (int n = 0; n < kNotepads; ++n) {
         get_text(body, B::NotepadNames::offset + n * B::kNameSize, h.config.notepads[n].name, 21);
+        h.config.notepads[n].flags = codec::get_u16(body, B::Words::offset + 2 * static_cast<size_t>(n));
+    }
+    // Search-window layouts: one record per index (card indexes 0-16, then
+    // contact indexes 1-8) of six {field counted from 1, 0 none; width}.
+    for (size_t r = 0; r < std::size(kLayoutFields); ++r) {
+        const uint8_t* rec = body + B::FieldDefinitions::offset + r * kV1LayoutRecord;
+        SearchSlot* to = h.config.search[kLayoutFields[r]];
+        for (size_t i = 0; i < 6; ++i) {
+            uint16_t f = codec::get_u16(rec, 4 * i), w = codec::get_u16(rec, 4 * i + 2);
+            bool none = f == 0 || f > kFields;
+            to[i].field = none ? -1 : static_cast<int16_t>(f - 1);
+            to[i].length = none ? 0 : static_cast<int16_t>(w);
+        }
+    }
     // Optional card indexes 5-16 are those of fields 25-36.
     uint16_t flags = store::StoreSetIndexFlags(body);
     for (int k = 0; k < 12; ++k)
