@@ -354,7 +354,9 @@ uint32_t CVNDB_CALL ADD_NOTEBLOCK(HDB db);
 int CVNDB_CALL DEL_NOTEBLOCK(HDB db, uint32_t addr);
 int CVNDB_CALL SEARCH_NOTEPAD(HDB db, uint32_t first, const char* text);  // 1 found
 
-// History. buf: a HistoryEvent; size: bytes the buffer holds.
+// History. buf: a HistoryEvent; size: bytes the buffer holds (a walk
+// gives 0 at an event that does not fit: walk with room for 63 + 4,096).
+// ADD_HISTORY gives the new event's address, 0 when it failed.
 uint32_t CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event);
 uint32_t CVNDB_CALL FIRST_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size);
 uint32_t CVNDB_CALL NEXT_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size, int forward);

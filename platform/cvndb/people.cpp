@@ -137,18 +137,19 @@ int CVNDB_CALL DEL_CONTACT(HDB db, uint32_t addr) {
 int CVNDB_CALL DEL_RECORDCONTACTS(HDB db, uint32_t record) {
     if (!db || !db->cards || !record) return kDbBadArgument;
     if (!db->contacts) return kDbOk;
-    if (db->read_only) return db->fail(kDbReadOnly);
-    for (uint32_t guard = db->contacts->count() + 1; guard; --guard) {
-        store::StoreContactRecord c;
-        uint32_t a = db->contacts->first_of(c, record);
-        if (!a) {
-            int e = db->contacts->last_error();
-            return db->fail(e == store::kStoreNotFound ? kDbOk : of_store(e));
+    return under_record(db, record, [&] {
+        for (uint32_t guard = db->contacts->count() + 1; guard; --guard) {
+            store::StoreContactRecord c;
+            uint32_t a = db->contacts->first_of(c, record);
+            if (!a) {
+                int e = db->contacts->last_error();
+                return e == store::kStoreNotFound ? static_cast<int>(kDbOk) : of_store(e);
+            }
+            if (int e = db->contacts->remove(a)) return of_store(e);
+            if (int e = db->drop_extras(kContactExtras, a)) return e;
         }
-        if (int e = db->contacts->remove(a)) return db->fail(of_store(e));
-        if (int e = db->drop_extras(kContactExtras, a)) return db->fail(e);
-    }
-    return db->fail(kDbDamaged);
+        return static_cast<int>(kDbDamaged);
+    });
 }
 
 uint32_t CVNDB_CALL COUNT_CONTACTS(HDB db) { return have_contacts(db) ? db->contacts->count() : 0; }

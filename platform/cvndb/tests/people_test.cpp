@@ -195,6 +195,9 @@ TEST(EngineContacts, ChangesRefusedWhileAnotherHandleHoldsTheRecord) {
     EXPECT_EQ(DEL_KEYWORD(two, kid), kDbHeldByOther);
     EXPECT_EQ(DEL_CONTACT(two, c), kDbHeldByOther);
     EXPECT_EQ(WRITE_CONTACT(two, c, &b->con), kDbHeldByOther);
+    EXPECT_EQ(DEL_RECORDCONTACTS(two, r), kDbHeldByOther);
+    EXPECT_EQ(DEL_RECORDKEYWORDS(two, r), kDbHeldByOther);
+    EXPECT_EQ(COUNT_CONTACTS(two), 1u);
     // The holder's own handle changes them.
     EXPECT_NE(ADD_KEYWORD(one, &k2), 0u);
     EXPECT_EQ(DEL_CONTACT(one, c), kDbOk);
