@@ -311,8 +311,9 @@ int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag) {
     (void)flag;
     if (!valid(db)) return kDbBadArgument;
     if (db->read_only) return db->fail(kDbReadOnly);
+    // The read-only byte is the setting of the configuration: the files
+    // are writable here, so it was not set by a read-only open.
     DbHeader h = db->hdr;
-    h.config.read_only = 0;
     // Every data unit of the store files is scrambled with the password
     // they were made with: the set file keeps that one. A changed normal
     // password in the header is not taken; the rest is written, the header

@@ -194,3 +194,26 @@ TEST(EngineSetFile1, CreateFlagIsTheHeaderFlag) {
         CLOSE_DB(db);
     }
 }
+
+TEST(EngineSetFile1, ReadOnlySettingIsStored) {
+    ScratchDir dir;
+    std::string base = dir.file("RO");
+    HDB db = CREATE_DB(base.c_str(), "", "", nullptr, 2, 0);
+    ASSERT_TRUE(db);
+    for (uint8_t setting : {1, 0}) {
+        SCOPED_TRACE(setting);
+        LOCK_DBHEADER(db)->config.read_only = setting;
+        ASSERT_EQ(WRITE_DBHEADER(db, 1), kDbOk);
+        CLOSE_DB(db);
+        db = OPEN_DB(base.c_str());
+        ASSERT_TRUE(db);
+        EXPECT_EQ(LOCK_DBHEADER(db)->config.read_only, setting);
+        // The setting is the card's; the engine still writes.
+        cvndb::RecordImage* rec = new cvndb::RecordImage;
+        CLEAR_RECORDBUFFER(rec);
+        PUT_RECORDFIELD(rec, 0, "Acme");
+        EXPECT_NE(ADD_RECORD(db, rec, -1), 0u);
+        delete rec;
+    }
+    CLOSE_DB(db);
+}
