@@ -327,7 +327,9 @@ int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag) {
     bool changed = db->hdr.password_length != h.password_length ||
                    std::memcmp(db->hdr.password, h.password, h.password_length) != 0;
     std::fill(up.begin(), up.end(), '\0');
-    int e = WriteSetFile(db->env, db->base + ".CVN", h);
+    // The slot of the files keeps the whole password (a converted one may
+    // have 17 characters).
+    int e = WriteSetFile(db->env, db->base + ".CVN", h, &db->password);
     if (!e && changed) {
         std::memcpy(db->hdr.password, h.password, sizeof h.password);
         db->hdr.password_length = h.password_length;

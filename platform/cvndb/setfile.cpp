@@ -255,10 +255,12 @@ int ReadSetFile(store::StoreEnv& env, const std::string& path, SetFile& out) {
     return kDbOk;
 }
 
-int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h) {
+int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h,
+                 const std::string* store_password) {
     uint8_t hdr[store::SetFileHeader::kSize] = {};
     std::string pw(h.password, strnlen(h.password, sizeof h.password));
     if (pw.size() > h.password_length) pw.resize(h.password_length);
+    if (store_password) pw = *store_password;
     store::StoredPassword sp = store::StoreMakePassword(pw, store::PasswordCase::kAscii, nullptr, env.builtin_key);
     store::StoreHeaderWrite(hdr, store::kStoreShape, kSet2Signature, sp, kSet2Version);
     std::string desc(h.description, strnlen(h.description, sizeof h.description));

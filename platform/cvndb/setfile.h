@@ -92,8 +92,11 @@ void IndexFlagsBody(const DbHeader& h, SetBody1& body);
 int ReadSetFile(store::StoreEnv& env, const std::string& path, SetFile& out);
 // Writes h as a 2.0 set file with the given password (plain; stored
 // upper-cased and scrambled). Written to a side file and renamed over the
-// old one, so a failed write leaves the old file.
-int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h);
+// old one, so a failed write leaves the old file. store_password, when
+// given, is the password of the store files (it may have 17 characters,
+// one more than the header's slot holds).
+int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h,
+                 const std::string* store_password = nullptr);
 
 void EncodeConfig(const DbHeader& h, uint8_t* body);
 void DecodeConfig(const uint8_t* body, DbHeader& h);

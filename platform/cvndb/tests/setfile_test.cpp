@@ -3,6 +3,7 @@
 // its body maps onto the DbHeader; the flag of CREATE_DB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,7 +143,7 @@ void expect_indexed(const DbHeader& h, uint16_t index_flags) {
 }  // namespace
 
 TEST(EngineSetFile1, ConverterBodyMapsOntoTheHeader) {
-    for (std::string pw : {"", "abc", "Secret1"}) {
+    for (std::string pw : {"", "abc", "Secret1", "seventeen-letters"}) {
         SCOPED_TRACE(pw);
         ScratchDir dir;
         std::string base = dir.file("CONV");
@@ -154,6 +155,7 @@ TEST(EngineSetFile1, ConverterBodyMapsOntoTheHeader) {
         EXPECT_EQ(h->config.charset, 0);
         EXPECT_EQ(h->config.read_only, 0);
         EXPECT_EQ(h->flag, 0);
+        EXPECT_EQ(h->password_length, std::min<size_t>(pw.size(), 16));
         EXPECT_STREQ(h->description, "Converted Database");
         EXPECT_STREQ(h->config.fields[0].name, "Company name");
         EXPECT_STREQ(h->config.fields[25].name, "Postcode");
@@ -171,8 +173,9 @@ TEST(EngineSetFile1, ConverterBodyMapsOntoTheHeader) {
         ASSERT_GE(cvn.size(), 16u);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(cvn.data()), 14), "ZWSET Vers 2.0");
         db = OPEN_DB(base.c_str());
-        ASSERT_TRUE(db);
+        ASSERT_TRUE(db);  // the store files open with the password kept
         h = LOCK_DBHEADER(db);
+        EXPECT_EQ(h->password_length, std::min<size_t>(pw.size(), 16));
         for (int n = 0; n < kNotepads; ++n) EXPECT_EQ(h->config.notepads[n].flags, 15) << n;
         expect_layouts(*h);
         expect_indexed(*h, 0x0801);
