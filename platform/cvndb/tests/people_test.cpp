@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "engine_util.h"
 #include "platform/cvndb.h"
 #include "store/contacts.h"
@@ -203,6 +204,48 @@ TEST(EngineContacts, ChangesRefusedWhileAnotherHandleHoldsTheRecord) {
     EXPECT_EQ(DEL_CONTACT(one, c), kDbOk);
     EXPECT_EQ(UNLOCK_RECORD(one, &b->rec, r), kDbOk);
     EXPECT_EQ(DEL_KEYWORD(two, kid), kDbOk);
+    CLOSE_DB(two);
+    CLOSE_DB(one);
+}
+
+// The record delete as the card runs it: claim, contacts, record,
+// keywords, history, then one more call with the address.
+TEST(EngineContacts, DeleteSequenceOfTheCardUnderItsOwnClaim) {
+    ScratchDir dir;
+    std::string base = dir.file("DS");
+    auto b = std::make_unique<Buffers>();
+    HDB one = CREATE_DB(base.c_str(), "", "", nullptr, 2, 0);
+    ASSERT_TRUE(one);
+    PUT_RECORDFIELD(&b->rec, 0, "Tybalt");
+    uint32_t r = ADD_RECORD(one, &b->rec, -1);
+    b->con.owner = static_cast<int32_t>(r);
+    ASSERT_NE(ADD_CONTACT(one, &b->con), 0u);
+    KeywordImage k = keyword(r, "FOE");
+    ASSERT_NE(ADD_KEYWORD(one, &k), 0u);
+    std::vector<uint8_t> ev(kHistoryHead + 1, 0);
+    codec::put_u32(ev.data(), HistoryHead::kRecord, r);
+    codec::put_u16(ev.data(), HistoryHead::kLength, 1);
+    ASSERT_NE(ADD_HISTORY(one, ev.data()), 0u);
+    HDB two = OPEN_DB(base.c_str());
+    ASSERT_TRUE(two);
+
+    ASSERT_EQ(LOCK_RECORD(one, &b->rec, r, 5), 1);
+    EXPECT_EQ(DEL_RECORDCONTACTS(one, r), kDbOk);
+    EXPECT_EQ(DEL_RECORD(one, r), kDbOk);
+    EXPECT_EQ(DEL_RECORDKEYWORDS(one, r), kDbOk);
+    EXPECT_EQ(DEL_RECORDHISTORY(one, r), kDbOk);
+    DEL_RECORDCONTACTS(one, r);  // the further call: its result is not used
+    EXPECT_EQ(COUNT_RECORDS(one), 0u);
+    EXPECT_EQ(COUNT_CONTACTS(one), 0u);
+    EXPECT_EQ(COUNT_KEYWORDS(one), 0u);
+    EXPECT_EQ(COUNT_HISTORY(one, r), 0u);
+    // No lock is left behind: the other handle adds and locks freely.
+    CLEAR_RECORDBUFFER(&b->rec);
+    PUT_RECORDFIELD(&b->rec, 0, "Mercutio");
+    uint32_t r2 = ADD_RECORD(two, &b->rec, -1);
+    ASSERT_NE(r2, 0u);
+    EXPECT_EQ(LOCK_RECORD(two, &b->rec, r2, 6), 1);
+    EXPECT_EQ(UNLOCK_RECORD(two, &b->rec, r2), kDbOk);
     CLOSE_DB(two);
     CLOSE_DB(one);
 }
