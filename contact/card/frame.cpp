@@ -57,7 +57,7 @@ LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
     if ((id == ID_MACRO_TOOLBAR || id == ID_LAUNCHBAR) && lParam)
         FrameSetStatusText(frame, reinterpret_cast<const char*>(lParam));
     if (IsFrameCommand(static_cast<uint16_t>(id))) {
-        if (FrameCommandEnabled(frame, id)) RunFrameCommand(frame, id);
+        if (FrameCommandEnabled(frame, id) || FrameMacroCommandStops(id)) RunFrameCommand(frame, id);
     } else if (id >= CMD_LAUNCH_USER_FIRST && id <= CMD_LAUNCH_USER_LAST) {
         FrameLaunchUserItem(static_cast<int>(id - CMD_LAUNCH_USER_FIRST));
     }

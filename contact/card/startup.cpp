@@ -353,6 +353,7 @@ void FrameTranslateMessage(HWND frame, MSG* msg) {
             ISMACROQUICKKEY(s->shownToolbar, static_cast<UINT>(msg->wParam)))
             return;
         if (s->mdiClient && TranslateMDISysAccel(s->mdiClient, msg)) return;
+        if (FrameTranslateMacroStopKey(frame, Program().accel, msg)) return;
         if (Program().accel && TranslateAcceleratorA(frame, Program().accel, msg)) return;
     }
     TranslateMessage(msg);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/programs.h"
 #include "common/textload.h"
@@ -147,6 +148,33 @@ void FrameMacroPlay(HWND frame) {
     ContactProgram& p = Program();
     if (p.playing || p.recording) STOPMACRO(frame, Shown(frame));
     else PLAYMACRO(frame, Shown(frame));
+}
+
+bool FrameMacroCommandStops(UINT command) {
+    ContactProgram& p = Program();
+    if (command != CMD_MACRO_PLAY && command != CMD_MACRO_RECORD) return false;
+    return (p.playing || p.recording) && MacroRightsAllow(static_cast<uint16_t>(command), p.rights);
+}
+
+bool FrameTranslateMacroStopKey(HWND frame, HACCEL table, const MSG* msg) {
+    ContactProgram& p = Program();
+    if (!table || !msg || msg->message != WM_KEYDOWN || !(p.playing || p.recording)) return false;
+    int n = CopyAcceleratorTableA(table, nullptr, 0);
+    if (n <= 0) return false;
+    std::vector<ACCEL> keys(static_cast<size_t>(n));
+    n = CopyAcceleratorTableA(table, keys.data(), n);
+    BYTE state = FVIRTKEY;
+    if (GetKeyState(VK_SHIFT) < 0) state |= FSHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) state |= FCONTROL;
+    if (GetKeyState(VK_MENU) < 0) state |= FALT;
+    for (int i = 0; i < n; ++i) {
+        const ACCEL& a = keys[static_cast<size_t>(i)];
+        if (a.key != msg->wParam || (a.fVirt & (FVIRTKEY | FSHIFT | FCONTROL | FALT)) != state) continue;
+        if (!FrameMacroCommandStops(a.cmd)) return false;
+        SendMessageA(frame, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return true;
+    }
+    return false;
 }
 
 void FrameMacroStop(HWND frame) { STOPMACRO(frame, Shown(frame)); }

@@ -21,6 +21,14 @@ void FrameMacroPlay(HWND frame);
 void FrameMacroStop(HWND frame);
 void FrameEditMacroToolbar(HWND frame);
 void FrameLoadMacroToolbar(HWND frame);
+// True when Play or Record (command id) would stop the macro that now plays
+// or records, and the user's rights allow that command. Such a command runs
+// although its menu item is grey.
+bool FrameMacroCommandStops(UINT command);
+// While a macro plays or records: a key of the table that is Play or Record
+// is sent to the frame as its command (TranslateAccelerator would eat it,
+// its item being grey). True when the key was taken.
+bool FrameTranslateMacroStopKey(HWND frame, HACCEL table, const MSG* msg);
 
 // Reports of the macro manager.
 void FrameMacroPlayStarted(HWND frame);

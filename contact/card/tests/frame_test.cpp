@@ -531,11 +531,146 @@ TEST_F(Frame, TimeManagerViewsGoAsExecuteStrings) {
 
 TEST_F(Frame, TextsComeFromTheStringTable) {
     TextLoadSetInstance(GetModuleHandleA(nullptr));
-    EXPECT_STREQ(TextLoad(IDS_TITLE), "Corvane Contact Manager");
-    EXPECT_STREQ(TextLoad(IDS_MENU_OTHER), "&Other");
-    EXPECT_STREQ(TextLoad(IDS_WINDOW_NOT_CREATED), "%s window not created.");
-    EXPECT_STREQ(TextLoad(IDS_MACRO_STOPRECORD), "&Stop recording\tShift+F4");
-    EXPECT_STREQ(TextLoad(59999), "");
+    struct Case {
+        UINT id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IDS_TITLE, "Corvane Contact Manager"},
+        {IDS_MENU_MACRO, "&Macro"},
+        {IDS_MENU_CARD, "&Card"},
+        {IDS_MENU_HELP, "&Help"},
+        {IDS_MENU_OTHER, "&Other"},
+        {IDS_WINDOW_NOT_CREATED, "%s window not created."},
+        {IDS_CLASS_NOT_REGISTERED, "%s class not registered."},
+        {IDS_LIBRARY_NOT_LOADED, "Library not loaded %d."},
+        {IDS_NO_DDE, "Can't initialise DDE."},
+        {IDS_NO_GLOBAL_MESSAGE, "Can't initialise global message."},
+        {IDS_MACRO_RECORD, "&Record\tShift+F4"},
+        {IDS_MACRO_STOPRECORD, "&Stop recording\tShift+F4"},
+        // Status-line help at the command's id.
+        {CMD_DB_REBUILD, "Rebuild (re-index) a database"},
+        {CMD_DB_FIXPRIMARY, "Check and fix a database's primary contact flags"},
+        {CMD_DB_CONFIG, "Change the database configuration"},
+        {CMD_CLIP_UPLOAD, "Copy records to a clipfile"},
+        {CMD_CLIP_DOWNLOAD, "Copy records from a clipfile"},
+        {CMD_CLIP_COUNT, "Count records in a clipfile"},
+        {CMD_CLIP_WIPE, "Remove all records from a clipfile"},
+        {CMD_CUT, "Copy a record to the clipboard then delete it"},
+        {CMD_COPY, "Copy a record to the clipboard"},
+        {CMD_PASTE, "Copy a record from the clipboard"},
+        {CMD_COPY_SELECTED, "Copy selected recordd to the clipboard"},
+        {CMD_SIDE_NEXT, "View next side of card"},
+        {CMD_SIDE1, "View front (1st) side of card"},
+        {CMD_SIDE2, "View reverse (2nd) side of card"},
+        {CMD_SIDE3, "View 3rd side of card"},
+        {CMD_SIDE4, "View 4th side of card"},
+        {CMD_GROUP_RESETTIMER, "Resets time to date for a set of records"},
+        {59999, ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(TextLoad(c.id), c.text) << c.id;
+}
+
+TEST_F(Frame, MenuItemsCarryTheirTexts) {
+    Start(AllRights());
+    struct Case {
+        UINT id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {CMD_DB_FIXPRIMARY, "Fix &primary contacts..."},
+        {CMD_DB_CONVERT, "&Convert a database..."},
+        {CMD_ACTION_START, "&Start action \tCtrl+Num+"},
+        {CMD_ACTION_STOP, "Stop actio&n \tCtrl+Num-"},
+        {CMD_KEYWORDS, "&Keywords\tCtrl+K"},
+        {CMD_SEARCH_WINDOW, "&Use search window"},
+        {CMD_MACRO_RECORD, "&Record\tShift+F4"},
+    };
+    HMENU bar = GetMenu(frame_);
+    for (const Case& c : cases) {
+        char t[64] = "";
+        GetMenuStringA(bar, c.id, t, sizeof t, MF_BYCOMMAND);
+        EXPECT_STREQ(t, c.text) << c.id;
+    }
+    // Use search window is the sixth item of Search, the third pop-up.
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 2), 5), static_cast<UINT>(CMD_SEARCH_WINDOW));
+}
+
+std::vector<std::string> g_macroPokes;
+LONG WINAPI MacroServer(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16*, void*, DWORD,
+                        DWORD, DWORD) {
+    if (code == CVNDDE_CONNECT) return lstrcmpiA(topic, "COMMAND") == 0;
+    if (code == CVNDDE_POKE) {
+        g_macroPokes.emplace_back(item ? item : "");
+        return 1;
+    }
+    return 0;
+}
+
+enum MacroRun { kIdle, kRecording, kPlaying };
+
+// Runs one command (or key, when command is 0) in a macro state and gives
+// the items poked to the macro manager.
+std::vector<std::string> MacroPokes(HWND frame, MacroRun run, UINT command, UINT vk, unsigned modifiers) {
+    const LPCSTR topics[] = {"COMMAND"};
+    CVNDDESERVICE manager =
+        DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "CVNMACRO", topics, 1, MacroServer, nullptr, nullptr);
+    EXPECT_NE(manager, 0u);
+    g_macroPokes.clear();
+    if (run == kRecording) FrameMacroRecordStarted(frame);
+    if (run == kPlaying) FrameMacroPlayStarted(frame);
+    if (command) {
+        SendMessageA(frame, WM_COMMAND, command, 0);
+    } else {
+        testsupport::KeyboardState keys(modifiers);
+        MSG key = {frame, WM_KEYDOWN, vk, testsupport::KeyLParam(vk, false, false), 0, {0, 0}};
+        FrameTranslateMessage(frame, &key);
+    }
+    testsupport::PumpMessages();
+    if (run != kIdle) FrameMacroStopped(frame);
+    DDEUNREGISTERSERVICE(manager);
+    return g_macroPokes;
+}
+
+TEST_F(Frame, PlayAndRecordStopAMacroThatPlaysOrRecords) {
+    Start(AllRights());
+    struct Case {
+        MacroRun run;
+        UINT command;  // 0: the key
+        UINT vk;
+        unsigned modifiers;
+        const char* poke;
+    };
+    const Case cases[] = {
+        {kRecording, CMD_MACRO_PLAY, 0, 0, "stop"},
+        {kRecording, 0, VK_F4, testsupport::kNoModifiers, "stop"},
+        {kRecording, 0, VK_F4, testsupport::kShift, "stop"},
+        {kPlaying, CMD_MACRO_RECORD, 0, 0, "stop"},
+        {kPlaying, CMD_MACRO_PLAY, 0, 0, "stop"},
+        {kPlaying, 0, VK_F4, testsupport::kNoModifiers, "stop"},
+        {kIdle, CMD_MACRO_RECORD, 0, 0, "record"},
+        {kIdle, 0, VK_F4, testsupport::kShift, "record"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> pokes = MacroPokes(frame_, c.run, c.command, c.vk, c.modifiers);
+        ASSERT_EQ(pokes.size(), 1u) << c.run << " " << c.command << " " << c.vk;
+        EXPECT_EQ(pokes[0], c.poke) << c.run << " " << c.command << " " << c.vk;
+    }
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Frame, F4StopsNothingWithoutThePlayRight) {
+    RightsWords rights = AllRights();
+    rights[1] &= static_cast<uint16_t>(~(1u << 5));
+    Start(rights);
+    testsupport::DialogDriver driver;
+    EXPECT_TRUE(MacroPokes(frame_, kRecording, 0, VK_F4, testsupport::kNoModifiers).empty());
+    EXPECT_TRUE(MacroPokes(frame_, kRecording, CMD_MACRO_PLAY, 0, 0).empty());
+    // Shift+F4 (the record right) still stops.
+    std::vector<std::string> pokes = MacroPokes(frame_, kRecording, 0, VK_F4, testsupport::kShift);
+    ASSERT_EQ(pokes.size(), 1u);
+    EXPECT_EQ(pokes[0], "stop");
+    EXPECT_TRUE(driver.shown().empty());
 }
 
 // A database with a password, written with another store key than the
