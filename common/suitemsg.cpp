@@ -253,6 +253,16 @@ std::vector<Answer> Broadcast(uint32_t code, const void* record, size_t size, ui
     return answers;
 }
 
+bool MailCheckRunning(const std::vector<Answer>& answers) {
+    bool busy = false;
+    for (const Answer& a : answers) {
+        if (a.result != 0) return false;
+        if (a.replied && a.reply.size() >= UnreadMail::kSize && codec::get<UnreadMail::Answer>(a.reply.data()) != 0)
+            busy = true;
+    }
+    return busy;
+}
+
 void BroadcastTimerMessage(HWND senderFrame) {
     if (g_cvnTimerMessage == 0) RegisterMessages();
     for (HWND w : FindFrames(kAnyProgram))

@@ -16,28 +16,37 @@
 // ReplyMessage copies it first. Every record is length-checked by its
 // parser before any field is read.
 //
-// Records (little-endian; window handles travel as 32 bits):
+// Records (little-endian; window handles travel as 32 bits, so every
+// record that holds a window is laid out afresh with u32 window fields, in
+// the order of the 16-bit fields they replace):
 //   code 0  presence query, 12 bytes: 0 u32 program asked for; 4 u32 frame
-//           (answer); 8 u16 1 (answer); 10 u16 ready flag (answer)
+//           (answer); 8 u16 1 (answer); 10 u16 ready flag (answer). The
+//           program asked for replies with the filled record and returns 1.
 //   code 1, 2  ProgramIdentity, 21 bytes: 0 u32 program; 4 char[17] module
-//   code 4  free a library, 8 bytes: 0 u64 module handle
+//   code 4  free a library, 8 bytes: 0 u64 module handle (honoured only for
+//           a library the receiver loaded itself)
 //   code 5  history request: 0 u16 kind;
 //           kind 8:   2 u32 card window (0 the active card); 6 HistoryEvent
 //           kind 150: 2 char[144] database file name; 146 HistoryEvent
 //   code 6  a HistoryEvent
 //   code 7  4 bytes: 0 u32 program addressed
 //   code 8, 9  dock / undock, 12 bytes: 0 u32 program addressed; 4 u32
-//           asking window; 8 u32 docking status window or 0
+//           asking window (the window that gets the code-10 answer); 8 u32
+//           docking status window or 0
 //   code 10 answer to code 8 or 9, 82 bytes: 0 u32 answering program; 4 u32
 //           asking window; 8 u32 answering frame; 12 u32 status window;
-//           16 u16 result (0 done, 1 failed, 2 cancelled, 3 refused);
-//           18 char[64] text
+//           16 u16 result (0 done, 1 failed, 2 not done: the mail library
+//           answered 0, as after Cancel, 3 refused: the docking state does
+//           not allow it); 18 char[64] text, NUL-terminated. Sent to the
+//           asking window.
 //   code 11 docking participation query, 8 bytes: 0 u32 program; 4 u32
-//           frame (answer)
+//           frame (answer: a participant replies with its frame filled in)
 //   code 12 docking state changed, 14 bytes: 0 u32 program; 4 u32 asking
 //           window; 8 u32 status window; 12 u16 0 = refresh
 //   code 13, 14  no record
-//   code 15 unread mail, 2 bytes: 0 u16 answer
+//   code 15 unread mail, 2 bytes: 0 u16 answer word, 0 from the asker; the
+//           mail program replies with 1 while it checks for new mail, else
+//           0 (see MailCheckRunning)
 //
 // HistoryEvent: 63-byte header and data:
 //   0 i32 record address; 4 i32 contact address; 8 i32 day number;
@@ -270,6 +279,11 @@ std::vector<Answer> Broadcast(uint32_t code, const void* record, size_t size,
                               uint32_t program = kAnyProgram, HWND except = nullptr);
 // Posts CVNTIMERMESSAGE (wParam = sender) to every frame of the suite.
 void BroadcastTimerMessage(HWND senderFrame);
+
+// The answers of a code-15 broadcast: true when no frame returned nonzero
+// and a reply carried a nonzero answer word (the mail program is checking
+// for new mail).
+bool MailCheckRunning(const std::vector<Answer>& answers);
 
 // Handles as they travel in records.
 inline uint32_t WireWindow(HWND w) { return static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(w)); }

@@ -14,11 +14,13 @@
 // A run, through the suite messages of common/suitemsg.h:
 //   1. Each frame of the contact program, the time manager and the mail
 //      program (in that order) is asked whether it takes part (code 11); a
-//      frame that fills in its window in the reply takes part.
+//      frame that fills in its window in the reply takes part, and the
+//      requests go to the frame asked, whatever window the reply names.
 //   2. The participants are asked one after the other to dock (code 8) or
 //      undock (code 9) with the docking window as asking window and as
 //      status window; each answers with code 10 to the docking window when
-//      it is done, and the next is asked only then.
+//      it is done, and the next is asked only then. An answer counts only
+//      when its program, asking window and frame are those of the request.
 //   3. When every participant answered 0 (done), the state becomes docked
 //      (1) or undocked (-1) through SETCVNDOCKSTATUS and every frame of the
 //      three programs is told so with code 12 (refresh word 0). An answer

@@ -130,7 +130,130 @@ TEST(SuiteRecords, ProgramIdentityAndFrameTable) {
     EXPECT_EQ(suitemsg::FrameClassByName("CvnCard"), nullptr);
 }
 
+// Every record that holds a window, with its fields written through the
+// named fields and compared with the bytes it must give.
+TEST(SuiteRecords, WindowRecordsHaveTheirBytes) {
+    using namespace suitemsg;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> got;
+        std::vector<uint8_t> want;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<uint8_t> r(PresenceQuery::kSize, 0);
+        codec::put<PresenceQuery::Program>(r.data(), 3);
+        codec::put<PresenceQuery::Frame>(r.data(), 0x00A1B2C3);
+        codec::put<PresenceQuery::One>(r.data(), 1);
+        codec::put<PresenceQuery::Ready>(r.data(), 1);
+        cases.push_back({"code 0", r, {3, 0, 0, 0, 0xC3, 0xB2, 0xA1, 0, 1, 0, 1, 0}});
+    }
+    {
+        std::vector<uint8_t> r(AddressedRecord::kSize, 0);
+        codec::put<AddressedRecord::Program>(r.data(), 4);
+        cases.push_back({"code 7", r, {4, 0, 0, 0}});
+    }
+    {
+        std::vector<uint8_t> r(DockRequest::kSize, 0);
+        codec::put<DockRequest::Program>(r.data(), 1);
+        codec::put<DockRequest::AskingWindow>(r.data(), 0x11223344);
+        codec::put<DockRequest::StatusWindow>(r.data(), 0x55667788);
+        cases.push_back({"codes 8, 9", r, {1, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}});
+    }
+    {
+        std::vector<uint8_t> r(DockAnswer::kSize, 0);
+        codec::put<DockAnswer::Program>(r.data(), 3);
+        codec::put<DockAnswer::AskingWindow>(r.data(), 0x0102);
+        codec::put<DockAnswer::Frame>(r.data(), 0x0304);
+        codec::put<DockAnswer::StatusWindow>(r.data(), 0x0506);
+        codec::put<DockAnswer::Result>(r.data(), 3);
+        ASSERT_TRUE(codec::put_text<DockAnswer::Text>(r.data(), "Corvane is already docked"));
+        std::vector<uint8_t> want = {3, 0, 0, 0, 2, 1, 0, 0, 4, 3, 0, 0, 6, 5, 0, 0, 3, 0};
+        std::string text = "Corvane is already docked";
+        want.insert(want.end(), text.begin(), text.end());
+        want.resize(82, 0);
+        cases.push_back({"code 10", r, want});
+    }
+    {
+        std::vector<uint8_t> r(DockQuery::kSize, 0);
+        codec::put<DockQuery::Program>(r.data(), 4);
+        codec::put<DockQuery::Frame>(r.data(), 0x00010002);
+        cases.push_back({"code 11", r, {4, 0, 0, 0, 2, 0, 1, 0}});
+    }
+    {
+        std::vector<uint8_t> r(DockChanged::kSize, 0);
+        codec::put<DockChanged::Program>(r.data(), 1);
+        codec::put<DockChanged::AskingWindow>(r.data(), 0x0A);
+        codec::put<DockChanged::StatusWindow>(r.data(), 0x0B);
+        codec::put<DockChanged::Refresh>(r.data(), 1);
+        cases.push_back({"code 12", r, {1, 0, 0, 0, 0x0A, 0, 0, 0, 0x0B, 0, 0, 0, 1, 0}});
+    }
+    {
+        std::vector<uint8_t> r(FreeLibraryRecord::kSize, 0);
+        codec::put<FreeLibraryRecord::ModuleLow>(r.data(), 0x00400000);
+        codec::put<FreeLibraryRecord::ModuleHigh>(r.data(), 0x00007FF8);
+        cases.push_back({"code 4", r, {0, 0, 0x40, 0, 0xF8, 0x7F, 0, 0}});
+    }
+    {
+        std::vector<uint8_t> r(UnreadMail::kSize, 0);
+        codec::put<UnreadMail::Answer>(r.data(), 1);
+        cases.push_back({"code 15", r, {1, 0}});
+    }
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(SuiteRecords, HistoryEventHeaderBytes) {
+    std::vector<uint8_t> e(HistoryEventHeader::kSize + 3, 0);
+    uint8_t* p = e.data();
+    codec::put<HistoryEventHeader::Record>(p, static_cast<uint32_t>(-2));
+    codec::put<HistoryEventHeader::Contact>(p, 7);
+    codec::put<HistoryEventHeader::Date>(p, 726467);
+    codec::put<HistoryEventHeader::Time>(p, static_cast<uint16_t>(-1));
+    ASSERT_TRUE(codec::put_text<HistoryEventHeader::User>(p, "ABCDEFGH"));
+    EXPECT_FALSE(codec::put_text<HistoryEventHeader::User>(p, "ABCDEFGHI"));  // 8 characters and NUL
+    codec::put<HistoryEventHeader::Kind>(p, 24);
+    codec::put<HistoryEventHeader::Subkind>(p, 2);
+    codec::put<HistoryEventHeader::Program>(p, 1);
+    codec::put<HistoryEventHeader::DataLength>(p, 3);
+    std::memcpy(p + 63, "ok", 3);
+    std::vector<uint8_t> want = {0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0xC3, 0x15, 0x0B, 0, 0xFF, 0xFF,
+                                 'A',  'B',  'C',  'D',  'E', 'F', 'G', 'H', 0, 24, 0, 2, 0};
+    want.resize(57, 0);  // 30 zero bytes from 27
+    want.insert(want.end(), {1, 0, 0, 0, 3, 0, 'o', 'k', 0});
+    EXPECT_EQ(e, want);
+    EXPECT_EQ(codec::get_i32(p, 0), -2);
+    EXPECT_EQ(codec::get_i16(p, 12), -1);
+    EXPECT_EQ(suitemsg::HistoryEventSize(p), 66u);
+    EXPECT_TRUE(suitemsg::CheckHistoryEvent(p, e.size()));
+    EXPECT_FALSE(suitemsg::CheckHistoryEvent(p, 62));
+}
+
 #ifdef _WIN32
+
+TEST(SuiteRecords, UnreadMailAnswerFromTheReplies) {
+    auto answer = [](LRESULT result, std::vector<uint8_t> reply) {
+        suitemsg::Answer a;
+        a.delivered = true;
+        a.result = result;
+        a.replied = !reply.empty();
+        a.reply = std::move(reply);
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<suitemsg::Answer> answers;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"nobody answered", {}, false},
+        {"mail replied 0", {answer(0, {0, 0})}, false},
+        {"mail replied 1", {answer(0, {}), answer(0, {1, 0})}, true},
+        {"high byte set", {answer(0, {0, 1})}, true},
+        {"a frame returned nonzero", {answer(1, {}), answer(0, {1, 0})}, false},
+        {"short reply", {answer(0, {1})}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(suitemsg::MailCheckRunning(c.answers), c.busy) << c.what;
+}
 
 // A frame of the time manager's class that records what it received and
 // answers presence queries for program 3.

@@ -135,8 +135,10 @@ void Start(HWND hwnd, DockState* st, uint32_t code) {
             if (!suitemsg::Send(frame, suitemsg::kDockQuery, rec, sizeof rec, &answer) || !answer.replied ||
                 answer.reply.size() < suitemsg::DockQuery::kSize)
                 continue;
-            uint32_t taking_part = codec::get<suitemsg::DockQuery::Frame>(answer.reply.data());
-            if (taking_part) st->participants.push_back({program, suitemsg::WindowFromWire(taking_part)});
+            // The frame asked takes part when it filled in the field; the
+            // requests go to it, never to a window the reply names.
+            if (codec::get<suitemsg::DockQuery::Frame>(answer.reply.data()) != 0)
+                st->participants.push_back({program, frame});
         }
     }
     Refresh(hwnd, st);
@@ -148,7 +150,8 @@ void OnAnswer(HWND hwnd, DockState* st, const uint8_t* data, size_t size) {
     if (!st->running || !st->waiting || size < suitemsg::DockAnswer::kSize) return;
     const Participant& p = st->participants[st->next];
     if (codec::get<suitemsg::DockAnswer::Program>(data) != p.program ||
-        codec::get<suitemsg::DockAnswer::AskingWindow>(data) != suitemsg::WireWindow(hwnd))
+        codec::get<suitemsg::DockAnswer::AskingWindow>(data) != suitemsg::WireWindow(hwnd) ||
+        codec::get<suitemsg::DockAnswer::Frame>(data) != suitemsg::WireWindow(p.frame))
         return;
     st->waiting = false;
     uint32_t result = codec::get<suitemsg::DockAnswer::Result>(data);

@@ -28,6 +28,8 @@ struct FakeContact {
     uint16_t result = 0;       // the answer to code 8 / 9
     std::string text;
     bool answer_later = false;  // leave the answer to the test
+    uint32_t reply_frame = 0;   // nonzero: the frame written into the code-11 reply
+    uint32_t answer_frame = 0;  // nonzero: the frame written into the answer
     HWND asking = nullptr;
 
     static constexpr UINT kAnswer = WM_APP + 7;
@@ -39,7 +41,8 @@ struct FakeContact {
             self->seen.push_back({in.code, std::vector<uint8_t>(in.data, in.data + in.size)});
             if (in.code == suitemsg::kDockQuery && self->takes_part) {
                 std::vector<uint8_t> rec(in.data, in.data + in.size);
-                codec::put<suitemsg::DockQuery::Frame>(rec.data(), suitemsg::WireWindow(hwnd));
+                codec::put<suitemsg::DockQuery::Frame>(
+                    rec.data(), self->reply_frame ? self->reply_frame : suitemsg::WireWindow(hwnd));
                 suitemsg::Reply(in, rec.data(), rec.size());
             }
             if (in.code == suitemsg::kDock || in.code == suitemsg::kUndock) {
@@ -60,7 +63,7 @@ struct FakeContact {
         uint8_t rec[suitemsg::DockAnswer::kSize] = {};
         codec::put<suitemsg::DockAnswer::Program>(rec, kProgramContact);
         codec::put<suitemsg::DockAnswer::AskingWindow>(rec, suitemsg::WireWindow(asking));
-        codec::put<suitemsg::DockAnswer::Frame>(rec, suitemsg::WireWindow(hwnd));
+        codec::put<suitemsg::DockAnswer::Frame>(rec, answer_frame ? answer_frame : suitemsg::WireWindow(hwnd));
         codec::put<suitemsg::DockAnswer::StatusWindow>(rec, suitemsg::WireWindow(asking));
         codec::put<suitemsg::DockAnswer::Result>(rec, result);
         codec::put_text<suitemsg::DockAnswer::Text>(rec, text);
@@ -193,6 +196,30 @@ TEST_F(DockWindow, ASecondCancelGivesUpOnASilentParticipant) {
     EXPECT_EQ(CVNDOCKSTATUS(), -1);
     Press(CVNDOCK_ID_CLOSE);
     EXPECT_FALSE(IsWindow(dock_));
+}
+
+TEST_F(DockWindow, RequestsGoToTheFrameAskedNotToAWindowTheReplyNames) {
+    contact_.reply_frame = 0x00001234;  // no window of ours
+    Press(CVNDOCK_ID_DOCK);
+    ASSERT_TRUE(WaitStatus("Docking complete."));
+    EXPECT_EQ(contact_.Codes(), (std::vector<uint32_t>{suitemsg::kDockQuery, suitemsg::kDock, suitemsg::kDockChanged}));
+    EXPECT_EQ(CVNDOCKSTATUS(), 1);
+}
+
+TEST_F(DockWindow, AnAnswerFromAnotherFrameIsIgnored) {
+    contact_.answer_later = true;
+    Press(CVNDOCK_ID_DOCK);
+    testsupport::PumpMessages();
+    ASSERT_NE(contact_.asking, nullptr);
+    contact_.answer_frame = 0x00004321;
+    contact_.Answer();  // names a frame that was not asked
+    testsupport::PumpMessages();
+    EXPECT_EQ(Text(dock_, CVNDOCK_ID_CLOSE), "Cancel");
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    contact_.answer_frame = 0;
+    contact_.Answer();
+    ASSERT_TRUE(WaitStatus("Docking complete."));
+    EXPECT_EQ(CVNDOCKSTATUS(), 1);
 }
 
 TEST_F(DockWindow, WithoutParticipantsOnlyTheStateChanges) {
