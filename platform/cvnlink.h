@@ -36,7 +36,8 @@ CVNLINKSTORE WINAPI CVNOPENLINK(LPCSTR path);
 CVNLINKSTORE WINAPI CVNCREATELINK(LPCSTR path);
 void WINAPI CVNCLOSELINK(CVNLINKSTORE store);
 
-// Adds a link (an equal link already stored counts as added). TRUE on success.
+// Adds a link (an equal link already stored counts as added). TRUE on
+// success; a database name or owner without its NUL is refused.
 BOOL WINAPI CVNADDLINK(CVNLINKSTORE store, const void* record);
 // Finds the first link matching the key in record (mode 0 by the contact
 // side, 1 by the item side) and copies it over record. TRUE when found;

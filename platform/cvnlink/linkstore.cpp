@@ -23,6 +23,8 @@ bool SameText(const uint8_t* a, const uint8_t* b, size_t width) {
 
 bool EmptyText(const uint8_t* p) { return p[0] == 0; }
 
+bool Terminated(const uint8_t* p, size_t width) { return std::memchr(p, 0, width) != nullptr; }
+
 template <class F>
 uint32_t U(const uint8_t* p) { return codec::get<F>(p); }
 
@@ -150,6 +152,9 @@ Result LinkStore::Create() {
 }
 
 Result LinkStore::Add(const uint8_t record[LinkRecord::kSize]) {
+    if (!Terminated(record + LinkRecord::DbName::offset, LinkRecord::DbName::width) ||
+        !Terminated(record + LinkRecord::Owner::offset, LinkRecord::Owner::width))
+        return Result::kBadRecord;
     Locked lock(*file_, true);
     if (!lock.ok()) return Result::kIoError;
     Image image;

@@ -108,7 +108,7 @@ std::unique_ptr<LinkFile> OpenLinkFile(const std::string& path, bool create);
 // characters or the path is empty.
 std::string StoreFileName(const std::string& path, size_t max_path);
 
-enum class Result { kOk, kNotFound, kDamaged, kIoError };
+enum class Result { kOk, kNotFound, kDamaged, kIoError, kBadRecord };
 
 class LinkStore {
 public:
@@ -119,7 +119,9 @@ public:
     Result Open();
     Result Create();
 
-    // Adds a record (an equal record already there counts as added).
+    // Adds a record (an equal record already there counts as added). A name
+    // or owner that fills its 9 bytes without a NUL is refused (kBadRecord),
+    // never cut.
     Result Add(const uint8_t record[LinkRecord::kSize]);
     // Finds the first record matching key by mode; copies it into out.
     Result Find(const uint8_t key[LinkRecord::kSize], int mode, uint8_t out[LinkRecord::kSize]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,6 +113,25 @@ TEST_F(LinkStoreTest, AddedLinkIsOneSlotOfFortyBytes) {
     // The same link again adds nothing.
     ASSERT_EQ(s->Add(r.b), Result::kOk);
     EXPECT_EQ(ReadAll(path_).size(), 72u);
+}
+
+TEST_F(LinkStoreTest, ANameWithoutItsNulIsRefusedNotCut) {
+    auto s = Created();
+    const std::vector<uint8_t> empty = ReadAll(path_);
+    Rec db = Make("", 7, 1, 1, 42, "JOE", 726467, 540);
+    std::memcpy(db.b + LinkRecord::DbName::offset, "ABCDEFGHI", 9);
+    Rec owner = Make("acme", 7, 1, 1, 42, "", 726467, 540);
+    std::memcpy(owner.b + LinkRecord::Owner::offset, "ABCDEFGHI", 9);
+    for (const Rec& r : {db, owner}) {
+        EXPECT_EQ(s->Add(r.b), Result::kBadRecord);
+        EXPECT_EQ(ReadAll(path_), empty);
+    }
+    // Eight characters and the NUL fit.
+    Rec full = Make("ABCDEFGH", 7, 1, 1, 42, "ABCDEFGH", 726467, 540);
+    ASSERT_EQ(s->Add(full.b), Result::kOk);
+    uint8_t found[LinkRecord::kSize];
+    ASSERT_EQ(s->Find(full.b, 0, found), Result::kOk);
+    EXPECT_EQ(0, std::memcmp(found, full.b, LinkRecord::kSize));
 }
 
 TEST_F(LinkStoreTest, SearchesByContactSideAndByItemSide) {
