@@ -13,7 +13,7 @@
 #define IDS_NO_DDE 204
 #define IDS_NO_GLOBAL_MESSAGE 205
 #define IDS_NO_ZTIME 206
-#define IDS_NO_DIALOG 207
+#define IDS_NO_DIALOG 213
 #define IDS_CLASS_FRAME 210        // "Card frame"
 #define IDS_CLASS_MDI 211          // "Card MDI"
 #define IDS_WINDOW_STATUS 212      // "Card status"

@@ -548,6 +548,11 @@ TEST_F(Frame, TextsComeFromTheStringTable) {
         {IDS_NO_GLOBAL_MESSAGE, "Can't initialise global message."},
         {IDS_MACRO_RECORD, "&Record\tShift+F4"},
         {IDS_MACRO_STOPRECORD, "&Stop recording\tShift+F4"},
+        {IDS_NO_ZTIME, "Unable to connect to ZTIME.COMMAND"},
+        {IDS_NO_DIALOG, "Can't open %s dialog window."},
+        {IDS_CLASS_FRAME, "Card frame"},
+        {IDS_CLASS_MDI, "Card MDI"},
+        {IDS_WINDOW_STATUS, "Card status"},
         // Status-line help at the command's id.
         {CMD_DB_REBUILD, "Rebuild (re-index) a database"},
         {CMD_DB_FIXPRIMARY, "Check and fix a database's primary contact flags"},
@@ -569,6 +574,17 @@ TEST_F(Frame, TextsComeFromTheStringTable) {
         {59999, ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(TextLoad(c.id), c.text) << c.id;
+}
+
+TEST(ContactTexts, OwnNumbersLeaveTheProgramsOtherTextsFree) {
+    // Texts of the card windows, status panel and docking title by number.
+    const UINT others[] = {111, 117, 119, 121, 199, 200, 207, 208, 209, 250, 251, 300, 301};
+    const UINT own[] = {IDS_CLASS_NOT_REGISTERED, IDS_WINDOW_NOT_CREATED, IDS_LIBRARY_NOT_LOADED,
+                        IDS_NO_DDE,       IDS_NO_GLOBAL_MESSAGE, IDS_NO_ZTIME,
+                        IDS_NO_DIALOG,    IDS_CLASS_FRAME,      IDS_CLASS_MDI,
+                        IDS_WINDOW_STATUS};
+    for (UINT id : own)
+        for (UINT other : others) EXPECT_NE(id, other);
 }
 
 TEST_F(Frame, MenuItemsCarryTheirTexts) {
