@@ -181,7 +181,8 @@ int ContactStore::update(uint32_t addr, StoreContactRecord& c) {
     c.claim = 0;
     size_t len = StoreContactPack(c, buf_.get());
     if (!len) return err_ = kStoreTooLong;
-    StoreKey gone[kContactIndexes], come[kContactIndexes];
+    // Index by index: the old key goes, then the new one comes.
+    StoreKeyChange ch[2 * kContactIndexes];
     size_t n = 0;
     for (int i = 0; i < kContactIndexes; ++i) {
         bool same;
@@ -195,13 +196,11 @@ int ContactStore::update(uint32_t addr, StoreContactRecord& c) {
             same = old.numbers[k] == c.numbers[k];
         }
         if (same) continue;
-        gone[n] = key_of(old, i);
-        come[n] = key_of(c, i);
-        ++n;
+        ch[n++] = {false, key_of(old, i)};
+        ch[n++] = {true, key_of(c, i)};
     }
     cursor_.touched();
-    if ((err_ = StoreDeleteKeys(*cix_, gone, n, addr))) return err_;
-    if ((err_ = StoreInsertKeys(*cix_, come, n, addr))) return err_;
+    if ((err_ = StoreApplyKeyChanges(*cix_, ch, n, addr))) return err_;
     return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.get(), len));
 }
 

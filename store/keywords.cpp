@@ -196,15 +196,20 @@ uint32_t KeywordStore::found(StoreKeywordRecord& out, int r, const IdxKey& k) {
 }
 
 uint32_t KeywordStore::find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index) {
+    IdxKey got;
+    if (index == 1) {
+        // Any text: one longer than a keyword still finds the keyword after it.
+        StoreKey k = StoreTextKey(1, key.keyword);
+        return found(out, cursor_.find(1, k.bytes, k.length, got), got);
+    }
     uint8_t rec[L::kSize];
-    if ((index != 0 && index != 1) || !StoreKeywordPack(key, rec)) {
+    if (index != 0 || !StoreKeywordPack(key, rec)) {
         err_ = kStoreNotFound;
         return 0;
     }
     StoreKey keys[kKeywordIndexes];
     keys_of(rec, keys);
-    IdxKey got;
-    return found(out, cursor_.find(index, keys[index].bytes, keys[index].length, got), got);
+    return found(out, cursor_.find(0, keys[0].bytes, keys[0].length, got), got);
 }
 
 uint32_t KeywordStore::edge(StoreKeywordRecord& out, int index, bool last) {

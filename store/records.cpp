@@ -156,8 +156,8 @@ int CardStore::update(uint32_t addr, StoreCardRecord& r) {
     r.claim = 0;
     size_t len = StoreCardPack(r, buf_.get());
     if (!len) return err_ = kStoreTooLong;
-    // Pairs of old and new keys that differ.
-    StoreKey gone[kCardIndexes], come[kCardIndexes];
+    // Index by index: the old key goes, then the new one comes.
+    StoreKeyChange ch[2 * kCardIndexes];
     size_t n = 0;
     uint16_t fl = flags();
     const StoreLang& lang = env_.lang;
@@ -166,21 +166,15 @@ int CardStore::update(uint32_t addr, StoreCardRecord& r) {
         const std::string& a = old.text[kCardIndexText[static_cast<size_t>(i)]];
         const std::string& b = r.text[kCardIndexText[static_cast<size_t>(i)]];
         if (StoreStrCompareNoCase(lang, a.c_str(), b.c_str()) == 0) continue;
-        gone[n] = StoreTextKey(i, a);
-        come[n] = StoreTextKey(i, b);
-        ++n;
+        ch[n++] = {false, StoreTextKey(i, a)};
+        ch[n++] = {true, StoreTextKey(i, b)};
     }
-    StoreKey tag_gone[1], tag_come[1];
-    size_t ng = 0, nc = 0;
     if (old.tag != r.tag) {
-        if (old.tag) tag_gone[ng++] = StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr));
-        if (r.tag) tag_come[nc++] = StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr));
+        if (old.tag) ch[n++] = {false, StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr))};
+        if (r.tag) ch[n++] = {true, StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr))};
     }
     cursor_.touched();
-    if ((err_ = StoreDeleteKeys(*rix_, gone, n, addr))) return err_;
-    if ((err_ = StoreDeleteKeys(*rix_, tag_gone, ng, addr))) return err_;
-    if ((err_ = StoreInsertKeys(*rix_, come, n, addr))) return err_;
-    if ((err_ = StoreInsertKeys(*rix_, tag_come, nc, addr))) return err_;
+    if ((err_ = StoreApplyKeyChanges(*rix_, ch, n, addr))) return err_;
     return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.get(), len));
 }
 

@@ -82,6 +82,30 @@ int StoreDeleteKeys(IdxHandle& h, const StoreKey* keys, size_t n, uint32_t rec) 
     return result;
 }
 
+int StoreApplyKeyChanges(IdxHandle& h, const StoreKeyChange* ch, size_t n, uint32_t rec) {
+    // Which deletes took a key out, for the undo.
+    bool done[64] = {};
+    if (n > sizeof done / sizeof done[0]) return kStoreDamaged;
+    for (size_t i = 0; i < n; ++i) {
+        const StoreKey& k = ch[i].key;
+        int r = ch[i].insert ? IdxInsertKey(h, k.index, k.bytes, k.length, rec, false)
+                             : IdxDeleteKey(h, k.index, k.bytes, k.length, rec);
+        if (r == kIdxNotFound && !ch[i].insert) continue;  // nothing to put back
+        if (r == kIdxOk) {
+            done[i] = true;
+            continue;
+        }
+        while (i-- > 0) {
+            if (!done[i]) continue;
+            const StoreKey& u = ch[i].key;
+            if (ch[i].insert) IdxDeleteKey(h, u.index, u.bytes, u.length, rec);
+            else IdxInsertKey(h, u.index, u.bytes, u.length, rec, false);
+        }
+        return StoreResultOfIdx(r);
+    }
+    return kStoreOk;
+}
+
 // --- cursor ----------------------------------------------------------------
 
 int StoreIndexCursor::took(int index, int r, const IdxKey& got) {

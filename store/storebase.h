@@ -58,6 +58,18 @@ int StoreInsertKeys(IdxHandle& h, const StoreKey* keys, size_t n, uint32_t rec);
 // Deletes the keys; a key that is missing already is no failure.
 int StoreDeleteKeys(IdxHandle& h, const StoreKey* keys, size_t n, uint32_t rec);
 
+// One step of an update's key changes: a key of record rec to delete or
+// to insert.
+struct StoreKeyChange {
+    bool insert = false;
+    StoreKey key;
+};
+// Makes the changes in the order given (an index's old key goes before its
+// new one comes, index by index, so pages are freed and taken in that
+// order). A missing old key is no failure; on a failure the changes made
+// so far are undone. Returns a store result.
+int StoreApplyKeyChanges(IdxHandle& h, const StoreKeyChange* changes, size_t n, uint32_t rec);
+
 class StoreIndexCursor {
 public:
     explicit StoreIndexCursor(IdxHandle& h) : h_(h) {}

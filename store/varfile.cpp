@@ -189,9 +189,10 @@ uint32_t RecVarFile::add(const uint8_t* data, size_t len) {
     if (!valid(head_field(H::First::offset))) set_head_field(H::First::offset, addr);
     uint32_t cur = addr;
     size_t pos = 0;
+    // One image serves every block of the record: behind a short last
+    // chunk the data area keeps the bytes of the chunk before it.
     do {
         size_t n = std::min(kRecVarBlockData, len - pos);
-        std::memset(b + B::Data::offset, 0, kRecVarBlockData);
         if (n) std::memcpy(b + B::Data::offset, data + pos, n);
         codec::put<B::DataCount>(b, static_cast<uint32_t>(n));
         pos += n;
@@ -262,8 +263,8 @@ int RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
         uint8_t b[kRecVarBlockSize];
         if (int e = read_block(cur, b)) return fail(e);
         used.push_back(cur);
+        // The chunk goes over the block's old data; bytes behind it stay.
         size_t n = std::min(kRecVarBlockData, len - pos);
-        std::memset(b + B::Data::offset, 0, kRecVarBlockData);
         std::memcpy(b + B::Data::offset, data + pos, n);
         codec::put<B::DataCount>(b, static_cast<uint32_t>(n));
         pos += n;

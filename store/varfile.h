@@ -16,8 +16,11 @@
 //   offset 12  2  data bytes in this block, 0-114
 //   offset 14 114 data bytes
 // A record's address is that of its first block; only the first block's
-// list fields count (further blocks carry copies of them). A free block
-// holds the next free block's address at offset 0 and zeros elsewhere.
+// list fields count (further blocks carry copies of them). Data bytes
+// behind the count are left as they were: an add builds all blocks of a
+// record in one image, a rewrite puts each chunk over the block's old
+// data. A free block holds the next free block's address at offset 0 and
+// zeros elsewhere.
 //
 // An address is valid when a whole block lies there: from 53 on and
 // ending inside the file. An invalid list or chain address ends a walk,
