@@ -13,6 +13,9 @@
 #include "store/contacts.h"
 #include "store/index.h"
 #include "store/keywords.h"
+#include "store/lang.h"
+#include "store/notes.h"
+#include "store/fixfile.h"
 #include "store/records.h"
 #include "store/setfile.h"
 #include "store/varfile.h"
@@ -245,4 +248,102 @@ TEST(LayoutReview2, KeywordFindOnTheTextIndexTakesAnyText) {
     EXPECT_EQ("BETA", k.keyword);
     EXPECT_EQ(0u, s->find(k, {0, "ZZZZZZZZZZZZZZZZZZZZ"}, 1));
     EXPECT_EQ(0u, s->find(k, {0, std::string(17, 'A')}, 0));  // index 0 takes a whole record
+}
+
+namespace {
+
+// "ab" stored: upper-cased to "AB", scrambled with Z6KEYS:
+// 'A' ^ 'Z' = 1B, 'B' ^ '6' ^ 1B = 6F. Data units are scrambled with the
+// key 1B 6F and the zero slot byte behind it: a run of zeros becomes
+// 1B 74 74 6F 00 00, again and again.
+constexpr uint8_t kSlotAb[3] = {0x1B, 0x6F, 0x00};
+constexpr uint8_t kZeroRun[6] = {0x1B, 0x74, 0x74, 0x6F, 0x00, 0x00};
+
+}  // namespace
+
+// A record of 01 02 03 in a file with password "ab": the block in the
+// clear is 12 zeros, count 03 00, the three bytes and zeros; scrambled
+// byte by byte with the key positions 1B, 6F, 00 and the carry.
+TEST(LayoutReview2, ScrambledRecordBlockWorkedByHand) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("P.RDT");
+    auto f = RecVarCreate(env, path, "ab");
+    const uint8_t rec[3] = {1, 2, 3};
+    ASSERT_EQ(53u, f->add(rec, 3));
+    RecVarClose(f);
+    auto file = storetest::read_all(path);
+    ASSERT_EQ(53u + 128, file.size());
+    EXPECT_EQ(0, std::memcmp(kSlotAb, file.data() + 16, 3));
+    EXPECT_EQ(2, codec::get_u16(file.data(), 33));
+    const uint8_t want[24] = {0x1B, 0x74, 0x74, 0x6F, 0x00, 0x00, 0x1B, 0x74, 0x74, 0x6F, 0x00, 0x00,
+                              0x18, 0x77, 0x76, 0x6F, 0x03, 0x03, 0x18, 0x77, 0x77, 0x6C, 0x03, 0x03};
+    EXPECT_EQ(0, std::memcmp(want, file.data() + 53, sizeof want));
+}
+
+// A slot of the keyword file: the head in the clear, the 4-byte record
+// 41 42 43 44 scrambled: 41^1B = 5A, 42^6F^5A = 77, 43^00^77 = 34,
+// 44^1B^34 = 6B.
+TEST(LayoutReview2, ScrambledSlotRecordWorkedByHand) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string path = dir.file("P.KDT");
+    auto f = RecFixCreate(env, path, 4, "ab");
+    const uint8_t rec[4] = {0x41, 0x42, 0x43, 0x44};
+    ASSERT_EQ(55u, f->add(rec));
+    RecFixClose(f);
+    auto file = storetest::read_all(path);
+    ASSERT_EQ(55u + 14, file.size());
+    EXPECT_EQ(0, std::memcmp(kSlotAb, file.data() + 16, 3));
+    const uint8_t slot[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5A, 0x77, 0x34, 0x6B};
+    EXPECT_EQ(0, std::memcmp(slot, file.data() + 55, sizeof slot));
+}
+
+// The notes file's slot is at 15 and its length at 32; a new block at 40
+// is written as zeros, scrambled: 45 runs of the six bytes.
+TEST(LayoutReview2, ScrambledEmptyNoteBlockWorkedByHand) {
+    ScratchDir dir;
+    TestEnv env;
+    std::string base = dir.file("P");
+    auto h = StoreNoteCreate(env, base, "ab");
+    ASSERT_TRUE(h);
+    uint32_t a = 0;
+    ASSERT_EQ(1, StoreNoteAllocBlock(*h, &a));
+    EXPECT_EQ(40u, a);
+    StoreNoteClose(h);
+    auto file = storetest::read_all(base + ".NDT");
+    ASSERT_EQ(310u, file.size());
+    EXPECT_EQ(0, std::memcmp(kSlotAb, file.data() + 15, 3));
+    EXPECT_EQ(2, codec::get_u16(file.data(), 32));
+    EXPECT_EQ(0x0100, codec::get_u16(file.data(), 34));
+    EXPECT_EQ(0xFFFFFFFFu, codec::get_u32(file.data(), 36));
+    for (size_t k = 0; k < 270; ++k) EXPECT_EQ(kZeroRun[k % 6], file[40 + k]) << k;
+}
+
+// With a language file whose upper case of 82 is 90, the notes file
+// upper-cases the password by the tables (90 ^ 'Z' = CA) and the record
+// and keyword files by ASCII rules only (82 ^ 'Z' = D8).
+TEST(LayoutReview2, NotesPasswordFollowsTheLanguageTablesRecordFilesDoNot) {
+    ScratchDir dir;
+    std::vector<uint8_t> lng(393, 0);
+    lng[8] = 0x01;
+    for (int c = 128; c < 256; ++c)
+        lng[static_cast<size_t>(9 + c - 128)] = lng[static_cast<size_t>(137 + c - 128)] =
+            lng[static_cast<size_t>(265 + c - 128)] = static_cast<uint8_t>(c);
+    lng[9 + 0x90 - 128] = 0x82;
+    lng[137 + 0x82 - 128] = 0x90;
+    storetest::write_all(dir.file(kLangFileName), lng);
+    TestEnv env;
+    StoreLangLoad(env.lang, dir.path().string());
+    ASSERT_TRUE(env.lang.loaded());
+    std::string base = dir.file("L");
+    ASSERT_TRUE(StoreNoteCreate(env, base, "\x82"));
+    ASSERT_TRUE(RecVarCreate(env, base + ".RDT", "\x82"));
+    ASSERT_TRUE(RecFixCreate(env, base + ".KDT", 21, "\x82"));
+    EXPECT_EQ(0xCA, storetest::read_all(base + ".NDT")[15]);
+    EXPECT_EQ(0xD8, storetest::read_all(base + ".RDT")[16]);
+    EXPECT_EQ(0xD8, storetest::read_all(base + ".KDT")[16]);
+    EXPECT_TRUE(StoreNoteOpen(env, base, "\x90"));
+    EXPECT_TRUE(StoreNoteOpen(env, base, "\x82"));
+    EXPECT_FALSE(RecVarOpen(env, base + ".RDT", "\x90"));
 }
