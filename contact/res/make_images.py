@@ -64,7 +64,7 @@ def card_icon(back, stripe):
 
 icon("zcard.ico", card_icon((255, 255, 224), (0, 32, 96)))
 icon("card.ico", card_icon((255, 255, 255), (128, 0, 32)))
-icon("cardspecial.ico", card_icon((192, 192, 192), (0, 128, 128)))
+icon("workcard.ico", card_icon((192, 192, 192), (0, 128, 128)))
 
 def arrow_cursor(plus):
     def px(x, y):
