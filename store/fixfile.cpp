@@ -1,6 +1,8 @@
 // The fixed-length record file; the format is described in store/fixfile.h.
 #include "store/fixfile.h"
 
+#include "store/recfile_shared.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,10 +22,10 @@ bool RecFixFile::valid(uint32_t a) const {
 
 int RecFixFile::lock_header() {
     if (!file_.is_open()) return kFixCannotOpen;
-    if (!StoreLockRange(file_, 0, H::kSize, env_.lock_wait)) return kFixLockFailed;
-    if (!file_.read_at(0, hdr_.data(), H::kSize)) {
-        unlock();
-        return kFixIo;
+    switch (RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) {
+    case RecHeaderRead::kOk: break;
+    case RecHeaderRead::kNoLock: return kFixLockFailed;
+    case RecHeaderRead::kNoRead: return kFixIo;
     }
     size_ = file_.size();
     if (codec::get<H::RecordLength>(hdr_.data()) != rec_len_) {
@@ -34,9 +36,7 @@ int RecFixFile::lock_header() {
 }
 
 int RecFixFile::write_header() {
-    bool ok = file_.write_at(0, hdr_.data(), H::kSize);
-    unlock();
-    return ok ? kFixOk : kFixIo;
+    return RecWriteHeaderUnlock(file_, hdr_.data(), H::kSize) ? kFixOk : kFixIo;
 }
 
 int RecFixFile::read_head(uint32_t a, uint8_t* head) {
@@ -70,8 +70,7 @@ std::unique_ptr<RecFixFile> RecFixFile::create(StoreEnv& env, const std::string&
         set_err(err, kFixCannotCreate);
         return nullptr;
     }
-    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
-    StoreHeaderWrite(f->hdr_.data(), kStoreShape, kRecFixSignature, pw, kRecFixVersion);
+    RecNewHeader(f->hdr_.data(), kRecFixSignature, kRecFixVersion, password, env);
     codec::put<H::RecordLength>(f->hdr_.data(), record_length);
     f->rec_len_ = record_length;
     f->scratch_ = PoolBlock(env.pool, record_length);
@@ -100,15 +99,10 @@ std::unique_ptr<RecFixFile> RecFixFile::open(StoreEnv& env, const std::string& p
         set_err(err, kFixCannotOpen);
         return nullptr;
     }
-    if (!StoreLockRange(f->file_, 0, H::kSize, env.lock_wait)) {
-        set_err(err, kFixLockFailed);
-        return nullptr;
-    }
-    bool read = f->file_.read_at(0, f->hdr_.data(), H::kSize);
-    f->unlock();
-    if (!read) {
-        set_err(err, kFixIo);
-        return nullptr;
+    switch (RecLockAndReadHeader(f->file_, f->hdr_.data(), H::kSize, env)) {
+    case RecHeaderRead::kOk: f->unlock(); break;
+    case RecHeaderRead::kNoLock: set_err(err, kFixLockFailed); return nullptr;
+    case RecHeaderRead::kNoRead: set_err(err, kFixIo); return nullptr;
     }
     f->rec_len_ = static_cast<uint16_t>(codec::get<H::RecordLength>(f->hdr_.data()));
     if (StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecFixSignature, {kRecFixVersion}) != HeaderStatus::kOk ||
@@ -116,8 +110,7 @@ std::unique_ptr<RecFixFile> RecFixFile::open(StoreEnv& env, const std::string& p
         set_err(err, kFixBadSignature);
         return nullptr;
     }
-    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
-    if (!StorePasswordMatches(f->hdr_.data(), kStoreShape, pw)) {
+    if (!RecPasswordOpens(f->hdr_.data(), password, env)) {
         set_err(err, kFixBadPassword);
         return nullptr;
     }

@@ -341,6 +341,17 @@ struct IdxOps {
         return p.entry_at(pos);
     }
 
+    // Puts the cursor on the entry at (page, pos); 0 or a read error.
+    static int stand_on(IdxHandle& h, uint32_t page, size_t pos) {
+        int e;
+        IdxEntry got = entry_at(h, page, pos, &e);
+        if (e) return e;
+        h.cur_ = got;
+        h.cur_page_ = page;
+        h.cur_pos_ = pos;
+        return 0;
+    }
+
     // Finds the cursor's entry again after the file changed under it.
     static int reseek(IdxHandle& h, int index) {
         drop_if_stale(h);
@@ -356,13 +367,7 @@ struct IdxOps {
             int c;
             if (int e = A::descend(h, index, h.cur_, false, &page, &pos, &c)) return e;
         }
-        int err;
-        IdxEntry e = entry_at(h, page, pos, &err);
-        if (err) return err;
-        h.cur_ = e;
-        h.cur_page_ = page;
-        h.cur_pos_ = pos;
-        return 0;
+        return stand_on(h, page, pos);
     }
 
     static int first(IdxHandle& h, int index, IdxKey& out) {
@@ -375,14 +380,7 @@ struct IdxOps {
             reset_walk(h);
             uint32_t page;
             e = A::descend_leftmost(h, index, &page);
-            if (!e) {
-                IdxEntry got = entry_at(h, page, 0, &e);
-                if (!e) {
-                    h.cur_page_ = page;
-                    h.cur_pos_ = 0;
-                    h.cur_ = got;
-                }
-            }
+            if (!e) e = stand_on(h, page, 0);
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
@@ -414,8 +412,10 @@ struct IdxOps {
         return prev(h, index, out);
     }
 
-    static int next(IdxHandle& h, int index, IdxKey& out) {
-        if (!h.cur_page_) return first(h, index, out);
+    // One step forward or back from the cursor; off the end of a forward
+    // walk the cursor's key is cleared.
+    static int step(IdxHandle& h, int index, bool forward, IdxKey& out) {
+        if (!h.cur_page_) return forward ? first(h, index, out) : last(h, index, out);
         bool locked;
         int e = begin(h, index, locked);
         if (!e && h.stale_) e = reseek(h, index);
@@ -423,48 +423,26 @@ struct IdxOps {
         if (!e) {
             uint32_t page = h.cur_page_;
             size_t pos = h.cur_pos_;
-            s = A::step_next(h, &page, &pos);
+            s = forward ? A::step_next(h, &page, &pos) : A::step_prev(h, &page, &pos);
             if (s == 0) {
                 h.cur_ = entry_at(h, page, pos, &e);
                 h.cur_page_ = page;
                 h.cur_pos_ = pos;
             } else if (s == 1) {
-                h.cur_.key_len = -1;
+                if (forward) h.cur_.key_len = -1;
             } else {
                 e = s;
             }
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
-        if (s == 1 || h.cur_.key_len <= 0) return kIdxNotFound;
+        if (s == 1 || (forward && h.cur_.key_len <= 0)) return kIdxNotFound;
         hand_out(h.cur_, out);
         return 0;
     }
 
-    static int prev(IdxHandle& h, int index, IdxKey& out) {
-        if (!h.cur_page_) return last(h, index, out);
-        bool locked;
-        int e = begin(h, index, locked);
-        if (!e && h.stale_) e = reseek(h, index);
-        int s = 0;
-        if (!e) {
-            uint32_t page = h.cur_page_;
-            size_t pos = h.cur_pos_;
-            s = A::step_prev(h, &page, &pos);
-            if (s == 0) {
-                h.cur_ = entry_at(h, page, pos, &e);
-                h.cur_page_ = page;
-                h.cur_pos_ = pos;
-            } else if (s != 1) {
-                e = s;
-            }
-        }
-        if (locked) A::unlock_header(h);
-        if (e) return e;
-        if (s == 1) return kIdxNotFound;
-        hand_out(h.cur_, out);
-        return 0;
-    }
+    static int next(IdxHandle& h, int index, IdxKey& out) { return step(h, index, true, out); }
+    static int prev(IdxHandle& h, int index, IdxKey& out) { return step(h, index, false, out); }
 
     static int find(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
         if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
@@ -479,14 +457,7 @@ struct IdxOps {
             size_t pos;
             int c;
             e = A::descend(h, index, h.cur_, false, &page, &pos, &c);
-            if (!e) {
-                IdxEntry got = entry_at(h, page, pos, &e);
-                if (!e) {
-                    h.cur_ = got;
-                    h.cur_page_ = page;
-                    h.cur_pos_ = pos;
-                }
-            }
+            if (!e) e = stand_on(h, page, pos);
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
@@ -508,14 +479,7 @@ struct IdxOps {
             uint32_t page;
             size_t pos;
             e = A::find_exact(h, index, h.cur_, &page, &pos, &found);
-            if (!e) {
-                IdxEntry got = entry_at(h, page, pos, &e);
-                if (!e) {
-                    h.cur_ = got;
-                    h.cur_page_ = page;
-                    h.cur_pos_ = pos;
-                }
-            }
+            if (!e) e = stand_on(h, page, pos);
         }
         if (locked) A::unlock_header(h);
         if (e) return e;

@@ -1,6 +1,8 @@
 // Variable-length record files; the format is described in store/varfile.h.
 #include "store/varfile.h"
 
+#include "store/recfile_shared.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -31,10 +33,10 @@ uint64_t RecVarFile::block_limit() const {
 
 int RecVarFile::lock_header() {
     if (!file_.is_open()) return kVarIo;
-    if (!StoreLockRange(file_, 0, H::kSize, env_.lock_wait)) return kVarLockFailed;
-    if (!file_.read_at(0, hdr_.data(), H::kSize)) {
-        unlock();
-        return kVarIo;
+    switch (RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) {
+    case RecHeaderRead::kOk: break;
+    case RecHeaderRead::kNoLock: return kVarLockFailed;
+    case RecHeaderRead::kNoRead: return kVarIo;
     }
     size_ = file_.size();
     return kVarOk;
@@ -43,9 +45,7 @@ int RecVarFile::lock_header() {
 void RecVarFile::unlock() { file_.unlock(0, H::kSize); }
 
 int RecVarFile::write_header() {
-    bool ok = file_.write_at(0, hdr_.data(), H::kSize);
-    unlock();
-    return ok ? kVarOk : kVarIo;
+    return RecWriteHeaderUnlock(file_, hdr_.data(), H::kSize) ? kVarOk : kVarIo;
 }
 
 int RecVarFile::commit() { return file_.reopen() ? kVarOk : kVarIo; }
@@ -125,8 +125,7 @@ std::unique_ptr<RecVarFile> RecVarFile::create(StoreEnv& env, const std::string&
         set_err(err, kVarIo);
         return nullptr;
     }
-    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
-    StoreHeaderWrite(f->hdr_.data(), kStoreShape, kRecVarSignature, pw, kRecVarVersion);
+    RecNewHeader(f->hdr_.data(), kRecVarSignature, kRecVarVersion, password, env);
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
     if (!f->file_.write_at(0, f->hdr_.data(), H::kSize) || f->commit()) {
         set_err(err, kVarIo);
@@ -153,8 +152,7 @@ std::unique_ptr<RecVarFile> RecVarFile::open(StoreEnv& env, const std::string& p
     case HeaderStatus::kOk: break;
     default: set_err(err, kVarBadSignature); return nullptr;
     }
-    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
-    if (!StorePasswordMatches(f->hdr_.data(), kStoreShape, pw)) {
+    if (!RecPasswordOpens(f->hdr_.data(), password, env)) {
         set_err(err, kVarBadPassword);
         return nullptr;
     }
