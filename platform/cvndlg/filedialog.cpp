@@ -9,10 +9,17 @@
 
 #include "platform/cvndlg/dlgcommon.h"
 #include "platform/cvndlg/resource.h"
+#include "platform/cvnfile/dlgfiles_win.h"
 #include "platform/cvnfile/pathlogic.h"
 #include "platform/cvnmsg.h"
 
 namespace {
+
+using cvnfile::dlg::Ask;
+using cvnfile::dlg::FullPath;
+using cvnfile::dlg::IsFile;
+using cvnfile::dlg::IsFolder;
+using cvnfile::dlg::Notice;
 
 enum class Mode { kFile, kPicture, kFolder };
 
@@ -39,47 +46,11 @@ FileDialogState* StateOf(HWND dialog)
     return reinterpret_cast<FileDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-bool IsFolder(const std::string& path)
-{
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const std::string& path)
-{
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string FullPath(const std::string& name)
-{
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
-    if (n == 0 || n >= MAX_PATH)
-        return {};
-    return full;
-}
-
 std::string CurrentFolder()
 {
     char dir[MAX_PATH];
     DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
     return n == 0 || n >= MAX_PATH ? std::string("\\") : cvnfile::FixFolder(dir);
-}
-
-void Notice(HWND dialog, const std::string& text)
-{
-    char title[128];
-    GetWindowTextA(dialog, title, sizeof title);
-    _MESSAGEBOXHELP(dialog, nullptr, 0, CVNMB_NOTICE | CVNMB_OK, title, "%s", text.c_str());
-}
-
-bool Ask(HWND dialog, const std::string& text)
-{
-    char title[128];
-    GetWindowTextA(dialog, title, sizeof title);
-    return _MESSAGEBOXHELP(dialog, nullptr, 0, CVNMB_QUESTION | CVNMB_YESNO, title, "%s",
-                           text.c_str()) == IDYES;
 }
 
 std::string CurrentPatterns(HWND dialog, const FileDialogState& s)
@@ -111,12 +82,7 @@ void FillLists(HWND dialog, FileDialogState& s)
         do {
             std::string name = data.cFileName;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (name == ".")
-                    continue;
-                if (name == ".." && s.folder.size() <= 3)
-                    continue;
-                SendMessageA(folders, LB_ADDSTRING, 0,
-                             reinterpret_cast<LPARAM>(("[" + name + "]").c_str()));
+                cvnfile::dlg::AddFolderEntry(folders, s.folder, name);
                 continue;
             }
             if (files == nullptr || cvnfile::IsDeviceName(name) ||
@@ -129,15 +95,7 @@ void FillLists(HWND dialog, FileDialogState& s)
         } while (FindNextFileA(find, &data));
         FindClose(find);
     }
-    char drives[128];
-    DWORD n = GetLogicalDriveStringsA(sizeof drives, drives);
-    if (n > 0 && n < sizeof drives) {
-        for (const char* d = drives; *d != '\0'; d += lstrlenA(d) + 1) {
-            std::string entry = "[-x-]";
-            entry[2] = static_cast<char>(tolower(static_cast<unsigned char>(d[0])));
-            SendMessageA(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-        }
-    }
+    cvnfile::dlg::AddDrives(folders);
 }
 
 void ChangeFolder(HWND dialog, FileDialogState& s, const std::string& folder)

@@ -53,6 +53,32 @@ void Retry(HWND dialog, int id, const char* status)
     SetFocus(GetDlgItem(dialog, id));
 }
 
+// Counts one more failure; true once the allowed tries (at least one) are used.
+bool OutOfTries(int& failures, WORD tries)
+{
+    return ++failures >= (tries == 0 ? 1 : tries);
+}
+
+// Creates the dialog's state for the block passed in lParam and keeps it.
+template <class State, class Block>
+State* Attach(HWND dialog, LPARAM lParam)
+{
+    auto* s = new State;
+    s->block = reinterpret_cast<const Block*>(lParam);
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+    if (s->block->title != nullptr)
+        SetWindowTextA(dialog, s->block->title);
+    return s;
+}
+
+// Enables Help when there is a callback, centres the dialog and focuses id.
+void Ready(HWND dialog, bool hasHelp, int id)
+{
+    EnableWindow(GetDlgItem(dialog, IDC_HELPBUTTON), hasHelp);
+    cvndlg::CentreOverOwner(dialog);
+    SetFocus(GetDlgItem(dialog, id));
+}
+
 void End(HWND dialog, bool& ended, INT_PTR result)
 {
     ended = true;
@@ -72,17 +98,11 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
     auto* s = reinterpret_cast<PasswordState*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (msg) {
     case WM_INITDIALOG: {
-        s = new PasswordState;
-        s->block = reinterpret_cast<const PasswordBlock*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        s = Attach<PasswordState, PasswordBlock>(dialog, lParam);
         const PasswordBlock* b = s->block;
-        if (b->title != nullptr)
-            SetWindowTextA(dialog, b->title);
         SetDlgItemTextA(dialog, IDC_PROMPT, b->prompt != nullptr ? b->prompt : "Password:");
         PrepareEdit(dialog, IDC_PASSWORD, LengthOr(b->maxLength), b->hidden != 0);
-        EnableWindow(GetDlgItem(dialog, IDC_HELPBUTTON), b->help != nullptr);
-        cvndlg::CentreOverOwner(dialog);
-        SetFocus(GetDlgItem(dialog, IDC_PASSWORD));
+        Ready(dialog, b->help != nullptr, IDC_PASSWORD);
         return FALSE;
     }
     case WM_COMMAND:
@@ -98,7 +118,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
             }
             if (ok) {
                 End(dialog, s->ended, 1);
-            } else if (++s->failures >= (b->tries == 0 ? 1 : b->tries)) {
+            } else if (OutOfTries(s->failures, b->tries)) {
                 End(dialog, s->ended, 0);
             } else {
                 Retry(dialog, IDC_PASSWORD, "Incorrect password. Try again.");
@@ -109,14 +129,12 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
             End(dialog, s->ended, 0);
             return TRUE;
         case IDC_HELPBUTTON:
-            if (s->block->help != nullptr)
-                s->block->help(s->block->helpContext);
+            cvndlg::ShowHelp(s->block);
             return TRUE;
         }
         return FALSE;
     case WM_NCDESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        cvndlg::FreeState(dialog, s);
         return FALSE;
     }
     return FALSE;
@@ -135,18 +153,12 @@ INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
     auto* s = reinterpret_cast<ChangeState*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (msg) {
     case WM_INITDIALOG: {
-        s = new ChangeState;
-        s->block = reinterpret_cast<const ChangePasswordBlock*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        s = Attach<ChangeState, ChangePasswordBlock>(dialog, lParam);
         const ChangePasswordBlock* b = s->block;
-        if (b->title != nullptr)
-            SetWindowTextA(dialog, b->title);
         const WORD max = LengthOr(b->maxLength);
         for (int id : {IDC_OLDPASSWORD, IDC_NEWPASSWORD, IDC_CONFIRMPASSWORD})
             PrepareEdit(dialog, id, max, b->hidden != 0);
-        EnableWindow(GetDlgItem(dialog, IDC_HELPBUTTON), b->help != nullptr);
-        cvndlg::CentreOverOwner(dialog);
-        SetFocus(GetDlgItem(dialog, IDC_OLDPASSWORD));
+        Ready(dialog, b->help != nullptr, IDC_OLDPASSWORD);
         return FALSE;
     }
     case WM_COMMAND:
@@ -161,7 +173,7 @@ INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
                 oldOk = Matches(old.c_str(), b->oldPassword, b->check, b->checkData);
             }
             if (!oldOk) {
-                if (++s->failures >= (b->tries == 0 ? 1 : b->tries))
+                if (OutOfTries(s->failures, b->tries))
                     End(dialog, s->ended, 0);
                 else
                     Retry(dialog, IDC_OLDPASSWORD, "Incorrect password. Try again.");
@@ -188,14 +200,12 @@ INT_PTR CALLBACK ChangePasswordDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
             End(dialog, s->ended, 0);
             return TRUE;
         case IDC_HELPBUTTON:
-            if (s->block->help != nullptr)
-                s->block->help(s->block->helpContext);
+            cvndlg::ShowHelp(s->block);
             return TRUE;
         }
         return FALSE;
     case WM_NCDESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        cvndlg::FreeState(dialog, s);
         return FALSE;
     }
     return FALSE;

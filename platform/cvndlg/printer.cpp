@@ -170,14 +170,12 @@ INT_PTR CALLBACK PrinterSetupDialogProc(HWND dialog, UINT msg, WPARAM wParam, LP
             EndDialog(dialog, 0);
             return TRUE;
         case IDC_HELPBUTTON:
-            if (s->block->help != nullptr)
-                s->block->help(s->block->helpContext);
+            cvndlg::ShowHelp(s->block);
             return TRUE;
         }
         return FALSE;
     case WM_NCDESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        cvndlg::FreeState(dialog, s);
         return FALSE;
     }
     return FALSE;

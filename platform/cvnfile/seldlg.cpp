@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvnfile/dlgfiles_win.h"
 #include "platform/cvnfile/pathlogic.h"
 #include "platform/cvnfile/resource.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 
 namespace {
+
+using cvnfile::dlg::Ask;
+using cvnfile::dlg::FullPath;
+using cvnfile::dlg::IsFile;
+using cvnfile::dlg::IsFolder;
+using cvnfile::dlg::Notice;
 
 constexpr size_t kFileSize = 81;          // the caller's file name buffer
 constexpr size_t kDescriptionSize = 41;   // the caller's description buffer
@@ -60,44 +67,6 @@ std::string ItemText(HWND dialog, int id)
     return text;
 }
 
-bool IsFolder(const std::string& path)
-{
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const std::string& path)
-{
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string FullPath(const std::string& name)
-{
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
-    return n == 0 || n >= MAX_PATH ? std::string() : std::string(full);
-}
-
-std::string Caption(HWND dialog)
-{
-    char title[128];
-    GetWindowTextA(dialog, title, sizeof title);
-    return title;
-}
-
-void Notice(HWND dialog, const std::string& text)
-{
-    _MESSAGEBOXHELP(dialog, nullptr, 0, CVNMB_NOTICE | CVNMB_OK, Caption(dialog).c_str(), "%s",
-                    text.c_str());
-}
-
-bool Ask(HWND dialog, const std::string& text)
-{
-    return _MESSAGEBOXHELP(dialog, nullptr, 0, CVNMB_QUESTION | CVNMB_YESNO,
-                           Caption(dialog).c_str(), "%s", text.c_str()) == IDYES;
-}
-
 bool Valid(const SelState& s, const std::string& path)
 {
     return s.start.type->valid == nullptr || s.start.type->valid(path.c_str());
@@ -118,9 +87,7 @@ void Fill(HWND dialog, SelState& s)
         do {
             std::string name = data.cFileName;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (name != "." && !(name == ".." && s.folder.size() <= 3))
-                    SendMessageA(folders, LB_ADDSTRING, 0,
-                                 reinterpret_cast<LPARAM>(("[" + name + "]").c_str()));
+                cvnfile::dlg::AddFolderEntry(folders, s.folder, name);
                 continue;
             }
             if (cvnfile::IsDeviceName(name) || !cvnfile::MatchPattern(name, pattern) ||
@@ -130,15 +97,7 @@ void Fill(HWND dialog, SelState& s)
         } while (FindNextFileA(find, &data));
         FindClose(find);
     }
-    char drives[128];
-    DWORD n = GetLogicalDriveStringsA(sizeof drives, drives);
-    if (n > 0 && n < sizeof drives) {
-        for (const char* d = drives; *d != '\0'; d += lstrlenA(d) + 1) {
-            std::string entry = "[-x-]";
-            entry[2] = static_cast<char>(std::tolower(static_cast<unsigned char>(d[0])));
-            SendMessageA(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-        }
-    }
+    cvnfile::dlg::AddDrives(folders);
 }
 
 // The full name for what is typed: the type's extension when it has none.

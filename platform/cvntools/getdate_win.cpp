@@ -7,6 +7,7 @@
 
 #include "platform/cvntools.h"
 #include "platform/cvntools/dlgtemplate_win.h"
+#include "platform/cvntools/inputdlg_win.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ INT_PTR CALLBACK GetDateDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
             SetDlgItemTextA(dlg, CVNINPUT_EDIT, text);
             SendDlgItemMessageA(dlg, CVNINPUT_EDIT, EM_SETSEL, 0, -1);
             ShowReading(dlg, b);
-            if (b->help && b->helpContext) b->pushed = PUSHHELPCONTEXT(b->help, b->helpContext) != FALSE;
-            CENTRECHILDWINDOW(dlg);
-            SetFocus(GetDlgItem(dlg, CVNINPUT_EDIT));
+            cvntools::StartInputDialog(dlg, b->help, b->helpContext, b->pushed);
             return FALSE;
         }
         case WM_COMMAND:
@@ -81,13 +80,6 @@ INT_PTR CALLBACK GetDateDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     return FALSE;
 }
 
-HINSTANCE LibraryInstance() {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&LibraryInstance), &module);
-    return module;
-}
-
 }  // namespace
 
 extern "C" {
@@ -97,17 +89,12 @@ int CVNAPI CVNGETDATE(HWND owner, HANDLE help, DWORD helpContext, const char* pr
     if (!dayNumber) return 0;
     using cvntools::DialogTemplate;
     bool withHelp = help && helpContext;
-    DialogTemplate t(caption ? caption : "", 200, 70);
-    t.Add(DialogTemplate::Static, CVNINPUT_PROMPT, prompt ? prompt : "", SS_LEFT | SS_NOPREFIX, 7, 7, 186, 10);
+    DialogTemplate t = cvntools::InputTemplate(caption, prompt, 70);
     t.Add(DialogTemplate::Edit, CVNINPUT_EDIT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 19, 186, 12);
     t.Add(DialogTemplate::Static, CVNINPUT_READING, "", SS_LEFT | SS_NOPREFIX, 7, 34, 186, 10);
-    int x = withHelp ? 20 : 45;
-    t.Add(DialogTemplate::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, x, 50, 50, 14);
-    t.Add(DialogTemplate::Button, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, x + 55, 50, 50, 14);
-    if (withHelp)
-        t.Add(DialogTemplate::Button, CVNINPUT_HELP, "&Help", BS_PUSHBUTTON | WS_TABSTOP, x + 110, 50, 50, 14);
+    cvntools::AddInputButtons(t, withHelp, 50);
     GetDateBlock block = {help, helpContext, *dayNumber, false};
-    INT_PTR r = DialogBoxIndirectParamA(LibraryInstance(), t.Get(), owner, GetDateDlgProc,
+    INT_PTR r = DialogBoxIndirectParamA(cvntools::InputDialogInstance(), t.Get(), owner, GetDateDlgProc,
                                         reinterpret_cast<LPARAM>(&block));
     if (block.pushed) POPHELPCONTEXT(help);
     if (r != 1) return 0;

@@ -6,6 +6,7 @@
 
 #include "platform/cvntools.h"
 #include "platform/cvntools/dlgtemplate_win.h"
+#include "platform/cvntools/inputdlg_win.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ INT_PTR CALLBACK GetStrDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             SendDlgItemMessageA(dlg, CVNINPUT_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(b->maxLength), 0);
             if (b->selectAll) SendDlgItemMessageA(dlg, CVNINPUT_EDIT, EM_SETSEL, 0, -1);
             else SendDlgItemMessageA(dlg, CVNINPUT_EDIT, EM_SETSEL, start.size(), start.size());
-            if (b->help && b->helpContext) b->pushed = PUSHHELPCONTEXT(b->help, b->helpContext) != FALSE;
-            CENTRECHILDWINDOW(dlg);
-            SetFocus(GetDlgItem(dlg, CVNINPUT_EDIT));
+            cvntools::StartInputDialog(dlg, b->help, b->helpContext, b->pushed);
             return FALSE;
         }
         case WM_COMMAND:
@@ -68,13 +67,6 @@ INT_PTR CALLBACK GetStrDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-HINSTANCE LibraryInstance() {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&LibraryInstance), &module);
-    return module;
-}
-
 }  // namespace
 
 extern "C" {
@@ -84,20 +76,15 @@ int CVNAPI CVNGETSTR(HWND owner, HANDLE help, DWORD helpContext, const char* pro
     if (!buffer || maxLength < 1 || maxLength > 32000) return 0;
     using cvntools::DialogTemplate;
     bool withHelp = help && helpContext;
-    DialogTemplate t(caption ? caption : "", 200, 58);
-    t.Add(DialogTemplate::Static, CVNINPUT_PROMPT, prompt ? prompt : "", SS_LEFT | SS_NOPREFIX, 7, 7, 186, 10);
+    DialogTemplate t = cvntools::InputTemplate(caption, prompt, 58);
     DWORD edit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     if (style & CVNGETSTR_HIDDEN) edit |= ES_PASSWORD;
     if ((style & CVNGETSTR_CASEMASK) == CVNGETSTR_UPPER) edit |= ES_UPPERCASE;
     if ((style & CVNGETSTR_CASEMASK) == CVNGETSTR_LOWER) edit |= ES_LOWERCASE;
     t.Add(DialogTemplate::Edit, CVNINPUT_EDIT, "", edit, 7, 19, 186, 12);
-    int x = withHelp ? 20 : 45;
-    t.Add(DialogTemplate::Button, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, x, 38, 50, 14);
-    t.Add(DialogTemplate::Button, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, x + 55, 38, 50, 14);
-    if (withHelp)
-        t.Add(DialogTemplate::Button, CVNINPUT_HELP, "&Help", BS_PUSHBUTTON | WS_TABSTOP, x + 110, 38, 50, 14);
+    cvntools::AddInputButtons(t, withHelp, 38);
     GetStrBlock block = {help, helpContext, prompt, buffer, maxLength, style, selectAll, false};
-    INT_PTR r = DialogBoxIndirectParamA(LibraryInstance(), t.Get(), owner, GetStrDlgProc,
+    INT_PTR r = DialogBoxIndirectParamA(cvntools::InputDialogInstance(), t.Get(), owner, GetStrDlgProc,
                                         reinterpret_cast<LPARAM>(&block));
     if (block.pushed) POPHELPCONTEXT(help);
     // The buffer receives the typed text only on OK.
