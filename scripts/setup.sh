@@ -30,4 +30,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 echo "setup: installing ${need[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+$SUDO apt-get install -y -q "${need[@]}"
