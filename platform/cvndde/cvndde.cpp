@@ -138,8 +138,7 @@ private:
     HSZ h_ = nullptr;
 };
 
-DWORD MapDdemlError(DWORD inst) {
-    UINT e = DdeGetLastError(inst);
+DWORD MapDdemlCode(UINT e) {
     switch (e) {
     case DMLERR_NO_ERROR: return CVNDDE_ERR_REFUSED;
     case DMLERR_NOTPROCESSED: return CVNDDE_ERR_REFUSED;
@@ -154,6 +153,8 @@ DWORD MapDdemlError(DWORD inst) {
     default: return e;
     }
 }
+
+DWORD MapDdemlError(DWORD inst) { return MapDdemlCode(DdeGetLastError(inst)); }
 
 // Wine's DDEML server follows the data of every request with a positive
 // WM_DDE_ACK, which the client would take as the answer to its next
@@ -463,8 +464,22 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
     switch (kind) {
     case CVNDDE_REQUEST: {
         ScopedHsz hi(inst, item);
-        HDDEDATA d = DdeClientTransaction(nullptr, 0, h, hi.get(), fmt, XTYP_REQUEST, kTimeoutMs, &result);
-        if (!d) return MapDdemlError(inst);
+        // A stray acknowledgement that arrives late can still be taken as
+        // the answer to a request; a request answered "not processed" is
+        // asked once more after dropping what is queued.
+        HDDEDATA d = nullptr;
+        for (int attempt = 0; attempt < 2 && !d; ++attempt) {
+            if (attempt) {
+                Sleep(20);
+                DropStaleAcks(window);
+            }
+            d = DdeClientTransaction(nullptr, 0, h, hi.get(), fmt, XTYP_REQUEST, kTimeoutMs, &result);
+            if (!d) {
+                UINT e = DdeGetLastError(inst);
+                if (e != DMLERR_NOTPROCESSED && e != DMLERR_NO_ERROR) return MapDdemlCode(e);
+                if (attempt) return MapDdemlCode(e);
+            }
+        }
         DWORD size = DdeGetData(d, nullptr, 0, 0);
         std::vector<unsigned char> bytes(size);
         if (size) DdeGetData(d, bytes.data(), size, 0);
