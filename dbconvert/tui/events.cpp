@@ -43,10 +43,10 @@ void DispatchKey(TuiEventState& e, const TuiInputRecord& r) {
             // A character typed as Alt and keypad digits comes with the release.
             e.altSeen = false;
             const int c = UnicodeToCp437(r.character);
-            if (c > 0) e.keys.push_back(static_cast<TuiEventCode>(c));
+            if (c > 0) e.keys.push_back({static_cast<TuiEventCode>(c), e.received});
         } else if (e.altSeen) {
             e.altSeen = false;
-            e.keys.push_back(EvAltAlone);
+            e.keys.push_back({EvAltAlone, e.received});
         }
         return;
     }
@@ -58,16 +58,17 @@ void DispatchKey(TuiEventState& e, const TuiInputRecord& r) {
     const TuiEventCode code = MapBiosCode(bios, !altGr && (r.controlState & kAnyCtrl) != 0,
                                           (r.controlState & kShift) != 0, !altGr && (r.controlState & kAnyAlt) != 0);
     const int repeat = std::clamp<int>(r.repeatCount, 1, kMaxRepeat);
-    for (int i = 0; i < repeat; ++i) e.keys.push_back(code);
+    for (int i = 0; i < repeat; ++i) e.keys.push_back({code, e.received});
 }
 
 void Dispatch(TuiEventState& e, const TuiInputRecord& r) {
+    ++e.received;
     if (r.type == TuiInputRecord::kKey) {
         DispatchKey(e, r);
         return;
     }
     if (!e.mouseInUse || (r.eventFlags & (kMouseWheeled | kMouseHWheeled)) != 0) return;
-    e.mouseQueue.push_back({r.col, r.row, r.buttons & (kLeftButton | kRightButton)});
+    e.mouseQueue.push_back({r.col, r.row, r.buttons & (kLeftButton | kRightButton), e.received});
 }
 
 uint32_t ReadStatus(Tui& tui) {
@@ -103,7 +104,7 @@ void KbdPump(Tui& tui) {
 bool KbdTakeKey(Tui& tui, TuiEventCode& code) {
     KbdPump(tui);
     if (tui.events.keys.empty()) return false;
-    code = tui.events.keys.front();
+    code = tui.events.keys.front().code;
     tui.events.keys.pop_front();
     return true;
 }
@@ -120,7 +121,10 @@ TuiEventCode KbdReadEvent(Tui& tui) {
         e.minutes = NOW();
         KbdPump(tui);
         TuiEventCode code;
-        if (e.mouseInUse && MouseReadEvent(tui, code)) {
+        // The mouse first, unless a key came before its next reading.
+        const bool keyFirst =
+            !e.keys.empty() && (e.mouseQueue.empty() || e.keys.front().order < e.mouseQueue.front().order);
+        if (e.mouseInUse && !keyFirst && MouseReadEvent(tui, code)) {
             e.MouseColumn = e.status.col;
             e.MouseRow = e.status.row;
             e.altSeen = false;

@@ -9,7 +9,8 @@
 // Records come from the backend in order. Key records are turned into codes
 // at once, each with its own modifier state, and queued as the keyboard
 // buffer holds them; mouse records are queued as status readings, one taken
-// per reading, so that a press and its release always show. Clicks are
+// per reading, so that a press and its release always show. Keys and mouse
+// readings are answered in the order they came. Clicks are
 // counted over five ticks (55 ms each) of the tools library's clock. While
 // nothing waits, the reader shows the screen and waits on the backend until
 // input comes or the minute changes, and redraws the clock on line 1.
@@ -80,6 +81,12 @@ constexpr int kTickMs = 55;
 struct TuiMouseStatus {
     int col = 0, row = 0;  // cells
     uint32_t buttons = 0;
+    uint64_t order = 0;    // when it came, among keys and readings
+};
+
+struct TuiQueuedKey {
+    TuiEventCode code;
+    uint64_t order;
 };
 
 struct TuiEventState {
@@ -87,7 +94,8 @@ struct TuiEventState {
     int minutes = 0;
     int minuteDrawn = -1;
     bool altSeen = false;
-    std::deque<TuiEventCode> keys;          // the keyboard buffer
+    uint64_t received = 0;                  // records taken so far
+    std::deque<TuiQueuedKey> keys;          // the keyboard buffer
     std::deque<TuiMouseStatus> mouseQueue;  // status readings not yet taken
     TuiMouseStatus status;                  // the last reading
     uint32_t lastButtons = 0;

@@ -23,8 +23,9 @@ using namespace tui;
 
 // Console records at times on the fake clock. Each record comes at the
 // script's time when it is added; After moves that time on. Waiting moves
-// the clock to the next record or to the end of the wait. A script that runs
-// out answers Esc (and counts it), so a run that wants more input ends.
+// the clock to the next record or to the end of the wait. When the script has
+// run out, short waits (the click window, a held button) just pass; a longer
+// wait answers Esc and counts it, so a run that wants more input ends.
 class ScriptedBackend final : public TuiBackend {
 public:
     explicit ScriptedBackend(testsupport::FakeClock& clock) : clock_(clock), time_(clock.ticks()) {}
@@ -92,6 +93,10 @@ public:
     }
     bool WaitInput(uint32_t ms) override {
         ++waits;
+        if (records_.empty() && ms < kShortWait) {
+            clock_.Advance(ms);
+            return false;
+        }
         if (records_.empty()) {
             if (++exhausted > 100) {
                 ADD_FAILURE() << "the script ran out and the run did not end";
@@ -113,6 +118,7 @@ public:
     }
     bool HasMouse() const override { return mouse; }
 
+    static constexpr uint32_t kShortWait = 1000;
     bool mouse = true;
     int presents = 0;
     int waits = 0;
