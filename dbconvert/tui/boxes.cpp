@@ -170,7 +170,11 @@ int DlgInputBoxIn(Tui& tui, TuiInputBox& box, const char* title, const char* pro
     DlgInitElement(e[4], 4, (width - 20) / 3, 1, 'O', -1, KindDefaultButton, Text(kOk), 3, -1, -1, 5);
     DlgInitElement(e[5], 4, (width - 20) * 2 / 3 + 10, 1, 'C', -2, KindButton, Text(kCancel), 3, -1, 4, -1);
     DlgInitDialog(box.dialog, 8, CentredCol(width), 7, width, kDialogColours1, 1, 6, 0, box.elements);
-    return RunOnce(tui, box.dialog) == -1 ? 1 : 0;
+    // The field edits the buffer in place: a cancelled box gives it back.
+    const std::string before(buffer, strnlen(buffer, maxLength));
+    if (RunOnce(tui, box.dialog) == -1) return 1;
+    std::memcpy(buffer, before.c_str(), before.size() + 1);
+    return 0;
 }
 
 int DlgInputBox(Tui& tui, const char* title, const char* prompt, char* buffer, int maxLength, bool hidden) {

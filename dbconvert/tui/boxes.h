@@ -45,7 +45,8 @@ struct TuiInputBox {
     TuiEditField field;
 };
 // Edits buffer (maxLength + 1 bytes; its text is the starting value) in the
-// input box; 1 for Ok or Enter, 0 for Cancel or Esc.
+// input box; 1 for Ok or Enter, 0 for Cancel or Esc, which leave the buffer
+// as it was.
 int DlgInputBox(Tui& tui, const char* title, const char* prompt, char* buffer, int maxLength, bool hidden);
 int DlgInputBoxIn(Tui& tui, TuiInputBox& box, const char* title, const char* prompt, char* buffer, int maxLength,
                   bool hidden);

@@ -14,6 +14,7 @@
 #include "dbconvert/tui/backend.h"
 #include "dbconvert/tui/conkeys.h"
 #include "dbconvert/tui/cp437.h"
+#include "dbconvert/tui/dialog.h"
 #include "dbconvert/tui/tui.h"
 #include "testsupport/fakeclock.h"
 
@@ -157,6 +158,16 @@ protected:
         tui.DlgColours2 = tui.TuiColours.dialog2;
         tui.DlgColours3 = tui.TuiColours.dialog3;
         ScrClear(tui.screen, ' ', 0x07);
+    }
+
+    // Draws one element alone at the first inner cell (1, 1) of a dialog at
+    // (0, 0) in colour set 1.
+    void DrawAlone(uint16_t kind, void* data, bool focused = false, bool enabled = true) {
+        TuiElement e;
+        DlgInitElement(e, 0, 0, 1, 0, 0, kind, data, -1, -1, -1, -1);
+        TuiDialog d;
+        DlgInitDialog(d, 0, 0, 20, 60, &tui.DlgColours1, 1, 1, 0, &e);
+        DlgKindOps(kind)->draw(tui, d, e, focused, enabled);
     }
 
     testsupport::FakeClock clock{1990, 1, 1, 9, 0};
