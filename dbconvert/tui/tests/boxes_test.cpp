@@ -147,6 +147,8 @@ TEST_F(Boxes, ProgressWindowsPollWithoutWaitingAndRestoreTheScreen) {
 
     DlgProgressSetText(tui, "SALES");
     EXPECT_EQ(std::string(15, ' ') + "SALES" + std::string(16, ' '), Text(tui.screen, 22, 11, 36));
+    DlgProgressSetText(tui, std::string(50, 'L').c_str());  // kept inside the window
+    EXPECT_EQ("│  " + std::string(36, 'L') + "  │", Text(tui.screen, 19, 11, 42));
 
     EXPECT_EQ(0, DlgProgressPollCancel(tui));
     input.Type("x");

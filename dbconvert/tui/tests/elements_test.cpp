@@ -79,6 +79,13 @@ TEST_F(Elements, AOneLineListShowsItsArrowsOnTheFrameAndCentringKeepsTheItem) {
     TuiListBox list{1, 4, 0, 0, 1, 3, 1, kTen};
     DrawAlone(KindListBox, &list);
     EXPECT_EQ((std::vector<std::string>{"┌────↑", "│ 1  ▒", "└────↓"}), tuitest::TextRows(tui.screen, 1, 1, 6, 3));
+    // A shorter item drawn over a longer one leaves nothing of it.
+    const char* const items[] = {"x", "long item"};
+    TuiListBox scrolled{1, 8, 0, 0, 1, 2, 0, items};
+    DrawAlone(KindListBox, &scrolled);
+    scrolled.top = 0;
+    DrawAlone(KindListBox, &scrolled);
+    EXPECT_EQ("│ x      │", tuitest::Text(tui.screen, 1, 2, 10));
 
     TuiListBox centred{5, 10, 0, 0, 6, 20, 0, kTen};
     DlgCentreListBox(centred);  // item 6 goes just above the middle line
