@@ -86,7 +86,7 @@ struct SortContext {
     TextCompare compare;
 };
 
-int ROWSTORE_API CompareRows(const void* a, const void* b, void* context) {
+int CVNAPI CompareRows(const void* a, const void* b, void* context) {
     auto* ctx = static_cast<const SortContext*>(context);
     Key ka = StoredKey(static_cast<const uint8_t*>(a), ctx->column, ctx->kind);
     Key kb = StoredKey(static_cast<const uint8_t*>(b), ctx->column, ctx->kind);

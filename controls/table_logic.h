@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cvntools/rowstore.h"
+#include "platform/cvntools.h"
 
 namespace tablelogic {
 
