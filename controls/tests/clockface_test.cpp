@@ -10,7 +10,6 @@
 #include "testsupport/testsupport.h"
 
 using testsupport::Canvas;
-using testsupport::Expected;
 using testsupport::RecordingParent;
 
 namespace {
@@ -102,7 +101,9 @@ TEST_F(ClockFaceTest, ResizesWithoutRepaintingUnlessAsked) {
         const SIZE before = Size();
         SendMessageA(clock_, c.msg, c.wParam, c.lParam);
         EXPECT_EQ(GetUpdateRect(clock_, nullptr, FALSE) != FALSE, c.repaints);
-        if (c.msg == CLK_SETCAPTION && !c.repaints) EXPECT_GT(Size().cx, before.cx);
+        if (c.msg == CLK_SETCAPTION && !c.repaints) {
+            EXPECT_GT(Size().cx, before.cx);
+        }
     }
 }
 

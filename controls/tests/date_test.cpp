@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "controls/cvnctl.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"

@@ -26,7 +26,7 @@ protected:
     static void SetUpTestSuite() {
         HMODULE lib = LoadLibraryA("CVNCTL.DLL");
         ASSERT_NE(lib, nullptr);
-        tick_ = reinterpret_cast<TIMERPROC>(GetProcAddress(lib, "TIMECALLBACK"));
+        tick_ = reinterpret_cast<TIMERPROC>(reinterpret_cast<void*>(GetProcAddress(lib, "TIMECALLBACK")));
         ASSERT_NE(tick_, nullptr);
     }
     void SetUp() override {

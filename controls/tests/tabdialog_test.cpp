@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "controls/cvnctl.h"
 #include "testsupport/testsupport.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdio>
 #include <vector>
 
 using namespace tablelogic;

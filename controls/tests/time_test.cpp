@@ -55,7 +55,8 @@ protected:
     static void SetUpTestSuite() {
         HMODULE lib = LoadLibraryA("CVNCTL.DLL");
         ASSERT_NE(lib, nullptr);
-        set_reader_ = reinterpret_cast<SetTimeIntlReaderProc>(GetProcAddress(lib, "SETTIMEINTLREADER"));
+        set_reader_ = reinterpret_cast<SetTimeIntlReaderProc>(
+            reinterpret_cast<void*>(GetProcAddress(lib, "SETTIMEINTLREADER")));
         ASSERT_NE(set_reader_, nullptr);
     }
     void SetUp() override {
