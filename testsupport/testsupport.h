@@ -9,6 +9,7 @@
 //                    with pixel readers.
 //   Keys             keyboard state and key sequences sent to a window.
 //   PumpMessages / WaitFor   running the thread's message queue.
+//   HelperProgram    a second program a test talks to, started and ended.
 //
 // Everything here lives in one thread: the thread that runs the test.
 #pragma once
@@ -334,5 +335,27 @@ LPARAM KeyLParam(UINT vk, bool up, bool alt);
 int PumpMessages();
 // Pumps messages until `done` holds or `bound_ms` have passed; returns done().
 bool WaitFor(const std::function<bool()>& done, DWORD bound_ms = 5000);
+
+// ---------------------------------------------------------------- programs
+
+// A helper program of the program directory (the tests' current directory),
+// started with its arguments and, last, the name of an event it sets once it
+// stands; the constructor waits for that, or for the program's end, at most
+// a minute. A program still running when the object goes is ended.
+class HelperProgram {
+public:
+    HelperProgram(const std::string& program, const std::string& arguments);
+    ~HelperProgram();
+    HelperProgram(const HelperProgram&) = delete;
+    HelperProgram& operator=(const HelperProgram&) = delete;
+
+    bool started() const { return started_; }
+    // Waits for the program to end by itself; its exit code, or -1.
+    int WaitExit(DWORD bound_ms = 30000);
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+    bool started_ = false;
+};
 
 }  // namespace testsupport
