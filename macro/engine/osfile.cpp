@@ -1,22 +1,19 @@
 // Whole-file reads and replacing writes: C files for the transfers; the
-// temporary file takes the target's place with MoveFileExA under Windows
-// (which replaces a file that is there) and rename(2) elsewhere.
+// temporary file takes the target's place with std::filesystem::rename,
+// which replaces a file that is there (MoveFileEx under Windows, rename(2)
+// elsewhere).
 #include "macro/engine/osfile.h"
 
 #include <cstdio>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 bool put_in_place(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), ec);
+    return !ec;
 }
 
 }  // namespace
