@@ -7,6 +7,8 @@
 // Layouts, little-endian, packed:
 //   TalkCallBlock       0 u16 call id; 2 u32 function number; 6 u16 count;
 //                       8 that many TalkArgument records back to back
+//                       (an object request that the mail program receives
+//                       has this layout too: request id, object command)
 //   TalkArgument        0 char[17] type name; 17 u16 length (0: left out);
 //                       19 the value; the next record follows at 19 + length
 //   TalkReplyBlock      0 u16 call id; 2 u16 result code; 4 char[17] type
