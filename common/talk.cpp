@@ -38,8 +38,8 @@ bool PutName(uint8_t* field, std::string_view name) {
     return true;
 }
 
-// Reads the value behind a name field and a length word at `at` of the
-// block; false when the length runs past the end.
+// Reads a value: its type name, its length word and the data at the given
+// offsets of the block; false when the length runs past the end.
 bool ReadValue(std::span<const uint8_t> block, size_t nameAt, size_t lengthAt, size_t dataAt, Value& out) {
     out.type = ReadTypeName(block.data() + nameAt, &out.name);
     size_t length = codec::get_u16(block.data(), lengthAt);
@@ -381,38 +381,38 @@ bool Dest::Take(const Value& value) const {
         const void* nul = std::memchr(p, 0, n);
         size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : n;
         if (cut_) *cut_ = len > max_;
-        static_cast<std::string*>(out_)->assign(reinterpret_cast<const char*>(p), len < max_ ? len : max_);
+        std::get<std::string*>(out_)->assign(reinterpret_cast<const char*>(p), len < max_ ? len : max_);
         return true;
     }
     case Kind::kInt16: {
         if (n < 8) return false;
         auto v = NumberToInt16(ReadDouble(p));
         if (!v) return false;
-        *static_cast<int16_t*>(out_) = *v;
+        *std::get<int16_t*>(out_) = *v;
         return true;
     }
     case Kind::kDouble:
         if (n < 8) return false;
-        *static_cast<double*>(out_) = ReadDouble(p);
+        *std::get<double*>(out_) = ReadDouble(p);
         return true;
     case Kind::kDate:
         if (n < 4) return false;
-        *static_cast<uint32_t*>(out_) = codec::get_u32(p, 0);
+        *std::get<uint32_t*>(out_) = codec::get_u32(p, 0);
         return true;
     case Kind::kTime:
         if (n < 2) return false;
-        *static_cast<int16_t*>(out_) = codec::get_i16(p, 0);
+        *std::get<int16_t*>(out_) = codec::get_i16(p, 0);
         return true;
     case Kind::kWord: {
         if (n < 2) return false;
         uint16_t v = codec::get_u16(p, 0);
         if (accept_ && !accept_(v)) return false;
-        *static_cast<uint16_t*>(out_) = v;
+        *std::get<uint16_t*>(out_) = v;
         return true;
     }
     case Kind::kState:
         if (n != kDbStateSize) return false;
-        std::memcpy(static_cast<std::array<uint8_t, kDbStateSize>*>(out_)->data(), p, kDbStateSize);
+        std::memcpy(std::get<std::array<uint8_t, kDbStateSize>*>(out_)->data(), p, kDbStateSize);
         return true;
     }
     return false;

@@ -46,6 +46,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/bytecodec.h"
@@ -324,10 +325,11 @@ public:
     bool Take(const Value& value) const;
 
 private:
-    Dest(Kind kind, Type type, void* out) : kind_(kind), type_(type), out_(out) {}
+    using Out = std::variant<std::string*, int16_t*, double*, uint32_t*, uint16_t*, std::array<uint8_t, kDbStateSize>*>;
+    Dest(Kind kind, Type type, Out out) : kind_(kind), type_(type), out_(out) {}
     Kind kind_;
     Type type_;
-    void* out_;
+    Out out_;
     size_t max_ = 0;
     bool* cut_ = nullptr;
     std::function<bool(uint16_t)> accept_;
