@@ -73,7 +73,9 @@ TEST(Journal, AChangeKilledAtAnyStepRollsBackWhole) {
         bool whole = a.text() == "01XYZ567tail" && b.text() == "longer than before";
         bool none = a.text() == a0 && b.text() == b0;
         EXPECT_TRUE(whole || none) << "budget " << budget << ": " << a.text() << " / " << b.text();
-        if (done) EXPECT_TRUE(whole) << budget;
+        if (done) {
+            EXPECT_TRUE(whole) << budget;
+        }
         completed += done;
         // A second roll-back (a crash during the first) changes nothing.
         EXPECT_EQ(journal::RollBack(j, resolve), journal::Result::kOk);
