@@ -27,6 +27,25 @@ Identity GetIdentity(const uint8_t* p) {
     return id;
 }
 
+std::vector<uint8_t> EncodeSend(const PendingSend& s) {
+    std::vector<uint8_t> d(22 + s.targets.size() * kTargetSize + 8 + s.header.size() + s.body.size());
+    PutIdentity(d, 0, s.identity);
+    codec::put_u32(d.data(), 16, s.queued);
+    codec::put_u16(d.data(), 20, static_cast<uint16_t>(s.targets.size()));
+    size_t pos = 22;
+    for (const SendTarget& t : s.targets) {
+        if (!codec::put_text(d.data(), pos, 9, t.login)) return {};
+        d[pos + 9] = t.list;
+        codec::put_u16(d.data(), pos + 10, t.index);
+        pos += kTargetSize;
+    }
+    codec::put_u32(d.data(), pos, static_cast<uint32_t>(s.header.size()));
+    codec::put_u32(d.data(), pos + 4, static_cast<uint32_t>(s.body.size()));
+    std::memcpy(d.data() + pos + 8, s.header.data(), s.header.size());
+    if (!s.body.empty()) std::memcpy(d.data() + pos + 8 + s.header.size(), s.body.data(), s.body.size());
+    return d;
+}
+
 }  // namespace
 
 std::string MakeKey(Box box, uint16_t status, uint32_t number) {
@@ -211,21 +230,7 @@ std::vector<LogRecord> Mailbox::snapshot() {
         out.push_back(std::move(r));
     }
     for (auto& [id, s] : pending_) {
-        std::vector<uint8_t> d(22 + s.targets.size() * kTargetSize + 8 + s.header.size() + s.body.size());
-        PutIdentity(d, 0, s.identity);
-        codec::put_u32(d.data(), 16, s.queued);
-        codec::put_u16(d.data(), 20, static_cast<uint16_t>(s.targets.size()));
-        size_t pos = 22;
-        for (const SendTarget& t : s.targets) {
-            codec::put_text(d.data(), pos, 9, t.login);
-            d[pos + 9] = t.list;
-            codec::put_u16(d.data(), pos + 10, t.index);
-            pos += kTargetSize;
-        }
-        codec::put_u32(d.data(), pos, static_cast<uint32_t>(s.header.size()));
-        codec::put_u32(d.data(), pos + 4, static_cast<uint32_t>(s.body.size()));
-        std::memcpy(d.data() + pos + 8, s.header.data(), s.header.size());
-        if (!s.body.empty()) std::memcpy(d.data() + pos + 8 + s.header.size(), s.body.data(), s.body.size());
+        std::vector<uint8_t> d = EncodeSend(s);
         out.push_back({kSend, std::move(d)});
     }
     if (!forgotten_.empty()) {
@@ -439,6 +444,21 @@ int Mailbox::set_setting(int slot, bool text, int32_t number, const std::string&
     });
 }
 
+int Mailbox::take_setting(int slot, std::string* value) {
+    value->clear();
+    if (slot < 0 || slot > kMaxSlot) return MAIL_ERR_ARGUMENT;
+    return log_.change([&](LogChange& c) {
+        auto it = settings_.find(slot);
+        if (it == settings_.end() || it->second.value.empty()) return MAIL_OK;
+        *value = it->second.value;
+        c.dead(it->second.recordBytes);
+        std::vector<uint8_t> d(8, 0);
+        codec::put_u16(d.data(), 0, static_cast<uint16_t>(slot));
+        codec::put_u16(d.data(), 2, 1);
+        return c.append(kSetting, d) ? MAIL_OK : MAIL_ERR_FAILED;
+    });
+}
+
 int Mailbox::settings(std::map<int, std::pair<bool, std::pair<int32_t, std::string>>>* out) {
     return log_.read([&] {
         out->clear();
@@ -450,21 +470,8 @@ int Mailbox::settings(std::map<int, std::pair<bool, std::pair<int32_t, std::stri
 int Mailbox::begin_send(const PendingSend& s) {
     return log_.change([&](LogChange& c) {
         if (pending_.count(s.identity)) return MAIL_OK;
-        std::vector<uint8_t> d(22 + s.targets.size() * kTargetSize + 8 + s.header.size() + s.body.size());
-        PutIdentity(d, 0, s.identity);
-        codec::put_u32(d.data(), 16, s.queued);
-        codec::put_u16(d.data(), 20, static_cast<uint16_t>(s.targets.size()));
-        size_t pos = 22;
-        for (const SendTarget& t : s.targets) {
-            if (!codec::put_text(d.data(), pos, 9, t.login)) return MAIL_ERR_ARGUMENT;
-            d[pos + 9] = t.list;
-            codec::put_u16(d.data(), pos + 10, t.index);
-            pos += kTargetSize;
-        }
-        codec::put_u32(d.data(), pos, static_cast<uint32_t>(s.header.size()));
-        codec::put_u32(d.data(), pos + 4, static_cast<uint32_t>(s.body.size()));
-        std::memcpy(d.data() + pos + 8, s.header.data(), s.header.size());
-        if (!s.body.empty()) std::memcpy(d.data() + pos + 8 + s.header.size(), s.body.data(), s.body.size());
+        std::vector<uint8_t> d = EncodeSend(s);
+        if (d.empty()) return MAIL_ERR_ARGUMENT;
         c.dead(static_cast<uint32_t>(d.size()) + kRecordOverhead);
         return c.append(kSend, d) ? MAIL_OK : MAIL_ERR_FAILED;
     });

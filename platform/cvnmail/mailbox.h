@@ -73,6 +73,8 @@ public:
 
     int get_setting(int slot, bool* text, int32_t* number, std::string* value);
     int set_setting(int slot, bool text, int32_t number, const std::string& value);
+    // Hands a text slot's value out once: it is emptied in the same call.
+    int take_setting(int slot, std::string* value);
 
     // Sending, in the sender's mailbox.
     int begin_send(const PendingSend& s);
