@@ -16,7 +16,7 @@ namespace mail {
 
 namespace {
 
-constexpr uint64_t kLockByte = 0x7FFFFFFF00ull;
+constexpr uint64_t kLockByte = 0x7FFFFFF0ull;  // above LogFile::kMaxEnd
 
 #ifdef _WIN32
 HANDLE OpenForWrite(const std::string& path) {
