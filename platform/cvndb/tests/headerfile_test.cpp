@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/storekey.h"
 #include "converted.h"
 #include "engine_util.h"
 #include "platform/cvndb.h"
-#include "store/env.h"
-#include "store/notes.h"
-#include "store/records.h"
-#include "store/scramble.h"
-#include "store/setlayout.h"
 
 using namespace cvndb;
 using enginetest::ScratchDir;
@@ -160,4 +156,55 @@ TEST(EngineSetFile1, ReadOnlySettingIsStored) {
         delete rec;
     }
     CLOSE_DB(db);
+}
+
+// A standard configuration (.SUP) is a set file under another extension,
+// of either version, with or without a password: the new database takes
+// its configuration and the password and description it is created with.
+TEST(EngineSetFile1, CreateTakesAStandardConfigurationFile) {
+    for (std::string pw : {"", "Cfg"}) {
+        SCOPED_TRACE("password '" + pw + "'");
+        ScratchDir dir;
+        // Version 1.0: the set file bytes the converter writes.
+        std::string sup1 = dir.file("OLDSTYLE.SUP");
+        enginetest::write_all(sup1, enginetest::ConvertedSetFile(enginetest::SampleOldDatabase(), pw, storekey::kDefault));
+        // Version 2.0: a database's set file, changed and written back.
+        std::string sup2 = dir.file("BRANCHES.SUP");
+        {
+            HDB model = CREATE_DB(dir.file("MODEL").c_str(), pw.c_str(), "Model", nullptr, 2, 0);
+            ASSERT_TRUE(model);
+            DbHeader* h = LOCK_DBHEADER(model);
+            std::strcpy(h->config.fields[3].name, "Branch");
+            std::strcpy(h->restricted, "PEEK");
+            h->restricted_length = 4;
+            ASSERT_EQ(WRITE_DBHEADER(model, 1), kDbOk);
+            CLOSE_DB(model);
+            enginetest::write_all(sup2, enginetest::read_all(dir.file("MODEL.CVN")));
+        }
+        struct Case {
+            std::string sup;
+            int field;
+            const char* name;
+        } cases[] = {{sup1, 0, "Firm"}, {sup2, 3, "Branch"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sup);
+            std::string base = dir.file("NEW");
+            HDB db = CREATE_DB(base.c_str(), "Fresh", "From setup", c.sup.c_str(), 1, 0);
+            ASSERT_TRUE(db);
+            CLOSE_DB(db);
+            db = OPEN_DB(base.c_str());
+            ASSERT_TRUE(db);
+            const DbHeader* h = LOCK_DBHEADER(db);
+            EXPECT_STREQ(h->config.fields[c.field].name, c.name);
+            EXPECT_EQ(h->config.level, 1);
+            EXPECT_STREQ(h->description, "From setup");
+            EXPECT_EQ(h->restricted_length, 0);
+            EXPECT_EQ(CHECK_DBPASSWORD(db, "fresh"), kDbFullAccess);
+            if (!pw.empty()) {
+                EXPECT_EQ(CHECK_DBPASSWORD(db, pw.c_str()), kDbRefused);
+            }
+            EXPECT_EQ(CHECK_DBPASSWORD(db, "peek"), kDbRefused);
+            EXPECT_EQ(DISCARD_DB(db), kDbOk);
+        }
+    }
 }
