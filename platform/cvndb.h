@@ -275,11 +275,17 @@ typedef int (*CvnDbProgress)(uint32_t total, uint32_t done, void* owner);  // 0 
 extern "C" {
 // Settings of every database opened afterwards: the folder of CORVANE.LNG
 // (the language tables the indexes sort by; the DLL sets its own folder
-// when it is loaded) and the built-in key of the stored passwords (null or
-// empty: the default of common/storekey.h; at most 15 characters).
+// when it is loaded) and the built-in key (null or empty: the default of
+// common/storekey.h; at most 15 characters), which scrambles the stored
+// passwords and keys every store file.
 int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key);
 
-// Databases. path: the base path, with or without ".cvn".
+// Databases. path: the base path, with or without ".cvn". OPEN_DB asks no
+// password (CHECK_DBPASSWORD is the caller's check). CREATE_DB's
+// config_file is a set file or a standard configuration (a set file
+// under the extension .SUP) of either version, named whole, or the base
+// path of a database; the new database takes its configuration, not its
+// passwords or description.
 HDB CVNDB_CALL OPEN_DB(const char* path);
 HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,
                          int level, int flag);
@@ -290,6 +296,9 @@ int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progr
 uint32_t CVNDB_CALL SIZE_DB(const char* path);
 uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which);
 int CVNDB_CALL DB_EXISTS(const char* path);
+// Writes the header into the set file (its normal and restricted
+// passwords too): kDbOk; kDbIo when the set file could not be written,
+// which leaves the old one as it was.
 int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag);
 cvndb::DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db);
 void CVNDB_CALL UNLOCK_DBHEADER(HDB db);

@@ -60,6 +60,8 @@ using namespace cvndb;
 
 CvnDatabase::CvnDatabase() { ApplySettings(env); }
 
+CvnDbFile::CvnDbFile() { ApplySettings(env); }
+
 CvnDatabase::~CvnDatabase() {
     std::fill(set_password.begin(), set_password.end(), '\0');
     std::memset(hdr.password, 0, sizeof hdr.password);

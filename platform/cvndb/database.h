@@ -173,7 +173,7 @@ struct CvnDatabase {
 // A generic file of the engine (OPEN_FIXFILE and the rest): one record or
 // index file with its own store environment.
 struct CvnDbFile {
-    CvnDbFile() { cvndb::ApplySettings(env); }
+    CvnDbFile();
     store::StoreEnv env;
     std::unique_ptr<store::RecFixFile> fix;
     std::unique_ptr<store::RecVarFile> var;
