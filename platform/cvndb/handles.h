@@ -13,7 +13,8 @@
 // DbCall is each exported call's entry to its database: every call on
 // an HDB makes exactly one, and a change makes it for writing, which
 // refuses a database that is open for reading only. What must hold for a
-// whole call belongs there.
+// whole call belongs there. The calls of one program come from one thread
+// at a time; the table itself is guarded for the lookups.
 #pragma once
 
 #include <memory>
