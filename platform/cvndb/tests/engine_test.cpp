@@ -1,9 +1,12 @@
-// Engine tests: set files of both versions, records, extras, notes,
-// history, items, locks between handles and between processes, damage.
+// Engine tests: converted databases, set files of both versions and their
+// passwords, records, extras, notes, history, items, locks between handles
+// and between processes, damage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +16,12 @@
 #include "converted.h"
 #include "engine_util.h"
 #include "platform/cvndb.h"
-#include "store/env.h"
-#include "store/header.h"
 #include "store/contacts.h"
+#include "store/env.h"
 #include "store/keywords.h"
-#include "store/notes.h"
 #include "store/records.h"
-#include "store/setlayout.h"
+#include "store/result.h"
+#include "store/scramble.h"
 
 using namespace cvndb;
 using enginetest::Images;
