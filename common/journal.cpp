@@ -203,16 +203,23 @@ Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {
         if (f == nullptr) return Result::kDamaged;
         files.emplace_back(f, size);
     }
-    auto sizeOf = [&](uint32_t id, File** f) -> int64_t {
+    auto targetOf = [&](uint32_t id) -> size_t {
         for (size_t i = 0; i < p.targets.size(); ++i)
-            if (p.targets[i].first == id) {
-                *f = files[i].first;
-                return static_cast<int64_t>(p.targets[i].second);
-            }
-        return -1;
+            if (p.targets[i].first == id) return i;
+        return files.size();
     };
     int64_t jsize = j.size();
     if (jsize < 0) return Result::kIo;
+    // Every image is checked before the first is written back.
+    struct Found {
+        uint64_t pos;  // of its data in the journal
+        size_t target;
+        uint64_t off;
+        uint32_t len;
+        uint32_t crc;
+    };
+    std::vector<Found> found;
+    std::vector<uint8_t> data;
     uint64_t pos = p.end;
     for (uint32_t i = 0; i < p.images; ++i) {
         uint8_t h[ImageHead::kSize];
@@ -220,17 +227,25 @@ Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {
             return Result::kDamaged;
         uint32_t len = codec::get<ImageHead::Length>(h);
         uint64_t off = get_u64(h, ImageHead::Offset::offset);
-        File* f = nullptr;
-        int64_t oldSize = sizeOf(codec::get<ImageHead::Id>(h), &f);
+        size_t t = targetOf(codec::get<ImageHead::Id>(h));
         if (codec::get<ImageHead::Magic>(h) != kImageMagic || len == 0 || len > Journal::kMaxImage ||
-            oldSize < 0 || off + len > static_cast<uint64_t>(oldSize) ||
+            t == files.size() || off > files[t].second || len > files[t].second - off ||
             pos + ImageHead::kSize + len > static_cast<uint64_t>(jsize))
             return Result::kDamaged;
-        std::vector<uint8_t> data(len);
+        data.resize(len);
         if (!j.read_at(pos + ImageHead::kSize, data.data(), len)) return Result::kIo;
         if (Crc32(data.data(), len) != codec::get<ImageHead::Crc>(h)) return Result::kDamaged;
-        if (!f->write_at(off, data.data(), len)) return Result::kIo;
+        found.push_back({pos + ImageHead::kSize, t, off, len, codec::get<ImageHead::Crc>(h)});
         pos += ImageHead::kSize + len;
+    }
+    // Last first: of two images of one range the earlier holds what was
+    // there before the change.
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        const Found& f = *it;
+        data.resize(f.len);
+        if (!j.read_at(f.pos, data.data(), f.len)) return Result::kIo;
+        if (Crc32(data.data(), f.len) != f.crc) return Result::kDamaged;
+        if (!files[f.target].first->write_at(f.off, data.data(), f.len)) return Result::kIo;
     }
     for (auto& [f, size] : files) {
         int64_t now = f->size();
@@ -239,6 +254,64 @@ Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {
         if (!f->sync()) return Result::kIo;
     }
     return j.truncate(0) && j.sync() ? Result::kOk : Result::kIo;
+}
+
+Result Stage(File& j, const std::vector<TargetSize>& targets, const std::vector<Image>& images, bool sync) {
+    if (targets.empty() || targets.size() > Journal::kMaxTargets) return Result::kArgument;
+    size_t tableSize = targets.size() * Journal::kTargetEntrySize;
+    size_t total = Head::kSize + tableSize;
+    uint32_t count = 0;
+    for (const Image& im : images) {
+        const TargetSize* t = nullptr;
+        for (const TargetSize& c : targets)
+            if (c.id == im.id) t = &c;
+        if (t == nullptr || im.length == 0 || im.offset > t->size || im.length > t->size - im.offset)
+            return Result::kArgument;
+        size_t pieces = (im.length + Journal::kMaxImage - 1) / Journal::kMaxImage;
+        total += pieces * ImageHead::kSize + im.length;
+        count += static_cast<uint32_t>(pieces);
+    }
+    std::vector<uint8_t> buf(total, 0);
+    uint8_t* table = buf.data() + Head::kSize;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        codec::put_u32(table, i * Journal::kTargetEntrySize, targets[i].id);
+        put_u64(table, i * Journal::kTargetEntrySize + 4, targets[i].size);
+    }
+    size_t at = Head::kSize + tableSize;
+    for (const Image& im : images) {
+        for (size_t done = 0; done < im.length;) {
+            uint32_t len = static_cast<uint32_t>(std::min<size_t>(im.length - done, Journal::kMaxImage));
+            uint8_t* h = buf.data() + at;
+            std::memcpy(h + ImageHead::kSize, im.data + done, len);
+            codec::put<ImageHead::Magic>(h, kImageMagic);
+            codec::put<ImageHead::Id>(h, im.id);
+            put_u64(h, ImageHead::Offset::offset, im.offset + done);
+            codec::put<ImageHead::Length>(h, len);
+            codec::put<ImageHead::Crc>(h, Crc32(h + ImageHead::kSize, len));
+            at += ImageHead::kSize + len;
+            done += len;
+        }
+    }
+    // The body behind an empty header first: until the header stands the
+    // journal is not hot.
+    if (!j.write_at(Head::kSize, buf.data() + Head::kSize, buf.size() - Head::kSize)) return Result::kIo;
+    if (sync && !j.sync()) return Result::kIo;
+    uint8_t* h = buf.data();
+    std::memcpy(h, kMagic, sizeof kMagic);
+    codec::put<Head::Version>(h, kVersion);
+    codec::put<Head::Targets>(h, static_cast<uint32_t>(targets.size()));
+    codec::put<Head::Images>(h, count);
+    codec::put<Head::Crc>(h, Crc32(table, tableSize, Crc32(h, 24)));
+    if (!j.write_at(0, h, Head::kSize)) return Result::kIo;
+    if (sync && !j.sync()) return Result::kIo;
+    return Result::kOk;
+}
+
+Result Clear(File& j, bool sync) {
+    const uint8_t empty[Head::kSize] = {};
+    if (!j.write_at(0, empty, sizeof empty)) return Result::kIo;
+    if (sync && !j.sync()) return Result::kIo;
+    return Result::kOk;
 }
 
 }  // namespace journal

@@ -11,11 +11,22 @@
 //   3. commit(): every target is synced, then the journal is cut to 0 bytes
 //      and synced. A journal of 0 bytes (or none) is not hot.
 // The next opener that finds a hot journal calls roll_back() before it
-// reads anything: every counted before-image is written back, every target
-// is cut to its size at begin, the targets are synced and the journal is
-// cut to 0 bytes. A journal whose header is incomplete or damaged was never
-// followed by a write to a target, and is simply cut. Rolling back twice
-// (a crash during a roll-back) gives the same result.
+// reads anything: every counted before-image is checked (magic, target,
+// lengths, checksum) before the first is written back; a journal that does
+// not check is left as it is and reported damaged, never applied in part.
+// Then every target is cut to its size at begin, the targets are synced
+// and the journal is cut to 0 bytes. A journal whose header is incomplete
+// or damaged was never followed by a write to a target, and is simply cut.
+// Rolling back twice (a crash during a roll-back) gives the same result.
+//
+// A staged change (Stage, Clear) is the other way of writing the same
+// format, for a caller that holds all its writes back until the
+// before-images are known: the target table and every image go out in one
+// write behind an empty header, then the header that makes the journal
+// hot (with sync: the journal is synced before and after that header, so
+// a header on disk always stands for complete images). Only then does the
+// caller write its targets; Clear empties the header again, which keeps
+// the change. The journal file keeps its length between changes.
 //
 // Journal file format, little-endian:
 //   Header, 32 bytes:
@@ -105,6 +116,27 @@ private:
 
 // True when the journal file holds a change that must be rolled back.
 bool IsHot(File& journalFile);
+
+// A target of a staged change and its size before the change.
+struct TargetSize {
+    uint32_t id;
+    uint64_t size;
+};
+// One before-image of a staged change: the bytes at [offset, offset +
+// length) of target id before the change, inside its old size.
+struct Image {
+    uint32_t id;
+    uint64_t offset;
+    const uint8_t* data;
+    size_t length;
+};
+// Writes a staged change's journal (which the caller found not hot). Images
+// longer than kMaxImage are split. kArgument for an image that is not
+// inside its target's old size or names no target.
+Result Stage(File& journalFile, const std::vector<TargetSize>& targets, const std::vector<Image>& images,
+             bool sync);
+// Empties the journal's header: the staged change is kept.
+Result Clear(File& journalFile, bool sync);
 
 // Rolls a hot journal back; `resolve` gives the file of a target id (null
 // for an unknown id, which makes the journal damaged). kOk also when the

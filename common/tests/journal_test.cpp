@@ -136,4 +136,61 @@ TEST(Journal, DamagedImagesAreRefusedWithinTheJournalsBytes) {
     EXPECT_EQ(j.size(), 0);
 }
 
+// The staged way of one change over two files: before-images known
+// first, the targets written only after the journal stands.
+bool StagedChange(journal::File& j, MemFile& a, MemFile& b, bool sync) {
+    const std::string a_old = a.text(), b_old = b.text();
+    std::vector<journal::TargetSize> targets = {{1, a.data.size()}, {2, b.data.size()}};
+    std::vector<journal::Image> images = {
+        {1, 2, a.data.data() + 2, 3}, {1, 8, a.data.data() + 8, 2}, {2, 0, b.data.data(), b.data.size()}};
+    if (journal::Stage(j, targets, images, sync) != journal::Result::kOk) return false;
+    if (!a.write_at(2, "XYZ", 3) || !a.write_at(8, "tail", 4) || !b.write_at(0, "longer than before", 18)) return false;
+    return journal::Clear(j, sync) == journal::Result::kOk;
+}
+
+TEST(Journal, AStagedChangeKilledAtAnyStepRollsBackWhole) {
+    for (bool sync : {false, true}) {
+        int completed = 0;
+        for (int budget = 0; budget < 40; ++budget) {
+            Budget bud;
+            bud.left = budget;
+            MemFile j(bud), a(bud, "0123456789"), b(bud, "short");
+            // A journal left empty by an earlier change keeps its bytes.
+            j.data.assign(300, 0x5A);
+            std::fill(j.data.begin(), j.data.begin() + journal::Journal::kHeaderSize, 0);
+            bool done = StagedChange(j, a, b, sync);
+            bud.left = 1 << 30;
+            auto resolve = [&](uint32_t id) -> journal::File* { return id == 1 ? &a : id == 2 ? &b : nullptr; };
+            ASSERT_EQ(journal::RollBack(j, resolve), journal::Result::kOk) << budget;
+            bool whole = a.text() == "01XYZ567tail" && b.text() == "longer than before";
+            bool none = a.text() == "0123456789" && b.text() == "short";
+            EXPECT_TRUE(whole || none) << "sync " << sync << " budget " << budget << ": " << a.text();
+            if (done) {
+                EXPECT_TRUE(whole) << budget;
+            }
+            completed += done;
+        }
+        EXPECT_GT(completed, 0);
+    }
+}
+
+TEST(Journal, AJournalThatDoesNotCheckIsLeftAloneAndNothingIsWrittenBack) {
+    Budget bud;
+    MemFile j(bud), a(bud, "abcdefgh");
+    std::vector<journal::Image> images = {{1, 0, a.data.data(), 4}, {1, 4, a.data.data() + 4, 4}};
+    ASSERT_EQ(journal::Stage(j, {{1, 8}}, images, false), journal::Result::kOk);
+    a.write_at(0, "ABCDEFGHIJ", 10);
+    // The second image's last byte is changed: its checksum fails.
+    j.data.back() ^= 0x01;
+    const std::vector<uint8_t> journalBefore = j.data;
+    auto resolve = [&](uint32_t) -> journal::File* { return &a; };
+    EXPECT_EQ(journal::RollBack(j, resolve), journal::Result::kDamaged);
+    EXPECT_EQ(a.text(), "ABCDEFGHIJ");
+    EXPECT_EQ(j.data, journalBefore);
+    EXPECT_TRUE(journal::IsHot(j));
+    // An image outside its target's old size is refused when staged.
+    EXPECT_EQ(journal::Stage(j, {{1, 8}}, {{1, 6, a.data.data(), 4}}, false), journal::Result::kArgument);
+    EXPECT_EQ(journal::Stage(j, {{1, 8}}, {{2, 0, a.data.data(), 4}}, false), journal::Result::kArgument);
+}
+
 }  // namespace
