@@ -43,17 +43,22 @@ void put_u64(uint8_t* p, size_t off, uint64_t v) {
     codec::put_u32(p, off + 4, static_cast<uint32_t>(v >> 32));
 }
 
-const std::array<uint32_t, 256>& CrcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+// Eight tables: the CRC of a byte followed by 0-7 zero bytes, so that
+// eight bytes go through at once.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+const CrcTables& CrcTable() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
-    return table;
+    return tables;
 }
 
 // Header and target table as read from a journal file.
@@ -93,7 +98,13 @@ uint32_t Crc32(const void* data, size_t n, uint32_t crc) {
     const auto& t = CrcTable();
     const auto* p = static_cast<const uint8_t*>(data);
     crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; n >= 8; n -= 8, p += 8) {
+        uint32_t lo = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+        uint32_t hi = p[4] | p[5] << 8 | p[6] << 16 | static_cast<uint32_t>(p[7]) << 24;
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    for (; n; --n, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -187,6 +198,11 @@ Result Journal::abandon() {
 bool IsHot(File& journalFile) {
     Parsed p;
     return ReadHead(journalFile, &p) == Parse::kOk;
+}
+
+bool HeaderWritten(File& j) {
+    uint8_t m[sizeof kMagic];
+    return j.read_at(0, m, sizeof m) && std::memcmp(m, kMagic, sizeof kMagic) == 0;
 }
 
 Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {

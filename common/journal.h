@@ -116,6 +116,9 @@ private:
 
 // True when the journal file holds a change that must be rolled back.
 bool IsHot(File& journalFile);
+// One read of the header's magic: false for an empty journal (not hot);
+// true when a header stands (IsHot or RollBack tell the rest).
+bool HeaderWritten(File& journalFile);
 
 // A target of a staged change and its size before the change.
 struct TargetSize {

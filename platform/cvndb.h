@@ -279,6 +279,14 @@ extern "C" {
 // common/storekey.h; at most 15 characters), which scrambles the stored
 // passwords and keys every store file.
 int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key);
+// Whether the databases opened afterwards flush each change to the disk
+// (the installation's iSyncWrites, 0 or 1; 0 when not given): with 1 the
+// journal and then the changed files are flushed (FlushFileBuffers) before
+// a call that changes a database returns, so a change that returned
+// survives a power cut or a crash of the system; with 0 a killed program
+// loses nothing, but a power cut may lose the last changes. kDbOk, or
+// kDbBadArgument for another value.
+int CVNDB_CALL SET_DBSYNCWRITES(int on);
 
 // Databases. path: the base path, with or without ".cvn". OPEN_DB asks no
 // password (CHECK_DBPASSWORD is the caller's check). CREATE_DB's

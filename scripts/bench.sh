@@ -14,6 +14,6 @@ if [ "${1:-}" = mail ]; then
   exec "$dir/mail/bin/mail_bench" "$@"
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
-      -DSUITE_MODULES="common;store;bench" >/dev/null
-cmake --build "$dir" -j4 --target store_bench
+      -DSUITE_MODULES="common;store;platform/cvndb;bench" >/dev/null
+cmake --build "$dir" -j6 --target store_bench
 exec "$dir/bin/store_bench" "$@"

@@ -1,5 +1,6 @@
 #include "store/cache.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -9,70 +10,97 @@ PageCache::~PageCache() {
     if (slots_) pool_.free(slots_);
 }
 
+void PageCache::set_slots(int slots) {
+    assert(slots_ == nullptr && slots > 0);
+    if (slots_ == nullptr && slots > 0) count_ = slots;
+}
+
 bool PageCache::lookup(const void* owner, uint32_t addr, uint8_t* buf) const {
-    if (!slots_) return false;
-    for (int i = 0; i < kSlots; ++i) {
-        const Slot& s = slots_[i];
-        if (s.age >= 0 && s.owner == owner && s.addr == addr) {
-            std::memcpy(buf, s.image, kIdxPageSize);
-            return true;
-        }
-    }
-    return false;
+    auto it = where_.find(Key{owner, addr});
+    if (it == where_.end()) return false;
+    std::memcpy(buf, slots_[it->second].image, kIdxPageSize);
+    return true;
+}
+
+void PageCache::unlink(int i) {
+    Slot& s = slots_[i];
+    if (s.older >= 0) slots_[s.older].younger = s.younger;
+    else oldest_ = s.younger;
+    if (s.younger >= 0) slots_[s.younger].older = s.older;
+    else youngest_ = s.older;
+    s.older = s.younger = -1;
+}
+
+void PageCache::append(int i) {
+    Slot& s = slots_[i];
+    s.older = youngest_;
+    s.younger = -1;
+    if (youngest_ >= 0) slots_[youngest_].younger = i;
+    else oldest_ = i;
+    youngest_ = i;
 }
 
 void PageCache::store(const void* owner, uint32_t addr, const uint8_t* image) {
     if (!slots_) {
-        void* block = pool_.alloc(sizeof(Slot) * kSlots);
+        void* block = pool_.alloc(static_cast<uint32_t>(sizeof(Slot) * static_cast<size_t>(count_)));
         if (!block) return;
         slots_ = static_cast<Slot*>(block);
-        for (int i = 0; i < kSlots; ++i) {
-            new (&slots_[i]) Slot{};
-            slots_[i].age = -1;
-        }
+        free_ = 0;
+        emptied_.clear();
+        oldest_ = youngest_ = -1;
     }
-    int same = -1, empty = -1, oldest = -1;
-    for (int i = 0; i < kSlots; ++i) {
-        const Slot& s = slots_[i];
-        if (s.age >= 0 && s.owner == owner && s.addr == addr) {
-            same = i;
-            break;
+    Key key{owner, addr};
+    int take;
+    auto it = where_.find(key);
+    if (it != where_.end()) {
+        take = it->second;
+        unlink(take);
+    } else {
+        if (!emptied_.empty()) {
+            take = emptied_.back();
+            emptied_.pop_back();
+        } else if (free_ < count_) {
+            take = free_++;
+            new (&slots_[take]) Slot{};
+        } else {
+            take = oldest_;
+            unlink(take);
+            where_.erase(slots_[take].key);
         }
-        if (s.age < 0) empty = i;
-        else if (oldest < 0 || s.age > slots_[oldest].age) oldest = i;
+        slots_[take].key = key;
+        slots_[take].used = true;
+        where_.emplace(key, take);
     }
-    int take = same >= 0 ? same : empty >= 0 ? empty : oldest;
     Slot& t = slots_[take];
     std::memcpy(t.image, image, kIdxPageSize);
-    t.owner = owner;
-    t.addr = addr;
-    t.age = 0;
-    for (int i = 0; i < kSlots; ++i)
-        if (i != take && slots_[i].age >= 0 && slots_[i].age < INT16_MAX) ++slots_[i].age;
+    t.stored = ++stores_;
+    append(take);
 }
 
 void PageCache::drop(const void* owner) {
     if (!slots_) return;
-    for (int i = 0; i < kSlots; ++i)
-        if (slots_[i].owner == owner) slots_[i].age = -1;
-    if (slots_in_use() == 0) {
+    for (int i = 0; i < free_; ++i) {
+        Slot& s = slots_[i];
+        if (!s.used || s.key.owner != owner) continue;
+        unlink(i);
+        where_.erase(s.key);
+        s.used = false;
+        emptied_.push_back(i);
+    }
+    if (where_.empty()) {
         pool_.free(slots_);
         slots_ = nullptr;
+        emptied_.clear();
+        free_ = 0;
+        oldest_ = youngest_ = -1;
     }
 }
 
-int PageCache::slots_in_use() const {
-    if (!slots_) return 0;
-    int n = 0;
-    for (int i = 0; i < kSlots; ++i) n += slots_[i].age >= 0;
-    return n;
-}
-
 int PageCache::age_of(const void* owner, uint32_t addr) const {
-    if (!slots_) return -1;
-    for (int i = 0; i < kSlots; ++i)
-        if (slots_[i].age >= 0 && slots_[i].owner == owner && slots_[i].addr == addr) return slots_[i].age;
-    return -1;
+    auto it = where_.find(Key{owner, addr});
+    if (it == where_.end()) return -1;
+    uint64_t age = stores_ - slots_[it->second].stored;
+    return age > 32767 ? 32767 : static_cast<int>(age);
 }
 
 }  // namespace store

@@ -205,17 +205,29 @@ Result ContactStore::read(StoreContactRecord& out, uint32_t addr) {
     return StoreContactUnpack(buf_.get(), got, out);
 }
 
-Result ContactStore::found(StoreContactRecord& out, Result r, const IdxKey& k, uint32_t& addr) {
-    if (r) return r;
-    if (Result e = read(out, k.rec)) return e;
-    addr = k.rec;
-    return Result::kOk;
+bool ContactStore::carries(const StoreContactRecord& c, int index, const IdxKey& k) const {
+    if (index == 0) {
+        uint8_t own[kContactOwnerKeySize];
+        StoreContactOwnerKey(c.owner, c.number, own);
+        return k.length == kContactOwnerKeySize && std::memcmp(own, k.bytes, sizeof own) == 0;
+    }
+    if (index < kFirstNumberIndex) {
+        size_t t = kContactIndexText[static_cast<size_t>(index - 1)];
+        return StoreTextCarries(env_.lang, c.text[t], k, kContactTextWidth[t]);
+    }
+    return k.length == 4 && codec::get_i32(k.bytes, 0) == c.numbers[static_cast<size_t>(index - kFirstNumberIndex)];
+}
+
+template <class Next>
+Result ContactStore::entry(StoreContactRecord& out, int index, uint32_t& addr, Next next) {
+    auto rd = [this](StoreContactRecord& c, uint32_t a) { return read(c, a); };
+    auto has = [this, index](const StoreContactRecord& c, const IdxKey& k) { return carries(c, index, k); };
+    return StoreEntryRecord(cursor_, index, next, rd, has, out, addr);
 }
 
 Result ContactStore::find(StoreContactRecord& out, const void* key, int key_len, int index, uint32_t& addr) {
     if (index < 0 || index >= kContactIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.find(index, key, key_len, got), got, addr);
+    return entry(out, index, addr, [&](IdxKey& got) { return cursor_.find(index, key, key_len, got); });
 }
 
 Result ContactStore::find_text(StoreContactRecord& out, std::string_view text, int index, uint32_t& addr) {
@@ -230,14 +242,12 @@ Result ContactStore::find_number(StoreContactRecord& out, int32_t value, int ind
 
 Result ContactStore::edge(StoreContactRecord& out, int index, bool last, uint32_t& addr) {
     if (index < 0 || index >= kContactIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.edge(index, last, got), got, addr);
+    return entry(out, index, addr, [&](IdxKey& got) { return cursor_.edge(index, last, got); });
 }
 
 Result ContactStore::step(StoreContactRecord& out, int index, bool forward, uint32_t& addr) {
     if (index < 0 || index >= kContactIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.step(index, forward, got), got, addr);
+    return entry(out, index, addr, [&](IdxKey& got) { return cursor_.step(index, forward, got); });
 }
 
 Result ContactStore::first_of(StoreContactRecord& out, uint32_t owner, uint32_t& addr) {

@@ -111,11 +111,19 @@ public:
 
     RecVarFile& records() { return *cdt_; }
     IdxHandle& index() { return *cix_; }
+    // The files may have changed under the store: see IdxHandle::forget.
+    void forget() {
+        cursor_.touched();
+        cdt_->forget();
+        cix_->forget();
+    }
 
 private:
     ContactStore(StoreEnv& env, std::unique_ptr<RecVarFile> cdt, std::unique_ptr<IdxHandle> cix);
     static StoreKey key_of(const StoreContactRecord& c, int index);
-    Result found(StoreContactRecord& out, Result r, const IdxKey& k, uint32_t& addr);
+    bool carries(const StoreContactRecord& c, int index, const IdxKey& k) const;
+    template <class Next>
+    Result entry(StoreContactRecord& out, int index, uint32_t& addr, Next next);
 
     StoreEnv& env_;
     std::unique_ptr<RecVarFile> cdt_;

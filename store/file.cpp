@@ -1,7 +1,10 @@
 #include "store/file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "store/txn.h"
 
 namespace store {
 
@@ -14,10 +17,16 @@ StoreFile& StoreFile::operator=(StoreFile&& o) noexcept {
         access_ = o.access_;
         text_ = o.text_;
         pos_ = o.pos_;
+        txn_ = o.txn_;
+        change_ = o.change_;
+        if (change_) txn_->moved(o, *this);
         o.h_ = os::kNoFile;
+        o.change_ = nullptr;
     }
     return *this;
 }
+
+bool StoreFile::in_change() const { return txn_ && txn_->active(); }
 
 bool StoreFile::open_shared(const std::string& path, int mode, bool text) {
     close();
@@ -52,12 +61,15 @@ bool StoreFile::create(const std::string& path, bool text) {
 }
 
 void StoreFile::close() {
-    if (h_ != os::kNoFile) os::close(h_);
+    // A file in a change keeps its handle open there until the change ends.
+    if (change_) txn_->adopt(*this);
+    else if (h_ != os::kNoFile) os::close(h_);
     h_ = os::kNoFile;
 }
 
 bool StoreFile::reopen() {
     if (h_ == os::kNoFile) return false;
+    if (in_change()) return true;
     os::close(h_);
     h_ = os::open(path_, access_, false);
     return h_ != os::kNoFile;
@@ -65,18 +77,51 @@ bool StoreFile::reopen() {
 
 bool StoreFile::read_at(uint64_t off, void* buf, size_t n) {
     size_t got = 0;
-    if (!is_open() || !os::read_at(h_, off, buf, n, &got)) return false;
-    return got == n;
+    return read_some(off, buf, n, &got) && got == n;
+}
+
+bool StoreFile::read_some(uint64_t off, void* buf, size_t n, size_t* got) {
+    *got = 0;
+    if (!is_open()) return false;
+    return in_change() ? txn_->read(*this, off, buf, n, got) : os::read_at(h_, off, buf, n, got);
 }
 
 bool StoreFile::write_at(uint64_t off, const void* buf, size_t n) {
     if (!is_open() || read_only()) return false;
-    return os::write_at(h_, off, buf, n);
+    return in_change() ? txn_->write(*this, off, buf, n) : os::write_at(h_, off, buf, n);
+}
+
+void StoreFile::holds(uint64_t off, const void* bytes, size_t n) {
+    if (is_open() && in_change()) txn_->holds(*this, off, bytes, n);
+}
+
+int64_t StoreFile::size() const {
+    if (!is_open()) return -1;
+    return in_change() ? txn_->size(*const_cast<StoreFile*>(this)) : os::size(h_);
+}
+
+bool StoreFile::try_lock(uint64_t off, uint64_t len) {
+    if (!is_open()) return false;
+    return in_change() ? txn_->lock(*this, off, len) : os::try_lock(h_, off, len, !read_only());
+}
+
+bool StoreFile::unlock(uint64_t off, uint64_t len) {
+    if (!is_open()) return false;
+    return in_change() ? txn_->unlock(*this, off, len) : os::unlock(h_, off, len);
 }
 
 size_t StoreFile::read(void* buf, size_t n) {
-    size_t got = 0;
-    if (!is_open() || !os::read_at(h_, static_cast<uint64_t>(pos_), buf, n, &got)) return 0;
+    if (!is_open() || pos_ < 0) return 0;
+    if (!in_change()) {
+        size_t got = 0;
+        if (!os::read_at(h_, static_cast<uint64_t>(pos_), buf, n, &got)) return 0;
+        pos_ += static_cast<int64_t>(got);
+        return got;
+    }
+    int64_t end = size();
+    if (end <= pos_) return 0;
+    size_t got = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), end - pos_));
+    if (!read_at(static_cast<uint64_t>(pos_), buf, got)) return 0;
     pos_ += static_cast<int64_t>(got);
     return got;
 }
@@ -84,7 +129,7 @@ size_t StoreFile::read(void* buf, size_t n) {
 bool StoreFile::write(const void* buf, size_t n) {
     if (!is_open() || read_only()) return false;
     if (mode_ == kOpenAppend) pos_ = size();
-    if (pos_ < 0 || !os::write_at(h_, static_cast<uint64_t>(pos_), buf, n)) return false;
+    if (pos_ < 0 || !write_at(static_cast<uint64_t>(pos_), buf, n)) return false;
     pos_ += static_cast<int64_t>(n);
     return true;
 }
@@ -95,14 +140,14 @@ int64_t StoreFile::seek(int64_t pos) {
     return pos_;
 }
 
-void StoreWaitOneSecond() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
+void StoreWaitOneSecond(int) { std::this_thread::sleep_for(std::chrono::seconds(1)); }
 
 bool StoreLockRange(StoreFile& f, uint64_t off, uint64_t len, const LockWait& wait) {
     constexpr int kMoreTries = 10;
     for (int attempt = 0;; ++attempt) {
         if (f.try_lock(off, len)) return true;
         if (!f.is_open() || attempt == kMoreTries) return false;
-        if (wait) wait();
+        if (wait) wait(attempt + 1);
     }
 }
 

@@ -15,6 +15,11 @@
 //
 // Commit: reopen() closes the file and opens it again with the same
 // access, so that what was written is handed to the operating system.
+//
+// A file bound to a change (bind, store/txn.h) hands its transfers, locks
+// and commits to the change while one is open: writes are held back until
+// the change commits, reads see them, a lock taken stays taken and
+// reopening does nothing. Outside a change it works as above.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +43,13 @@ int64_t size(Handle h);
 // once when another handle holds any of the range.
 bool try_lock(Handle h, uint64_t off, uint64_t len, bool writable);
 bool unlock(Handle h, uint64_t off, uint64_t len);
+bool truncate(Handle h, uint64_t size);
+// Hands what was written to the disk (fsync, FlushFileBuffers).
+bool sync(Handle h);
 bool remove_file(const std::string& path);
 }  // namespace os
+
+class StoreTxn;
 
 enum StoreOpenMode { kOpenRead = 0, kOpenReadWrite = 1, kOpenAppend = 2 };
 
@@ -61,6 +71,9 @@ public:
     // file left) when the reopening fails.
     bool reopen();
 
+    // Binds the file to a change (null: none).
+    void bind(StoreTxn* txn) { txn_ = txn; }
+
     bool is_open() const { return h_ != os::kNoFile; }
     bool read_only() const { return access_ == 0; }
     bool text() const { return text_; }
@@ -68,8 +81,16 @@ public:
 
     // Exact positioned transfers: true only when all n bytes moved.
     bool read_at(uint64_t off, void* buf, size_t n);
+    // Up to n bytes: *got says how many there were before the end.
+    bool read_some(uint64_t off, void* buf, size_t n, size_t* got);
+    // The file holds these bytes at off (a copy its owner kept): a change
+    // may keep them for its before-images instead of reading them again.
+    void holds(uint64_t off, const void* bytes, size_t n);
     bool write_at(uint64_t off, const void* buf, size_t n);
-    int64_t size() const { return is_open() ? os::size(h_) : -1; }
+    int64_t size() const;
+    // Outside a change only.
+    bool truncate(uint64_t size) { return is_open() && !read_only() && os::truncate(h_, size); }
+    bool sync() { return is_open() && (read_only() || os::sync(h_)); }
 
     // Sequential transfers from the current position.
     size_t read(void* buf, size_t n);
@@ -77,11 +98,18 @@ public:
     int64_t tell() const { return pos_; }
     int64_t seek(int64_t pos);
 
-    bool try_lock(uint64_t off, uint64_t len) { return is_open() && os::try_lock(h_, off, len, !read_only()); }
-    bool unlock(uint64_t off, uint64_t len) { return is_open() && os::unlock(h_, off, len); }
+    bool try_lock(uint64_t off, uint64_t len);
+    bool unlock(uint64_t off, uint64_t len);
+
+    // Whether a change holds this file's writes back now.
+    bool in_change() const;
 
 private:
+    friend class StoreTxn;
+
     os::Handle h_ = os::kNoFile;
+    StoreTxn* txn_ = nullptr;
+    void* change_ = nullptr;  // this file's part of the open change
     std::string path_;
     int mode_ = 0;
     int access_ = 0;  // 0 read, 1 read and write, as opened
@@ -89,9 +117,10 @@ private:
     int64_t pos_ = 0;
 };
 
-// How a lock waits between two tries (one second in the programs).
-using LockWait = std::function<void()>;
-void StoreWaitOneSecond();
+// How a lock waits before its try number `attempt` (1-10) after the first
+// (one second each in the converter).
+using LockWait = std::function<void(int attempt)>;
+void StoreWaitOneSecond(int attempt);
 
 // Locks the range, trying again up to 10 more times with wait() between
 // the tries. True when locked.

@@ -86,6 +86,22 @@ bool try_lock(Handle h, uint64_t off, uint64_t len, bool writable) {
 
 bool unlock(Handle h, uint64_t off, uint64_t len) { return set_lock(h, F_UNLCK, off, len); }
 
+bool truncate(Handle h, uint64_t size) {
+    int r;
+    do {
+        r = ::ftruncate(static_cast<int>(h), static_cast<off_t>(size));
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool sync(Handle h) {
+    int r;
+    do {
+        r = ::fsync(static_cast<int>(h));
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace store::os

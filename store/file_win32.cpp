@@ -78,6 +78,14 @@ bool unlock(Handle h, uint64_t off, uint64_t len) {
     return UnlockFileEx(to_win(h), 0, static_cast<DWORD>(len), static_cast<DWORD>(len >> 32), &ov) != 0;
 }
 
+bool truncate(Handle h, uint64_t size) {
+    FILE_END_OF_FILE_INFO eof{};
+    eof.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(to_win(h), FileEndOfFileInfo, &eof, sizeof eof) != 0;
+}
+
+bool sync(Handle h) { return FlushFileBuffers(to_win(h)) != 0; }
+
 bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 }  // namespace store::os

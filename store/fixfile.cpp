@@ -53,9 +53,10 @@ Result RecFixFile::create(StoreEnv& env, const std::string& path, uint16_t recor
     out.reset();
     if (record_length == 0) return Result::kBadArgument;
     std::unique_ptr<RecFixFile> f(new RecFixFile(env));
-    f->scratch_ = PoolBlock(env.pool, record_length);
+    f->scratch_ = PoolBlock(env.pool, static_cast<uint32_t>(RecFixSlotLayout::kHead + record_length));
     if (!f->scratch_) return Result::kNoMemory;
     if (!f->file_.create(path, false)) return Result::kIo;
+    f->file_.bind(env.txn);
     RecNewHeader(f->hdr_.data(), kRecFixSignature, kRecFixVersion, password, env);
     codec::put<H::RecordLength>(f->hdr_.data(), record_length);
     f->rec_len_ = record_length;
@@ -72,13 +73,14 @@ Result RecFixFile::open(StoreEnv& env, const std::string& path, std::string_view
     out.reset();
     std::unique_ptr<RecFixFile> f(new RecFixFile(env));
     if (!f->file_.open_shared(path, kOpenReadWrite, false)) return Result::kIo;
+    f->file_.bind(env.txn);
     if (Result e = RecLockAndReadHeader(f->file_, f->hdr_.data(), H::kSize, env)) return e;
     f->unlock();
     f->rec_len_ = static_cast<uint16_t>(codec::get<H::RecordLength>(f->hdr_.data()));
     if (Result e = StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecFixSignature, {kRecFixVersion})) return e;
     if (f->rec_len_ == 0) return Result::kDamaged;
     if (!RecPasswordOpens(f->hdr_.data(), password, env)) return Result::kBadPassword;
-    f->scratch_ = PoolBlock(env.pool, f->rec_len_);
+    f->scratch_ = PoolBlock(env.pool, static_cast<uint32_t>(RecFixSlotLayout::kHead + f->rec_len_));
     if (!f->scratch_) return Result::kNoMemory;
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
     f->size_ = f->file_.size();
@@ -176,7 +178,11 @@ Result RecFixFile::rewrite(uint32_t addr, const uint8_t* rec) {
 Result RecFixFile::read(uint32_t addr, uint8_t* rec) {
     if (!valid(addr)) size_ = file_.size();
     if (!valid(addr)) return Result::kNotFound;
-    if (!file_.read_at(addr + S::kHead, rec, rec_len_)) return Result::kIo;
+    // The slot head with the record: a deleted slot holds no record.
+    uint8_t* slot = scratch_.get();
+    if (!file_.read_at(addr, slot, slot_size())) return Result::kIo;
+    if (codec::get<S::Deleted>(slot) != 0) return Result::kNotFound;
+    std::memcpy(rec, slot + S::kHead, rec_len_);
     key_.apply(rec, rec_len_, kUnscramble);
     return Result::kOk;
 }

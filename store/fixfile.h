@@ -81,6 +81,7 @@ public:
     // kNotFound when no slot lies at addr (or, for remove, it is free).
     Result remove(uint32_t addr);
     Result rewrite(uint32_t addr, const uint8_t* rec);
+    // kNotFound also for a deleted slot.
     Result read(uint32_t addr, uint8_t* rec);
 
     // As the variable-length file's (store/varfile.h).
@@ -91,6 +92,8 @@ public:
     Result prev(uint32_t addr, uint32_t& neighbour);
 
     bool read_only() const { return file_.read_only(); }
+    // The file may have changed under the handle: its length is read again.
+    void forget() { size_ = file_.size(); }
     const uint8_t* header() const { return hdr_.data(); }
 
 private:
@@ -114,7 +117,7 @@ private:
     std::array<uint8_t, RecFixFileHeader::kSize> hdr_{};
     DataKey key_;
     uint16_t rec_len_ = 0;
-    PoolBlock scratch_;  // a record being scrambled for writing
+    PoolBlock scratch_;  // a slot being read, a record being scrambled for writing
     int64_t size_ = 0;
 };
 

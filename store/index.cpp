@@ -19,6 +19,12 @@ uint32_t IdxHandle::root(int index) const {
 int IdxHandle::key_type(int index) const { return hdr_[IdxFileHeader::KeyTypes::offset + static_cast<size_t>(index)]; }
 uint32_t IdxHandle::free_head() const { return codec::get<IdxFileHeader::FreeHead>(hdr_.data()); }
 
+void IdxHandle::forget() {
+    env_.cache.drop(this);
+    stale_ = true;
+    pages_stale_ = true;
+}
+
 bool IdxAccess::alloc_buffers(H& h) {
     for (auto& b : h.bufs_) {
         b = PoolBlock(h.env_.pool, kIdxPageSize);
@@ -50,16 +56,19 @@ Result IdxAccess::lock_header(H& h) {
         return Result::kIo;
     }
     std::memcpy(h.hdr_.data(), fresh, sizeof fresh);
-    h.file_size_ = h.file_.size();
+    uint32_t t = codec::get<IdxFileHeader::StampTime>(fresh);
+    uint16_t w = static_cast<uint16_t>(codec::get<IdxFileHeader::StampWord>(fresh));
+    bool moved = t != h.seen_time_ || w != h.seen_word_;
+    // Every change that makes the file longer writes a new stamp: under an
+    // unchanged one the length is the one seen last.
+    if (moved || h.file_size_ <= 0 || h.file_.in_change()) h.file_size_ = h.file_.size();
     int64_t pages = (h.file_size_ - static_cast<int64_t>(kFirstPage)) / static_cast<int64_t>(kIdxPageSize);
     h.page_limit_ = pages > 0 ? static_cast<uint32_t>(pages) : 0;
     if (Result e = check_header(h)) {
         h.file_.unlock(0, IdxFileHeader::kSize);
         return e;
     }
-    uint32_t t = codec::get<IdxFileHeader::StampTime>(fresh);
-    uint16_t w = static_cast<uint16_t>(codec::get<IdxFileHeader::StampWord>(fresh));
-    if (t != h.seen_time_ || w != h.seen_word_) {
+    if (moved) {
         h.stale_ = true;
         h.pages_stale_ = true;
     }
@@ -123,6 +132,11 @@ Result IdxAccess::write_page(H& h, uint32_t a, const uint8_t* b) {
     // Only whole tree pages and free pages (no entries) go out.
     assert(codec::get<IdxPageLayout::Count>(b) == 0 || IdxPage(const_cast<uint8_t*>(b), h.new_layout()).valid());
     uint8_t out[kIdxPageSize];
+    // The page as it stands, from the cache, for a change's before-image.
+    if (h.file_.in_change() && h.env_.cache.lookup(&h, a, out)) {
+        h.key_.apply(out, kIdxPageSize, kScramble);
+        h.file_.holds(a, out, kIdxPageSize);
+    }
     std::memcpy(out, b, kIdxPageSize);
     h.key_.apply(out, kIdxPageSize, kScramble);
     if (!h.file_.write_at(a, out, kIdxPageSize)) return Result::kIo;
@@ -168,6 +182,7 @@ Result IdxCreate(StoreEnv& env, const std::string& path, std::string_view passwo
     auto h = IdxAccess::make(env);
     if (!IdxAccess::alloc_buffers(*h)) return Result::kNoMemory;
     if (!h->file_.create(path, false)) return Result::kIo;
+    h->file_.bind(env.txn);
     h->hdr_.fill(0);
     StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
     StoreHeaderWrite(h->hdr_.data(), kStoreShape, kIdxSignature, pw, kIdxVersion);
@@ -203,6 +218,7 @@ Result IdxOpen(StoreEnv& env, const std::string& path, std::string_view password
     auto h = IdxAccess::make(env);
     if (!IdxAccess::alloc_buffers(*h)) return Result::kNoMemory;
     if (!h->file_.open_shared(path, kOpenReadWrite, false)) return Result::kIo;
+    h->file_.bind(env.txn);
     if (!StoreLockRange(h->file_, 0, IdxFileHeader::kSize, env.lock_wait)) return Result::kLocked;
     Result status = check_opened(password, env, h->file_, h->hdr_.data());
     if (!status) {
@@ -492,6 +508,44 @@ struct IdxOps {
         return Result::kOk;
     }
 
+    // The entries behind `after` (or, when it went, from the one that took
+    // its place), found and walked under one lock.
+    static Result next_after(IdxHandle& h, int index, const IdxKey& after, IdxKey* out, int max, int& got) {
+        got = 0;
+        if (after.length < 0 || after.length > kIdxMaxKey) return Result::kBadArgument;
+        bool locked;
+        Result e = begin(h, index, locked);
+        if (!e) {
+            drop_if_stale(h);
+            h.stale_ = false;
+            reset_walk(h);
+            IdxEntry k = A::make_entry(after.bytes, after.length, after.rec);
+            uint32_t page;
+            size_t pos;
+            bool found;
+            e = A::find_exact(h, index, k, &page, &pos, &found);
+            Result s = e ? e : found ? A::step_next(h, &page, &pos) : Result::kOk;
+            while (!e && got < max) {
+                if (s == Result::kNotFound) break;
+                if (s) {
+                    e = s;
+                    break;
+                }
+                IdxEntry entry;
+                if ((e = entry_at(h, page, pos, entry))) break;
+                h.cur_ = entry;
+                h.cur_page_ = page;
+                h.cur_pos_ = pos;
+                if (entry.key_len <= 0) break;
+                hand_out(entry, out[got++]);
+                s = A::step_next(h, &page, &pos);
+            }
+        }
+        if (locked) A::unlock_header(h);
+        if (e) return e;
+        return got ? Result::kOk : Result::kNotFound;
+    }
+
     static Result peek_stamp(IdxHandle& h, uint32_t& time, uint16_t& word) {
         uint8_t b[IdxFileHeader::StampWord::end - IdxFileHeader::StampTime::offset];
         if (!h.file_.read_at(IdxFileHeader::StampTime::offset, b, sizeof b)) return Result::kIo;
@@ -602,6 +656,9 @@ Result IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint3
 Result IdxCurrentKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::current(h, index, out); }
 Result IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int& got) {
     return IdxOps::next_many(h, index, out, max, got);
+}
+Result IdxNextKeysAfter(IdxHandle& h, int index, const IdxKey& after, IdxKey* out, int max, int& got) {
+    return IdxOps::next_after(h, index, after, out, max, got);
 }
 Result IdxPeekStamp(IdxHandle& h, uint32_t& time, uint16_t& word) { return IdxOps::peek_stamp(h, time, word); }
 

@@ -164,6 +164,10 @@ public:
     uint32_t stamp_time() const { return seen_time_; }
     uint16_t stamp_word() const { return seen_word_; }
     uint32_t free_head() const;
+    // The file may have changed under the handle (another program's change
+    // rolled back, this program's change abandoned): the next operation
+    // reads its pages from the file and finds its cursor's entry again.
+    void forget();
 
 private:
     friend struct IdxAccess;
@@ -222,6 +226,10 @@ Result IdxCurrentKey(IdxHandle& h, int index, IdxKey& out);
 // IdxNextKey would give them; got says how many came. Stops early (with
 // what it has) when the file changed since the last operation.
 Result IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int& got);
+// Up to max entries behind the entry `after` (when it is not there any
+// more, from the entry that follows where it was) under one header lock;
+// kNotFound when none follows.
+Result IdxNextKeysAfter(IdxHandle& h, int index, const IdxKey& after, IdxKey* out, int max, int& got);
 // Reads the change stamp without the header lock; kIo when it cannot be
 // read (another program may hold the lock). A stamp equal to the one an
 // operation saw means the file is as it was then.

@@ -154,38 +154,42 @@ Result KeywordStore::read(StoreKeywordRecord& out, uint32_t slot) {
     return Result::kOk;
 }
 
-Result KeywordStore::found(StoreKeywordRecord& out, Result r, const IdxKey& k, uint32_t& slot) {
-    if (r) return r;
-    if (Result e = read(out, k.rec)) return e;
-    slot = k.rec;
-    return Result::kOk;
+bool KeywordStore::carries(const StoreKeywordRecord& k, int index, const IdxKey& key) const {
+    if (index == 1) return StoreTextCarries(env_.lang, k.keyword, key, L::Keyword::width);
+    uint8_t rec[L::kSize];
+    if (StoreKeywordPack(k, rec)) return false;
+    return key.length == static_cast<int>(L::kSize) && StoreKeywordCompare(env_.lang, rec, L::kSize, key.bytes, L::kSize) == 0;
+}
+
+template <class Next>
+Result KeywordStore::entry(StoreKeywordRecord& out, int index, uint32_t& slot, Next next) {
+    auto rd = [this](StoreKeywordRecord& k, uint32_t s) { return read(k, s); };
+    auto has = [this, index](const StoreKeywordRecord& k, const IdxKey& key) { return carries(k, index, key); };
+    return StoreEntryRecord(cursor_, index, next, rd, has, out, slot);
 }
 
 Result KeywordStore::find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index, uint32_t& slot) {
-    IdxKey got;
     if (index == 1) {
         // Any text: one longer than a keyword still finds the keyword after it.
         StoreKey k = StoreTextKey(1, key.keyword);
-        return found(out, cursor_.find(1, k.bytes, k.length, got), got, slot);
+        return entry(out, 1, slot, [&](IdxKey& got) { return cursor_.find(1, k.bytes, k.length, got); });
     }
     if (index != 0) return Result::kBadArgument;
     uint8_t rec[L::kSize];
     if (Result e = StoreKeywordPack(key, rec)) return e;
     StoreKey keys[kKeywordIndexes];
     keys_of(rec, keys);
-    return found(out, cursor_.find(0, keys[0].bytes, keys[0].length, got), got, slot);
+    return entry(out, 0, slot, [&](IdxKey& got) { return cursor_.find(0, keys[0].bytes, keys[0].length, got); });
 }
 
 Result KeywordStore::edge(StoreKeywordRecord& out, int index, bool last, uint32_t& slot) {
     if (index < 0 || index >= kKeywordIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.edge(index, last, got), got, slot);
+    return entry(out, index, slot, [&](IdxKey& got) { return cursor_.edge(index, last, got); });
 }
 
 Result KeywordStore::step(StoreKeywordRecord& out, int index, bool forward, uint32_t& slot) {
     if (index < 0 || index >= kKeywordIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.step(index, forward, got), got, slot);
+    return entry(out, index, slot, [&](IdxKey& got) { return cursor_.step(index, forward, got); });
 }
 
 Result KeywordStore::first_of(StoreKeywordRecord& out, uint32_t owner, uint32_t& slot) {

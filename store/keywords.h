@@ -82,11 +82,19 @@ public:
 
     RecFixFile& records() { return *kdt_; }
     IdxHandle& index() { return *kix_; }
+    // The files may have changed under the store: see IdxHandle::forget.
+    void forget() {
+        cursor_.touched();
+        kdt_->forget();
+        kix_->forget();
+    }
 
 private:
     KeywordStore(StoreEnv& env, std::unique_ptr<RecFixFile> kdt, std::unique_ptr<IdxHandle> kix);
     static void keys_of(const uint8_t* packed, StoreKey* keys);
-    Result found(StoreKeywordRecord& out, Result r, const IdxKey& k, uint32_t& slot);
+    bool carries(const StoreKeywordRecord& k, int index, const IdxKey& key) const;
+    template <class Next>
+    Result entry(StoreKeywordRecord& out, int index, uint32_t& slot, Next next);
 
     StoreEnv& env_;
     std::unique_ptr<RecFixFile> kdt_;

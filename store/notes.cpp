@@ -71,6 +71,7 @@ Result NoteStore::create(StoreEnv& env, const std::string& base, std::string_vie
     out.reset();
     std::unique_ptr<NoteStore> h(new NoteStore(env));
     if (!h->file_.create(base + ".NDT", false)) return Result::kIo;
+    h->file_.bind(env.txn);
     StoredPassword pw = StoreMakePassword(password, PasswordCase::kLanguage, &env.lang, env.builtin_key);
     StoreHeaderWrite(h->hdr_.data(), kNoteShape, kNoteSignature, pw, kNoteVersion);
     h->set_free_head(kNoteNone);
@@ -86,6 +87,7 @@ Result NoteStore::open(StoreEnv& env, const std::string& base, std::string_view 
     out.reset();
     std::unique_ptr<NoteStore> h(new NoteStore(env));
     if (!h->file_.open_shared(base + ".NDT", kOpenReadWrite, false)) return Result::kIo;
+    h->file_.bind(env.txn);
     if (Result e = h->lock_header()) return e;
     h->file_.unlock(0, H::kSize);
     const uint8_t* hdr = h->hdr_.data();

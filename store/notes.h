@@ -87,6 +87,8 @@ public:
 
     uint32_t free_head() const;
     bool read_only() const { return file_.read_only(); }
+    // The file may have changed under the handle: its length is read again.
+    void forget() { size_ = file_.size(); }
     const uint8_t* header() const { return hdr_.data(); }
 
 private:

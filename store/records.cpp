@@ -165,36 +165,39 @@ Result CardStore::read(StoreCardRecord& out, uint32_t addr) {
     return StoreCardUnpack(buf_.get(), got, out);
 }
 
-Result CardStore::found(StoreCardRecord& out, Result r, const IdxKey& k, uint32_t& addr) {
-    if (r) return r;
-    if (Result e = read(out, k.rec)) return e;
-    addr = k.rec;
-    return Result::kOk;
+bool CardStore::carries(const StoreCardRecord& r, int index, const IdxKey& k) const {
+    if (index == kCardTagIndex) return r.tag != 0 && k.length == 4 && codec::get_u32(k.bytes, 0) == k.rec;
+    size_t t = kCardIndexText[static_cast<size_t>(index)];
+    return StoreTextCarries(env_.lang, r.text[t], k, kCardTextWidth[t]);
+}
+
+template <class Next>
+Result CardStore::entry(StoreCardRecord& out, int index, uint32_t& addr, Next next) {
+    auto rd = [this](StoreCardRecord& r, uint32_t a) { return read(r, a); };
+    auto has = [this, index](const StoreCardRecord& r, const IdxKey& k) { return carries(r, index, k); };
+    return StoreEntryRecord(cursor_, index, next, rd, has, out, addr);
 }
 
 Result CardStore::find(StoreCardRecord& out, std::string_view key, int index, uint32_t& addr) {
     if (index < 0 || index >= kCardTextIndexes) return Result::kBadArgument;
     StoreKey k = StoreTextKey(index, key);
-    IdxKey got;
-    return found(out, cursor_.find(index, k.bytes, k.length, got), got, addr);
+    return entry(out, index, addr, [&](IdxKey& got) { return cursor_.find(index, k.bytes, k.length, got); });
 }
 
 Result CardStore::find_tagged(StoreCardRecord& out, uint32_t from_addr, uint32_t& addr) {
     StoreKey k = StoreIntKey(kCardTagIndex, static_cast<int32_t>(from_addr));
-    IdxKey got;
-    return found(out, cursor_.find(kCardTagIndex, k.bytes, k.length, got), got, addr);
+    return entry(out, kCardTagIndex, addr,
+                 [&](IdxKey& got) { return cursor_.find(kCardTagIndex, k.bytes, k.length, got); });
 }
 
 Result CardStore::edge(StoreCardRecord& out, int index, bool last, uint32_t& addr) {
     if (index < 0 || index >= kCardIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.edge(index, last, got), got, addr);
+    return entry(out, index, addr, [&](IdxKey& got) { return cursor_.edge(index, last, got); });
 }
 
 Result CardStore::step(StoreCardRecord& out, int index, bool forward, uint32_t& addr) {
     if (index < 0 || index >= kCardIndexes) return Result::kBadArgument;
-    IdxKey got;
-    return found(out, cursor_.step(index, forward, got), got, addr);
+    return entry(out, index, addr, [&](IdxKey& got) { return cursor_.step(index, forward, got); });
 }
 
 Result CardStore::first_in_list(StoreCardRecord& out, uint32_t& addr) {

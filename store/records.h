@@ -125,12 +125,20 @@ public:
 
     RecVarFile& records() { return *rdt_; }
     IdxHandle& index() { return *rix_; }
+    // The files may have changed under the store: see IdxHandle::forget.
+    void forget() {
+        cursor_.touched();
+        rdt_->forget();
+        rix_->forget();
+    }
 
 private:
     CardStore(StoreEnv& env, std::unique_ptr<RecVarFile> rdt, std::unique_ptr<IdxHandle> rix);
     uint16_t flags() const;
     size_t keys_of(const StoreCardRecord& r, uint16_t flags, StoreKey* keys) const;
-    Result found(StoreCardRecord& out, Result r, const IdxKey& k, uint32_t& addr);
+    bool carries(const StoreCardRecord& r, int index, const IdxKey& k) const;
+    template <class Next>
+    Result entry(StoreCardRecord& out, int index, uint32_t& addr, Next next);
 
     StoreEnv& env_;
     std::unique_ptr<RecVarFile> rdt_;

@@ -1,6 +1,9 @@
 #include "store/storebase.h"
 
 #include <cstring>
+#include <string>
+
+#include "store/lang.h"
 
 namespace store {
 
@@ -66,6 +69,17 @@ Result StoreApplyKeyChanges(IdxHandle& h, const StoreKeyChange* ch, size_t n, ui
     return Result::kOk;
 }
 
+bool StoreTextCarries(const StoreLang& lang, std::string_view text, const IdxKey& key, size_t width) {
+    if (key.length < 1 || key.length > kIdxMaxKey) return false;
+    std::string k(reinterpret_cast<const char*>(key.bytes), static_cast<size_t>(key.length - 1));
+    if (k.find('\0') != std::string::npos) return false;
+    if (k.size() + 1 > width) k.clear();
+    for (char& c : k)
+        if (static_cast<uint8_t>(c) < 32) c = ' ';
+    std::string t(text);
+    return StoreStrCompareNoCase(lang, t.c_str(), k.c_str()) == 0;
+}
+
 // --- cursor ----------------------------------------------------------------
 
 Result StoreIndexCursor::took(int index, Result r, const IdxKey& got) {
@@ -98,36 +112,42 @@ Result StoreIndexCursor::position(int index, const void* key, int len, uint32_t 
     return r;
 }
 
+Result StoreIndexCursor::recheck(int index) {
+    batch_.clear();
+    batch_pos_ = 0;
+    Result r = IdxFindEntry(h_, index, at_.bytes, at_.length, at_.rec);
+    if (r == Result::kNotFound) {
+        index_ = index;
+        moved_ = true;
+        at_end_ = false;
+        return r;
+    }
+    if (r) {
+        index_ = -1;
+        return r;
+    }
+    index_ = index;
+    moved_ = false;
+    at_end_ = false;
+    return Result::kOk;
+}
+
 // A forward step from at_ with the handle's cursor on it: from the batch
-// while the file is unchanged, else a new batch.
+// while it lasts, else a new batch (whose lock checks the change stamp and
+// finds the place again when the file changed).
 Result StoreIndexCursor::step_on(int index, IdxKey& out) {
     if (batch_pos_ < batch_.size()) {
-        uint32_t t;
-        uint16_t w;
-        if (!IdxPeekStamp(h_, t, w) && t == batch_time_ && w == batch_word_) {
-            out = batch_[batch_pos_++];
-            at_ = out;
-            return Result::kOk;
-        }
-        // Changed: find the entry handed out last and go on from there.
-        batch_.clear();
-        batch_pos_ = 0;
-        Result r = IdxFindEntry(h_, index, at_.bytes, at_.length, at_.rec);
-        if (r == Result::kNotFound) return took(index, IdxCurrentKey(h_, index, out), out);
-        if (r) {
-            index_ = -1;
-            return r;
-        }
+        out = batch_[batch_pos_++];
+        at_ = out;
+        return Result::kOk;
     }
     IdxKey got[kBatch];
     int n = 0;
-    Result r = IdxNextKeys(h_, index, got, kBatch, n);
+    Result r = IdxNextKeysAfter(h_, index, at_, got, kBatch, n);
     if (n == 0) return r;
     out = got[0];
     (void)took(index, Result::kOk, out);
     batch_.assign(got + 1, got + n);
-    batch_time_ = h_.stamp_time();
-    batch_word_ = h_.stamp_word();
     return Result::kOk;
 }
 

@@ -111,6 +111,7 @@ Result RecVarFile::create(StoreEnv& env, const std::string& path, std::string_vi
     out.reset();
     std::unique_ptr<RecVarFile> f(new RecVarFile(env));
     if (!f->file_.create(path, false)) return Result::kIo;
+    f->file_.bind(env.txn);
     RecNewHeader(f->hdr_.data(), kRecVarSignature, kRecVarVersion, password, env);
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
     if (!f->file_.write_at(0, f->hdr_.data(), H::kSize)) return Result::kIo;
@@ -125,6 +126,7 @@ Result RecVarFile::open(StoreEnv& env, const std::string& path, std::string_view
     out.reset();
     std::unique_ptr<RecVarFile> f(new RecVarFile(env));
     if (!f->file_.open_shared(path, kOpenReadWrite, false)) return Result::kIo;
+    f->file_.bind(env.txn);
     if (Result e = f->lock_header()) return e;
     f->unlock();
     if (Result e = StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecVarSignature, {kRecVarVersion})) return e;

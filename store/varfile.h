@@ -107,6 +107,8 @@ public:
     Result prev(uint32_t addr, uint32_t& neighbour);
 
     bool read_only() const { return file_.read_only(); }
+    // The file may have changed under the handle: its length is read again.
+    void forget() { size_ = file_.size(); }
     const std::string& path() const { return file_.path(); }
     const uint8_t* header() const { return hdr_.data(); }
 

@@ -55,6 +55,25 @@ bool Change(journal::File& j, MemFile& a, MemFile& b) {
     return jr.commit() == journal::Result::kOk;
 }
 
+TEST(Journal, Crc32IsTheStandardOneAtEveryLengthAndAlignment) {
+    EXPECT_EQ(journal::Crc32("123456789", 9), 0xCBF43926u);
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    auto bitwise = [](const uint8_t* p, size_t n) {
+        uint32_t c = ~0u;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    for (size_t from : {0, 1, 3, 7})
+        for (size_t n : {0, 1, 7, 8, 9, 64, 250})
+            EXPECT_EQ(journal::Crc32(bytes.data() + from, n), bitwise(bytes.data() + from, n)) << from << " " << n;
+    // Carried on from an earlier part, as the header's is.
+    EXPECT_EQ(journal::Crc32(bytes.data() + 20, 100, journal::Crc32(bytes.data(), 20)), bitwise(bytes.data(), 120));
+}
+
 TEST(Journal, AChangeKilledAtAnyStepRollsBackWhole) {
     const std::string a0 = "0123456789", b0 = "short";
     int completed = 0;

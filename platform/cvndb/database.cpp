@@ -3,8 +3,10 @@
 #include "platform/cvndb/database.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "store/lang.h"
@@ -19,6 +21,12 @@ std::string BaseOf(const char* path) {
         if (ext == ".CVN") p.resize(p.size() - 4);
     }
     return p;
+}
+
+void RemoveDatabaseFiles(const std::string& base) {
+    for (const char* x : kDataFiles) store::os::remove_file(base + x);
+    store::os::remove_file(base + kLockFile);
+    store::os::remove_file(base + kJournalFile);
 }
 
 bool FileExists(const std::string& p) {
@@ -58,7 +66,32 @@ int DbErrorOf(store::Result r) {
 
 using namespace cvndb;
 
-CvnDatabase::CvnDatabase() { ApplySettings(env); }
+CvnDatabase::CvnDatabase() {
+    ApplySettings(env);
+    env.txn = &txn;
+    // Header locks are held for microseconds by readers and for one call
+    // by a writer: short waits first, about a second in all.
+    env.lock_wait = [](int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1))); };
+    txn.set_sync(SyncWrites());
+    txn.set_reset([this] { forget_cached(); });
+}
+
+store::Result CvnDatabase::open_journal() {
+    store::Result r = txn.open(base, true);
+    journal_read_only = r != store::Result::kOk;
+    if (!txn.is_open()) return store::Result::kOk;  // none there, none can be made
+    return r == store::Result::kOk ? txn.recover() : txn.check();
+}
+
+void CvnDatabase::forget_cached() {
+    if (cards) cards->forget();
+    if (contacts) contacts->forget();
+    if (keywords) keywords->forget();
+    if (notes) notes->forget();
+    for (auto* f : {&extras, &history, &items})
+        if (*f) (*f)->forget();
+    if (eix) eix->forget();
+}
 
 CvnDbFile::CvnDbFile() { ApplySettings(env); }
 
@@ -76,102 +109,104 @@ using X = ExtrasLayout;
 
 void key4(uint8_t* k, uint32_t v) { codec::put_u32(k, 0, v); }
 
-bool extras_empty(const ExtrasShape& sh, const Extras& x, const char (*slot)[kSlotSize]) {
-    if (x.created.day || x.created.user || x.modified.day || x.modified.user) return false;
-    if (x.action[0] || x.action[1] || x.action[2]) return false;
+bool further_empty(const ExtrasShape& sh, const char (*slot)[kSlotSize]) {
     for (int s = sh.text_from; s < sh.slots; ++s)
         for (int i = 0; i < (s >= sh.date_from ? 4 : 1); ++i)
             if (slot[s][i]) return false;
     return true;
 }
 
-}  // namespace
-
-uint32_t CvnDatabase::extras_of(const ExtrasShape& sh, uint32_t owner) {
-    if (!eix) return 0;
-    uint8_t k[4];
-    key4(k, owner);
-    store::IdxKey got;
-    if (store::IdxFindKey(*eix, sh.index, k, 4, got)) return 0;
-    if (got.length != 4 || codec::get_u32(got.bytes, 0) != owner) return 0;
-    return got.rec;
+bool stamps_empty(const Extras& x) {
+    return !(x.created.day || x.created.user || x.modified.day || x.modified.user || x.action[0] || x.action[1] ||
+             x.action[2]);
 }
 
+}  // namespace
+
 int CvnDatabase::read_extras(const ExtrasShape& sh, uint32_t owner, Extras& x, char (*slot)[kSlotSize]) {
-    uint32_t at = extras_of(sh, owner);
-    if (!at) return kDbOk;
+    ExtrasMap* map = map_of(sh);
+    if (!map) return kDbOk;
+    ExtrasSlot s;
+    if (store::Result e = map->read(owner, s)) return DbErrorOf(e);
+    if (!s.owner) return kDbOk;
+    x.created = {s.created[0], s.created[1]};
+    x.modified = {s.modified[0], s.modified[1]};
+    for (int i = 0; i < 3; ++i) x.action[i] = s.action[i];
+    if (!s.texts) return kDbOk;
+    if (!extras) return kDbDamaged;
     std::vector<uint8_t> b(X::kMax + 1);
     size_t n = 0;
-    if (store::Result e = extras->read(at, b.data(), b.size(), n)) return e == store::Result::kIo ? kDbIo : kDbDamaged;
+    if (store::Result e = extras->read(s.texts, b.data(), b.size(), n)) return e == store::Result::kIo ? kDbIo : kDbDamaged;
     const uint8_t* p = b.data();
     if (n < X::kHead || codec::get<X::Owner>(p) != owner) return kDbDamaged;
-    x.created = {static_cast<int32_t>(codec::get<X::CreatedDay>(p)), static_cast<int32_t>(codec::get<X::CreatedUser>(p))};
-    x.modified = {static_cast<int32_t>(codec::get<X::ModifiedDay>(p)),
-                  static_cast<int32_t>(codec::get<X::ModifiedUser>(p))};
-    x.action[0] = static_cast<int32_t>(codec::get<X::ActionLast>(p));
-    x.action[1] = static_cast<int32_t>(codec::get<X::ActionToDate>(p));
-    x.action[2] = static_cast<int32_t>(codec::get<X::ActionTotal>(p));
     codec::Reader r(p + X::kHead, n - X::kHead);
-    for (int s = sh.text_from; s < sh.date_from; ++s) {
+    for (int t = sh.text_from; t < sh.date_from; ++t) {
         size_t len = strnlen(reinterpret_cast<const char*>(r.here()), r.remaining());
         if (len >= r.remaining() || len >= kSlotSize) return kDbDamaged;
-        PutSlot(slot[s], std::string(reinterpret_cast<const char*>(r.here()), len));
+        PutSlot(slot[t], std::string(reinterpret_cast<const char*>(r.here()), len));
         r.skip(len + 1);
     }
-    for (int s = sh.date_from; s < sh.slots; ++s) {
+    for (int t = sh.date_from; t < sh.slots; ++t) {
         int32_t day = r.i32();
-        std::memset(slot[s], 0, kSlotSize);
-        std::memcpy(slot[s], &day, 4);
+        std::memset(slot[t], 0, kSlotSize);
+        std::memcpy(slot[t], &day, 4);
     }
     return r.ok() && r.remaining() == 0 ? kDbOk : kDbDamaged;
 }
 
 int CvnDatabase::write_extras(const ExtrasShape& sh, uint32_t owner, const Extras& x, const char (*slot)[kSlotSize]) {
-    uint32_t at = extras_of(sh, owner);
-    if (!at && extras_empty(sh, x, slot)) return kDbOk;
-    if (!extras || !eix) return kDbAbsent;
-    std::vector<uint8_t> b(X::kMax, 0);
-    uint8_t* p = b.data();
-    codec::put<X::Owner>(p, owner);
-    codec::put<X::CreatedDay>(p, static_cast<uint32_t>(x.created.day));
-    codec::put<X::CreatedUser>(p, static_cast<uint32_t>(x.created.user));
-    codec::put<X::ModifiedDay>(p, static_cast<uint32_t>(x.modified.day));
-    codec::put<X::ModifiedUser>(p, static_cast<uint32_t>(x.modified.user));
-    codec::put<X::ActionLast>(p, static_cast<uint32_t>(x.action[0]));
-    codec::put<X::ActionToDate>(p, static_cast<uint32_t>(x.action[1]));
-    codec::put<X::ActionTotal>(p, static_cast<uint32_t>(x.action[2]));
-    codec::Writer w(p + X::kHead, X::kMax - X::kHead);
-    for (int s = sh.text_from; s < sh.date_from; ++s) {
-        std::string t = SlotText(slot[s]);
-        w.bytes(t.data(), t.size());
-        w.u8(0);
+    ExtrasMap* map = map_of(sh);
+    bool further = !further_empty(sh, slot);
+    if (!map) return stamps_empty(x) && !further ? kDbOk : kDbAbsent;
+    ExtrasSlot old;
+    if (store::Result e = map->read(owner, old)) return DbErrorOf(e);
+    ExtrasSlot s;
+    s.texts = old.texts;
+    if (further) {
+        if (!extras) return kDbAbsent;
+        std::vector<uint8_t> b(X::kMax, 0);
+        codec::put<X::Owner>(b.data(), owner);
+        codec::Writer w(b.data() + X::kHead, X::kMax - X::kHead);
+        for (int t = sh.text_from; t < sh.date_from; ++t) {
+            std::string text = SlotText(slot[t]);
+            w.bytes(text.data(), text.size());
+            w.u8(0);
+        }
+        for (int t = sh.date_from; t < sh.slots; ++t) {
+            int32_t day;
+            std::memcpy(&day, slot[t], 4);
+            w.i32(day);
+        }
+        if (!w.ok()) return kDbTooLong;
+        size_t len = X::kHead + w.pos();
+        store::Result e = s.texts ? extras->rewrite(s.texts, b.data(), len) : extras->add(b.data(), len, s.texts);
+        if (e) return DbErrorOf(e);
+    } else if (s.texts) {
+        if (store::Result e = extras->remove(s.texts)) return DbErrorOf(e);
+        s.texts = 0;
     }
-    for (int s = sh.date_from; s < sh.slots; ++s) {
-        int32_t day;
-        std::memcpy(&day, slot[s], 4);
-        w.i32(day);
+    if (stamps_empty(x) && !s.texts) {
+        // Nothing to keep: an empty slot stays as it is.
+        return old.owner ? DbErrorOf(map->write(owner, ExtrasSlot{})) : kDbOk;
     }
-    if (!w.ok()) return kDbTooLong;
-    size_t len = X::kHead + w.pos();
-    if (at) return DbErrorOf(extras->rewrite(at, p, len));
-    uint32_t a = 0;
-    if (store::Result e = extras->add(p, len, a)) return DbErrorOf(e);
-    uint8_t k[4];
-    key4(k, owner);
-    if (store::Result e = store::IdxInsertKey(*eix, sh.index, k, 4, a, false)) {
-        (void)extras->remove(a);
-        return DbErrorOf(e);
-    }
-    return kDbOk;
+    s.owner = owner;
+    s.created[0] = x.created.day;
+    s.created[1] = x.created.user;
+    s.modified[0] = x.modified.day;
+    s.modified[1] = x.modified.user;
+    for (int i = 0; i < 3; ++i) s.action[i] = x.action[i];
+    return DbErrorOf(map->write(owner, s));
 }
 
 int CvnDatabase::drop_extras(const ExtrasShape& sh, uint32_t owner) {
-    uint32_t at = extras_of(sh, owner);
-    if (!at) return kDbOk;
-    uint8_t k[4];
-    key4(k, owner);
-    if (store::Result e = store::IdxDeleteKey(*eix, sh.index, k, 4, at)) return DbErrorOf(e);
-    return DbErrorOf(extras->remove(at));
+    ExtrasMap* map = map_of(sh);
+    if (!map) return kDbOk;
+    ExtrasSlot s;
+    if (store::Result e = map->read(owner, s)) return DbErrorOf(e);
+    if (!s.owner) return kDbOk;
+    if (s.texts && extras)
+        if (store::Result e = extras->remove(s.texts)) return DbErrorOf(e);
+    return DbErrorOf(map->write(owner, ExtrasSlot{}));
 }
 
 // --- record images --------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "common/bytecodec.h"
 #include "platform/cvndb.h"
+#include "platform/cvndb/extrasmap.h"
 #include "platform/cvndb/headerfile.h"
 #include "store/contacts.h"
 #include "store/env.h"
@@ -20,38 +21,31 @@
 #include "store/notes.h"
 #include "store/records.h"
 #include "store/result.h"
+#include "store/txn.h"
 #include "store/varfile.h"
 
 namespace cvndb {
 
-// Indexes of the engine's index file (.EIX), all of 32-bit keys.
-constexpr int kExtrasIndex = 0;
-constexpr int kHistoryIndex = 1;
-constexpr int kContactExtrasIndex = 2;
-constexpr int kEixIndexes = 3;
+// The index of the engine's index file (.EIX), of 32-bit keys.
+constexpr int kHistoryIndex = 0;
+constexpr int kEixIndexes = 1;
 
 constexpr int kStoredContactSlots = 13;  // texts 1-9, numbers 1-4
 constexpr int kFirstContactExtraDate = 27;
 constexpr int kFirstDateSlot = 41;
 constexpr size_t kHistoryMax = kHistoryHead + kHistoryMaxData;
 constexpr size_t kItemMax = 2 + kMaxItem;
+// Index pages an open database keeps in memory (about 2 MiB).
+constexpr int kPageCacheSlots = 2048;
 
-// Extras record (.XDT): a fixed head, then the slots the stores do not
-// keep (texts with their NULs, then 4-byte day numbers).
+// Further slots (.XDT): the owner, then the slots the stores do not keep
+// (texts with their NULs, then 4-byte day numbers).
 struct ExtrasLayout {
     using Owner = codec::Field<0, 4>;
-    using CreatedDay = codec::Field<4, 4>;
-    using CreatedUser = codec::Field<8, 4>;
-    using ModifiedDay = codec::Field<12, 4>;
-    using ModifiedUser = codec::Field<16, 4>;
-    using ActionLast = codec::Field<20, 4>;
-    using ActionToDate = codec::Field<24, 4>;
-    using ActionTotal = codec::Field<28, 4>;
-    static constexpr size_t kHead = codec::end_of<ActionTotal>;
-    // The head and at most 16 texts of 255 characters and 4 day numbers.
+    static constexpr size_t kHead = codec::end_of<Owner>;
+    // The owner and at most 16 texts of 255 characters and 4 day numbers.
     static constexpr size_t kMax = kHead + 16 * kSlotSize + 4 * 4;
 };
-static_assert(ExtrasLayout::kHead == 32);
 
 // Database item (.IDT): the item number, then its bytes.
 struct ItemLayout {
@@ -59,11 +53,15 @@ struct ItemLayout {
     static constexpr size_t kHead = codec::end_of<Number>;
 };
 
-// The files of a database by extension, the engine's own ones last; and
-// the lock file, which holds no data.
-inline constexpr const char* kDataFiles[] = {".CVN", ".MDT", ".RDT", ".RIX", ".NDT", ".CDT", ".CIX",
-                                             ".KDT", ".KIX", ".XDT", ".HDT", ".IDT", ".EIX"};
+// The files of a database by extension, the engine's own ones last; the
+// lock file, which holds no data; and the journal, empty between changes.
+inline constexpr const char* kDataFiles[] = {".CVN", ".MDT", ".RDT", ".RIX", ".NDT", ".CDT", ".CIX", ".KDT",
+                                             ".KIX", ".XRM", ".XCM", ".XDT", ".HDT", ".IDT", ".EIX"};
 inline constexpr char kLockFile[] = ".LCK";
+inline constexpr char kJournalFile[] = ".JNL";
+
+// Removes every file of the database at base.
+void RemoveDatabaseFiles(const std::string& base);
 
 // The base path of a database named with or without ".CVN".
 std::string BaseOf(const char* path);
@@ -80,19 +78,20 @@ int DbErrorOf(store::Result r);
 // Gives a store environment the engine's settings (SET_DBSETTINGS): the
 // language tables of the program directory and the built-in key.
 void ApplySettings(store::StoreEnv& env);
+// Whether commits flush the journal and the files (SET_DBSYNCWRITES).
+bool SyncWrites();
 
-// Which of the engine's extras an extras record holds: the slots beyond
-// what the store keeps, texts in [text_from, date_from), day numbers in
-// [date_from, slots).
+// Which of the engine's extras a record or contact has: its map (.XRM or
+// .XCM) and the slots beyond what the store keeps, texts in [text_from,
+// date_from), day numbers in [date_from, slots).
 struct ExtrasShape {
-    int index;  // .EIX index that finds the record
+    bool contact;
     int text_from;
     int date_from;
     int slots;
 };
-inline constexpr ExtrasShape kRecordExtras{kExtrasIndex, kStoredRecordSlots, kFirstDateSlot, kRecordSlots};
-inline constexpr ExtrasShape kContactExtras{kContactExtrasIndex, kStoredContactSlots, kFirstContactExtraDate,
-                                            kContactSlots};
+inline constexpr ExtrasShape kRecordExtras{false, kStoredRecordSlots, kFirstDateSlot, kRecordSlots};
+inline constexpr ExtrasShape kContactExtras{true, kStoredContactSlots, kFirstContactExtraDate, kContactSlots};
 
 // The extras of one record or contact as they travel to and from .XDT.
 struct Extras {
@@ -110,7 +109,10 @@ struct CvnDatabase {
     CvnDatabase(const CvnDatabase&) = delete;
     CvnDatabase& operator=(const CvnDatabase&) = delete;
 
-    store::StoreEnv env;
+    store::StoreEnv env{cvndb::kPageCacheSlots};
+    // The change of the call under way: every file of the database is
+    // bound to it (env.txn), its journal is <base>.JNL.
+    store::StoreTxn txn;
     cvndb::DbHeader hdr{};
     cvndb::SetBody1 body1{};
     int set_version = 0;
@@ -119,12 +121,14 @@ struct CvnDatabase {
     // have 17 characters, one more than the header's slot); memory only.
     std::string set_password;
     bool read_only = false;
+    bool journal_read_only = false;
     bool rebuild = false;  // OPEN_DBREBUILD: data files opened one at a time
     std::unique_ptr<store::CardStore> cards;
     std::unique_ptr<store::NoteStore> notes;
     std::unique_ptr<store::ContactStore> contacts;
     std::unique_ptr<store::KeywordStore> keywords;
     std::unique_ptr<store::RecVarFile> extras, history, items;
+    std::unique_ptr<cvndb::ExtrasMap> record_extras, contact_extras;
     std::unique_ptr<store::IdxHandle> eix;
     store::StoreFile locks;
     std::map<uint32_t, int32_t> held;  // records this handle has locked, and for whom
@@ -132,6 +136,14 @@ struct CvnDatabase {
     uint32_t record_at = 0;   // where the last index read of a record stood
     uint32_t contact_at = 0;  // the same for contacts
     int err = 0;
+
+    // What the handles cached may be out of date (a change rolled back or
+    // abandoned): the stores read their files afresh.
+    void forget_cached();
+    // Opens the journal (made when missing) and rolls back a change whose
+    // writer died; a journal that cannot be written makes the database
+    // read-only. kDamaged when a hot journal does not check.
+    store::Result open_journal();
 
     // Notes e as the last error and returns it.
     int fail(int e) { return err = e; }
@@ -141,7 +153,9 @@ struct CvnDatabase {
     std::string_view store_key() const { return env.builtin_key; }
 
     // Extras of a record or contact (shape says which).
-    uint32_t extras_of(const cvndb::ExtrasShape& sh, uint32_t owner);
+    cvndb::ExtrasMap* map_of(const cvndb::ExtrasShape& sh) const {
+        return (sh.contact ? contact_extras : record_extras).get();
+    }
     int read_extras(const cvndb::ExtrasShape& sh, uint32_t owner, cvndb::Extras& x, char (*slot)[cvndb::kSlotSize]);
     int write_extras(const cvndb::ExtrasShape& sh, uint32_t owner, const cvndb::Extras& x,
                      const char (*slot)[cvndb::kSlotSize]);

@@ -28,15 +28,19 @@ namespace fs = std::filesystem;
 using store::Result;
 
 namespace {
-// Process-wide settings, given once at start (SET_DBSETTINGS).
+// Process-wide settings, given once at start (SET_DBSETTINGS,
+// SET_DBSYNCWRITES).
 std::string g_program_dir;
 std::string g_store_key = storekey::kDefault;
+bool g_sync_writes = false;
 }  // namespace
 
 void cvndb::ApplySettings(store::StoreEnv& env) {
     env.builtin_key = g_store_key;
     if (!g_program_dir.empty()) store::StoreLangLoad(env.lang, g_program_dir);
 }
+
+bool cvndb::SyncWrites() { return g_sync_writes; }
 
 namespace {
 
@@ -50,40 +54,86 @@ struct OwnFile {
 constexpr OwnFile kOwnFiles[] = {
     {".XDT", &CvnDatabase::extras}, {".HDT", &CvnDatabase::history}, {".IDT", &CvnDatabase::items}};
 
-// Opens a file of the database that is there; one that is missing is
-// made when create is set and otherwise stays missing. A file that is
-// there but does not open is damage, and the open fails.
-Result open_own_file(CvnDatabase& d, const char* ext, bool create, std::unique_ptr<store::RecVarFile>& out) {
+// Opens a file of the database that is there; one that is missing stays
+// missing. A file that is there but does not open is damage, and the open
+// fails.
+Result open_own_file(CvnDatabase& d, const char* ext, std::unique_ptr<store::RecVarFile>& out) {
     std::string path = d.base + ext;
-    if (FileExists(path)) return store::RecVarOpen(d.env, path, d.store_key(), out);
-    return create ? store::RecVarCreate(d.env, path, d.store_key(), out) : Result::kOk;
+    return FileExists(path) ? store::RecVarOpen(d.env, path, d.store_key(), out) : Result::kOk;
 }
 
-Result open_engine_index(CvnDatabase& d, bool create) {
+Result open_engine_index(CvnDatabase& d) {
     std::string path = d.base + ".EIX";
-    if (FileExists(path)) {
-        if (Result e = store::IdxOpen(d.env, path, d.store_key(), d.eix)) return e;
-        if (d.eix->index_count() < kEixIndexes) return Result::kDamaged;
-        for (int i = 0; i < kEixIndexes; ++i)
-            if (d.eix->key_type(i) != store::kKeyInt32) return Result::kDamaged;
-        return Result::kOk;
+    if (!FileExists(path)) return Result::kOk;
+    if (Result e = store::IdxOpen(d.env, path, d.store_key(), d.eix)) return e;
+    if (d.eix->index_count() < kEixIndexes) return Result::kDamaged;
+    for (int i = 0; i < kEixIndexes; ++i)
+        if (d.eix->key_type(i) != store::kKeyInt32) return Result::kDamaged;
+    return Result::kOk;
+}
+
+// Moves a file made under the passing base into place.
+Result place(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::remove(to, ec);
+    fs::rename(from, to, ec);
+    return ec ? Result::kIo : Result::kOk;
+}
+
+// Makes the engine's own files, and the contact and keyword files a
+// converted database lacks, each under a passing name first and then
+// renamed into place: a file is there whole or not at all. Of a store's
+// two files the data file comes last; a database without it has no such
+// store yet.
+Result make_missing(CvnDatabase& d) {
+    store::StoreEnv env;
+    ApplySettings(env);
+    const std::string tmp = d.base + "~";
+    for (const char* x : {".XDT", ".HDT", ".IDT"}) {
+        if (FileExists(d.base + x)) continue;
+        std::unique_ptr<store::RecVarFile> f;
+        if (Result e = store::RecVarCreate(env, tmp + x, d.store_key(), f)) return e;
+        f.reset();
+        if (Result e = place(tmp + x, d.base + x)) return e;
     }
-    if (!create) return Result::kOk;
-    if (Result e = store::IdxCreate(d.env, path, d.store_key(), d.eix)) return e;
-    for (int i = 0; i < kEixIndexes; ++i) {
-        int n = -1;
-        if (Result e = store::IdxAddIndex(*d.eix, store::kKeyInt32, n)) return e;
-        if (n != i) return Result::kDamaged;
+    for (const char* x : {".XRM", ".XCM"}) {
+        if (FileExists(d.base + x)) continue;
+        std::unique_ptr<ExtrasMap> m;
+        if (Result e = ExtrasMap::create(env, tmp + x, d.store_key(), m)) return e;
+        m.reset();
+        if (Result e = place(tmp + x, d.base + x)) return e;
+    }
+    if (!FileExists(d.base + ".EIX")) {
+        std::unique_ptr<store::IdxHandle> eix;
+        if (Result e = store::IdxCreate(env, tmp + ".EIX", d.store_key(), eix)) return e;
+        for (int i = 0; i < kEixIndexes; ++i) {
+            int n = -1;
+            if (Result e = store::IdxAddIndex(*eix, store::kKeyInt32, n)) return e;
+        }
+        eix.reset();
+        if (Result e = place(tmp + ".EIX", d.base + ".EIX")) return e;
+    }
+    if (!FileExists(d.base + ".CDT")) {
+        std::unique_ptr<store::ContactStore> c;
+        if (Result e = store::ContactStore::create(env, tmp, d.store_key(), c)) return e;
+        c.reset();
+        if (Result e = place(tmp + ".CIX", d.base + ".CIX")) return e;
+        if (Result e = place(tmp + ".CDT", d.base + ".CDT")) return e;
+    }
+    if (!FileExists(d.base + ".KDT")) {
+        std::unique_ptr<store::KeywordStore> k;
+        if (Result e = store::KeywordStore::create(env, tmp, d.store_key(), k)) return e;
+        k.reset();
+        if (Result e = place(tmp + ".KIX", d.base + ".KIX")) return e;
+        if (Result e = place(tmp + ".KDT", d.base + ".KDT")) return e;
     }
     return Result::kOk;
 }
 
-// Contacts and keywords: files that are there must open; a database
-// without them gets them when it can be written.
+// Contacts and keywords: a store whose data file is there must open.
 template <class Store>
-Result open_people(CvnDatabase& d, const char* ext, bool create, std::unique_ptr<Store>& out) {
-    if (FileExists(d.base + ext)) return Store::open(d.env, d.base, d.store_key(), out);
-    return create ? Store::create(d.env, d.base, d.store_key(), out) : Result::kOk;
+Result open_people(CvnDatabase& d, const char* ext, std::unique_ptr<Store>& out) {
+    return FileExists(d.base + ext) ? Store::open(d.env, d.base, d.store_key(), out) : Result::kOk;
 }
 
 // Reads the set file into d: the header, the body the card store reads
@@ -105,15 +155,20 @@ Result open_files(CvnDatabase& d) {
     if (Result e = store::CardStore::open(d.env, d.base, d.store_key(), d.cards)) return e;
     if (Result e = store::NoteStore::open(d.env, d.base, d.store_key(), d.notes)) return e;
     d.cards->set_body(d.body1.data());
-    d.read_only = d.cards->records().read_only() || d.notes->read_only();
-    bool create = !d.read_only;
+    d.read_only = d.cards->records().read_only() || d.notes->read_only() || d.journal_read_only;
+    if (!d.read_only)
+        if (Result e = make_missing(d)) return e;
     for (const OwnFile& f : kOwnFiles)
-        if (Result e = open_own_file(d, f.ext, create, d.*f.member)) return e;
-    if (Result e = open_engine_index(d, create)) return e;
+        if (Result e = open_own_file(d, f.ext, d.*f.member)) return e;
+    for (auto [x, map] : {std::pair{".XRM", &d.record_extras}, std::pair{".XCM", &d.contact_extras}})
+        if (FileExists(d.base + x))
+            if (Result e = ExtrasMap::open(d.env, d.base + x, d.store_key(), *map)) return e;
+    if (Result e = open_engine_index(d)) return e;
+    if (Result e = open_people(d, ".CDT", d.contacts)) return e;
+    if (Result e = open_people(d, ".KDT", d.keywords)) return e;
     if (d.extras && d.extras->read_only()) d.read_only = true;
-    if (Result e = open_people(d, ".CDT", create, d.contacts)) return e;
+    if (d.record_extras && d.record_extras->read_only()) d.read_only = true;
     if (d.contacts && d.contacts->records().read_only()) d.read_only = true;
-    if (Result e = open_people(d, ".KDT", create, d.keywords)) return e;
     if (d.keywords && d.keywords->records().read_only()) d.read_only = true;
     std::string lck = d.base + kLockFile;
     if (!FileExists(lck) && !d.read_only) {
@@ -126,20 +181,25 @@ Result open_files(CvnDatabase& d) {
     return Result::kOk;
 }
 
-// The database at base, whole, or null.
+// The database at base, whole, or null. A change whose writer died is
+// rolled back before anything is read.
 std::unique_ptr<CvnDatabase> open_database(const std::string& base) {
     auto d = std::make_unique<CvnDatabase>();
     d->base = base;
-    if (read_header(*d) || open_files(*d)) return nullptr;
+    if (!FileExists(base + ".CVN") || d->open_journal() || read_header(*d) || open_files(*d)) return nullptr;
     return d;
 }
 
+// Lets go of the record locks of the handle, their claims in one change.
 void release_locks(CvnDatabase& d) {
+    if (d.held.empty()) return;
+    bool changing = !d.read_only && !d.txn.begin();
     for (auto& [a, user] : d.held) {
-        if (d.cards) (void)d.cards->release(a);
+        if (d.cards && changing) (void)d.cards->release(a);
         d.drop(a);
     }
     d.held.clear();
+    if (changing) (void)d.txn.commit();
 }
 
 uint64_t file_size(const std::string& p) {
@@ -162,11 +222,6 @@ bool copy_file(const std::string& from, const std::string& to, uint64_t& done, u
         if (progress && !progress(static_cast<uint32_t>(total), static_cast<uint32_t>(done), owner)) return false;
     }
     return true;
-}
-
-void remove_files(const std::string& base) {
-    for (const char* x : kDataFiles) store::os::remove_file(base + x);
-    store::os::remove_file(base + kLockFile);
 }
 
 bool write_menu_file(store::StoreEnv& env, const std::string& path) {
@@ -213,6 +268,12 @@ int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key) {
     return kDbOk;
 }
 
+int CVNDB_CALL SET_DBSYNCWRITES(int on) {
+    if (on != 0 && on != 1) return kDbBadArgument;
+    g_sync_writes = on == 1;
+    return kDbOk;
+}
+
 // --- databases ------------------------------------------------------------------
 
 HDB CVNDB_CALL OPEN_DB(const char* path) {
@@ -237,7 +298,7 @@ int CVNDB_CALL DISCARD_DB(HDB h) {
     release_locks(*d);
     d.reset();
     if (ro) return kDbReadOnly;
-    remove_files(base);
+    RemoveDatabaseFiles(base);
     return kDbOk;
 }
 
@@ -274,7 +335,7 @@ HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* des
     h->restricted_length = 0;
     // A database that was there goes whole: files of the engine's left
     // from it would otherwise attach old extras and history to new records.
-    remove_files(base);
+    RemoveDatabaseFiles(base);
     bool ok;
     {
         std::unique_ptr<store::CardStore> cards;
@@ -287,7 +348,7 @@ HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* des
     std::memset(h->password, 0, sizeof h->password);
     std::unique_ptr<CvnDatabase> d = ok ? open_database(base) : nullptr;
     if (!d) {
-        remove_files(base);
+        RemoveDatabaseFiles(base);
         return nullptr;
     }
     d->hdr.flag = static_cast<uint8_t>(flag);
@@ -301,12 +362,17 @@ int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progr
     if (!dest || !source) return 0;
     std::string to = BaseOf(dest), from = BaseOf(source);
     if (!FileExists(from + ".CVN") || to == from) return 0;
+    // No change of the source is under way while it is copied, and one
+    // whose writer died is rolled back first.
+    store::StoreTxn quiet;
+    if (!quiet.open(from, false) && quiet.begin()) return 0;
+    RemoveDatabaseFiles(to);
     uint64_t total = 0, done = 0;
     for (const char* x : kDataFiles) total += file_size(from + x);
     for (const char* x : kDataFiles) {
         if (!FileExists(from + x)) continue;
         if (!copy_file(from + x, to + x, done, total, progress, owner)) {
-            remove_files(to);
+            RemoveDatabaseFiles(to);
             return 0;
         }
     }
@@ -350,7 +416,7 @@ int CVNDB_CALL WRITE_DBHEADER(HDB h, int flag) {
     int e = WriteSetFile(db->env, db->base + ".CVN", hdr, pw);
     if (e) {
         std::fill(pw.begin(), pw.end(), '\0');
-        return db->fail(e);
+        return db.done(e);
     }
     // The header holds what the file now holds.
     put_password(hdr.password, sizeof hdr.password, &hdr.password_length, pw);
@@ -360,7 +426,7 @@ int CVNDB_CALL WRITE_DBHEADER(HDB h, int flag) {
     db->set_password = std::move(pw);
     db->set_version = 2;
     IndexFlagsBody(hdr, db->body1);
-    return db->fail(kDbOk);
+    return db.done(kDbOk);
 }
 
 DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB h) {
@@ -457,9 +523,9 @@ int CVNDB_CALL SEEK_RECORD(HDB h, RecordImage* buf, uint32_t addr, int index) {
 int CVNDB_CALL WRITE_RECORD(HDB h, uint32_t addr, RecordImage* buf) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!buf || !addr) return db->fail(kDbBadArgument);
+    if (!buf || !addr) return db.done(kDbBadArgument);
     bool taken;
-    if (!db->hold(addr, &taken)) return db->fail(kDbHeldByOther);
+    if (!db->hold(addr, &taken)) return db.done(kDbHeldByOther);
     store::StoreCardRecord r;
     int e = DbErrorOf(db->cards->read(r, addr));
     if (!e) {
@@ -471,11 +537,12 @@ int CVNDB_CALL WRITE_RECORD(HDB h, uint32_t addr, RecordImage* buf) {
         auto kept = db->held.find(addr);
         if (!e && kept != db->held.end()) {
             store::StoreCardRecord again;
-            if (db->cards->claim_at(again, addr, static_cast<uint32_t>(kept->second))) e = kDbIo;
+            e = DbErrorOf(db->cards->claim_at(again, addr, static_cast<uint32_t>(kept->second)));
         }
     }
+    e = db.done(e);
     if (taken) db->drop(addr);
-    return db->fail(e);
+    return e;
 }
 
 uint32_t CVNDB_CALL ADD_RECORD(HDB h, RecordImage* buf, int where) {
@@ -486,45 +553,36 @@ uint32_t CVNDB_CALL ADD_RECORD(HDB h, RecordImage* buf, int where) {
     CvnDatabase::from_image(*buf, r);
     r.claim = 0;
     uint32_t a = 0;
-    if (Result e = db->cards->add(r, a)) {
-        db->fail(e);
-        return 0;
-    }
-    if (int e = db->write_extras(kRecordExtras, a, CvnDatabase::extras_of_image(*buf), buf->slot)) {
-        (void)db->cards->remove(a);
-        db->fail(e);
-        return 0;
-    }
+    int e = DbErrorOf(db->cards->add(r, a));
+    if (!e) e = db->write_extras(kRecordExtras, a, CvnDatabase::extras_of_image(*buf), buf->slot);
+    if (db.done(e)) return 0;
     buf->address = a;
     buf->id = static_cast<int32_t>(a);
     buf->holder = 0;
-    db->fail(kDbOk);
     return a;
 }
 
 int CVNDB_CALL DEL_RECORD(HDB h, uint32_t addr) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!addr) return db->fail(kDbBadArgument);
+    if (!addr) return db.done(kDbBadArgument);
     bool taken;
-    if (!db->hold(addr, &taken)) return db->fail(kDbHeldByOther);
+    if (!db->hold(addr, &taken)) return db.done(kDbHeldByOther);
+    // What the record owns goes first and its own blocks last, all in the
+    // one change: no other program can be handed a freed address while the
+    // delete runs, and a delete that fails changes nothing.
     store::StoreCardRecord r;
-    Result e = db->cards->read(r, addr);
-    // The record goes first: what it owned is then unreachable, so a
-    // failure after this leaves unused blocks, never a record that names
-    // freed ones.
-    if (!e) e = db->cards->remove(addr);
+    int e = DbErrorOf(db->cards->read(r, addr));
+    if (!e) e = DbErrorOf(db->cards->delete_notepads(*db->notes, r));
+    if (!e) e = db->delete_contacts_of(addr);
+    if (!e && db->keywords) e = DbErrorOf(db->keywords->remove_all_of(addr));
+    if (!e) e = db->delete_history_of(addr);
+    if (!e) e = db->drop_extras(kRecordExtras, addr);
+    if (!e) e = DbErrorOf(db->cards->remove(addr));
+    e = db.done(e);
     if (taken) db->drop(addr);
-    if (e) return db->fail(e);
-    if (db->held.erase(addr)) db->drop(addr);
-    int later = DbErrorOf(db->cards->delete_notepads(*db->notes, r));
-    int c = db->delete_contacts_of(addr);
-    int k = db->keywords ? DbErrorOf(db->keywords->remove_all_of(addr)) : kDbOk;
-    int hist = db->delete_history_of(addr);
-    int x = db->drop_extras(kRecordExtras, addr);
-    for (int f : {later, c, k, hist, x})
-        if (f) return db->fail(f);
-    return db->fail(kDbOk);
+    if (!e && db->held.erase(addr)) db->drop(addr);
+    return e;
 }
 
 uint32_t CVNDB_CALL COUNT_RECORDS(HDB h) {
@@ -536,7 +594,11 @@ uint32_t CVNDB_CALL COUNT_RECORDS(HDB h) {
 
 int CVNDB_CALL LOCK_RECORD(HDB h, RecordImage* buf, uint32_t addr, int32_t user) {
     DbCall db(h, DbCall::kWrites);
-    if (!db || !buf || !addr || user == 0) return 0;
+    if (!db) return 0;
+    if (!buf || !addr || user == 0) {
+        db.done(kDbBadArgument);
+        return 0;
+    }
     bool taken;
     auto mine = db->held.find(addr);
     if ((mine != db->held.end() && mine->second != user) || !db->hold(addr, &taken)) {
@@ -544,36 +606,30 @@ int CVNDB_CALL LOCK_RECORD(HDB h, RecordImage* buf, uint32_t addr, int32_t user)
         // with its holder.
         store::StoreCardRecord r;
         if (!db->cards->read(r, addr)) (void)db->to_image(addr, r, *buf);
-        db->fail(kDbHeldByOther);
+        db.done(kDbHeldByOther);
         return 0;
     }
     store::StoreCardRecord r;
-    if (Result e = db->cards->claim_at(r, addr, static_cast<uint32_t>(user))) {
+    int e = DbErrorOf(db->cards->claim_at(r, addr, static_cast<uint32_t>(user)));
+    if (!e) e = db->to_image(addr, r, *buf);
+    if (db.done(e)) {
         if (taken) db->drop(addr);
-        db->fail(e);
-        return 0;
-    }
-    if (int e = db->to_image(addr, r, *buf)) {
-        (void)db->cards->release(addr);
-        if (taken) db->drop(addr);
-        db->fail(e);
         return 0;
     }
     db->held[addr] = user;
-    db->fail(kDbOk);
     return 1;
 }
 
 int CVNDB_CALL UNLOCK_RECORD(HDB h, RecordImage* buf, uint32_t addr) {
-    DbCall db(h, DbCall::kReads);
+    DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!addr) return db->fail(kDbBadArgument);
-    if (!db->held.count(addr)) return db->fail(kDbNotFound);
-    Result e = db->cards->release(addr);
+    if (!addr) return db.done(kDbBadArgument);
+    if (!db->held.count(addr)) return db.done(kDbNotFound);
+    int e = db.done(db->cards->release(addr));
     db->held.erase(addr);
     db->drop(addr);
     if (buf && buf->address == addr) buf->holder = 0;
-    return db->fail(e);
+    return e;
 }
 
 uint32_t CVNDB_CALL RECORD_ADDRESS(HDB h, int32_t id) {
@@ -648,26 +704,21 @@ int CVNDB_CALL READ_NOTEBLOCK(HDB h, uint8_t* block, uint32_t addr) {
 int CVNDB_CALL WRITE_NOTEBLOCK(HDB h, uint8_t* block, uint32_t addr) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!block) return db->fail(kDbBadArgument);
-    return db->fail(db->notes->write_block(block, addr));
+    if (!block) return db.done(kDbBadArgument);
+    return db.done(db->notes->write_block(block, addr));
 }
 
 uint32_t CVNDB_CALL ADD_NOTEBLOCK(HDB h) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return 0;
     uint32_t a = 0;
-    if (Result e = db->notes->alloc_block(a)) {
-        db->fail(e);
-        return 0;
-    }
-    db->fail(kDbOk);
-    return a;
+    return db.done(db->notes->alloc_block(a)) ? 0 : a;
 }
 
 int CVNDB_CALL DEL_NOTEBLOCK(HDB h, uint32_t addr) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    return db->fail(db->notes->free_chain(addr));
+    return db.done(db->notes->free_chain(addr));
 }
 
 int CVNDB_CALL SEARCH_NOTEPAD(HDB h, uint32_t first, const char* text) {
@@ -764,23 +815,19 @@ extern "C" {
 int CVNDB_CALL ADD_HISTORY(HDB h, const uint8_t* event) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!event) return db->fail(kDbBadArgument);
-    if (!has_history(*db)) return db->fail(kDbAbsent);
+    if (!event) return db.done(kDbBadArgument);
+    if (!has_history(*db)) return db.done(kDbAbsent);
     uint16_t len = codec::get_u16(event, HistoryHead::kLength);
     uint32_t rec = codec::get_u32(event, HistoryHead::kRecord);
-    if (len > kHistoryMaxData || rec == 0) return db->fail(kDbBadArgument);
+    if (len > kHistoryMaxData || rec == 0) return db.done(kDbBadArgument);
     store::StoreCardRecord owner;
     // No history for a record that is not there.
-    if (db->cards->read(owner, rec)) return db->fail(kDbNotFound);
+    if (db->cards->read(owner, rec)) return db.done(kDbNotFound);
     uint32_t a = 0;
-    if (Result e = db->history->add(event, kHistoryHead + len, a)) return db->fail(e);
+    if (Result e = db->history->add(event, kHistoryHead + len, a)) return db.done(e);
     uint8_t k[4];
     codec::put_u32(k, 0, rec);
-    if (Result e = store::IdxInsertKey(*db->eix, kHistoryIndex, k, 4, a, false)) {
-        (void)db->history->remove(a);
-        return db->fail(e);
-    }
-    return db->fail(kDbOk);
+    return db.done(store::IdxInsertKey(*db->eix, kHistoryIndex, k, 4, a, false));
 }
 
 uint32_t CVNDB_CALL FIRST_HISTORY(HDB h, uint8_t* buf, uint32_t record, size_t size) {
@@ -829,22 +876,22 @@ int CVNDB_CALL READ_HISTORY(HDB h, uint8_t* buf, uint32_t entry, size_t size) {
 int CVNDB_CALL DEL_HISTORY(HDB h, uint32_t entry) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!entry || !has_history(*db)) return db->fail(kDbBadArgument);
+    if (!entry || !has_history(*db)) return db.done(kDbBadArgument);
     std::vector<uint8_t> ev;
-    if (int e = read_event(*db, entry, ev)) return db->fail(e);
+    if (int e = read_event(*db, entry, ev)) return db.done(e);
     uint8_t k[4];
     codec::put_u32(k, 0, codec::get_u32(ev.data(), HistoryHead::kRecord));
     Result r = store::IdxDeleteKey(*db->eix, kHistoryIndex, k, 4, entry);
-    if (r && r != Result::kNotFound) return db->fail(r);
+    if (r && r != Result::kNotFound) return db.done(r);
     if (db->history_at == entry) db->history_at = 0;
-    return db->fail(db->history->remove(entry));
+    return db.done(db->history->remove(entry));
 }
 
 int CVNDB_CALL DEL_RECORDHISTORY(HDB h, uint32_t record) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!record) return db->fail(kDbBadArgument);
-    return db->fail(db->delete_history_of(record));
+    if (!record) return db.done(kDbBadArgument);
+    return db.done(db->delete_history_of(record));
 }
 
 uint32_t CVNDB_CALL COUNT_HISTORY(HDB h, uint32_t record) {
@@ -918,27 +965,15 @@ uint32_t CVNDB_CALL WRITE_DBITEM(HDB h, uint32_t position, int item, size_t leng
     std::vector<uint8_t> old;
     uint32_t at = find_item(*db, item, old);
     if (position && position != at) {
-        db->fail(kDbBadArgument);
+        db.done(kDbBadArgument);
         return 0;
     }
     std::vector<uint8_t> rec(ItemLayout::kHead + length);
     codec::put<ItemLayout::Number>(rec.data(), static_cast<uint32_t>(item));
     if (length) std::memcpy(rec.data() + ItemLayout::kHead, buf, length);
-    if (at) {
-        if (Result e = db->items->rewrite(at, rec.data(), rec.size())) {
-            db->fail(e);
-            return 0;
-        }
-        db->fail(kDbOk);
-        return at;
-    }
-    uint32_t a = 0;
-    if (Result e = db->items->add(rec.data(), rec.size(), a)) {
-        db->fail(e);
-        return 0;
-    }
-    db->fail(kDbOk);
-    return a;
+    uint32_t a = at;
+    Result e = at ? db->items->rewrite(at, rec.data(), rec.size()) : db->items->add(rec.data(), rec.size(), a);
+    return db.done(e) ? 0 : a;
 }
 
 }  // extern "C"

@@ -232,9 +232,7 @@ uint32_t CVNDB_CALL NEXTID_KEYWORD(HDB h, int index, int forward) {
 
 int CVNDB_CALL DEL_DB(const char* path) {
     if (!path || !*path) return kDbBadArgument;
-    std::string base = BaseOf(path);
-    for (const char* x : kDataFiles) store::os::remove_file(base + x);
-    store::os::remove_file(base + kLockFile);
+    RemoveDatabaseFiles(BaseOf(path));
     return DB_EXISTS(path) ? kDbIo : kDbOk;
 }
 
@@ -267,13 +265,13 @@ int CVNDB_CALL COLLATE_CHARS(int a, int b) {
 int CVNDB_CALL STAMP_RECORD(HDB h, uint32_t addr, int32_t day) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!addr) return db->fail(kDbBadArgument);
+    if (!addr) return db.done(kDbBadArgument);
     auto img = std::make_unique<RecordImage>();
     store::StoreCardRecord r;
-    if (store::Result e = db->cards->read(r, addr)) return db->fail(e);
-    if (int e = db->to_image(addr, r, *img)) return db->fail(e);
+    if (store::Result e = db->cards->read(r, addr)) return db.done(e);
+    if (int e = db->to_image(addr, r, *img)) return db.done(e);
     img->modified.day = day;
-    return db->fail(db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*img), img->slot));
+    return db.done(db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*img), img->slot));
 }
 
 }  // extern "C"

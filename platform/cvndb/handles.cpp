@@ -94,7 +94,29 @@ DbCall::DbCall(HDB h, Access access, DbKind kind) {
         db_ = nullptr;
         return;
     }
+    store::Result r = access == kWrites ? db_->txn.begin() : db_->txn.check();
+    if (r) {
+        refusal_ = db_->fail(r);
+        db_ = nullptr;
+        return;
+    }
     refusal_ = kDbOk;
+}
+
+DbCall::~DbCall() {
+    if (db_ && db_->txn.active()) db_->txn.abort();
+}
+
+int DbCall::done(int e) {
+    if (!db_) return e;
+    if (db_->txn.active()) {
+        if (e == kDbOk) {
+            if (db_->txn.commit()) e = kDbIo;
+        } else {
+            db_->txn.abort();
+        }
+    }
+    return db_->fail(e);
 }
 
 HDBFILE HandOutFile(std::unique_ptr<CvnDbFile> f) {

@@ -13,8 +13,12 @@
 // DbCall is each exported call's entry to its database: every call on
 // an HDB makes exactly one, and a change makes it for writing, which
 // refuses a database that is open for reading only. What must hold for a
-// whole call belongs there. The calls of one program come from one thread
-// at a time; the table itself is guarded for the lookups.
+// whole call belongs there: a call for writing takes the database's write
+// lock and opens one change of its files (store/txn.h), which done()
+// commits or abandons, so that the call is whole or not at all; a call
+// for reading first rolls back a change whose writer died. The calls of
+// one program come from one thread at a time; the table itself is guarded
+// for the lookups.
 #pragma once
 
 #include <memory>
@@ -55,8 +59,16 @@ class DbCall {
 public:
     enum Access { kReads, kWrites };
     DbCall(HDB h, Access access, DbKind kind = DbKind::kOpen);
+    // A change that done() did not end is abandoned.
+    ~DbCall();
     DbCall(const DbCall&) = delete;
     DbCall& operator=(const DbCall&) = delete;
+
+    // Ends the call with answer e: a change is committed when e is kDbOk
+    // and abandoned otherwise. Notes the answer as the last error and
+    // returns it (kDbIo when the commit failed).
+    int done(int e);
+    int done(store::Result r) { return done(DbErrorOf(r)); }
 
     // False when the call is refused; refusal() says why.
     explicit operator bool() const { return db_ != nullptr; }

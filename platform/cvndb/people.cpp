@@ -13,14 +13,15 @@ using namespace cvndb;
 
 namespace {
 
-// Runs change while the owning record is not held by another handle.
+// Runs change while the owning record is not held by another handle and
+// ends the call with its answer.
 template <class F>
-int under_record(CvnDatabase& d, uint32_t record, F change) {
+int under_record(DbCall& db, uint32_t record, F change) {
     bool taken;
-    if (!d.hold(record, &taken)) return d.fail(kDbHeldByOther);
-    int e = change();
-    if (taken) d.drop(record);
-    return d.fail(e);
+    if (!db->hold(record, &taken)) return db.done(kDbHeldByOther);
+    int e = db.done(change());
+    if (taken) db->drop(record);
+    return e;
 }
 
 void to_keyword(uint32_t id, const store::StoreKeywordRecord& k, KeywordImage& img) {
@@ -88,39 +89,33 @@ uint32_t CVNDB_CALL ADD_CONTACT(HDB h, ContactImage* buf) {
     uint32_t owner = static_cast<uint32_t>(buf->owner);
     store::StoreCardRecord r;
     if (db->cards->read(r, owner)) {
-        db->fail(kDbNotFound);
+        db.done(kDbNotFound);
         return 0;
     }
     uint32_t a = 0;
-    under_record(*db, owner, [&] {
+    int done = under_record(db, owner, [&] {
         store::StoreContactRecord c;
         CvnDatabase::from_contact(*buf, c);
         if (store::Result e = db->contacts->add(c, a)) return DbErrorOf(e);
         Extras x;
         x.created = buf->created;
         x.modified = buf->modified;
-        if (int e = db->write_extras(kContactExtras, a, x, buf->slot)) {
-            (void)db->contacts->remove(a);
-            a = 0;
-            return e;
-        }
-        return static_cast<int>(kDbOk);
+        return db->write_extras(kContactExtras, a, x, buf->slot);
     });
-    if (a) {
-        buf->address = a;
-        buf->id = static_cast<int32_t>(a);
-    }
+    if (done) return 0;
+    buf->address = a;
+    buf->id = static_cast<int32_t>(a);
     return a;
 }
 
 int CVNDB_CALL WRITE_CONTACT(HDB h, uint32_t addr, ContactImage* buf) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!db->contacts || !buf || !addr) return db->fail(kDbBadArgument);
+    if (!db->contacts || !buf || !addr) return db.done(kDbBadArgument);
     store::StoreContactRecord old;
-    if (store::Result e = db->contacts->read(old, addr)) return db->fail(e);
-    if (buf->owner != static_cast<int32_t>(old.owner)) return db->fail(kDbBadArgument);
-    return under_record(*db, old.owner, [&] {
+    if (store::Result e = db->contacts->read(old, addr)) return db.done(e);
+    if (buf->owner != static_cast<int32_t>(old.owner)) return db.done(kDbBadArgument);
+    return under_record(db, old.owner, [&] {
         store::StoreContactRecord c;
         CvnDatabase::from_contact(*buf, c);
         if (store::Result e = db->contacts->update(addr, c)) return DbErrorOf(e);
@@ -134,10 +129,10 @@ int CVNDB_CALL WRITE_CONTACT(HDB h, uint32_t addr, ContactImage* buf) {
 int CVNDB_CALL DEL_CONTACT(HDB h, uint32_t addr) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!db->contacts || !addr) return db->fail(kDbBadArgument);
+    if (!db->contacts || !addr) return db.done(kDbBadArgument);
     store::StoreContactRecord old;
-    if (store::Result e = db->contacts->read(old, addr)) return db->fail(e);
-    return under_record(*db, old.owner, [&] {
+    if (store::Result e = db->contacts->read(old, addr)) return db.done(e);
+    return under_record(db, old.owner, [&] {
         if (store::Result e = db->contacts->remove(addr)) return DbErrorOf(e);
         return db->drop_extras(kContactExtras, addr);
     });
@@ -146,8 +141,8 @@ int CVNDB_CALL DEL_CONTACT(HDB h, uint32_t addr) {
 int CVNDB_CALL DEL_RECORDCONTACTS(HDB h, uint32_t record) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!record) return db->fail(kDbBadArgument);
-    return under_record(*db, record, [&] { return db->delete_contacts_of(record); });
+    if (!record) return db.done(kDbBadArgument);
+    return under_record(db, record, [&] { return db->delete_contacts_of(record); });
 }
 
 uint32_t CVNDB_CALL COUNT_CONTACTS(HDB h) {
@@ -289,46 +284,46 @@ uint32_t CVNDB_CALL ADD_KEYWORD(HDB h, KeywordImage* buf) {
     if (!db || !db->keywords || !buf || buf->owner <= 0) return 0;
     store::StoreKeywordRecord k;
     if (!from_keyword(*buf, k) || k.keyword.empty()) {
-        db->fail(kDbTooLong);
+        db.done(kDbTooLong);
         return 0;
     }
     store::StoreCardRecord r;
     if (db->cards->read(r, k.owner)) {
-        db->fail(kDbNotFound);
+        db.done(kDbNotFound);
         return 0;
     }
     uint32_t id = 0;
-    under_record(*db, k.owner, [&] { return DbErrorOf(db->keywords->add(k, id)); });
-    if (id) buf->id = id;
+    if (under_record(db, k.owner, [&] { return DbErrorOf(db->keywords->add(k, id)); })) return 0;
+    buf->id = id;
     return id;
 }
 
 int CVNDB_CALL WRITE_KEYWORD(HDB h, uint32_t id, KeywordImage* buf) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!db->keywords || !buf || !id) return db->fail(kDbBadArgument);
+    if (!db->keywords || !buf || !id) return db.done(kDbBadArgument);
     store::StoreKeywordRecord old, k;
-    if (store::Result e = db->keywords->read(old, id)) return db->fail(e);
-    if (!from_keyword(*buf, k) || k.keyword.empty()) return db->fail(kDbTooLong);
-    if (k.owner != old.owner) return db->fail(kDbBadArgument);
-    return under_record(*db, old.owner, [&] { return DbErrorOf(db->keywords->update(id, k)); });
+    if (store::Result e = db->keywords->read(old, id)) return db.done(e);
+    if (!from_keyword(*buf, k) || k.keyword.empty()) return db.done(kDbTooLong);
+    if (k.owner != old.owner) return db.done(kDbBadArgument);
+    return under_record(db, old.owner, [&] { return DbErrorOf(db->keywords->update(id, k)); });
 }
 
 int CVNDB_CALL DEL_KEYWORD(HDB h, uint32_t id) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!db->keywords || !id) return db->fail(kDbBadArgument);
+    if (!db->keywords || !id) return db.done(kDbBadArgument);
     store::StoreKeywordRecord old;
-    if (store::Result e = db->keywords->read(old, id)) return db->fail(e);
-    return under_record(*db, old.owner, [&] { return DbErrorOf(db->keywords->remove(id)); });
+    if (store::Result e = db->keywords->read(old, id)) return db.done(e);
+    return under_record(db, old.owner, [&] { return DbErrorOf(db->keywords->remove(id)); });
 }
 
 int CVNDB_CALL DEL_RECORDKEYWORDS(HDB h, uint32_t record) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!record) return db->fail(kDbBadArgument);
-    if (!db->keywords) return db->fail(kDbOk);
-    return under_record(*db, record, [&] { return DbErrorOf(db->keywords->remove_all_of(record)); });
+    if (!record) return db.done(kDbBadArgument);
+    if (!db->keywords) return db.done(kDbOk);
+    return under_record(db, record, [&] { return DbErrorOf(db->keywords->remove_all_of(record)); });
 }
 
 uint32_t CVNDB_CALL FIRST_RECORDKEYWORD(HDB h, KeywordImage* buf, uint32_t record) {

@@ -63,7 +63,7 @@ HDB CVNDB_CALL OPEN_DBREBUILD(const char* path) {
     d->set_version = sf.version;
     d->set_password = std::move(sf.password);
     d->rebuild = true;
-    if (!FileExists(d->base + ".RDT")) return nullptr;
+    if (!FileExists(d->base + ".RDT") || d->open_journal()) return nullptr;
     return HandOutRebuild(std::move(d));
 }
 
@@ -72,23 +72,23 @@ int CVNDB_CALL CLOSE_DBREBUILD(HDB h) { return TakeBack(h, DbKind::kRebuild) ? k
 int CVNDB_CALL CREATE_RECORDINDEX(HDB h) {
     DbCall db(h, DbCall::kWrites, DbKind::kRebuild);
     if (!db) return db.refusal();
-    if (db->cards) return db->fail(kDbBadArgument);
+    if (db->cards) return db.done(kDbBadArgument);
     std::initializer_list<int> types = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, store::kKeyInt32};
-    return db->fail(create_index(*db, ".RIX", types));
+    return db.done(create_index(*db, ".RIX", types));
 }
 
 int CVNDB_CALL CREATE_CONTACTINDEX(HDB h) {
     DbCall db(h, DbCall::kWrites, DbKind::kRebuild);
     if (!db) return db.refusal();
-    if (db->contacts) return db->fail(kDbBadArgument);
-    return db->fail(create_index(*db, ".CIX", {store::kKeyCustom, 1, 1, 1, 1, 3, 3, 3, 3}));
+    if (db->contacts) return db.done(kDbBadArgument);
+    return db.done(create_index(*db, ".CIX", {store::kKeyCustom, 1, 1, 1, 1, 3, 3, 3, 3}));
 }
 
 int CVNDB_CALL CREATE_KEYWORDINDEX(HDB h) {
     DbCall db(h, DbCall::kWrites, DbKind::kRebuild);
     if (!db) return db.refusal();
-    if (db->keywords) return db->fail(kDbBadArgument);
-    return db->fail(create_index(*db, ".KIX", {store::kKeyCustom, store::kKeyTextNoCase}));
+    if (db->keywords) return db.done(kDbBadArgument);
+    return db.done(create_index(*db, ".KIX", {store::kKeyCustom, store::kKeyTextNoCase}));
 }
 
 int CVNDB_CALL OPEN_RECORDFILE(HDB h) {
@@ -135,20 +135,20 @@ int CVNDB_CALL CLOSE_KEYWORDFILE(HDB h) {
 int CVNDB_CALL INDEX_RECORD(HDB h, uint32_t addr) {
     DbCall db(h, DbCall::kWrites, DbKind::kEither);
     if (!db) return db.refusal();
-    if (!db->cards || !addr) return db->fail(kDbBadArgument);
+    if (!db->cards || !addr) return db.done(kDbBadArgument);
     store::StoreCardRecord r;
-    if (store::Result e = db->cards->read(r, addr)) return db->fail(e);
+    if (store::Result e = db->cards->read(r, addr)) return db.done(e);
     store::StoreKey keys[store::kCardIndexes];
     size_t n = card_keys(*db, addr, r, keys);
-    return db->fail(DbErrorOf(store::StoreInsertKeys(db->cards->index(), keys, n, addr)));
+    return db.done(DbErrorOf(store::StoreInsertKeys(db->cards->index(), keys, n, addr)));
 }
 
 int CVNDB_CALL INDEX_CONTACT(HDB h, uint32_t addr) {
     DbCall db(h, DbCall::kWrites, DbKind::kEither);
     if (!db) return db.refusal();
-    if (!db->contacts || !addr) return db->fail(kDbBadArgument);
+    if (!db->contacts || !addr) return db.done(kDbBadArgument);
     store::StoreContactRecord c;
-    if (store::Result e = db->contacts->read(c, addr)) return db->fail(e);
+    if (store::Result e = db->contacts->read(c, addr)) return db.done(e);
     store::StoreKey keys[store::kContactIndexes];
     store::StoreContactOwnerKey(c.owner, c.number, keys[0].bytes);
     keys[0].index = 0;
@@ -156,23 +156,23 @@ int CVNDB_CALL INDEX_CONTACT(HDB h, uint32_t addr) {
     for (int i = 1; i <= 4; ++i)
         keys[i] = store::StoreTextKey(i, c.text[store::kContactIndexText[static_cast<size_t>(i - 1)]]);
     for (int i = 5; i < store::kContactIndexes; ++i) keys[i] = store::StoreIntKey(i, c.numbers[static_cast<size_t>(i - 5)]);
-    return db->fail(DbErrorOf(store::StoreInsertKeys(db->contacts->index(), keys, store::kContactIndexes, addr)));
+    return db.done(DbErrorOf(store::StoreInsertKeys(db->contacts->index(), keys, store::kContactIndexes, addr)));
 }
 
 int CVNDB_CALL INDEX_KEYWORD(HDB h, uint32_t id) {
     DbCall db(h, DbCall::kWrites, DbKind::kEither);
     if (!db) return db.refusal();
-    if (!db->keywords || !id) return db->fail(kDbBadArgument);
+    if (!db->keywords || !id) return db.done(kDbBadArgument);
     store::StoreKeywordRecord k;
-    if (store::Result e = db->keywords->read(k, id)) return db->fail(e);
+    if (store::Result e = db->keywords->read(k, id)) return db.done(e);
     uint8_t packed[store::StoreKeywordLayout::kSize];
-    if (store::StoreKeywordPack(k, packed)) return db->fail(kDbDamaged);
+    if (store::StoreKeywordPack(k, packed)) return db.done(kDbDamaged);
     store::StoreKey keys[2];
     keys[0].index = 0;
     std::memcpy(keys[0].bytes, packed, sizeof packed);
     keys[0].length = static_cast<int>(sizeof packed);
     keys[1] = store::StoreTextKey(1, k.keyword);
-    return db->fail(DbErrorOf(store::StoreInsertKeys(db->keywords->index(), keys, 2, id)));
+    return db.done(DbErrorOf(store::StoreInsertKeys(db->keywords->index(), keys, 2, id)));
 }
 
 // --- field indexes ----------------------------------------------------------------
@@ -193,25 +193,25 @@ int CVNDB_CALL UNINDEX_RECORDFIELD(HDB h, int field) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
     int i = card_index_of_field(field);
-    if (i < 0) return db->fail(kDbNotFound);  // permanent or no index
+    if (i < 0) return db.done(kDbNotFound);  // permanent or no index
     store::IdxKey k;
-    if (store::Result r = store::IdxFirstKey(db->cards->index(), i, k)) return db->fail(r);
-    return db->fail(DbErrorOf(store::IdxDeleteKey(db->cards->index(), i, k.bytes, k.length, k.rec)));
+    if (store::Result r = store::IdxFirstKey(db->cards->index(), i, k)) return db.done(r);
+    return db.done(DbErrorOf(store::IdxDeleteKey(db->cards->index(), i, k.bytes, k.length, k.rec)));
 }
 
 int CVNDB_CALL INDEX_RECORDFIELD(HDB h, uint32_t addr, int field) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
-    if (!addr) return db->fail(kDbBadArgument);
+    if (!addr) return db.done(kDbBadArgument);
     int i = card_index_of_field(field);
-    if (i < 0) return db->fail(kDbOk);  // indexed always, or never
-    if (!(db->hdr.config.fields[field].options & kFieldIndexed)) return db->fail(kDbOk);
+    if (i < 0) return db.done(kDbOk);  // indexed always, or never
+    if (!(db->hdr.config.fields[field].options & kFieldIndexed)) return db.done(kDbOk);
     store::StoreCardRecord r;
-    if (store::Result e = db->cards->read(r, addr)) return db->fail(e);
+    if (store::Result e = db->cards->read(r, addr)) return db.done(e);
     store::StoreKey key = store::StoreTextKey(i, r.text[store::kCardIndexText[static_cast<size_t>(i)]]);
     // A record changed since the flags were switched has its key already.
-    if (!store::IdxFindEntry(db->cards->index(), i, key.bytes, key.length, addr)) return db->fail(kDbOk);
-    return db->fail(DbErrorOf(store::StoreInsertKeys(db->cards->index(), &key, 1, addr)));
+    if (!store::IdxFindEntry(db->cards->index(), i, key.bytes, key.length, addr)) return db.done(kDbOk);
+    return db.done(DbErrorOf(store::StoreInsertKeys(db->cards->index(), &key, 1, addr)));
 }
 
 // The contact store keys every contact in all its indexes: contact field

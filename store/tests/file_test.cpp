@@ -128,7 +128,7 @@ TEST(StoreFiles, HeaderLockRetriesTenMoreTimesThenFails) {
     StoreFile a = StoreFileOpenShared(p, kOpenReadWrite, false);
     StoreFile b = StoreFileOpenShared(p, kOpenReadWrite, false);
     int waits = 0;
-    LockWait count = [&] { ++waits; };
+    LockWait count = [&](int) { ++waits; };
     ASSERT_TRUE(StoreLockRange(a, 0, 37, count));
     EXPECT_EQ(0, waits);
     // Another handle of the same program is refused, after ten waits.
@@ -138,7 +138,7 @@ TEST(StoreFiles, HeaderLockRetriesTenMoreTimesThenFails) {
     EXPECT_TRUE(StoreLockRange(b, 37, 10, count));
     // The holder lets go during the waits: the lock is had on a later try.
     waits = 0;
-    LockWait release_on_third = [&] {
+    LockWait release_on_third = [&](int) {
         if (++waits == 3) a.unlock(0, 37);
     };
     EXPECT_TRUE(StoreLockRange(b, 0, 37, release_on_third));

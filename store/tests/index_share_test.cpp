@@ -106,7 +106,7 @@ TEST(IndexSharing, AHeldHeaderLockFailsTheOperationAfterTenWaits) {
     EXPECT_FALSE(refused);
     // Released during the waits: the operation goes through.
     env.waits = 0;
-    env.lock_wait = [&] {
+    env.lock_wait = [&](int) {
         if (++env.waits == 4) other.unlock(0, 209);
     };
     EXPECT_EQ(Result::kOk, put(*a, 1));
@@ -200,7 +200,7 @@ constexpr int kPerProcess = 300;
 // Inserts kPerProcess keys from base, each its own committed change.
 bool write_keys(const std::string& path, int base) {
     StoreEnv env;
-    env.lock_wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    env.lock_wait = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     auto h = storetest::made<IdxHandle>(IdxOpen, env, path, "two");
     if (!h) return false;
     for (int i = 0; i < kPerProcess; ++i) {

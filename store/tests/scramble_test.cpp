@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "common/storekey.h"
 #include "store/header.h"
@@ -27,17 +28,20 @@ TEST(Scrambler, ChainsKeyAndCarryOverKeyLengthPlusOnePositions) {
 TEST(Scrambler, UnscrambleUndoesScrambleForEveryLength) {
     uint8_t key[18];
     for (int i = 0; i < 18; ++i) key[i] = static_cast<uint8_t>(0x35 * i + 11);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+    // Whole pages and more than the scrambler takes at once.
+    for (size_t n : {1023, 1024, 1025, 1038, 2100}) lengths.push_back(n);
     for (uint16_t klen = 1; klen <= 17; ++klen) {
-        for (size_t n = 0; n <= 40; ++n) {
-            uint8_t plain[40], b[40], ref[40];
+        for (size_t n : lengths) {
+            std::vector<uint8_t> plain(n), b, ref;
             for (size_t i = 0; i < n; ++i) plain[i] = static_cast<uint8_t>(i * 7 + klen);
-            std::memcpy(b, plain, n);
-            std::memcpy(ref, plain, n);
-            StoreScrambleBlock(b, n, key, klen, kScramble);
-            storetest::reference_scramble(ref, n, key, klen);
-            ASSERT_EQ(0, std::memcmp(b, ref, n)) << klen << " " << n;
-            StoreScrambleBlock(b, n, key, klen, kUnscramble);
-            ASSERT_EQ(0, std::memcmp(b, plain, n)) << klen << " " << n;
+            b = ref = plain;
+            StoreScrambleBlock(b.data(), n, key, klen, kScramble);
+            storetest::reference_scramble(ref.data(), n, key, klen);
+            ASSERT_EQ(b, ref) << klen << " " << n;
+            StoreScrambleBlock(b.data(), n, key, klen, kUnscramble);
+            ASSERT_EQ(b, plain) << klen << " " << n;
         }
     }
 }

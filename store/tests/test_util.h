@@ -76,7 +76,7 @@ struct TestEnv : store::StoreEnv {
     std::atomic<int> waits{0};
     uint32_t now = 0x12345678;
     TestEnv() {
-        lock_wait = [this] { ++waits; };
+        lock_wait = [this](int) { ++waits; };
         clock = [this] { return now; };
     }
 };
