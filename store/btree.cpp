@@ -18,6 +18,13 @@ namespace store {
 namespace {
 int sign(int64_t v) { return (v > 0) - (v < 0); }
 
+// Of two neighbours on a level, a must sort before b (in older files, of
+// equal keys, not after): a level that comes back to earlier keys loops.
+bool in_order(IdxAccess::H& h, int index, const IdxEntry& a, const IdxEntry& b) {
+    int c = IdxAccess::compare(h, index, a, b);
+    return h.new_layout() ? c < 0 : c <= 0;
+}
+
 int64_t int_key(const IdxEntry& e, size_t width) {
     // Key bytes behind key_len are zero in an IdxEntry, so a short key
     // reads as if padded with zeros.
@@ -113,7 +120,7 @@ Result IdxAccess::descend_leftmost(H& h, int index, uint32_t* page) {
     }
 }
 
-Result IdxAccess::step_next(H& h, uint32_t* page, size_t* pos) {
+Result IdxAccess::step_next(H& h, int index, uint32_t* page, size_t* pos) {
     uint8_t* b = buf(h, 3);
     if (Result e = read_page(h, *page, b)) return e;
     IdxPage p(b, h.new_layout());
@@ -129,14 +136,15 @@ Result IdxAccess::step_next(H& h, uint32_t* page, size_t* pos) {
     if (--h.walk_budget_ < 0) return Result::kDamaged;
     uint32_t from = *page;
     bool leaf = p.leaf();
+    IdxEntry left = p.entry_at(*pos);
     if (Result e = read_page(h, next, b)) return e;
-    if (p.prev() != from || p.leaf() != leaf) return Result::kDamaged;
+    if (p.prev() != from || p.leaf() != leaf || !in_order(h, index, left, p.entry_at(0))) return Result::kDamaged;
     *page = next;
     *pos = 0;
     return Result::kOk;
 }
 
-Result IdxAccess::step_prev(H& h, uint32_t* page, size_t* pos) {
+Result IdxAccess::step_prev(H& h, int index, uint32_t* page, size_t* pos) {
     uint8_t* b = buf(h, 3);
     if (Result e = read_page(h, *page, b)) return e;
     IdxPage p(b, h.new_layout());
@@ -150,8 +158,10 @@ Result IdxAccess::step_prev(H& h, uint32_t* page, size_t* pos) {
     if (--h.walk_budget_ < 0) return Result::kDamaged;
     uint32_t from = *page;
     bool leaf = p.leaf();
+    IdxEntry right = p.entry_at(0);
     if (Result e = read_page(h, prev, b)) return e;
-    if (p.next() != from || p.leaf() != leaf) return Result::kDamaged;
+    if (p.next() != from || p.leaf() != leaf || !in_order(h, index, p.entry_at(p.last_off()), right))
+        return Result::kDamaged;
     *page = prev;
     *pos = p.last_off();
     return Result::kOk;
@@ -171,7 +181,7 @@ Result IdxAccess::find_exact(H& h, int index, const IdxEntry& k, uint32_t* page,
             return Result::kOk;
         }
         if (compare(h, index, k, cur) != 0) return Result::kOk;
-        Result s = step_next(h, page, pos);
+        Result s = step_next(h, index, page, pos);
         if (s == Result::kNotFound) return Result::kOk;
         if (s) return s;
     }

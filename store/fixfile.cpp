@@ -14,7 +14,21 @@ using S = RecFixSlotLayout;
 }  // namespace
 
 bool RecFixFile::valid(uint32_t a) const {
-    return a >= H::kSize && static_cast<int64_t>(a) + static_cast<int64_t>(slot_size()) <= size_;
+    return a >= H::kSize && (a - H::kSize) % slot_size() == 0 &&
+           static_cast<int64_t>(a) + static_cast<int64_t>(slot_size()) <= size_;
+}
+
+bool RecFixFile::off_grid(uint32_t a) const {
+    return a >= H::kSize && static_cast<int64_t>(a) < size_ && (a - H::kSize) % slot_size() != 0;
+}
+
+Result RecFixFile::check_lists() const {
+    if (size_ < static_cast<int64_t>(H::kSize) || (size_ - H::kSize) % slot_size()) return Result::kDamaged;
+    uint32_t first = field(H::First::offset), last = field(H::Last::offset), count = field(H::Count::offset);
+    if (count == 0) return first == 0 && last == 0 ? Result::kOk : Result::kDamaged;
+    uint64_t slots = static_cast<uint64_t>(size_ - H::kSize) / slot_size();
+    if (!valid(first) || !valid(last) || count > slots) return Result::kDamaged;
+    return Result::kOk;
 }
 
 Result RecFixFile::lock_header() {
@@ -31,7 +45,7 @@ Result RecFixFile::write_header() { return RecWriteHeaderUnlock(file_, hdr_.data
 
 Result RecFixFile::read_head(uint32_t a, uint8_t* head) {
     if (!valid(a)) size_ = file_.size();
-    if (!valid(a)) return Result::kNotFound;
+    if (!valid(a)) return off_grid(a) ? Result::kDamaged : Result::kNotFound;
     return file_.read_at(a, head, S::kHead) ? Result::kOk : Result::kIo;
 }
 
@@ -84,6 +98,7 @@ Result RecFixFile::open(StoreEnv& env, const std::string& path, std::string_view
     if (!f->scratch_) return Result::kNoMemory;
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
     f->size_ = f->file_.size();
+    if (Result e = f->check_lists()) return e;
     out = std::move(f);
     return Result::kOk;
 }
@@ -98,10 +113,13 @@ Result RecFixFile::add(const uint8_t* rec, uint32_t& addr) {
     uint8_t head[S::kHead];
     uint32_t slot = 0;
     uint32_t free_head = field(H::FreeHead::offset);
-    if (valid(free_head) && !read_head(free_head, head) && codec::get<S::Deleted>(head) == 1) {
-        slot = free_head;
+    if (valid(free_head)) {
+        if (Result e = read_head(free_head, head)) return fail(e);
         uint32_t next = codec::get<S::Next>(head);
-        set_field(H::FreeHead::offset, valid(next) && next != slot ? next : 0);
+        if (codec::get<S::Deleted>(head) != 1 || next == free_head || (next != 0 && !valid(next)))
+            return fail(Result::kDamaged);
+        slot = free_head;
+        set_field(H::FreeHead::offset, next);
     } else {
         set_field(H::FreeHead::offset, 0);
         if (size_ < static_cast<int64_t>(H::kSize) || size_ + static_cast<int64_t>(slot_size()) > UINT32_MAX)
@@ -177,7 +195,7 @@ Result RecFixFile::rewrite(uint32_t addr, const uint8_t* rec) {
 
 Result RecFixFile::read(uint32_t addr, uint8_t* rec) {
     if (!valid(addr)) size_ = file_.size();
-    if (!valid(addr)) return Result::kNotFound;
+    if (!valid(addr)) return off_grid(addr) ? Result::kDamaged : Result::kNotFound;
     // The slot head with the record: a deleted slot holds no record.
     uint8_t* slot = scratch_.get();
     if (!file_.read_at(addr, slot, slot_size())) return Result::kIo;
@@ -194,16 +212,37 @@ Result RecFixFile::query(size_t off, uint32_t& v) {
     return Result::kOk;
 }
 
-Result RecFixFile::first(uint32_t& addr) { return RecListEnd(query(H::First::offset, addr), addr); }
-Result RecFixFile::last(uint32_t& addr) { return RecListEnd(query(H::Last::offset, addr), addr); }
+// The first (or last) slot of the list: in use, linking to none before
+// (or after) it.
+Result RecFixFile::end(size_t head, size_t link, uint32_t& addr) {
+    uint32_t a = 0;
+    if (Result e = RecListEnd(query(head, a), a)) return e;
+    uint8_t h[S::kHead];
+    if (!valid(a)) return Result::kDamaged;
+    if (Result e = read_head(a, h)) return e;
+    if (codec::get<S::Deleted>(h) != 0 || codec::get_u32(h, link) != 0) return Result::kDamaged;
+    addr = a;
+    return Result::kOk;
+}
+
+Result RecFixFile::first(uint32_t& addr) { return end(H::First::offset, S::Prev::offset, addr); }
+Result RecFixFile::last(uint32_t& addr) { return end(H::Last::offset, S::Next::offset, addr); }
 
 Result RecFixFile::count(uint32_t& n) { return query(H::Count::offset, n); }
 
+// A neighbour must be in use and link back, so a walk never loops.
 Result RecFixFile::neighbour(uint32_t addr, bool forward, uint32_t& out) {
     uint8_t h[S::kHead];
     if (Result e = read_head(addr, h)) return e;
-    out = forward ? codec::get<S::Next>(h) : codec::get<S::Prev>(h);
-    return out ? Result::kOk : Result::kNotFound;
+    uint32_t n = forward ? codec::get<S::Next>(h) : codec::get<S::Prev>(h);
+    if (n == 0) return Result::kNotFound;
+    if (n == addr) return Result::kDamaged;
+    uint8_t nh[S::kHead];
+    if (Result e = read_head(n, nh)) return e == Result::kNotFound ? Result::kDamaged : e;
+    uint32_t back = forward ? codec::get<S::Prev>(nh) : codec::get<S::Next>(nh);
+    if (codec::get<S::Deleted>(nh) != 0 || back != addr) return Result::kDamaged;
+    out = n;
+    return Result::kOk;
 }
 
 Result RecFixFile::next(uint32_t addr, uint32_t& neighbour_out) { return neighbour(addr, true, neighbour_out); }

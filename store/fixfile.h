@@ -16,9 +16,13 @@
 //   offset 8   2  1 = deleted (free), 0 = in use
 //   offset 10  R  the record, scrambled with the header's password slot
 //                 when the file has a password; the slot head is plain
-// A slot address is valid when the whole slot lies in the file from 55 on.
-// A free-list head is taken only when it is valid and marked free;
-// otherwise new slots go at the end of the file.
+// A slot address is valid when the whole slot lies in the file on its
+// grid of slots (55 + (10 + R) k). A file whose length is off the grid, or
+// whose list names slots outside it, is damaged and does not open. A list
+// neighbour that does not link back, or is marked free, is damage, and so
+// is a free-list head that names a slot in use or a free slot that links
+// back to itself; a free-list head outside the file is passed over and new
+// slots go at the end of the file.
 //
 // Adds and deletes lock the header (ten more tries with the environment's
 // wait), re-read it, write it back (unlocking) and commit by closing and
@@ -100,6 +104,9 @@ private:
     explicit RecFixFile(StoreEnv& env) : env_(env) {}
     size_t slot_size() const { return RecFixSlotLayout::kHead + rec_len_; }
     bool valid(uint32_t a) const;
+    bool off_grid(uint32_t a) const;
+    Result check_lists() const;
+    Result end(size_t head, size_t link, uint32_t& addr);
     Result lock_header();
     void unlock() { file_.unlock(0, RecFixFileHeader::kSize); }
     Result write_header();

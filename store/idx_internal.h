@@ -180,8 +180,10 @@ struct IdxAccess {
     static int page_search(H& h, int index, const IdxPage& p, const IdxEntry& k, bool for_insert, size_t* pos);
     static Result descend(H& h, int index, const IdxEntry& k, bool for_insert, uint32_t* page, size_t* pos, int* cmp);
     static Result descend_leftmost(H& h, int index, uint32_t* page);
-    static Result step_next(H& h, uint32_t* page, size_t* pos);  // kNotFound at the end
-    static Result step_prev(H& h, uint32_t* page, size_t* pos);
+    // kNotFound at the end; crossing to the next (previous) page, the entry
+    // reached must sort after (before) the one left, or the level is damaged.
+    static Result step_next(H& h, int index, uint32_t* page, size_t* pos);
+    static Result step_prev(H& h, int index, uint32_t* page, size_t* pos);
     static Result find_exact(H& h, int index, const IdxEntry& k, uint32_t* page, size_t* pos, bool* found);
     static Result tree_insert(H& h, int index, uint32_t page, size_t pos, const IdxEntry& k);
     static Result tree_delete(H& h, int index, uint32_t page, size_t pos);

@@ -399,7 +399,7 @@ struct IdxOps {
         if (!e) {
             uint32_t page = h.cur_page_;
             size_t pos = h.cur_pos_;
-            Result s = forward ? A::step_next(h, &page, &pos) : A::step_prev(h, &page, &pos);
+            Result s = forward ? A::step_next(h, index, &page, &pos) : A::step_prev(h, index, &page, &pos);
             if (!s) {
                 e = entry_at(h, page, pos, h.cur_);
                 h.cur_page_ = page;
@@ -486,7 +486,7 @@ struct IdxOps {
         while (!e && !h.stale_ && got < max) {
             uint32_t page = h.cur_page_;
             size_t pos = h.cur_pos_;
-            Result s = A::step_next(h, &page, &pos);
+            Result s = A::step_next(h, index, &page, &pos);
             if (s == Result::kNotFound) {
                 h.cur_.key_len = -1;
                 break;
@@ -524,7 +524,7 @@ struct IdxOps {
             size_t pos;
             bool found;
             e = A::find_exact(h, index, k, &page, &pos, &found);
-            Result s = e ? e : found ? A::step_next(h, &page, &pos) : Result::kOk;
+            Result s = e ? e : found ? A::step_next(h, index, &page, &pos) : Result::kOk;
             while (!e && got < max) {
                 if (s == Result::kNotFound) break;
                 if (s) {
@@ -538,7 +538,7 @@ struct IdxOps {
                 h.cur_pos_ = pos;
                 if (entry.key_len <= 0) break;
                 hand_out(entry, out[got++]);
-                s = A::step_next(h, &page, &pos);
+                s = A::step_next(h, index, &page, &pos);
             }
         }
         if (locked) A::unlock_header(h);
@@ -616,7 +616,7 @@ struct IdxOps {
         // re-sought by the next cursor operation.
         uint32_t np = page;
         size_t npos = pos;
-        Result s = A::step_next(h, &np, &npos);
+        Result s = A::step_next(h, index, &np, &npos);
         if (!s) {
             s = entry_at(h, np, npos, h.cur_);
             h.cur_page_ = np;

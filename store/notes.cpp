@@ -14,8 +14,12 @@ using N = NoteBlockLayout;
 }  // namespace
 
 bool NoteStore::valid(uint32_t a) const {
-    return a != kNoteNone && a >= H::kSize &&
+    return a != kNoteNone && a >= H::kSize && (a - H::kSize) % kNoteBlockSize == 0 &&
            static_cast<int64_t>(a) + static_cast<int64_t>(kNoteBlockSize) <= size_;
+}
+
+bool NoteStore::off_grid(uint32_t a) const {
+    return a != kNoteNone && a >= H::kSize && static_cast<int64_t>(a) < size_ && (a - H::kSize) % kNoteBlockSize != 0;
 }
 
 uint64_t NoteStore::block_limit() const {
@@ -50,7 +54,7 @@ Result NoteStore::write_header() {
 
 Result NoteStore::raw_read(uint32_t a, uint8_t* buf) {
     if (!valid(a)) size_ = file_.size();
-    if (!valid(a)) return Result::kNotFound;
+    if (!valid(a)) return off_grid(a) ? Result::kDamaged : Result::kNotFound;
     if (!file_.read_at(a, buf, kNoteBlockSize)) return Result::kIo;
     key_.apply(buf, kNoteBlockSize, kUnscramble);
     if (codec::get<N::Next>(buf) == a) codec::put<N::Next>(buf, kNoteNone);
@@ -96,6 +100,7 @@ Result NoteStore::open(StoreEnv& env, const std::string& base, std::string_view 
     if (StorePasswordLength(hdr, kNoteShape) > kPasswordSlotSize) return Result::kDamaged;
     StoredPassword pw = StoreMakePassword(password, PasswordCase::kLanguage, &env.lang, env.builtin_key);
     if (!StorePasswordMatches(hdr, kNoteShape, pw)) return Result::kBadPassword;
+    if ((h->size_ - static_cast<int64_t>(H::kSize)) % static_cast<int64_t>(kNoteBlockSize)) return Result::kDamaged;
     h->key_ = StoreDataKey(hdr, kNoteShape);
     out = std::move(h);
     return Result::kOk;
@@ -103,7 +108,9 @@ Result NoteStore::open(StoreEnv& env, const std::string& base, std::string_view 
 
 Result NoteStore::read_block(uint8_t* buf, uint32_t addr) {
     if (addr < H::kSize || addr == kNoteNone) return Result::kNotFound;
-    return raw_read(addr, buf);
+    if (Result e = raw_read(addr, buf)) return e;
+    // A count larger than the text area would have a reader run past it.
+    return codec::get<N::Count>(buf) > N::Text::width ? Result::kDamaged : Result::kOk;
 }
 
 Result NoteStore::write_block(uint8_t* buf, uint32_t addr) {
@@ -157,20 +164,26 @@ Result NoteStore::free_chain(uint32_t first) {
         file_.unlock(0, H::kSize);
         return Result::kNotFound;
     }
-    set_free_head(first);
-    if (Result e = write_header()) return e;
-    // The chain's last readable block leads on to the old free list.
+    // The whole chain first: it must end within the file, and not run into
+    // the free list (which would then come back to itself).
     uint8_t b[kNoteBlockSize];
     uint32_t at = first;
-    if (raw_read(at, b)) return Result::kOk;
+    Result e = read_block(b, at);
     uint64_t limit = block_limit();
-    for (uint64_t steps = 0; steps < limit; ++steps) {
+    for (uint64_t steps = 0; !e; ++steps) {
         uint32_t next = codec::get<N::Next>(b);
-        uint8_t nb[kNoteBlockSize];
-        if (next == kNoteNone || next == first || next < H::kSize || raw_read(next, nb)) break;
-        at = next;
-        std::memcpy(b, nb, sizeof b);
+        if (next == kNoteNone) break;
+        if (next == old_head || steps >= limit) e = Result::kDamaged;
+        else if ((e = read_block(b, next)) == Result::kNotFound) e = Result::kDamaged;
+        else at = next;
     }
+    if (e) {
+        file_.unlock(0, H::kSize);
+        return e;
+    }
+    set_free_head(first);
+    if (Result w = write_header()) return w;
+    // The chain's last block leads on to the old free list.
     codec::put<N::Next>(b, old_head);
     return raw_write(at, b);
 }
@@ -180,16 +193,17 @@ Result NoteStore::search(uint32_t first, std::string_view text) {
     std::string pattern(text);
     std::string window;
     uint8_t b[kNoteBlockSize];
-    if (first < H::kSize) return Result::kNotFound;
-    if (Result e = raw_read(first, b)) return e;
+    if (Result e = read_block(b, first)) return e;
     uint64_t limit = block_limit();
     uint64_t steps = 0;
     size_t i = 0;
     for (;;) {
-        size_t count = std::min<size_t>(codec::get<N::Count>(b), N::Text::width);
+        size_t count = codec::get<N::Count>(b);
         if (i >= count) {
             uint32_t next = codec::get<N::Next>(b);
-            if (++steps >= limit || next == kNoteNone || next < H::kSize || raw_read(next, b)) break;
+            if (next == kNoteNone) break;
+            if (++steps >= limit) return Result::kDamaged;
+            if (Result e = read_block(b, next)) return e == Result::kNotFound ? Result::kDamaged : e;
             i = 0;
             continue;
         }

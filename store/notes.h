@@ -16,9 +16,11 @@
 //   offset 10  4  previous block (the writer's)
 //   offset 14 256 text
 // A free block's next field continues the free list. A block address is
-// valid when the whole block lies in the file from 40 on; a block whose
-// next field names itself reads as the last of its chain. Walks stop
-// after as many blocks as the file holds.
+// valid when the whole block lies in the file on its grid of blocks (40 +
+// 270 k); a block whose next field names itself reads as the last of its
+// chain. A file whose length is off the grid does not open; a block whose
+// count is above 256, a chain link that is neither -1 nor valid, and a
+// chain longer than the file holds are damage (kDamaged).
 //
 // Every write commits by closing and reopening the file.
 #pragma once
@@ -75,8 +77,8 @@ public:
     NoteStore& operator=(const NoteStore&) = delete;
 
     // buf holds 270 bytes. An address inside the header or beyond the file
-    // is kNotFound; a block whose count is above 256 is not written
-    // (kBadArgument).
+    // is kNotFound, one off the grid kDamaged; a block whose count is above
+    // 256 reads as kDamaged and is not written (kBadArgument).
     Result read_block(uint8_t* buf, uint32_t addr);
     Result write_block(uint8_t* buf, uint32_t addr);
     Result alloc_block(uint32_t& addr);
@@ -94,6 +96,7 @@ public:
 private:
     explicit NoteStore(StoreEnv& env) : env_(env) {}
     bool valid(uint32_t a) const;
+    bool off_grid(uint32_t a) const;
     uint64_t block_limit() const;
     Result lock_header();
     Result write_header();

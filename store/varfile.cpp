@@ -21,7 +21,22 @@ bool contains(const uint32_t* v, size_t n, uint32_t a) { return std::find(v, v +
 }  // namespace
 
 bool RecVarFile::valid(uint32_t a) const {
-    return a >= kFirstBlock && static_cast<int64_t>(a) + static_cast<int64_t>(kRecVarBlockSize) <= size_;
+    return a >= kFirstBlock && (a - kFirstBlock) % kRecVarBlockSize == 0 &&
+           static_cast<int64_t>(a) + static_cast<int64_t>(kRecVarBlockSize) <= size_;
+}
+
+bool RecVarFile::off_grid(uint32_t a) const {
+    return a >= kFirstBlock && static_cast<int64_t>(a) < size_ && (a - kFirstBlock) % kRecVarBlockSize != 0;
+}
+
+// The list as the header states it must lie inside a whole file.
+Result RecVarFile::check_lists() const {
+    if (size_ < static_cast<int64_t>(kFirstBlock) || (size_ - kFirstBlock) % kRecVarBlockSize) return Result::kDamaged;
+    uint32_t first = head_field(H::First::offset), last = head_field(H::Last::offset);
+    uint32_t count = head_field(H::Count::offset);
+    if (count == 0) return first == 0 && last == 0 ? Result::kOk : Result::kDamaged;
+    if (!valid(first) || !valid(last) || count > block_limit()) return Result::kDamaged;
+    return Result::kOk;
 }
 
 uint64_t RecVarFile::block_limit() const {
@@ -57,9 +72,10 @@ Result RecVarFile::write_block(uint32_t a, const uint8_t* b) {
     return Result::kOk;
 }
 
-// Takes the free list's head when it is a whole free block (its next
-// field valid or 0, zeros elsewhere); a damaged list is dropped. Otherwise
-// the block goes at the end of the file. The caller writes the block.
+// Takes the free list's head when it is valid: it must be a whole free
+// block (its next field valid or 0, zeros elsewhere), else the list is
+// damaged. Otherwise the block goes at the end of the file. The caller
+// writes the block.
 Result RecVarFile::alloc_block(uint32_t* a) {
     uint32_t head = head_field(H::FreeHead::offset);
     if (valid(head)) {
@@ -67,11 +83,10 @@ Result RecVarFile::alloc_block(uint32_t* a) {
         if (Result e = read_block(head, b)) return e;
         uint32_t next = codec::get_u32(b, 0);
         bool free_block = std::all_of(b + 4, b + sizeof b, [](uint8_t x) { return x == 0; });
-        if (free_block && next != head && (next == 0 || valid(next))) {
-            set_head_field(H::FreeHead::offset, next);
-            *a = head;
-            return Result::kOk;
-        }
+        if (!free_block || next == head || (next != 0 && !valid(next))) return Result::kDamaged;
+        set_head_field(H::FreeHead::offset, next);
+        *a = head;
+        return Result::kOk;
     }
     set_head_field(H::FreeHead::offset, 0);
     if (size_ < static_cast<int64_t>(kFirstBlock) || size_ > static_cast<int64_t>(UINT32_MAX - kRecVarBlockSize))
@@ -131,6 +146,7 @@ Result RecVarFile::open(StoreEnv& env, const std::string& path, std::string_view
     f->unlock();
     if (Result e = StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecVarSignature, {kRecVarVersion})) return e;
     if (!RecPasswordOpens(f->hdr_.data(), password, env)) return Result::kBadPassword;
+    if (Result e = f->check_lists()) return e;
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
     out = std::move(f);
     return Result::kOk;
@@ -190,7 +206,7 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
         size_ = file_.size();
         return valid(a);
     };
-    if (!usable(addr)) return Result::kNotFound;
+    if (!usable(addr)) return off_grid(addr) ? Result::kDamaged : Result::kNotFound;
     // Blocks added together lie one behind the other: one read fetches
     // several, and a block outside the span is read on its own.
     uint8_t span[kReadAhead * kRecVarBlockSize];
@@ -217,6 +233,8 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
         std::memcpy(buf + n_got, b + B::Data::offset, n);
         n_got += n;
         addr = codec::get<B::NextBlock>(b);
+        // A link out of the file would end the record early.
+        if (addr != 0 && !usable(addr)) return Result::kDamaged;
     }
     got = n_got;
     return Result::kOk;
@@ -310,18 +328,41 @@ Result RecVarFile::query(size_t off, uint32_t& v) {
     return Result::kOk;
 }
 
-Result RecVarFile::first(uint32_t& addr) { return RecListEnd(query(H::First::offset, addr), addr); }
-Result RecVarFile::last(uint32_t& addr) { return RecListEnd(query(H::Last::offset, addr), addr); }
+// The first (or last) record of the list, which links to none before (or
+// after) it.
+Result RecVarFile::end(size_t head, size_t link, uint32_t& addr) {
+    uint32_t a = 0;
+    if (Result e = RecListEnd(query(head, a), a)) return e;
+    if (!valid(a)) return Result::kDamaged;
+    uint8_t b[kRecVarBlockSize];
+    if (Result e = read_block(a, b)) return e;
+    if (codec::get_u32(b, link) != 0) return Result::kDamaged;
+    addr = a;
+    return Result::kOk;
+}
+
+Result RecVarFile::first(uint32_t& addr) { return end(H::First::offset, B::PrevRecord::offset, addr); }
+Result RecVarFile::last(uint32_t& addr) { return end(H::Last::offset, B::NextRecord::offset, addr); }
 
 Result RecVarFile::count(uint32_t& n) { return query(H::Count::offset, n); }
 
+// A neighbour must link back: a list whose link goes back to an earlier
+// record, or out of the file, is damaged, so a walk never loops.
 Result RecVarFile::neighbour(uint32_t addr, size_t field, uint32_t& out) {
     if (!valid(addr)) size_ = file_.size();
-    if (!valid(addr)) return Result::kNotFound;
+    if (!valid(addr)) return off_grid(addr) ? Result::kDamaged : Result::kNotFound;
     uint8_t b[kRecVarBlockSize];
     if (Result e = read_block(addr, b)) return e;
-    out = codec::get_u32(b, field);
-    return out ? Result::kOk : Result::kNotFound;
+    uint32_t n = codec::get_u32(b, field);
+    if (n == 0) return Result::kNotFound;
+    if (!valid(n)) size_ = file_.size();
+    if (n == addr || !valid(n)) return Result::kDamaged;
+    uint8_t nb[kRecVarBlockSize];
+    if (Result e = read_block(n, nb)) return e;
+    size_t back = field == B::NextRecord::offset ? B::PrevRecord::offset : B::NextRecord::offset;
+    if (codec::get_u32(nb, back) != addr) return Result::kDamaged;
+    out = n;
+    return Result::kOk;
 }
 
 Result RecVarFile::next(uint32_t addr, uint32_t& neighbour_out) {

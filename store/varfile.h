@@ -22,10 +22,15 @@
 // data. A free block holds the next free block's address at offset 0 and
 // zeros elsewhere.
 //
-// An address is valid when a whole block lies there: from 53 on and
-// ending inside the file. An invalid list or chain address ends a walk,
-// and no walk visits more blocks than the file holds, so a damaged file
-// gives short reads and errors, never a loop or a read out of bounds.
+// An address is valid when a whole block lies there on the file's grid of
+// blocks (53 + 128 k) inside the file. A file whose length is off the
+// grid, or whose list names records outside it, is damaged (it was cut)
+// and does not open. A chain or list link that is neither 0 nor valid, a
+// list neighbour that does not link back, and a chain longer than the
+// file holds are damage (kDamaged): a walk never loops, never reads out of
+// bounds and never answers with part of a record. A free-list head that
+// is not valid is passed over (new blocks go at the end); a free block
+// that is not one, or links back to itself, is damage.
 //
 // Every change locks the header bytes (ten more tries with the
 // environment's wait), re-reads the header, writes it back at the end
@@ -102,7 +107,8 @@ public:
     Result last(uint32_t& addr);
     Result count(uint32_t& n);
     // List neighbours from the record's first block, without the lock;
-    // kNotFound when there is none.
+    // kNotFound when there is none, kDamaged when the link leaves the file
+    // or the neighbour does not link back.
     Result next(uint32_t addr, uint32_t& neighbour);
     Result prev(uint32_t addr, uint32_t& neighbour);
 
@@ -115,7 +121,10 @@ public:
 private:
     explicit RecVarFile(StoreEnv& env) : env_(env) {}
     bool valid(uint32_t a) const;
+    // Inside the file but off its grid of blocks.
+    bool off_grid(uint32_t a) const;
     uint64_t block_limit() const;
+    Result check_lists() const;
     Result lock_header();
     Result write_header();  // writes and unlocks
     void unlock();
@@ -128,6 +137,7 @@ private:
     uint32_t head_field(size_t off) const { return codec::get_u32(hdr_.data(), off); }
     void set_head_field(size_t off, uint32_t v) { codec::put_u32(hdr_.data(), off, v); }
     Result query(size_t off, uint32_t& v);
+    Result end(size_t head, size_t link, uint32_t& addr);
     Result neighbour(uint32_t addr, size_t field, uint32_t& out);
 
     StoreEnv& env_;

@@ -915,23 +915,28 @@ uint32_t CVNDB_CALL COUNT_HISTORY(HDB h, uint32_t record) {
 
 namespace {
 
-// Position of item, its bytes in data; 0 when it has none.
-uint32_t find_item(CvnDatabase& d, int item, std::vector<uint8_t>& data) {
+// The position of item in *at (0 when there is none) and its bytes in
+// data. The walk of the list ends at its end, at its count, or at damage
+// (the list checks every link both ways).
+int find_item(CvnDatabase& d, int item, std::vector<uint8_t>& data, uint32_t* at) {
+    *at = 0;
     uint32_t n = 0, a = 0;
     data.assign(kItemMax + 1, 0);
-    if (!d.items->count(n) && !d.items->first(a)) {
-        for (; n; --n) {
-            size_t got = 0;
-            if (!d.items->read(a, data.data(), data.size(), got) && got >= ItemLayout::kHead &&
-                codec::get<ItemLayout::Number>(data.data()) == static_cast<uint32_t>(item)) {
-                data.resize(got);
-                return a;
-            }
-            if (d.items->next(a, a)) break;
+    if (Result e = d.items->count(n)) return DbErrorOf(e);
+    Result r = d.items->first(a);
+    for (; !r && n; --n) {
+        size_t got = 0;
+        if (Result e = d.items->read(a, data.data(), data.size(), got)) return DbErrorOf(e);
+        if (got < ItemLayout::kHead) return kDbDamaged;
+        if (codec::get<ItemLayout::Number>(data.data()) == static_cast<uint32_t>(item)) {
+            data.resize(got);
+            *at = a;
+            return kDbOk;
         }
+        r = d.items->next(a, a);
     }
     data.clear();
-    return 0;
+    return r && r != Result::kNotFound ? DbErrorOf(r) : kDbOk;
 }
 
 }  // namespace
@@ -943,7 +948,11 @@ uint32_t CVNDB_CALL READ_DBITEM(HDB h, int item, size_t max, size_t* length, uin
     DbCall db(h, DbCall::kReads);
     if (!db || !db->items || item < 0 || item > 0xFFFF) return 0;
     std::vector<uint8_t> data;
-    uint32_t a = find_item(*db, item, data);
+    uint32_t a = 0;
+    if (int e = find_item(*db, item, data, &a)) {
+        db->fail(e);
+        return 0;
+    }
     if (!a) {
         db->fail(kDbNotFound);
         return 0;
@@ -963,7 +972,11 @@ uint32_t CVNDB_CALL WRITE_DBITEM(HDB h, uint32_t position, int item, size_t leng
     DbCall db(h, DbCall::kWrites);
     if (!db || !db->items || item < 0 || item > 0xFFFF || length > kMaxItem || (length && !buf)) return 0;
     std::vector<uint8_t> old;
-    uint32_t at = find_item(*db, item, old);
+    uint32_t at = 0;
+    if (int e = find_item(*db, item, old, &at)) {
+        db.done(e);
+        return 0;
+    }
     if (position && position != at) {
         db.done(kDbBadArgument);
         return 0;

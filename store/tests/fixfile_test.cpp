@@ -70,7 +70,7 @@ TEST(RecFixFile, DeletedSlotIsMarkedAndReused) {
     EXPECT_EQ(55u + 3 * 16, storetest::read_all(path).size());
 }
 
-TEST(RecFixFile, FreeHeadOutsideTheFileOrOnASlotInUseIsIgnored) {
+TEST(RecFixFile, FreeHeadOutsideTheFileIsIgnoredOneOnASlotInUseIsDamage) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
@@ -79,15 +79,23 @@ TEST(RecFixFile, FreeHeadOutsideTheFileOrOnASlotInUseIsIgnored) {
     uint32_t a = storetest::add(*f, r.data());
     RecFixClose(f);
     auto good = storetest::read_all(path);
-    for (uint32_t head : {0x00100000u, a}) {
+    auto with_head = [&](uint32_t head) {
         auto bad = good;
         codec::put_u32(bad.data(), 39, head);
         storetest::write_all(path, bad);
-        auto g = storetest::made<RecFixFile>(RecFixOpen, env, path, "");
-        ASSERT_TRUE(g);
-        EXPECT_EQ(a + 16, storetest::add(*g, r.data())) << head;
-        EXPECT_EQ(2u, storetest::count(*g));
-    }
+        return storetest::made<RecFixFile>(RecFixOpen, env, path, "");
+    };
+    auto g = with_head(0x00100000u);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(a + 16, storetest::add(*g, r.data()));
+    EXPECT_EQ(2u, storetest::count(*g));
+    // A free list leading into the list of records would hand out a slot
+    // in use.
+    g = with_head(a);
+    ASSERT_TRUE(g);
+    uint32_t slot = 0;
+    EXPECT_EQ(Result::kDamaged, g->add(r.data(), slot));
+    EXPECT_EQ(1u, storetest::count(*g));
 }
 
 TEST(RecFixFile, RecordsAreScrambledSlotHeadsAreNot) {

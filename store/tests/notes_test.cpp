@@ -100,7 +100,7 @@ TEST(NoteStore, SelfLinkedBlockReadsAsLastAndIsWrittenAsLast) {
     ASSERT_EQ(Result::kOk, h->read_block(r, a));
     EXPECT_EQ(kNoteNone, codec::get_u32(r, 4));
     EXPECT_EQ(Result::kNotFound, h->read_block(r, 20));
-    EXPECT_EQ(Result::kNotFound, h->read_block(r, a + 1));  // no whole block there
+    EXPECT_EQ(Result::kDamaged, h->read_block(r, a + 1));  // off the grid of blocks
 }
 
 TEST(NoteStore, PasswordUsesLanguageUpperCaseAndScramblesBlocks) {
@@ -153,7 +153,7 @@ TEST(NoteStore, SearchFindsTextAcrossBlocksIgnoringCase) {
     EXPECT_EQ(Result::kNotFound, h->search(5, "meet"));
 }
 
-TEST(NoteStore, DamagedFilesAreRefusedOrEndTheirWalks) {
+TEST(NoteStore, DamagedFilesAreRefusedOrAnswerDamage) {
     ScratchDir dir;
     TestEnv env;
     std::string base = dir.file("DB");
@@ -166,16 +166,28 @@ TEST(NoteStore, DamagedFilesAreRefusedOrEndTheirWalks) {
     ASSERT_EQ(Result::kOk, h->write_block(b, a));
     fill_block(b, 1, a, "bbbb");  // loops back to the first block
     ASSERT_EQ(Result::kOk, h->write_block(b, c));
-    EXPECT_EQ(Result::kNotFound, h->search(a, "zz"));
+    EXPECT_EQ(Result::kOk, h->search(a, "bbbb"));
+    EXPECT_EQ(Result::kDamaged, h->search(a, "zz"));
+    // Freeing a chain that does not end changes nothing.
+    uint32_t head = h->free_head();
+    EXPECT_EQ(Result::kDamaged, h->free_chain(a));
+    EXPECT_EQ(head, h->free_head());
+    fill_block(b, 1, kNoteNone, "bbbb");
+    ASSERT_EQ(Result::kOk, h->write_block(b, c));
     StoreNoteClose(h);
     auto counted = storetest::read_all(base + ".NDT");
     codec::put_u16(counted.data(), c + 8, 9999);  // a count beyond the text
     storetest::write_all(base + ".NDT", counted);
     ASSERT_EQ(Result::kOk, StoreNoteOpen(env, base, "", h));
-    EXPECT_EQ(Result::kOk, h->search(a, "bbbb"));
-    EXPECT_EQ(Result::kNotFound, h->search(a, "zz"));
-    EXPECT_EQ(Result::kOk, h->free_chain(a));
+    EXPECT_EQ(Result::kDamaged, h->read_block(b, c));
+    EXPECT_EQ(Result::kDamaged, h->search(a, "zz"));
+    EXPECT_EQ(Result::kDamaged, h->free_chain(a));
     StoreNoteClose(h);
+    // A file cut inside a block does not open.
+    auto whole = storetest::read_all(base + ".NDT");
+    storetest::write_all(base + ".NDT", std::vector<uint8_t>(whole.begin(), whole.end() - 5));
+    EXPECT_EQ(Result::kDamaged, StoreNoteOpen(env, base, "", h));
+    storetest::write_all(base + ".NDT", whole);
 
     auto file = storetest::read_all(base + ".NDT");
     auto bad = file;

@@ -226,7 +226,7 @@ TEST(RecVarFile, WrongSignatureVersionAndShortHeaderAreRefused) {
     EXPECT_FALSE(f);
 }
 
-TEST(RecVarFile, DamagedChainsEndWithoutLoopsOrOverruns) {
+TEST(RecVarFile, DamagedChainsAreDamageWithoutLoopsOrOverruns) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
@@ -248,9 +248,14 @@ TEST(RecVarFile, DamagedChainsEndWithoutLoopsOrOverruns) {
     auto g = with(a + 128 + 8, a);
     ASSERT_TRUE(g);
     EXPECT_EQ(0u, storetest::read(*g, a, buf, sizeof buf));
-    // A chain that leads out of the file ends there.
+    // A chain that leads out of the file, or off its grid of blocks, is
+    // damage, not the first part of the record.
+    size_t got = 0;
     g = with(a + 8, 0x7FFFFFF0);
-    EXPECT_EQ(114u, storetest::read(*g, a, buf, sizeof buf));
+    EXPECT_EQ(Result::kDamaged, g->read(a, buf, sizeof buf, got));
+    g = with(a + 8, a + 130);
+    EXPECT_EQ(Result::kDamaged, g->read(a, buf, sizeof buf, got));
+    EXPECT_EQ(Result::kDamaged, g->read(a + 1, buf, sizeof buf, got));
     // A data count above 114 is refused.
     auto bad = good;
     codec::put_u16(bad.data(), a + 12, 115);
@@ -270,10 +275,14 @@ TEST(RecVarFile, DamagedChainsEndWithoutLoopsOrOverruns) {
     EXPECT_EQ(0u, storetest::read(*g, 20, buf, sizeof buf));
     EXPECT_EQ(0u, storetest::read(*g, 0xFFFFFFFF, buf, sizeof buf));
     EXPECT_EQ(0u, storetest::next(*g, 0xFFFFFF00));
-    // A free list that leads to a block in use is not followed.
+    // A free list that leads to a block in use is damage; one whose head
+    // is outside the file is passed over.
     g = with(37, a);
     auto e = bytes(10);
-    uint32_t n = storetest::add(*g, e.data(), e.size());
+    uint32_t n = 0;
+    EXPECT_EQ(Result::kDamaged, g->add(e.data(), e.size(), n));
+    g = with(37, 0x7FFFFFF0);
+    n = storetest::add(*g, e.data(), e.size());
     EXPECT_NE(0u, n);
     EXPECT_EQ(10u, storetest::read(*g, n, buf, sizeof buf));
 }
