@@ -9,15 +9,9 @@
 #include <thread>
 
 #include "common/bytecodec.h"
+#include "child_process.h"
 #include "store/index.h"
 #include "test_util.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 using namespace store;
 using storetest::ScratchDir;
@@ -213,60 +207,6 @@ bool write_keys(const std::string& path, int base) {
     return true;
 }
 
-std::string self_path() {
-#ifdef _WIN32
-    char buf[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    return std::string(buf, n);
-#else
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-#endif
-}
-
-// Starts this test program again, running only the child writer.
-struct Child {
-#ifdef _WIN32
-    PROCESS_INFORMATION pi{};
-#else
-    pid_t pid = -1;
-#endif
-    bool start(const std::string& file) {
-        std::string filter = "--gtest_filter=IndexSharing.ChildWriter";
-#ifdef _WIN32
-        SetEnvironmentVariableA(kChildVar, file.c_str());
-        std::string cmd = "\"" + self_path() + "\" " + filter;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        SetEnvironmentVariableA(kChildVar, nullptr);
-        return ok != 0;
-#else
-        std::string exe = self_path();
-        pid = fork();
-        if (pid == 0) {
-            setenv(kChildVar, file.c_str(), 1);
-            execl(exe.c_str(), exe.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid > 0;
-#endif
-    }
-    int wait() {
-#ifdef _WIN32
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 1;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-        return static_cast<int>(code);
-#else
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-#endif
-    }
-};
-
 }  // namespace
 
 TEST(IndexSharing, ChildWriter) {
@@ -283,8 +223,8 @@ TEST(IndexSharing, TwoProcessesWriteOneFile) {
         auto h = storetest::made<IdxHandle>(IdxCreate, env, p, "two");
         storetest::add_index(*h, kKeyInt32);
     }
-    Child child;
-    ASSERT_TRUE(child.start(p));
+    storetest::ChildProcess child(storetest::SelfPath(), {"--gtest_filter=IndexSharing.ChildWriter"}, kChildVar, p);
+    ASSERT_TRUE(child.running());
     bool mine = write_keys(p, 0);
     EXPECT_EQ(0, child.wait());
     EXPECT_TRUE(mine);

@@ -8,88 +8,33 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
-
 #include "platform/cvndb.h"
 #include "platform/cvndb/tests/engine_util.h"
 #include "platform/cvndb/tests/integrity.h"
 #include "platform/cvndb/tests/workload.h"
+#include "store/tests/child_process.h"
 
 namespace {
 
 using enginetest::ScratchDir;
 
 // A writer process (platform/cvndb/tests/writer.cpp).
-class Writer {
-public:
-    explicit Writer(const std::vector<std::string>& args) {
+std::unique_ptr<storetest::ChildProcess> StartWriter(const std::vector<std::string>& args) {
 #ifdef _WIN32
-        std::string cmd = "cvndb_writer.EXE";
-        for (const std::string& a : args) cmd += " \"" + a + "\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        running_ = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+    return std::make_unique<storetest::ChildProcess>("cvndb_writer.EXE", args);
 #else
-        std::vector<std::string> all{CVNDB_WRITER};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        running_ = posix_spawn(&pid_, CVNDB_WRITER, nullptr, nullptr, argv.data(), environ) == 0;
+    return std::make_unique<storetest::ChildProcess>(CVNDB_WRITER, args);
 #endif
-    }
-    ~Writer() {
-        if (running_) kill();
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
+}
 
-    bool running() const { return running_; }
-    void kill() {
-        if (!running_) return;
-#ifdef _WIN32
-        TerminateProcess(pi_.hProcess, 9);
-#else
-        ::kill(pid_, SIGKILL);
-#endif
-        wait();
-    }
-    // The exit code (-1 when it did not end by itself).
-    int wait() {
-        if (!running_) return code_;
-        running_ = false;
-#ifdef _WIN32
-        WaitForSingleObject(pi_.hProcess, INFINITE);
-        DWORD c = 0;
-        GetExitCodeProcess(pi_.hProcess, &c);
-        CloseHandle(pi_.hProcess);
-        CloseHandle(pi_.hThread);
-        code_ = c == 9 ? -1 : static_cast<int>(c);
-#else
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-        return code_;
-    }
-
-private:
-#ifdef _WIN32
-    PROCESS_INFORMATION pi_{};
-#else
-    pid_t pid_ = 0;
-#endif
-    bool running_ = false;
-    int code_ = -1;
-};
+// A new, empty database at dir/name (closed again).
+std::string NewDatabase(const ScratchDir& dir, const std::string& name) {
+    std::string base = dir.file(name);
+    HDB made = CREATE_DB(base.c_str(), "", "", nullptr, 2, 0);
+    EXPECT_TRUE(made);
+    if (made) CLOSE_DB(made);
+    return base;
+}
 
 std::string ReadText(const std::string& path) {
     auto b = enginetest::read_all(path);
@@ -110,7 +55,7 @@ bool WaitReady(const std::string& log) {
 #ifdef _WIN32
 constexpr int kKills = 20;
 constexpr int kKillWithinMs = 300;
-constexpr int kStepsEach = 40;
+constexpr int kStepsEach = 80;
 #else
 constexpr int kKills = 200;
 constexpr int kKillWithinMs = 25;
@@ -144,10 +89,7 @@ void CheckAfter(const std::string& base, const std::string& prefix, workload::Lo
 
 TEST(EngineCrash, AWriterKilledAtRandomPointsLeavesTheDatabaseWhole) {
     ScratchDir dir;
-    std::string base = dir.file("K");
-    HDB made = CREATE_DB(base.c_str(), "", "", nullptr, 2, 0);
-    ASSERT_TRUE(made);
-    CLOSE_DB(made);
+    std::string base = NewDatabase(dir, "K");
     std::mt19937 rng(4711);
     workload::State model;
     int in_call = 0, steps = 0;
@@ -155,11 +97,11 @@ TEST(EngineCrash, AWriterKilledAtRandomPointsLeavesTheDatabaseWhole) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::string log = dir.file("log" + std::to_string(round));
         {
-            Writer w({base, log, "K", std::to_string(round + 1), "0"});
-            ASSERT_TRUE(w.running());
+            auto w = StartWriter({base, log, "K", std::to_string(round + 1), "0"});
+            ASSERT_TRUE(w->running());
             ASSERT_TRUE(WaitReady(log));
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % (kKillWithinMs * 1000)));
-            w.kill();
+            w->kill();
         }
         workload::LogReading lr = workload::ReadLog(ReadText(log), model);
         workload::State now;
@@ -177,15 +119,12 @@ TEST(EngineCrash, AWriterKilledAtRandomPointsLeavesTheDatabaseWhole) {
 
 TEST(EngineCrash, FourWritersAtOnceLoseNoWrite) {
     ScratchDir dir;
-    std::string base = dir.file("F");
-    HDB made = CREATE_DB(base.c_str(), "", "", nullptr, 2, 0);
-    ASSERT_TRUE(made);
-    CLOSE_DB(made);
+    std::string base = NewDatabase(dir, "F");
     const std::vector<std::string> prefixes = {"A", "B", "C", "D"};
-    std::vector<std::unique_ptr<Writer>> writers;
+    std::vector<std::unique_ptr<storetest::ChildProcess>> writers;
     for (size_t i = 0; i < prefixes.size(); ++i)
-        writers.push_back(std::make_unique<Writer>(std::vector<std::string>{
-            base, dir.file("log" + prefixes[i]), prefixes[i], std::to_string(100 + i), std::to_string(kStepsEach)}));
+        writers.push_back(StartWriter(
+            {base, dir.file("log" + prefixes[i]), prefixes[i], std::to_string(100 + i), std::to_string(kStepsEach)}));
     for (auto& w : writers) EXPECT_EQ(w->wait(), 0);
     HDB db = OPEN_DB(base.c_str());
     ASSERT_TRUE(db);
