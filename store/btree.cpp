@@ -84,6 +84,7 @@ Result IdxAccess::descend(H& h, int index, const IdxEntry& k, bool for_insert, u
         if (depth > h.page_limit_) return Result::kDamaged;
         if (Result e = read_page(h, addr, b)) return e;
         IdxPage p(b, h.new_layout());
+        if (depth == 0 && p.parent() != 0) return Result::kDamaged;  // a root has no parent
         size_t at;
         int c = page_search(h, index, p, k, for_insert, &at);
         if (p.leaf()) {
@@ -108,6 +109,7 @@ Result IdxAccess::descend_leftmost(H& h, int index, uint32_t* page) {
         if (depth > h.page_limit_) return Result::kDamaged;
         if (Result e = read_page(h, addr, b)) return e;
         IdxPage p(b, h.new_layout());
+        if (depth == 0 && p.parent() != 0) return Result::kDamaged;
         if (p.leaf()) {
             if (p.prev() != 0) return Result::kDamaged;
             *page = addr;

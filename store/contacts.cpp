@@ -199,7 +199,8 @@ Result ContactStore::remove_all_of(uint32_t owner) {
 
 Result ContactStore::read(StoreContactRecord& out, uint32_t addr) {
     size_t got = 0;
-    if (Result e = cdt_->read(addr, buf_.get(), kReadBuffer, got)) return e;
+    // Longer than any record of the store: the chain does not hold together.
+    if (Result e = cdt_->read(addr, buf_.get(), kReadBuffer, got)) return e == Result::kTooLong ? Result::kDamaged : e;
     // A free block reads as an empty record string: no contact is there.
     if (got == 0) return Result::kNotFound;
     return StoreContactUnpack(buf_.get(), got, out);

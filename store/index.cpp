@@ -110,7 +110,8 @@ void IdxAccess::commit(H& h) {
 // --- pages ---------------------------------------------------------------
 
 bool IdxAccess::valid_addr(const H& h, uint32_t a) {
-    return a >= kFirstPage && static_cast<int64_t>(a) + static_cast<int64_t>(kIdxPageSize) <= h.file_size_;
+    return a >= kFirstPage && (a - kFirstPage) % kIdxPageSize == 0 &&
+           static_cast<int64_t>(a) + static_cast<int64_t>(kIdxPageSize) <= h.file_size_;
 }
 
 Result IdxAccess::read_raw(H& h, uint32_t a, uint8_t* b) {
@@ -156,6 +157,8 @@ Result IdxAccess::alloc_page(H& h, uint32_t* a) {
         if (Result e = read_raw(h, head, b)) return e;
         uint32_t next = codec::get_u32(b, 0);
         if (next == head || (next != 0 && !valid_addr(h, next))) return Result::kDamaged;
+        // A free list that leads into the tree would hand out a page in use.
+        if (IdxPage(b, h.new_layout()).valid()) return Result::kDamaged;
         set_free_head(h, next);
         *a = head;
         return Result::kOk;
@@ -223,7 +226,9 @@ Result IdxOpen(StoreEnv& env, const std::string& path, std::string_view password
     Result status = check_opened(password, env, h->file_, h->hdr_.data());
     if (!status) {
         h->file_size_ = h->file_.size();
-        if (IdxAccess::check_header(*h)) status = Result::kDamaged;
+        // A file cut inside a page, or a header that names pages outside it.
+        bool cut = (h->file_size_ - IdxAccess::kFirstPage) % static_cast<int64_t>(kIdxPageSize) != 0;
+        if (cut || IdxAccess::check_header(*h)) status = Result::kDamaged;
     }
     h->file_.unlock(0, IdxFileHeader::kSize);
     if (status) return status;

@@ -51,7 +51,7 @@
 // than the one it replaces, and commits by closing and reopening the file.
 //
 // Everything read from the file is checked: a page address must lie inside
-// the file, a page's count and bytes in use must agree with its entries,
+// the file on its grid of pages (209 + 1,038 k), a page's count and bytes in use must agree with its entries,
 // children must name their parent, level links must agree in both
 // directions, and no walk visits more pages than the file holds. A damaged
 // file gives kDamaged (or kIo for a short read), never a read out of

@@ -159,7 +159,8 @@ Result CardStore::remove(uint32_t addr) {
 
 Result CardStore::read(StoreCardRecord& out, uint32_t addr) {
     size_t got = 0;
-    if (Result e = rdt_->read(addr, buf_.get(), kReadBuffer, got)) return e;
+    // Longer than any record of the store: the chain does not hold together.
+    if (Result e = rdt_->read(addr, buf_.get(), kReadBuffer, got)) return e == Result::kTooLong ? Result::kDamaged : e;
     // A free block reads as an empty record string: no card is there.
     if (got == 0) return Result::kNotFound;
     return StoreCardUnpack(buf_.get(), got, out);

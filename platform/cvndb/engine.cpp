@@ -724,7 +724,9 @@ int CVNDB_CALL DEL_NOTEBLOCK(HDB h, uint32_t addr) {
 int CVNDB_CALL SEARCH_NOTEPAD(HDB h, uint32_t first, const char* text) {
     DbCall db(h, DbCall::kReads);
     if (!db || !text) return 0;
-    return db->notes->search(first, text) ? 0 : 1;
+    Result r = db->notes->search(first, text);
+    db->fail(r == Result::kNotFound ? kDbOk : DbErrorOf(r));
+    return r ? 0 : 1;
 }
 
 }  // extern "C"

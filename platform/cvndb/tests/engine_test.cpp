@@ -694,7 +694,7 @@ TEST(EngineDatabase, DamagedEngineFilesRefuseTheOpen) {
         Db db(CREATE_DB(base.c_str(), "", "", nullptr, 2, 0));
         ASSERT_TRUE(db.h);
     }
-    for (const char* x : {".EIX", ".XDT", ".HDT", ".IDT", ".CDT", ".KDT", ".NDT"}) {
+    for (const char* x : {".EIX", ".XDT", ".XRM", ".XCM", ".HDT", ".IDT", ".CDT", ".KDT", ".NDT"}) {
         SCOPED_TRACE(x);
         auto good = enginetest::read_all(base + x);
         for (size_t cut : {size_t{0}, size_t{20}}) {

@@ -1,0 +1,209 @@
+// A change of several store files: held back until it commits, forgotten
+// when abandoned, and rolled back whole by the next writer or reader when
+// its writer died.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/journal.h"
+#include "store/index.h"
+#include "store/txn.h"
+#include "store/varfile.h"
+#include "test_util.h"
+
+using namespace store;
+using storetest::ScratchDir;
+
+namespace {
+
+// A record file and an index file bound to one change, over base.
+struct Files {
+    StoreEnv env;
+    StoreTxn txn;
+    std::unique_ptr<RecVarFile> rdt;
+    std::unique_ptr<IdxHandle> rix;
+    explicit Files(const std::string& base, bool create) {
+        env.txn = &txn;
+        txn.set_lock_timeout_ms(100);
+        txn.set_reset([this] {
+            if (rdt) rdt->forget();
+            if (rix) rix->forget();
+        });
+        EXPECT_EQ(Result::kOk, txn.open(base, true));
+        if (create) {
+            rdt = storetest::made<RecVarFile>(RecVarCreate, env, base + ".RDT", "");
+            rix = storetest::made<IdxHandle>(IdxCreate, env, base + ".RIX", "");
+            storetest::add_index(*rix, kKeyInt32);
+        } else {
+            rdt = storetest::made<RecVarFile>(RecVarOpen, env, base + ".RDT", "");
+            rix = storetest::made<IdxHandle>(IdxOpen, env, base + ".RIX", "");
+        }
+    }
+    // A record and its key.
+    uint32_t add(int32_t v) {
+        uint8_t d[300];
+        std::memset(d, v, sizeof d);
+        uint32_t a = 0;
+        EXPECT_EQ(Result::kOk, rdt->add(d, sizeof d, a));
+        uint8_t k[4];
+        codec::put_i32(k, 0, v);
+        EXPECT_EQ(Result::kOk, IdxInsertKey(*rix, 0, k, 4, a, false));
+        return a;
+    }
+    size_t keys() {
+        size_t n = 0;
+        EXPECT_EQ(Result::kOk, IdxVerify(*rix, 0, n));
+        return n;
+    }
+};
+
+struct Snapshot {
+    std::vector<uint8_t> rdt, rix;
+    explicit Snapshot(const std::string& base)
+        : rdt(storetest::read_all(base + ".RDT")), rix(storetest::read_all(base + ".RIX")) {}
+    bool operator==(const Snapshot&) const = default;
+};
+
+// The journal as journal::File sees it, for looking at its header.
+class Journal : public journal::File {
+public:
+    explicit Journal(const std::string& path) { f_.open_shared(path, kOpenReadWrite, false); }
+    bool read_at(uint64_t off, void* buf, size_t n) override { return f_.read_at(off, buf, n); }
+    bool write_at(uint64_t off, const void* buf, size_t n) override { return f_.write_at(off, buf, n); }
+    int64_t size() override { return f_.size(); }
+    bool truncate(uint64_t s) override { return f_.truncate(s); }
+    bool sync() override { return f_.sync(); }
+
+private:
+    StoreFile f_;
+};
+
+}  // namespace
+
+TEST(StoreTxn, AChangeIsHeldBackUntilItCommitsAndForgottenWhenAbandoned) {
+    ScratchDir dir;
+    std::string base = dir.file("T");
+    Files f(base, true);
+    const Snapshot before(base);
+
+    ASSERT_EQ(Result::kOk, f.txn.begin());
+    uint32_t a = f.add(7);
+    uint32_t b = f.add(8);
+    // The change reads its own writes; the files hold none of them.
+    uint8_t buf[400];
+    size_t got = 0;
+    ASSERT_EQ(Result::kOk, f.rdt->read(b, buf, sizeof buf, got));
+    EXPECT_EQ(300u, got);
+    EXPECT_EQ(2u, f.keys());
+    EXPECT_TRUE(Snapshot(base) == before);
+    // Another program waits for the header locks the change holds.
+    {
+        storetest::TestEnv other;
+        std::unique_ptr<IdxHandle> rix;
+        EXPECT_EQ(Result::kLocked, IdxOpen(other, base + ".RIX", "", rix));
+    }
+    f.txn.abort();
+    EXPECT_TRUE(Snapshot(base) == before);
+    EXPECT_EQ(0u, f.keys());
+    EXPECT_EQ(Result::kNotFound, f.rdt->read(a, buf, sizeof buf, got));
+
+    ASSERT_EQ(Result::kOk, f.txn.begin());
+    a = f.add(9);
+    ASSERT_EQ(Result::kOk, f.txn.commit());
+    EXPECT_FALSE(Snapshot(base) == before);
+    Journal j(base + ".JNL");
+    EXPECT_FALSE(journal::HeaderWritten(j));
+    Files again(base, false);
+    EXPECT_EQ(1u, again.keys());
+    ASSERT_EQ(Result::kOk, again.rdt->read(a, buf, sizeof buf, got));
+    EXPECT_EQ(9, buf[0]);
+}
+
+TEST(StoreTxn, OneWriterAtATime) {
+    ScratchDir dir;
+    std::string base = dir.file("W");
+    Files one(base, true), two(base, false);
+    ASSERT_EQ(Result::kOk, one.txn.begin());
+    EXPECT_EQ(Result::kLocked, two.txn.begin());
+    one.add(1);
+    ASSERT_EQ(Result::kOk, one.txn.commit());
+    ASSERT_EQ(Result::kOk, two.txn.begin());
+    EXPECT_EQ(1u, two.keys());
+    two.txn.abort();
+}
+
+// A writer that died in its commit left a hot journal and part of its
+// writes: the next writer, or a reader, puts the files back whole; a
+// journal that does not check is left as it is and no file is touched.
+TEST(StoreTxn, AHotJournalIsRolledBackWholeOrLeftAloneWhenItDoesNotCheck) {
+    ScratchDir dir;
+    std::string base = dir.file("H");
+    { Files f(base, true); }
+    const Snapshot before(base);
+    {
+        Files f(base, false);
+        ASSERT_EQ(Result::kOk, f.txn.begin());
+        f.add(3);
+        ASSERT_EQ(Result::kOk, f.txn.commit());
+    }
+    const Snapshot after(base);
+    // The journal the dead writer would have left: the old bytes of both
+    // files, and the old lengths.
+    auto stage = [&](bool damaged) {
+        Journal j(base + ".JNL");
+        std::vector<journal::TargetSize> t = {{StoreTxnTargetId(base + ".RDT"), before.rdt.size()},
+                                              {StoreTxnTargetId(base + ".RIX"), before.rix.size()}};
+        std::vector<journal::Image> im = {{t[0].id, 0, before.rdt.data(), before.rdt.size()},
+                                          {t[1].id, 0, before.rix.data(), before.rix.size()}};
+        ASSERT_EQ(journal::Result::kOk, journal::Stage(j, t, im, false));
+        if (damaged) {
+            // The last byte of the second image changed.
+            uint8_t x = 0;
+            int64_t end = j.size();
+            ASSERT_TRUE(j.read_at(static_cast<uint64_t>(end - 1), &x, 1));
+            x ^= 0xFF;
+            ASSERT_TRUE(j.write_at(static_cast<uint64_t>(end - 1), &x, 1));
+        }
+    };
+    for (bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader finds it" : "a writer finds it");
+        stage(true);
+        Files f(base, false);
+        EXPECT_EQ(Result::kDamaged, reader ? f.txn.check() : f.txn.begin());
+        EXPECT_TRUE(Snapshot(base) == after);
+        Journal j(base + ".JNL");
+        EXPECT_TRUE(journal::IsHot(j));
+        stage(false);
+        EXPECT_EQ(Result::kOk, reader ? f.txn.check() : f.txn.begin());
+        if (!reader) f.txn.abort();
+        EXPECT_TRUE(Snapshot(base) == before);
+        EXPECT_FALSE(journal::IsHot(j));
+        EXPECT_EQ(0u, f.keys());
+        // Put the committed state back for the next round.
+        storetest::write_all(base + ".RDT", after.rdt);
+        storetest::write_all(base + ".RIX", after.rix);
+    }
+}
+
+TEST(StoreTxn, AFileClosedInAChangeIsWrittenWhenItCommits) {
+    ScratchDir dir;
+    std::string base = dir.file("C");
+    Files f(base, true);
+    ASSERT_EQ(Result::kOk, f.txn.begin());
+    {
+        auto made = storetest::made<IdxHandle>(IdxCreate, f.env, base + ".KIX", "");
+        ASSERT_TRUE(made);
+        storetest::add_index(*made, kKeyTextNoCase);
+    }
+    ASSERT_EQ(Result::kOk, f.txn.commit());
+    StoreEnv other;
+    auto kix = storetest::made<IdxHandle>(IdxOpen, other, base + ".KIX", "");
+    ASSERT_TRUE(kix);
+    EXPECT_EQ(1, kix->index_count());
+    // A file the journal cannot name is refused in a change.
+    EXPECT_EQ(0u, StoreTxnTargetId(base + ".K1X"));
+    EXPECT_EQ(0u, StoreTxnTargetId(dir.file("NOEXT")));
+    EXPECT_EQ(static_cast<uint32_t>('K') << 16 | 'I' << 8 | 'X', StoreTxnTargetId(base + ".kix"));
+}
