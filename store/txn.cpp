@@ -12,20 +12,6 @@ namespace store {
 
 namespace {
 
-// A store file as the journal sees it.
-class JournalFile : public journal::File {
-public:
-    explicit JournalFile(StoreFile& f) : f_(f) {}
-    bool read_at(uint64_t off, void* buf, size_t n) override { return f_.read_at(off, buf, n); }
-    bool write_at(uint64_t off, const void* buf, size_t n) override { return f_.write_at(off, buf, n); }
-    int64_t size() override { return f_.size(); }
-    bool truncate(uint64_t size) override { return f_.truncate(size); }
-    bool sync() override { return f_.sync(); }
-
-private:
-    StoreFile& f_;
-};
-
 // The first interval of r that ends at or behind off.
 StoreTxn::Ranges::iterator first_touching(StoreTxn::Ranges& r, uint64_t off) {
     auto it = r.upper_bound(off);
@@ -140,16 +126,16 @@ bool StoreTxn::take_write_lock() {
 
 // Under the write lock: a journal whose header stands is hot.
 Result StoreTxn::roll_back() {
-    JournalFile j(jnl_);
+    StoreJournalFile j(jnl_);
     if (!journal::HeaderWritten(j)) return Result::kOk;
     std::vector<std::unique_ptr<StoreFile>> files;
-    std::vector<std::unique_ptr<JournalFile>> views;
+    std::vector<std::unique_ptr<StoreJournalFile>> views;
     auto resolve = [&](uint32_t id) -> journal::File* {
         char ext[5] = {'.', static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id), 0};
         if (id >> 24 || StoreTxnTargetId(std::string("x") + ext) != id) return nullptr;
         auto f = std::make_unique<StoreFile>();
         if (!f->open_shared(base_ + ext, kOpenReadWrite, false) || f->read_only()) return nullptr;
-        views.push_back(std::make_unique<JournalFile>(*f));
+        views.push_back(std::make_unique<StoreJournalFile>(*f));
         files.push_back(std::move(f));
         return views.back().get();
     };
@@ -164,7 +150,7 @@ Result StoreTxn::roll_back() {
 
 Result StoreTxn::check() {
     if (active_ || !jnl_.is_open()) return Result::kOk;
-    JournalFile j(jnl_);
+    StoreJournalFile j(jnl_);
     if (!journal::HeaderWritten(j)) return Result::kOk;
     // A writer that holds the lock is in the middle of its commit; the
     // header locks keep its files whole for the reader.
@@ -366,7 +352,7 @@ Result StoreTxn::write_out() {
         if (outs.size() > before) targets.push_back({p->id, p->base});
     }
     if (outs.empty()) return Result::kOk;
-    JournalFile j(jnl_);
+    StoreJournalFile j(jnl_);
     if (journal::Stage(j, targets, images, sync_) != journal::Result::kOk) {
         // Nothing reached a file; a header that stands is rolled back now.
         (void)roll_back();

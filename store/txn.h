@@ -46,6 +46,20 @@
 
 namespace store {
 
+// A store file as the journal (common/journal.h) sees it.
+class StoreJournalFile : public journal::File {
+public:
+    explicit StoreJournalFile(StoreFile& f) : f_(f) {}
+    bool read_at(uint64_t off, void* buf, size_t n) override { return f_.read_at(off, buf, n); }
+    bool write_at(uint64_t off, const void* buf, size_t n) override { return f_.write_at(off, buf, n); }
+    int64_t size() override { return f_.size(); }
+    bool truncate(uint64_t size) override { return f_.truncate(size); }
+    bool sync() override { return f_.sync(); }
+
+private:
+    StoreFile& f_;
+};
+
 class StoreTxn {
 public:
     static constexpr uint64_t kWriteLockOffset = 1ull << 40;

@@ -66,18 +66,11 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-// The journal as journal::File sees it, for looking at its header.
-class Journal : public journal::File {
-public:
-    explicit Journal(const std::string& path) { f_.open_shared(path, kOpenReadWrite, false); }
-    bool read_at(uint64_t off, void* buf, size_t n) override { return f_.read_at(off, buf, n); }
-    bool write_at(uint64_t off, const void* buf, size_t n) override { return f_.write_at(off, buf, n); }
-    int64_t size() override { return f_.size(); }
-    bool truncate(uint64_t s) override { return f_.truncate(s); }
-    bool sync() override { return f_.sync(); }
-
-private:
-    StoreFile f_;
+// The journal of base, opened on its own.
+struct Journal {
+    StoreFile file;
+    StoreJournalFile j{file};
+    explicit Journal(const std::string& path) { file.open_shared(path, kOpenReadWrite, false); }
 };
 
 }  // namespace
@@ -113,8 +106,8 @@ TEST(StoreTxn, AChangeIsHeldBackUntilItCommitsAndForgottenWhenAbandoned) {
     a = f.add(9);
     ASSERT_EQ(Result::kOk, f.txn.commit());
     EXPECT_FALSE(Snapshot(base) == before);
-    Journal j(base + ".JNL");
-    EXPECT_FALSE(journal::HeaderWritten(j));
+    Journal jnl(base + ".JNL");
+    EXPECT_FALSE(journal::HeaderWritten(jnl.j));
     Files again(base, false);
     EXPECT_EQ(1u, again.keys());
     ASSERT_EQ(Result::kOk, again.rdt->read(a, buf, sizeof buf, got));
@@ -152,7 +145,8 @@ TEST(StoreTxn, AHotJournalIsRolledBackWholeOrLeftAloneWhenItDoesNotCheck) {
     // The journal the dead writer would have left: the old bytes of both
     // files, and the old lengths.
     auto stage = [&](bool damaged) {
-        Journal j(base + ".JNL");
+        Journal jnl(base + ".JNL");
+        journal::File& j = jnl.j;
         std::vector<journal::TargetSize> t = {{StoreTxnTargetId(base + ".RDT"), before.rdt.size()},
                                               {StoreTxnTargetId(base + ".RIX"), before.rix.size()}};
         std::vector<journal::Image> im = {{t[0].id, 0, before.rdt.data(), before.rdt.size()},
@@ -173,13 +167,13 @@ TEST(StoreTxn, AHotJournalIsRolledBackWholeOrLeftAloneWhenItDoesNotCheck) {
         Files f(base, false);
         EXPECT_EQ(Result::kDamaged, reader ? f.txn.check() : f.txn.begin());
         EXPECT_TRUE(Snapshot(base) == after);
-        Journal j(base + ".JNL");
-        EXPECT_TRUE(journal::IsHot(j));
+        Journal jnl(base + ".JNL");
+        EXPECT_TRUE(journal::IsHot(jnl.j));
         stage(false);
         EXPECT_EQ(Result::kOk, reader ? f.txn.check() : f.txn.begin());
         if (!reader) f.txn.abort();
         EXPECT_TRUE(Snapshot(base) == before);
-        EXPECT_FALSE(journal::IsHot(j));
+        EXPECT_FALSE(journal::IsHot(jnl.j));
         EXPECT_EQ(0u, f.keys());
         // Put the committed state back for the next round.
         storetest::write_all(base + ".RDT", after.rdt);

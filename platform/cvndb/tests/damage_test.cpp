@@ -61,17 +61,7 @@ struct Fixture {
         freed = cards.back();
         cards.pop_back();
         DEL_RECORD(db, freed);
-        note = ADD_NOTEBLOCK(db);
-        uint32_t second = ADD_NOTEBLOCK(db);
-        uint8_t b[kNoteBlock] = {};
-        std::memcpy(b + 4, &second, 4);
-        uint16_t count = 200;
-        std::memcpy(b + 8, &count, 2);
-        std::memset(b + 14, 'n', 200);
-        WRITE_NOTEBLOCK(db, b, note);
-        uint32_t none = 0xFFFFFFFFu;
-        std::memcpy(b + 4, &none, 4);
-        WRITE_NOTEBLOCK(db, b, second);
+        note = enginetest::WriteNotepad(db, std::string(400, 'n'));
         uint8_t data[20] = "an item";
         item = WRITE_DBITEM(db, 0, 7, sizeof data, data);
         CLOSE_DB(db);

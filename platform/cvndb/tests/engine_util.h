@@ -59,4 +59,20 @@ inline std::string slot(const cvndb::RecordImage& r, int s) {
     return std::string(r.slot[s], strnlen(r.slot[s], cvndb::kSlotSize));
 }
 
+// A notepad of blocks text fills, 256 characters each: its first block.
+inline uint32_t WriteNotepad(HDB db, const std::string& text) {
+    std::vector<uint32_t> at;
+    for (size_t i = 0; i == 0 || i < text.size(); i += 256) at.push_back(ADD_NOTEBLOCK(db));
+    for (size_t i = 0; i < at.size(); ++i) {
+        uint8_t b[cvndb::kNoteBlock] = {};
+        uint32_t next = i + 1 < at.size() ? at[i + 1] : 0xFFFFFFFFu;
+        uint16_t count = static_cast<uint16_t>(std::min<size_t>(256, text.size() - std::min(text.size(), i * 256)));
+        std::memcpy(b + 4, &next, 4);
+        std::memcpy(b + 8, &count, 2);
+        std::memcpy(b + 14, text.data() + i * 256, count);
+        WRITE_NOTEBLOCK(db, b, at[i]);
+    }
+    return at[0];
+}
+
 }  // namespace enginetest
