@@ -5,23 +5,40 @@
 //   <base>.RDT, <base>.RIX  main records and their 18 indexes (store/records.h)
 //   <base>.NDT  note blocks (store/notes.h)
 //   <base>.MDT  field menus (store/setlayout.h; created empty, not read here)
-//   <base>.XDT  extras of records and contacts (what the stores do not
-//               keep), a variable-length record file of the store
+//   <base>.XRM  extras of the main records (stamps, action times), found
+//               by the record's address (platform/cvndb/extrasmap.h)
+//   <base>.XCM  the same for the contacts
+//   <base>.XDT  further slots of records and contacts (what the stores and
+//               the maps do not keep), a variable-length record file of
+//               the store, named by the map
 //   <base>.HDT  history events, a variable-length record file of the store
 //   <base>.IDT  database items, a variable-length record file of the store
-//   <base>.EIX  the engine's index file, three indexes of 32-bit keys:
-//               0 record address -> its extras, 1 record address -> each
-//               of its history events (equal keys by event address),
-//               2 contact address -> its extras
+//   <base>.EIX  the engine's index file, one index of 32-bit keys: record
+//               address -> each of its history events (equal keys by
+//               event address)
 //   <base>.LCK  record locks (no data; byte ranges only)
+//   <base>.JNL  the rollback journal (common/journal.h; store/txn.h): empty
+//               between changes; one byte of it at 2^40 is the
+//               database's write lock
 // A database the converter wrote has only .CVN, .MDT, .RDT, .RIX and .NDT
-// (and the contact and keyword files); the engine's own files are created
-// on the first open for writing. Every file but .LCK carries the store
-// header; every store file (.RDT, .RIX, .NDT, .CDT, .CIX, .KDT, .KIX and
-// the engine's .XDT, .HDT, .IDT, .EIX) is keyed with the store's built-in
+// (and the contact and keyword files); the engine's own files are made on
+// the first open for writing, each under a passing name and then renamed
+// into place. Every file but .LCK and .JNL carries the store header; every
+// store file (.RDT, .RIX, .NDT, .CDT, .CIX, .KDT, .KIX and the engine's
+// .XRM, .XCM, .XDT, .HDT, .IDT, .EIX) is keyed with the store's built-in
 // key (common/storekey.h, or the key SET_DBSETTINGS gives) as its
 // password, as the converter creates them, and so is the menu file's
 // slot. Databases whose stores were keyed otherwise are not read.
+//
+// Changes: every call that changes a database takes its write lock, makes
+// all its changes of the store files in memory, and commits them once
+// through the journal (store/txn.h): a call is whole or not at all, also
+// when the program is killed in it. The next opener or writer, or a
+// reader, rolls back a change whose writer died before it reads; a journal
+// that does not check leaves the database refused as damaged. The store
+// files keep their header locks and change stamps as the converter and
+// other programs reading them expect. With SET_DBSYNCWRITES(1) each commit
+// flushes the journal and then the files before the call returns.
 //
 // Set file, two versions, both read; WRITE_DBHEADER and CREATE_DB write 2.0:
 //   "Z6SET Vers 1.0" (store/setlayout.h): 78-byte header, 1,705-byte body;
@@ -46,12 +63,10 @@
 // the clear (the card compares them); nothing else writes or logs them.
 // The scrambling is obfuscation, not encryption.
 //
-// Extras record (.XDT), one per record or contact that has any:
-//   0 4 owner address (record or contact); 4 8 creation stamp;
-//   12 8 modification stamp; 20 4, 24 4, 28 4 action times (last, to
-//   date, overall; 0 for contacts); then the slots the stores do not keep:
-//   records 25-40 as texts with their NULs and 41-44 (dates) as 4-byte day
-//   numbers; contacts 13-26 texts, 27-30 day numbers.
+// Further slots (.XDT), one record per record or contact that has any:
+//   0 4 owner address (record or contact); then the slots the stores do
+//   not keep: records 25-40 as texts with their NULs and 41-44 (dates) as
+//   4-byte day numbers; contacts 13-26 texts, 27-30 day numbers.
 // Records: slots 0-24 are the card store's texts 1-25. Contacts: slots 0-8
 //   are the contact store's texts 1-9, slots 9-12 its numbers 1-4 (dates),
 //   the primary flag its contact number (0 primary, so index 0 gives the
