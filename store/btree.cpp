@@ -130,6 +130,8 @@ Result IdxAccess::step_next(H& h, int index, uint32_t* page, size_t* pos) {
     if (p.key_len_at(*pos) < 0) return Result::kNotFound;
     size_t n = *pos + p.size_at(*pos);
     if (n < p.used()) {
+        // Entries out of order would have a walk come back to them.
+        if (!in_order(h, index, p.entry_at(*pos), p.entry_at(n))) return Result::kDamaged;
         *pos = n;
         return Result::kOk;
     }
@@ -152,7 +154,9 @@ Result IdxAccess::step_prev(H& h, int index, uint32_t* page, size_t* pos) {
     IdxPage p(b, h.new_layout());
     if (!p.is_boundary(*pos)) return Result::kDamaged;
     if (*pos > 0) {
-        *pos = p.before(*pos);
+        size_t b = p.before(*pos);
+        if (!in_order(h, index, p.entry_at(b), p.entry_at(*pos))) return Result::kDamaged;
+        *pos = b;
         return Result::kOk;
     }
     uint32_t prev = p.prev();

@@ -43,6 +43,9 @@ int64_t size(Handle h);
 // once when another handle holds any of the range.
 bool try_lock(Handle h, uint64_t off, uint64_t len, bool writable);
 bool unlock(Handle h, uint64_t off, uint64_t len);
+// Whether try_lock would take the range now (another handle holds none
+// of it); takes nothing.
+bool lockable(Handle h, uint64_t off, uint64_t len, bool writable);
 bool truncate(Handle h, uint64_t size);
 // Hands what was written to the disk (fsync, FlushFileBuffers).
 bool sync(Handle h);
@@ -100,6 +103,7 @@ public:
 
     bool try_lock(uint64_t off, uint64_t len);
     bool unlock(uint64_t off, uint64_t len);
+    bool lockable(uint64_t off, uint64_t len) const { return is_open() && os::lockable(h_, off, len, !read_only()); }
 
     // Whether a change holds this file's writes back now.
     bool in_change() const;

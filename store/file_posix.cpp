@@ -86,6 +86,24 @@ bool try_lock(Handle h, uint64_t off, uint64_t len, bool writable) {
 
 bool unlock(Handle h, uint64_t off, uint64_t len) { return set_lock(h, F_UNLCK, off, len); }
 
+bool lockable(Handle h, uint64_t off, uint64_t len, bool writable) {
+    struct flock fl {};
+    fl.l_type = writable ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+#ifdef F_OFD_GETLK
+    const int cmd = F_OFD_GETLK;
+#else
+    const int cmd = F_GETLK;
+#endif
+    int r;
+    do {
+        r = ::fcntl(static_cast<int>(h), cmd, &fl);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 && fl.l_type == F_UNLCK;
+}
+
 bool truncate(Handle h, uint64_t size) {
     int r;
     do {

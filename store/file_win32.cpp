@@ -78,6 +78,12 @@ bool unlock(Handle h, uint64_t off, uint64_t len) {
     return UnlockFileEx(to_win(h), 0, static_cast<DWORD>(len), static_cast<DWORD>(len >> 32), &ov) != 0;
 }
 
+bool lockable(Handle h, uint64_t off, uint64_t len, bool writable) {
+    if (!try_lock(h, off, len, writable)) return false;
+    unlock(h, off, len);
+    return true;
+}
+
 bool truncate(Handle h, uint64_t size) {
     FILE_END_OF_FILE_INFO eof{};
     eof.EndOfFile.QuadPart = static_cast<LONGLONG>(size);

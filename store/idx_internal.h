@@ -180,8 +180,8 @@ struct IdxAccess {
     static int page_search(H& h, int index, const IdxPage& p, const IdxEntry& k, bool for_insert, size_t* pos);
     static Result descend(H& h, int index, const IdxEntry& k, bool for_insert, uint32_t* page, size_t* pos, int* cmp);
     static Result descend_leftmost(H& h, int index, uint32_t* page);
-    // kNotFound at the end; crossing to the next (previous) page, the entry
-    // reached must sort after (before) the one left, or the level is damaged.
+    // kNotFound at the end; the entry reached must sort after (before) the
+    // one left, or the index is damaged.
     static Result step_next(H& h, int index, uint32_t* page, size_t* pos);
     static Result step_prev(H& h, int index, uint32_t* page, size_t* pos);
     static Result find_exact(H& h, int index, const IdxEntry& k, uint32_t* page, size_t* pos, bool* found);

@@ -58,6 +58,28 @@ size_t same_prefix(const uint8_t* a, const uint8_t* b, size_t n) {
     return i;
 }
 
+// The length of the run of changes that a[0] starts (a[0] != b[0]): it
+// ends before the first kGap bytes alike, found eight at a time.
+size_t changed_run(const uint8_t* a, const uint8_t* b, size_t n, size_t gap) {
+    size_t end = 1, alike = 0, i = 1;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            alike = 0;
+            end = i + 8;
+        } else if ((alike += 8) >= gap) {
+            break;
+        }
+    }
+    if (i + 8 > n)
+        for (; i < n; ++i)
+            if (a[i] != b[i]) end = i + 1;
+    while (end > 1 && a[end - 1] == b[end - 1]) --end;
+    return end;
+}
+
 // Copies [off, off + n) out of r when one interval holds all of it.
 bool inside(const StoreTxn::Ranges& r, uint64_t off, size_t n, uint8_t* out) {
     auto it = r.upper_bound(off);
@@ -158,6 +180,16 @@ Result StoreTxn::check() {
     Result r = roll_back();
     jnl_.unlock(kWriteLockOffset, 1);
     return r;
+}
+
+bool StoreTxn::wait_for_writer() {
+    if (active_ || !jnl_.is_open()) return true;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_timeout_ms_);
+    while (!jnl_.lockable(kWriteLockOffset, 1)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 Result StoreTxn::recover() {
@@ -338,12 +370,8 @@ Result StoreTxn::write_out() {
                     at += same_prefix(bytes.data() + at, old + at, below - at);
                     if (at == n) break;
                 }
-                size_t end = at + 1, same = 0;
-                for (; end < n && (end >= below || same < kGap); ++end) {
-                    if (end < below && bytes[end] == old[end]) ++same;
-                    else same = 0;
-                }
-                end -= same;
+                size_t end = at < below ? at + changed_run(bytes.data() + at, old + at, below - at, kGap) : n;
+                if (end == below) end = n;  // and on into the bytes that grow the file
                 if (at < below) images.push_back({p->id, off + at, old + at, std::min(end, below) - at});
                 outs.push_back({p.get(), off + at, bytes.data() + at, end - at});
                 at = end;

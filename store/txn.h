@@ -98,6 +98,10 @@ public:
     Result commit();
     void abort();
     bool active() const { return active_; }
+    // A reader's wait for a change under way (of this program or another)
+    // to end: true when none is, or none was by the time it waited; a
+    // change of its own is none.
+    bool wait_for_writer();
 
     // Disjoint intervals of one file's bytes by their offset.
     using Ranges = std::map<uint64_t, std::vector<uint8_t>>;

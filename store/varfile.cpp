@@ -58,7 +58,8 @@ Result RecVarFile::commit() { return file_.reopen() ? Result::kOk : Result::kIo;
 Result RecVarFile::read_block(uint32_t a, uint8_t* b) {
     if (!valid(a) || !file_.read_at(a, b, kRecVarBlockSize)) return Result::kIo;
     key_.apply(b, kRecVarBlockSize, kUnscramble);
-    return Result::kOk;
+    // A block never holds more than its data area.
+    return codec::get<B::DataCount>(b) > kRecVarBlockData ? Result::kDamaged : Result::kOk;
 }
 
 Result RecVarFile::write_block(uint32_t a, const uint8_t* b) {

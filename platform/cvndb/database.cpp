@@ -351,3 +351,7 @@ bool CvnDatabase::hold(uint32_t addr, bool* taken) {
 }
 
 void CvnDatabase::drop(uint32_t addr) { locks.unlock(addr, 1); }
+
+bool CvnDatabase::free_of_others(uint32_t addr) const {
+    return held.count(addr) || (locks.is_open() && locks.lockable(addr, 1));
+}

@@ -182,6 +182,9 @@ struct CvnDatabase {
     // *taken says whether it was taken now.
     bool hold(uint32_t addr, bool* taken);
     void drop(uint32_t addr);
+    // Whether no other handle holds the record's lock. Within a change this
+    // stays so to its end: a lock is taken only by a change (LOCK_RECORD).
+    bool free_of_others(uint32_t addr) const;
 };
 
 // A generic file of the engine (OPEN_FIXFILE and the rest): one record or

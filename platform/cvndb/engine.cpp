@@ -524,8 +524,7 @@ int CVNDB_CALL WRITE_RECORD(HDB h, uint32_t addr, RecordImage* buf) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
     if (!buf || !addr) return db.done(kDbBadArgument);
-    bool taken;
-    if (!db->hold(addr, &taken)) return db.done(kDbHeldByOther);
+    if (!db->free_of_others(addr)) return db.done(kDbHeldByOther);
     store::StoreCardRecord r;
     int e = DbErrorOf(db->cards->read(r, addr));
     if (!e) {
@@ -540,9 +539,7 @@ int CVNDB_CALL WRITE_RECORD(HDB h, uint32_t addr, RecordImage* buf) {
             e = DbErrorOf(db->cards->claim_at(again, addr, static_cast<uint32_t>(kept->second)));
         }
     }
-    e = db.done(e);
-    if (taken) db->drop(addr);
-    return e;
+    return db.done(e);
 }
 
 uint32_t CVNDB_CALL ADD_RECORD(HDB h, RecordImage* buf, int where) {
@@ -566,8 +563,7 @@ int CVNDB_CALL DEL_RECORD(HDB h, uint32_t addr) {
     DbCall db(h, DbCall::kWrites);
     if (!db) return db.refusal();
     if (!addr) return db.done(kDbBadArgument);
-    bool taken;
-    if (!db->hold(addr, &taken)) return db.done(kDbHeldByOther);
+    if (!db->free_of_others(addr)) return db.done(kDbHeldByOther);
     // What the record owns goes first and its own blocks last, all in the
     // one change: no other program can be handed a freed address while the
     // delete runs, and a delete that fails changes nothing.
@@ -580,7 +576,6 @@ int CVNDB_CALL DEL_RECORD(HDB h, uint32_t addr) {
     if (!e) e = db->drop_extras(kRecordExtras, addr);
     if (!e) e = DbErrorOf(db->cards->remove(addr));
     e = db.done(e);
-    if (taken) db->drop(addr);
     if (!e && db->held.erase(addr)) db->drop(addr);
     return e;
 }

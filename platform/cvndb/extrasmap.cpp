@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/header.h"
+#include "store/txn.h"
 #include "store/varfile.h"
 
 namespace cvndb {
@@ -109,12 +110,10 @@ Result ExtrasMap::read(uint32_t addr, ExtrasSlot& out) {
     if (Result e = read_slot(off, b)) return e;
     uint32_t owner = codec::get<S::Owner>(b);
     if (owner != 0 && owner != addr) {
-        // A writer may be putting the slot down right now: once more under
-        // the lock, which waits for it.
-        if (!store::StoreLockRange(file_, 0, H::kSize, env_.lock_wait)) return Result::kLocked;
-        Result e = read_slot(off, b);
-        file_.unlock(0, H::kSize);
-        if (e) return e;
+        // A writer may be putting the slot down right now: once more when
+        // its change is done.
+        if (env_.txn && !env_.txn->wait_for_writer()) return Result::kLocked;
+        if (Result e = read_slot(off, b)) return e;
         owner = codec::get<S::Owner>(b);
         if (owner != 0 && owner != addr) return Result::kDamaged;
     }
@@ -126,13 +125,10 @@ Result ExtrasMap::write(uint32_t addr, const ExtrasSlot& s) {
     if (read_only()) return Result::kReadOnly;
     uint64_t off;
     if (!at(addr, &off)) return Result::kDamaged;
-    if (!store::StoreLockRange(file_, 0, H::kSize, env_.lock_wait)) return Result::kLocked;
     uint8_t b[S::kSize];
     pack(s, b);
     key_.apply(b, S::kSize, store::kScramble);
-    bool ok = file_.write_at(off, b, sizeof b);
-    file_.unlock(0, H::kSize);
-    return ok ? Result::kOk : Result::kIo;
+    return file_.write_at(off, b, sizeof b) ? Result::kOk : Result::kIo;
 }
 
 }  // namespace cvndb

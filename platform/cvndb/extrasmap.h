@@ -18,9 +18,10 @@
 //     32 4  address of the record's further slots in .XDT (0 = none)
 //     36 4  0
 // A slot past the end of the file reads as empty. A slot whose owner is
-// another address is damage. Writes go through the file's header lock
-// (the engine's change holds it), reads take no lock; a read that finds a
-// foreign owner reads again under the lock before it calls it damage.
+// another address is damage. Only the engine writes the maps, within its
+// changes (under the database's write lock); reads take no lock, and a
+// read that finds a foreign owner waits for a change under way to end
+// and reads again before it calls it damage.
 #pragma once
 
 #include <cstdint>

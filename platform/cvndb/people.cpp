@@ -17,11 +17,8 @@ namespace {
 // ends the call with its answer.
 template <class F>
 int under_record(DbCall& db, uint32_t record, F change) {
-    bool taken;
-    if (!db->hold(record, &taken)) return db.done(kDbHeldByOther);
-    int e = db.done(change());
-    if (taken) db->drop(record);
-    return e;
+    if (!db->free_of_others(record)) return db.done(kDbHeldByOther);
+    return db.done(change());
 }
 
 void to_keyword(uint32_t id, const store::StoreKeywordRecord& k, KeywordImage& img) {

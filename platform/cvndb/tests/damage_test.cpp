@@ -68,16 +68,22 @@ struct Fixture {
     }
 };
 
-// Puts a 32-bit value into a unit of a store file, as the unit lies on
-// disk (unscrambled, changed, scrambled again).
-void Patch(const std::string& path, store::HeaderShape shape, uint64_t unit, size_t size, size_t field, uint32_t value) {
+// Changes a unit of a store file as it lies on disk (unscrambled, changed,
+// scrambled again).
+void Edit(const std::string& path, store::HeaderShape shape, uint64_t unit, size_t size,
+          const std::function<void(uint8_t*)>& change) {
     auto bytes = enginetest::read_all(path);
     ASSERT_LE(unit + size, bytes.size());
     store::DataKey key = store::StoreDataKey(bytes.data(), shape);
     key.apply(bytes.data() + unit, size, store::kUnscramble);
-    codec::put_u32(bytes.data(), unit + field, value);
+    change(bytes.data() + unit);
     key.apply(bytes.data() + unit, size, store::kScramble);
     enginetest::write_all(path, bytes);
+}
+
+// Puts a 32-bit value into a unit.
+void Patch(const std::string& path, store::HeaderShape shape, uint64_t unit, size_t size, size_t field, uint32_t value) {
+    Edit(path, shape, unit, size, [&](uint8_t* u) { codec::put_u32(u, field, value); });
 }
 
 uint32_t Field(const std::string& path, store::HeaderShape shape, uint64_t unit, size_t size, size_t field) {
@@ -223,6 +229,31 @@ const std::vector<Case>& Cases() {
          [](const Fixture& f) { Page(f.base, RixRoot(f.base), kFirstChild, RixRoot(f.base)); }, IndexWalk},
         {"an index root whose parent is outside the file",
          [](const Fixture& f) { Page(f.base, RixRoot(f.base), P::Parent::offset, kOut); }, IndexWalk},
+        {"an index entry twice in its leaf",
+         [](const Fixture& f) {
+             Edit(f.base + ".RIX", store::kStoreShape, FirstLeaf(f.base), P::kSize, [](uint8_t* page) {
+                 // The first two entries of one key length: the second
+                 // becomes a copy of the first.
+                 uint8_t* area = page + P::Area::offset;
+                 size_t a = 0, b = 10 + codec::get_u16(area, 4);
+                 while (codec::get_u16(area, a + 4) != codec::get_u16(area, b + 4)) {
+                     a = b;
+                     b += 10 + codec::get_u16(area, b + 4);
+                 }
+                 std::memcpy(area + b, area + a, b - a);
+             });
+         },
+         IndexWalk},
+        {"a record's last block claiming more data than it holds",
+         [](const Fixture& f) {
+             uint32_t last = codec::get_u32(enginetest::read_all(f.base + ".RDT").data(), store::RecVarFileHeader::Last::offset);
+             Edit(f.base + ".RDT", store::kStoreShape, last, B::kSize, [](uint8_t* b) { codec::put<B::DataCount>(b, 200); });
+         },
+         [](HDB db, const Fixture&) {
+             auto rec = std::make_unique<RecordImage>();
+             PUT_RECORDFIELD(rec.get(), 0, "Next");
+             return ADD_RECORD(db, rec.get(), -1) ? kDbOk : DB_LASTERROR(db);
+         }},
         {"a note block's count beyond its text",
          [](const Fixture& f) {
              auto b = enginetest::read_all(f.base + ".NDT");
