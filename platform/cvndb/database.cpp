@@ -123,7 +123,8 @@ bool stamps_empty(const Extras& x) {
 
 }  // namespace
 
-int CvnDatabase::read_extras(const ExtrasShape& sh, uint32_t owner, Extras& x, char (*slot)[kSlotSize]) {
+int CvnDatabase::read_extras(const ExtrasShape& sh, uint32_t owner, Extras& x, std::vector<uint8_t>& further) {
+    further.clear();
     ExtrasMap* map = map_of(sh);
     if (!map) return kDbOk;
     ExtrasSlot s;
@@ -139,17 +140,18 @@ int CvnDatabase::read_extras(const ExtrasShape& sh, uint32_t owner, Extras& x, c
     if (store::Result e = extras->read(s.texts, b.data(), b.size(), n)) return e == store::Result::kIo ? kDbIo : kDbDamaged;
     const uint8_t* p = b.data();
     if (n < X::kHead || codec::get<X::Owner>(p) != owner) return kDbDamaged;
+    further.assign(static_cast<size_t>(sh.slots - sh.text_from) * kSlotSize, 0);
+    auto slot = [&](int t) { return reinterpret_cast<char*>(further.data()) + static_cast<size_t>(t - sh.text_from) * kSlotSize; };
     codec::Reader r(p + X::kHead, n - X::kHead);
     for (int t = sh.text_from; t < sh.date_from; ++t) {
         size_t len = strnlen(reinterpret_cast<const char*>(r.here()), r.remaining());
         if (len >= r.remaining() || len >= kSlotSize) return kDbDamaged;
-        PutSlot(slot[t], std::string(reinterpret_cast<const char*>(r.here()), len));
+        std::memcpy(slot(t), r.here(), len);
         r.skip(len + 1);
     }
     for (int t = sh.date_from; t < sh.slots; ++t) {
         int32_t day = r.i32();
-        std::memset(slot[t], 0, kSlotSize);
-        std::memcpy(slot[t], &day, 4);
+        std::memcpy(slot(t), &day, 4);
     }
     return r.ok() && r.remaining() == 0 ? kDbOk : kDbDamaged;
 }
@@ -211,23 +213,32 @@ int CvnDatabase::drop_extras(const ExtrasShape& sh, uint32_t owner) {
 
 // --- record images --------------------------------------------------------------
 
+namespace {
+
+// A text into a slot of an image cleared before.
+void PutCleared(char* slot, const std::string& t) { std::memcpy(slot, t.data(), std::min<size_t>(t.size(), kSlotSize - 1)); }
+
+}  // namespace
+
+// The image is filled only once everything read: a failed read leaves the
+// caller's buffer as it was.
 int CvnDatabase::to_image(uint32_t addr, const store::StoreCardRecord& r, RecordImage& img) {
-    auto out = std::make_unique<RecordImage>();
-    std::memset(out.get(), 0, sizeof *out);
-    for (int s = 0; s < kStoredRecordSlots; ++s) PutSlot(out->slot[s], r.text[static_cast<size_t>(s)]);
-    out->tag = r.tag;
-    for (int n = 0; n < kNotepads; ++n) out->notepad[n] = static_cast<int32_t>(r.notepads[static_cast<size_t>(n)]);
-    out->holder = static_cast<int32_t>(r.claim);
-    out->id = static_cast<int32_t>(addr);
-    out->address = addr;
     Extras x;
-    if (int e = read_extras(kRecordExtras, addr, x, out->slot)) return e;
-    out->created = x.created;
-    out->modified = x.modified;
-    out->action_last = x.action[0];
-    out->action_to_date = x.action[1];
-    out->action_total = x.action[2];
-    img = *out;
+    std::vector<uint8_t> further;
+    if (int e = read_extras(kRecordExtras, addr, x, further)) return e;
+    std::memset(&img, 0, sizeof img);
+    for (int s = 0; s < kStoredRecordSlots; ++s) PutCleared(img.slot[s], r.text[static_cast<size_t>(s)]);
+    if (!further.empty()) std::memcpy(img.slot[kRecordExtras.text_from], further.data(), further.size());
+    img.tag = r.tag;
+    for (int n = 0; n < kNotepads; ++n) img.notepad[n] = static_cast<int32_t>(r.notepads[static_cast<size_t>(n)]);
+    img.holder = static_cast<int32_t>(r.claim);
+    img.id = static_cast<int32_t>(addr);
+    img.address = addr;
+    img.created = x.created;
+    img.modified = x.modified;
+    img.action_last = x.action[0];
+    img.action_to_date = x.action[1];
+    img.action_total = x.action[2];
     return kDbOk;
 }
 
@@ -264,19 +275,19 @@ uint32_t CvnDatabase::give(store::Result found, uint32_t addr, const store::Stor
 
 int CvnDatabase::to_contact(uint32_t addr, const store::StoreContactRecord& c, ContactImage& img) {
     using C = store::StoreContactRecord;
-    auto out = std::make_unique<ContactImage>();
-    std::memset(out.get(), 0, sizeof *out);
-    for (int s = 0; s < C::kTexts; ++s) PutSlot(out->slot[s], c.text[static_cast<size_t>(s)]);
-    for (int i = 0; i < C::kNumbers; ++i) std::memcpy(out->slot[C::kTexts + i], &c.numbers[static_cast<size_t>(i)], 4);
-    out->owner = static_cast<int32_t>(c.owner);
-    out->secondary = c.number;
-    out->id = static_cast<int32_t>(addr);
-    out->address = addr;
     Extras x;
-    if (int e = read_extras(kContactExtras, addr, x, out->slot)) return e;
-    out->created = x.created;
-    out->modified = x.modified;
-    img = *out;
+    std::vector<uint8_t> further;
+    if (int e = read_extras(kContactExtras, addr, x, further)) return e;
+    std::memset(&img, 0, sizeof img);
+    for (int s = 0; s < C::kTexts; ++s) PutCleared(img.slot[s], c.text[static_cast<size_t>(s)]);
+    for (int i = 0; i < C::kNumbers; ++i) std::memcpy(img.slot[C::kTexts + i], &c.numbers[static_cast<size_t>(i)], 4);
+    if (!further.empty()) std::memcpy(img.slot[kContactExtras.text_from], further.data(), further.size());
+    img.owner = static_cast<int32_t>(c.owner);
+    img.secondary = c.number;
+    img.id = static_cast<int32_t>(addr);
+    img.address = addr;
+    img.created = x.created;
+    img.modified = x.modified;
     return kDbOk;
 }
 

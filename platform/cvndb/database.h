@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/bytecodec.h"
 #include "platform/cvndb.h"
@@ -156,7 +157,9 @@ struct CvnDatabase {
     cvndb::ExtrasMap* map_of(const cvndb::ExtrasShape& sh) const {
         return (sh.contact ? contact_extras : record_extras).get();
     }
-    int read_extras(const cvndb::ExtrasShape& sh, uint32_t owner, cvndb::Extras& x, char (*slot)[cvndb::kSlotSize]);
+    // The stamps and action times into x, the further slots [text_from,
+    // slots) as slots one after another into further (empty: none).
+    int read_extras(const cvndb::ExtrasShape& sh, uint32_t owner, cvndb::Extras& x, std::vector<uint8_t>& further);
     int write_extras(const cvndb::ExtrasShape& sh, uint32_t owner, const cvndb::Extras& x,
                      const char (*slot)[cvndb::kSlotSize]);
     int drop_extras(const cvndb::ExtrasShape& sh, uint32_t owner);
