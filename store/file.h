@@ -47,7 +47,7 @@ bool unlock(Handle h, uint64_t off, uint64_t len);
 // of it); takes nothing.
 bool lockable(Handle h, uint64_t off, uint64_t len, bool writable);
 bool truncate(Handle h, uint64_t size);
-// Hands what was written to the disk (fsync, FlushFileBuffers).
+// Hands what was written to the disk (fdatasync, FlushFileBuffers).
 bool sync(Handle h);
 bool remove_file(const std::string& path);
 }  // namespace os

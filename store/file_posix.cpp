@@ -112,10 +112,11 @@ bool truncate(Handle h, uint64_t size) {
     return r == 0;
 }
 
+// The data and what it takes to read it back (its length), not the times.
 bool sync(Handle h) {
     int r;
     do {
-        r = ::fsync(static_cast<int>(h));
+        r = ::fdatasync(static_cast<int>(h));
     } while (r != 0 && errno == EINTR);
     return r == 0;
 }

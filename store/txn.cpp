@@ -6,6 +6,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
 namespace store {
@@ -388,18 +389,25 @@ Result StoreTxn::write_out() {
     }
     bool ok = true;
     for (const Out& o : outs) ok = ok && os::write_at(o.part->h, o.off, o.data, o.n);
-    if (ok && sync_) {
-        Part* last = nullptr;
-        for (const Out& o : outs) {
-            if (o.part != last) ok = ok && os::sync(o.part->h);
-            last = o.part;
-        }
-    }
+    if (ok && sync_) ok = flush_files();
     if (ok && journal::Clear(j, sync_) == journal::Result::kOk) return Result::kOk;
     // Put back what was written; should that fail too the journal stays hot
     // for the next writer.
     (void)roll_back();
     return Result::kIo;
+}
+
+// Flushes every file the change wrote, side by side: the flushes of
+// several files cost about as long as one.
+bool StoreTxn::flush_files() {
+    std::vector<os::Handle> hs;
+    for (auto& p : parts_)
+        if (!p->written.empty()) hs.push_back(p->h);
+    std::vector<std::future<bool>> rest;
+    for (size_t i = 1; i < hs.size(); ++i) rest.push_back(std::async(std::launch::async, [h = hs[i]] { return os::sync(h); }));
+    bool ok = hs.empty() || os::sync(hs[0]);
+    for (auto& f : rest) ok = f.get() && ok;
+    return ok;
 }
 
 void StoreTxn::end_change() {

@@ -135,6 +135,7 @@ private:
     Result roll_back();
     const uint8_t* old_bytes(Part& p, uint64_t off, size_t n, std::vector<std::vector<uint8_t>>& olds);
     Result write_out();
+    bool flush_files();
     void end_change();
     bool take_write_lock();
 
