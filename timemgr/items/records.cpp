@@ -81,6 +81,19 @@ uint32_t AppIdSource::Next() {
 
 void AppNewId(uint8_t* record, AppIdSource& ids) { codec::put<AppRecord::Id>(record, ids.Next()); }
 
+AppImage AppNewRecord(uint32_t date, int16_t start, int16_t end, uint16_t flags, std::string_view owner,
+                      std::string_view set_by) {
+    AppImage r{};
+    codec::put<AppRecord::Date>(r.data(), date);
+    codec::put_i16(r.data(), AppRecord::Start::offset, start);
+    codec::put<AppRecord::EndDate>(r.data(), date);
+    codec::put_i16(r.data(), AppRecord::End::offset, end);
+    codec::put<AppRecord::Flags>(r.data(), flags);
+    codec::put_text<AppRecord::Owner>(r.data(), owner);
+    codec::put_text<AppRecord::SetBy>(r.data(), set_by);
+    return r;
+}
+
 uint16_t AppCountTextChars(const char* text) {
     size_t n = 0;
     for (const char* p = text; *p; ++p)

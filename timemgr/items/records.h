@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/bytecodec.h"
@@ -99,6 +100,11 @@ private:
 AppIdSource& AppProcessIds();
 void AppNewId(uint8_t* record, AppIdSource& ids = AppProcessIds());
 inline void TaskNewId(uint8_t* record, AppIdSource& ids = AppProcessIds()) { AppNewId(record, ids); }
+
+// A new appointment record: zeroed, then both dates, start, end, flags,
+// owner and set-by (names of at most 8 characters).
+AppImage AppNewRecord(uint32_t date, int16_t start, int16_t end, uint16_t flags, std::string_view owner,
+                      std::string_view set_by);
 
 // Characters of a text other than CR.
 uint16_t AppCountTextChars(const char* text);

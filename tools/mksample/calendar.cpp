@@ -137,14 +137,7 @@ private:
 
     Image App(uint32_t date, int16_t start, int16_t end, uint16_t flags, const std::string& owner,
               const std::string& set_by) {
-        Image r{};
-        codec::put<AppRecord::Date>(r.data(), date);
-        codec::put_i16(r.data(), AppRecord::Start::offset, start);
-        codec::put<AppRecord::EndDate>(r.data(), date);
-        codec::put_i16(r.data(), AppRecord::End::offset, end);
-        codec::put<AppRecord::Flags>(r.data(), flags);
-        codec::put_text<AppRecord::Owner>(r.data(), owner);
-        codec::put_text<AppRecord::SetBy>(r.data(), set_by);
+        Image r = timemgr::AppNewRecord(date, start, end, flags, owner, set_by);
         timemgr::AppNewId(r.data());
         return r;
     }

@@ -68,15 +68,7 @@ const int32_t kFirst = DATETOJULIAN(5, 2, 1990);  // a Monday
 
 AppImage App(const char* owner, int day, int16_t start, int16_t end, uint16_t flags = kFlagConfirmed,
              const char* set_by = "ANNA") {
-    AppImage r{};
-    codec::put<AppRecord::Date>(r.data(), static_cast<uint32_t>(kFirst + day));
-    codec::put_i16(r.data(), AppRecord::Start::offset, start);
-    codec::put<AppRecord::EndDate>(r.data(), static_cast<uint32_t>(kFirst + day));
-    codec::put_i16(r.data(), AppRecord::End::offset, end);
-    codec::put<AppRecord::Flags>(r.data(), flags);
-    codec::put_text<AppRecord::Owner>(r.data(), owner);
-    codec::put_text<AppRecord::SetBy>(r.data(), set_by);
-    return r;
+    return AppNewRecord(static_cast<uint32_t>(kFirst + day), start, end, flags, owner, set_by);
 }
 
 AppImage Repeating(const char* owner, int day, uint16_t rule, std::vector<uint16_t> w, uint16_t end_kind = kEndNone,
