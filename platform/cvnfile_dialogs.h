@@ -1,5 +1,5 @@
-// Small Win32 helpers for the file dialogs of CVNFILE and CVNDLG; header-only
-// so that each DLL keeps its own copy.
+// Small Win32 helpers for the file dialogs of CVNFILE and CVNDLG, part of
+// CVNFILE's interface; header-only so that each DLL keeps its own copy.
 #pragma once
 
 #include <windows.h>

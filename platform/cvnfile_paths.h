@@ -1,4 +1,5 @@
-// Window-free file name and path logic of CVNFILE, shared with CVNDLG.
+// Window-free file name and path logic of CVNFILE (its static library
+// cvnfile_logic): part of its interface for CVNDLG, whose dialogs link it too.
 //
 // Names use '\' (and accept '/') between folders and ':' after a drive
 // letter. The extension is what follows the last '.' of the last part.
