@@ -23,7 +23,9 @@
 // a change half made. BEGIN_APPCHANGE / END_APPCHANGE put several calls
 // under one lock and one commit: an item's record, text, member list and
 // member keys are written together, and a reader that brackets a walk sees
-// every item whole.
+// every item whole. The lock holds off every other handle of the calendar,
+// those of this process too, so a bracket does not call the store through
+// another handle of the same calendar.
 //
 // Window-free: includes no windows.h and is built natively too.
 #pragma once

@@ -349,6 +349,14 @@ bool Calendar::OpenTypes(std::string_view password, bool create, const std::stri
     return true;
 }
 
+// The header as the file has it now: another program may have changed it.
+bool Calendar::ReadHeader() {
+    uint8_t now[CalendarHeader::kSize];
+    if (!header_file_.read_at(0, now, sizeof now)) return Fail(kAppIo);
+    std::memcpy(header_, now, sizeof now);
+    return true;
+}
+
 bool Calendar::WriteHeader() {
     if (!header_file_.write_at(0, header_, sizeof header_) || !header_file_.reopen()) return Fail(kAppIo);
     return true;
@@ -385,7 +393,7 @@ void Calendar::End() {
 
 bool Calendar::UpdateVersion() {
     Change ch(*this);
-    if (!ch.ok()) return false;
+    if (!ch.ok() || !ReadHeader()) return false;
     codec::put<CalendarHeader::Version>(header_, kCalendarVersion);
     if (!WriteHeader()) return false;
     version_ = kCalendarVersion;
@@ -393,6 +401,8 @@ bool Calendar::UpdateVersion() {
 }
 
 bool Calendar::Description(char* out) {
+    Reading hold(*this);
+    if (!hold.ok() || !ReadHeader()) return false;
     std::string d = codec::get_text<CalendarHeader::Description>(header_);
     std::memcpy(out, d.c_str(), d.size() + 1);
     return true;
@@ -401,7 +411,7 @@ bool Calendar::Description(char* out) {
 bool Calendar::SetDescription(const char* text) {
     if (std::strlen(text) > kMaxDescription) return Fail(kAppTooLong);
     Change ch(*this);
-    if (!ch.ok()) return false;
+    if (!ch.ok() || !ReadHeader()) return false;
     codec::put_text<CalendarHeader::Description>(header_, text);
     return WriteHeader();
 }
@@ -415,12 +425,12 @@ bool Calendar::SideOpen(bool tasks) {
     return Fail(kAppNoTasks);
 }
 
-bool Calendar::ValidNumber(ItemFiles& side, uint32_t number) {
+bool Calendar::ValidNumber(uint32_t number) {
     return number >= kFirstSlot && (number - kFirstSlot) % kSlotSize == 0;
 }
 
 bool Calendar::Usable(ItemFiles& side, uint32_t number, uint8_t* rec) {
-    if (!ValidNumber(side, number) || side.records->read(number, rec)) return false;
+    if (!ValidNumber(number) || side.records->read(number, rec)) return false;
     return version_ != kCalendarVersion || rec[AppRecord::Owner::offset] != 0;
 }
 

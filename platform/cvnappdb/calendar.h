@@ -106,11 +106,12 @@ private:
     bool OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_ext, const char* index_ext,
                   std::string_view password, bool create, bool by_priority);
     bool OpenTypes(std::string_view password, bool create, const std::string& legend);
+    bool ReadHeader();
     bool WriteHeader();
 
     ItemFiles& Side(bool tasks) { return tasks ? tasks_ : apps_; }
     bool SideOpen(bool tasks);
-    bool ValidNumber(ItemFiles& side, uint32_t number);
+    static bool ValidNumber(uint32_t number);
     bool ReadStored(ItemFiles& side, uint32_t number, uint8_t* rec);
     bool InsertKey(ItemFiles& side, int index, const Key& key, uint32_t number);
     bool RemoveKey(ItemFiles& side, int index, const Key& key, uint32_t number);

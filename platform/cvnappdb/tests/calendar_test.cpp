@@ -17,7 +17,6 @@
 
 using namespace appdbtest;
 using namespace cvnappdb;
-using storetest::ScratchDir;
 
 namespace {
 
@@ -40,14 +39,14 @@ protected:
 }  // namespace
 
 TEST_F(Store, CreateWritesTheHeaderAndEveryFileOfTheSet) {
-    std::vector<uint8_t> app = storetest::read_all(base_ + ".APP");
+    std::vector<uint8_t> app = ReadAll(base_ + ".APP");
     ASSERT_EQ(app.size(), CalendarHeader::kSize);
     const uint8_t sig[18] = {'Z', '6', 'A', 'P', 'P', ' ', 'V', 'e', 'r', 's', ' ', '1', '.', '0', 0x1A, 0, 0x00, 0x02};
     EXPECT_EQ(std::vector<uint8_t>(app.begin(), app.begin() + 18), std::vector<uint8_t>(sig, sig + 18));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&app[18])), "Sales");
     EXPECT_EQ(app[23], 0);
     for (const char* ext : {".ADT", ".ADM", ".AIX", ".TDO", ".TDT", ".TDM", ".TIX", ".ATP"})
-        EXPECT_FALSE(storetest::read_all(base_ + ext).empty()) << ext;
+        EXPECT_FALSE(ReadAll(base_ + ext).empty()) << ext;
     EXPECT_EQ(APPOINT_VERSION(cal_), 512);
     EXPECT_EQ(ISTODOOPEN(cal_), 1);
     char desc[41];
@@ -81,7 +80,7 @@ TEST_F(Store, RecordsAreKeptByteForByteAtTheirNumbers) {
     EXPECT_EQ(back, r);
 
     // Raw from the file at the number, under the header's key.
-    std::vector<uint8_t> adt = storetest::read_all(base_ + ".ADT");
+    std::vector<uint8_t> adt = ReadAll(base_ + ".ADT");
     ASSERT_GE(adt.size(), n1 + 10 + 112);
     Rec raw;
     std::memcpy(raw.data(), &adt[n1 + 10], raw.size());
@@ -383,21 +382,21 @@ TEST_F(Store, OpeningRefusesWhatIsNotAWholeCalendar) {
     EXPECT_EQ(OPEN_APPOINT(base_.c_str(), "OTHER", "", 1), 0u);
     EXPECT_EQ(APPDB_LASTERROR(0), kAppBadFile);
 
-    std::vector<uint8_t> app = storetest::read_all(base_ + ".APP");
+    std::vector<uint8_t> app = ReadAll(base_ + ".APP");
     // An older calendar opens and says so; a damaged signature does not.
     std::vector<uint8_t> old = app;
     old[16] = 0x00;
     old[17] = 0x01;
-    storetest::write_all(base_ + ".APP", old);
+    WriteAll(base_ + ".APP", old);
     HAPPDB h = OPEN_APPOINT(base_.c_str(), "", "", 0);
     ASSERT_NE(h, 0u);
     EXPECT_EQ(APPOINT_VERSION(h), 256);
     ASSERT_TRUE(APPOINT_UPDATEVERSION(h));
     EXPECT_EQ(APPOINT_VERSION(h), 512);
     CLOSE_APPOINT(h);
-    EXPECT_EQ(storetest::read_all(base_ + ".APP"), app);
+    EXPECT_EQ(ReadAll(base_ + ".APP"), app);
     app[3] = 'X';
-    storetest::write_all(base_ + ".APP", app);
+    WriteAll(base_ + ".APP", app);
     EXPECT_EQ(OPEN_APPOINT(base_.c_str(), "", "", 1), 0u);
     EXPECT_EQ(APPDB_LASTERROR(0), kAppBadFile);
 }

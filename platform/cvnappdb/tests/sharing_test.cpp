@@ -45,7 +45,7 @@ std::vector<std::string> Finish(FILE* p) {
 }  // namespace
 
 TEST(Sharing, FourProcessesLoseNoWrite) {
-    storetest::ScratchDir dir;
+    ScratchDir dir;
     std::string base = dir.file("SHARED");
     HAPPDB cal = CREATE_APPOINT(base.c_str(), "Four writers", "", "");
     ASSERT_NE(cal, 0u);

@@ -3,11 +3,12 @@
 // as the view's filters and the types' planner switches let them through.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cvntools.h"
-#include "store/tests/test_util.h"
 #include "timemgr/items/fill.h"
 #include "timemgr/items/records.h"
 
@@ -85,7 +86,10 @@ AppImage Repeating(const char* owner, int day, uint16_t rule, std::vector<uint16
 class FillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cal_ = CREATE_APPOINT(dir_.file("FILL").c_str(), "", "", "");
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("filltest-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        cal_ = CREATE_APPOINT((dir_ / "FILL").string().c_str(), "", "", "");
         ASSERT_NE(cal_, 0u);
         prefs_.WeekStart = 0;
         prefs_.WorkWeekStart = 1;
@@ -97,7 +101,11 @@ protected:
         SetType(5, 0x2233AA, 0x0302);
         SetType(6, 0x00FF00, 0x0401);
     }
-    void TearDown() override { CLOSE_APPOINT(cal_); }
+    void TearDown() override {
+        CLOSE_APPOINT(cal_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
     void SetType(int t, uint32_t colour, uint16_t switches) {
         uint8_t rec[cvnappdb::AppTypeRecord::kSize];
         ASSERT_TRUE(GET_APPTYPE(cal_, t, rec));
@@ -134,7 +142,7 @@ protected:
                 {PLM_SETWEEKSTART, 0, 0}};
     }
 
-    storetest::ScratchDir dir_;
+    std::filesystem::path dir_;
     HAPPDB cal_ = 0;
     PrefRecord prefs_{};
 };

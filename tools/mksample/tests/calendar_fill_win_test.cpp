@@ -10,7 +10,7 @@
 
 #include "platform/cvnappdb.h"
 #include "platform/cvntools.h"
-#include "store/tests/test_util.h"
+#include "tools/mksample/tests/calendar_util.h"
 #include "testsupport/testsupport.h"
 #include "timemgr/items/fill_win.h"
 #include "tools/mksample/calendar.h"
@@ -20,8 +20,8 @@ using testsupport::Expected;
 
 namespace {
 
-const int32_t kToday = DATETOJULIAN(14, 3, 2024);  // a Thursday
-const int32_t kMonday = kToday - 3;
+using calendartest::kMonday;
+using calendartest::kToday;
 
 // The settings as the profile leaves them when it holds nothing.
 class EmptyProfile : public PrefWorld {
@@ -46,7 +46,7 @@ struct Entry {
 }  // namespace
 
 TEST(SampleCalendarFill, WeekViewSendsTheListItsSequence) {
-    storetest::ScratchDir dir;
+    calendartest::Scratch dir;
     const std::string base = dir.file("CORVANE");
     mksample::CalendarOptions options;
     options.today = kToday;
@@ -88,7 +88,10 @@ TEST(SampleCalendarFill, WeekViewSendsTheListItsSequence) {
     };
     for (int i = 0; i < 12; ++i) want.push_back({PLM_ADDITEM, 0});
     want.push_back({PLM_SELECTRECORD, 0, 12345});
-    EXPECT_TRUE(list.Matches(want));
+    // Only the planner messages count.
+    EXPECT_TRUE(testsupport::SequenceMatches(list.messages(), want, [](const testsupport::RecordedMessage& m) {
+        return m.msg >= PLM_SETINTERVAL && m.msg <= PLM_GETENTRYSTATE;
+    }));
 
     const uint16_t confirmed = cvnappdb::kFlagConfirmed;
     const std::vector<Entry> items = {

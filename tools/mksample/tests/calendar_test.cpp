@@ -9,7 +9,7 @@
 
 #include "platform/cvnappdb.h"
 #include "platform/cvntools.h"
-#include "store/tests/test_util.h"
+#include "tools/mksample/tests/calendar_util.h"
 #include "timemgr/items/repeat.h"
 #include "tools/mksample/calendar.h"
 
@@ -18,8 +18,8 @@ using namespace cvnappdb;
 namespace {
 
 using Image = std::array<uint8_t, AppRecord::kSize>;
-const int32_t kToday = DATETOJULIAN(14, 3, 2024);  // a Thursday
-const int32_t kMonday = kToday - 3;
+using calendartest::kMonday;
+using calendartest::kToday;
 
 mksample::CalendarOptions Options() {
     mksample::CalendarOptions o;
@@ -60,7 +60,7 @@ std::vector<std::string> Texts(const std::vector<Item>& items) {
 }  // namespace
 
 TEST(SampleCalendar, EachUsersItemsUnderTheirKeys) {
-    storetest::ScratchDir dir;
+    calendartest::Scratch dir;
     const std::string base = dir.file("CORVANE");
     std::string message;
     ASSERT_EQ(mksample::WriteSampleCalendar(base, Options(), &message), mksample::CalendarOutcome::kWritten) << message;
