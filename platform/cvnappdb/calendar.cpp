@@ -59,7 +59,10 @@
 // calls. Every reading call holds it too, so that it never meets a change
 // half made; a reader that brackets several calls sees the calendar as it
 // was between two changes. A calendar without write access is read
-// without the lock. Items are written record first and keys last, and
+// without the lock. Begin and End are the one place where a call's changes
+// start and are committed: a rollback journal of the store belongs there.
+// Until it comes, a process that dies inside a change can leave the change
+// half made. Items are written record first and keys last, and
 // deleted keys first and record last, so that a walk meets only keys of
 // records that exist.
 //
