@@ -66,8 +66,9 @@
 // deleted keys first and record last, so that a walk meets only keys of
 // records that exist.
 //
-// Every walk is bounded: it passes over at most as many entries as its
-// index file can hold, and over at most 16 types.
+// Every walk is bounded: it passes over at most 256 entries for each record
+// of its file (one key per member and one more) before it reports damage,
+// and over at most 16 types.
 #include "platform/cvnappdb/calendar.h"
 
 #include <algorithm>
