@@ -167,14 +167,14 @@ Key AlarmKey(const char* user, uint32_t stamp) {
     return MakeKey(user, moment / 1440, static_cast<int16_t>(moment % 1440));
 }
 
-int OfIndex(int r) {
-    switch (r) {
-    case store::kIdxOk: return kAppOk;
-    case store::kIdxNotFound: return kAppNotFound;
-    case store::kIdxBroken:
-    case store::kIdxBadKeyLen: return kAppDamaged;
-    case store::kIdxLockFailed: return kAppLocked;
-    case store::kIdxReadOnly: return kAppReadOnly;
+int OfIndex(store::Result r) {
+    switch (r.code()) {
+    case store::Result::kOk: return kAppOk;
+    case store::Result::kNotFound: return kAppNotFound;
+    case store::Result::kDamaged:
+    case store::Result::kBadArgument: return kAppDamaged;
+    case store::Result::kLocked: return kAppLocked;
+    case store::Result::kReadOnly: return kAppReadOnly;
     default: return kAppIo;
     }
 }
@@ -298,18 +298,19 @@ bool Calendar::OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_e
                         std::string_view password, bool create, bool by_priority) {
     const std::string rec = base_ + rec_ext, memo = base_ + memo_ext, index = base_ + index_ext;
     if (create) {
-        side.records = store::RecFixCreate(env_, rec, kRecordSize, password);
-        side.memo = store::RecVarCreate(env_, memo, password);
-        side.index = store::IdxCreate(env_, index, password);
-        if (!side.open()) return Fail(kAppIo);
-        for (int i = 0; i < 2; ++i)
-            if (store::IdxAddIndex(*side.index, store::kKeyCustom) != i) return Fail(kAppIo);
+        if (store::RecFixCreate(env_, rec, kRecordSize, password, side.records) ||
+            store::RecVarCreate(env_, memo, password, side.memo) || store::IdxCreate(env_, index, password, side.index) ||
+            !side.open())
+            return Fail(kAppIo);
+        for (int i = 0; i < 2; ++i) {
+            int added = -1;
+            if (store::IdxAddIndex(*side.index, store::kKeyCustom, added) || added != i) return Fail(kAppIo);
+        }
     } else {
         if (!Exists(rec) || !Exists(memo) || !Exists(index)) return Fail(kAppNoFile);
-        side.records = store::RecFixOpen(env_, rec, password);
-        side.memo = store::RecVarOpen(env_, memo, password);
-        side.index = store::IdxOpen(env_, index, password);
-        if (!side.open()) return Fail(kAppBadFile);
+        if (store::RecFixOpen(env_, rec, password, side.records) || store::RecVarOpen(env_, memo, password, side.memo) ||
+            store::IdxOpen(env_, index, password, side.index) || !side.open())
+            return Fail(kAppBadFile);
         if (side.index->index_count() < 2 || side.index->key_type(0) != store::kKeyCustom ||
             side.index->key_type(1) != store::kKeyCustom)
             return Fail(kAppBadFile);
@@ -327,29 +328,39 @@ bool Calendar::OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_e
 bool Calendar::OpenTypes(std::string_view password, bool create, const std::string& legend) {
     const std::string path = base_ + ".ATP";
     if (!create && Exists(path)) {
-        types_ = store::RecFixOpen(env_, path, password);
+        if (store::RecFixOpen(env_, path, password, types_)) types_.reset();
     } else {
         // Made from the legend's types when it has them, else built in.
         uint8_t seed[kTypes][AppTypeRecord::kSize];
         for (int t = 0; t < kTypes; ++t) BuiltInTypeRecord(t, seed[t]);
         if (!legend.empty() && legend != base_) {
-            auto from = store::RecFixOpen(env_, legend + ".ATP", password);
-            if (from && from->record_length() == AppTypeRecord::kSize) {
-                uint32_t a = from->first();
-                for (int t = 0; t < kTypes && a; ++t, a = from->next(a))
+            std::unique_ptr<store::RecFixFile> from;
+            if (!store::RecFixOpen(env_, legend + ".ATP", password, from) &&
+                from->record_length() == AppTypeRecord::kSize) {
+                uint32_t a = 0;
+                if (from->first(a)) a = 0;
+                for (int t = 0; t < kTypes && a; ++t) {
                     if (from->read(a, seed[t])) BuiltInTypeRecord(t, seed[t]);
+                    if (from->next(a, a)) a = 0;
+                }
             }
         }
-        types_ = store::RecFixCreate(env_, path, AppTypeRecord::kSize, password);
-        for (int t = 0; types_ && t < kTypes; ++t)
-            if (!types_->add(seed[t])) types_.reset();
+        if (store::RecFixCreate(env_, path, AppTypeRecord::kSize, password, types_)) types_.reset();
+        for (int t = 0; types_ && t < kTypes; ++t) {
+            uint32_t at = 0;
+            if (types_->add(seed[t], at) || !at) types_.reset();
+        }
     }
     if (!types_ || types_->record_length() != AppTypeRecord::kSize) {
         types_.reset();
         return Fail(kAppBadFile);
     }
-    uint32_t a = types_->first();
-    for (int t = 0; t < kTypes && a; ++t, a = types_->next(a)) type_at_[t] = a;
+    uint32_t a = 0;
+    if (types_->first(a)) a = 0;
+    for (int t = 0; t < kTypes && a; ++t) {
+        type_at_[t] = a;
+        if (types_->next(a, a)) a = 0;
+    }
     return true;
 }
 
@@ -420,7 +431,11 @@ bool Calendar::SetDescription(const char* text) {
     return WriteHeader();
 }
 
-uint32_t Calendar::Count(bool tasks) { return SideOpen(tasks) ? Side(tasks).records->count() : 0; }
+uint32_t Calendar::Count(bool tasks) {
+    uint32_t n = 0;
+    if (!SideOpen(tasks) || Side(tasks).records->count(n)) return 0;
+    return n;
+}
 
 // --- items -----------------------------------------------------------------
 
@@ -445,14 +460,14 @@ bool Calendar::ReadStored(ItemFiles& side, uint32_t number, uint8_t* rec) {
 
 bool Calendar::InsertKey(ItemFiles& side, int index, const Key& key, uint32_t number) {
     side.cursor = -1;
-    int r = store::IdxInsertKey(*side.index, index, key.data(), static_cast<int>(key.size()), number, false);
-    return r == store::kIdxOk || Fail(OfIndex(r));
+    store::Result r = store::IdxInsertKey(*side.index, index, key.data(), static_cast<int>(key.size()), number, false);
+    return !r || Fail(OfIndex(r));
 }
 
 bool Calendar::RemoveKey(ItemFiles& side, int index, const Key& key, uint32_t number) {
     side.cursor = -1;
-    int r = store::IdxDeleteKey(*side.index, index, key.data(), static_cast<int>(key.size()), number);
-    return r == store::kIdxOk || r == store::kIdxNotFound || Fail(OfIndex(r));
+    store::Result r = store::IdxDeleteKey(*side.index, index, key.data(), static_cast<int>(key.size()), number);
+    return !r || r == store::Result::kNotFound || Fail(OfIndex(r));
 }
 
 bool Calendar::AddUserKeys(bool tasks, const uint8_t* rec, const char* user, uint32_t number) {
@@ -502,8 +517,8 @@ uint32_t Calendar::Add(bool tasks, uint8_t* rec, bool add_key) {
     std::memcpy(r.data(), rec, r.size());
     bool keyed = add_key && !IsGroupOwner(OwnerOf(r.data()));
     codec::put<AppRecord::Stored>(r.data(), !tasks && keyed ? AlarmStamp(r.data()) : 0);
-    uint32_t number = side.records->add(r.data());
-    if (!number) return Fail(kAppIo);
+    uint32_t number = 0;
+    if (side.records->add(r.data(), number) || !number) return Fail(kAppIo);
     if (keyed && !AddUserKeys(tasks, r.data(), OwnerOf(r.data()), number)) return 0;
     codec::put<AppRecord::Stored>(rec, codec::get<AppRecord::Stored>(r.data()));
     error = kAppOk;
@@ -612,7 +627,9 @@ bool Calendar::ChangeTime(const uint8_t* block, uint32_t number) {
 
 int64_t Calendar::WalkLimit(ItemFiles& side) const {
     // Each record has at most one key per member of its list (and one more).
-    return (static_cast<int64_t>(side.records->count()) + 1) * (AppUserList::kMaxMembers + 1);
+    uint32_t n = 0;
+    if (side.records->count(n)) n = 0;
+    return (static_cast<int64_t>(n) + 1) * (AppUserList::kMaxMembers + 1);
 }
 
 namespace {
@@ -621,11 +638,11 @@ bool PriorityFirst(const ItemFiles& side, const ItemFiles& tasks, int index) { r
 
 // The first entry after key (before it, backwards), passing over entries
 // equal to it and, with after_rec, those of equal key up to that record.
-int StepPast(store::IdxHandle& h, int index, const Key& key, bool priority_first, bool forward, const uint32_t* after_rec,
-             int64_t limit, store::IdxKey& got) {
-    int r = store::IdxFindKey(h, index, key.data(), static_cast<int>(key.size()), got);
+store::Result StepPast(store::IdxHandle& h, int index, const Key& key, bool priority_first, bool forward,
+                       const uint32_t* after_rec, int64_t limit, store::IdxKey& got) {
+    store::Result r = store::IdxFindKey(h, index, key.data(), static_cast<int>(key.size()), got);
     if (!forward) {
-        if (r == store::kIdxNotFound) return store::IdxLastKey(h, index, got);
+        if (r == store::Result::kNotFound) return store::IdxLastKey(h, index, got);
         if (r) return r;
         if (after_rec) {
             while (CompareKeys(got.bytes, static_cast<size_t>(got.length), key.data(), key.size(), priority_first) == 0 &&
@@ -634,10 +651,10 @@ int StepPast(store::IdxHandle& h, int index, const Key& key, bool priority_first
         }
         return store::IdxPrevKey(h, index, got);
     }
-    while (r == store::kIdxOk &&
+    while (!r &&
            CompareKeys(got.bytes, static_cast<size_t>(got.length), key.data(), key.size(), priority_first) == 0 &&
            (!after_rec || got.rec <= *after_rec)) {
-        if (limit-- <= 0) return store::kIdxBroken;
+        if (limit-- <= 0) return store::Result::kDamaged;
         r = store::IdxNextKey(h, index, got);
     }
     return r;
@@ -661,7 +678,7 @@ uint32_t Calendar::Walk(ItemFiles& side, int index, uint8_t* rec, uint8_t* key, 
     Key asked;
     std::memcpy(asked.data(), key, asked.size());
     store::IdxKey got;
-    int r;
+    store::Result r;
     if (first) {
         r = store::IdxFindKey(h, index, asked.data(), static_cast<int>(asked.size()), got);
     } else if (w.has && asked == w.key) {
@@ -677,7 +694,7 @@ uint32_t Calendar::Walk(ItemFiles& side, int index, uint8_t* rec, uint8_t* key, 
     side.cursor = index;
     Record found;
     for (int64_t passed = 0;; ++passed) {
-        if (r == store::kIdxNotFound) {
+        if (r == store::Result::kNotFound) {
             w.has = false;
             error = kAppOk;
             return 0;
@@ -760,7 +777,9 @@ bool Calendar::ReadText(bool tasks, const uint8_t* rec, char* out) {
     Reading hold(*this);
     if (!hold.ok()) return false;
     std::vector<uint8_t> buf(kTextMax + 1);
-    size_t n = Side(tasks).memo->read(pos, buf.data(), buf.size());
+    size_t n = 0;
+    if (store::Result e = Side(tasks).memo->read(pos, buf.data(), buf.size(), n))
+        return Fail(e == store::Result::kTooLong ? kAppDamaged : kAppNotFound);
     if (!n) return Fail(kAppNotFound);
     const void* nul = std::memchr(buf.data(), 0, n);
     if (!nul) return Fail(kAppDamaged);
@@ -779,7 +798,7 @@ bool Calendar::PutMemo(bool tasks, uint8_t* rec, size_t pos_at, const uint8_t* b
     if (pos) {
         if (memo.rewrite(pos, bytes, len)) return Fail(kAppIo);
     } else {
-        if (!(pos = memo.add(bytes, len))) return Fail(kAppIo);
+        if (memo.add(bytes, len, pos) || !pos) return Fail(kAppIo);
         codec::put_u32(rec, pos_at, pos);
     }
     error = kAppOk;
@@ -835,7 +854,9 @@ bool Calendar::ReadList(bool tasks, const uint8_t* rec, uint8_t* out, uint32_t s
     Reading hold(*this);
     if (!hold.ok()) return false;
     uint8_t buf[AppUserList::kMaxSize + 1];
-    size_t n = Side(tasks).memo->read(pos, buf, sizeof buf);
+    size_t n = 0;
+    if (store::Result e = Side(tasks).memo->read(pos, buf, sizeof buf, n))
+        return Fail(e == store::Result::kTooLong ? kAppBadList : kAppNotFound);
     if (!n) return Fail(kAppNotFound);
     if (!CheckedListSize(buf, n)) return Fail(kAppBadList);
     if (n > size) return Fail(kAppBadArgument);
