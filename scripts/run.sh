@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Windows tree and starts the contact program on a sample
-# installation under Wine. Without a display it runs under Xvfb and leaves a
-# screenshot in build/run/screenshot.png.
+# Builds the Windows tree and starts a program of the suite on a sample
+# installation under Wine:
+#   run.sh [zcontact|ztime]      (the contact program when none is named)
+# Without a display it runs under Xvfb (display SUITE_XVFB_DISPLAY, :77 by
+# default) and leaves a screenshot in build/run/screenshot-<program>.png.
 set -uo pipefail
+program=${1:-zcontact}
+case "$program" in
+  zcontact) exe=ZCONTACT.EXE ;;
+  ztime) exe=ZTIME.EXE ;;
+  *) echo "usage: $0 [zcontact|ztime]" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
@@ -16,9 +24,9 @@ cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_MODUL
 cmake --build "$build/win" -j "$jobs" || exit 1
 
 bin=$build/win/bin
-if [ ! -f "$bin/ZCONTACT.EXE" ]; then
+if [ ! -f "$bin/$exe" ]; then
   echo "Built the suite into $bin."
-  echo "No program stands yet: the contact program ZCONTACT.EXE is not built, so there is nothing to start."
+  echo "$exe is not built, so there is nothing to start."
   exit 0
 fi
 
@@ -30,7 +38,7 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
+  export DISPLAY=${SUITE_XVFB_DISPLAY:-:77}
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
@@ -41,13 +49,15 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE &
+  # In a desktop of Wine's own, which draws the windows' title bars.
+  "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" &
   app=$!
   sleep 8
-  import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
+  shot=$run/screenshot-$program.png
+  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   kill $app 2>/dev/null
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 else
-  exec "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE
+  exec "$root/scripts/wine.sh" "$prefix" run "./$exe"
 fi
