@@ -1,5 +1,5 @@
 // The planner windows' drawing routines and the Swatch control, drawn into
-// memory bitmaps.
+// memory bitmaps; the window under the pointer; the settings sent to a list.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "timemgr/views/draw.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
 #include "timemgr/views/tests/frame_util.h"
 #include "timemgr/views/view.h"
 
@@ -129,4 +130,53 @@ TEST_F(Drawing, TheWindowUnderAPointIsFoundWithThePointInIt) {
     EXPECT_EQ(ViewWindowFromPoint(parent.hwnd(), in, &x, &y), child);
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 6);
+}
+
+TEST_F(Drawing, ListsAreSentThePlannerSettingsInTheirOrder) {
+    PrefRecord p{};
+    p.WorkDayStart = 540;
+    p.WorkDayEnd = 1020;
+    p.WorkWeekStart = 1;
+    p.WorkWeekEnd = 5;
+    p.WeekStart = 1;
+    p.ShowWeekNumbers = 1;
+    p.SiestaStart = p.SiestaEnd = -1;
+    p.Colour = 2;
+    p.LineColour = 9;  // past its table: the default, blue
+    p.TaskPastColour = 12;
+    p.TaskCurrentColour = 9;
+    p.TaskFutureColour = 2;
+    p.DayColumns = 3;
+    p.DayInterval = 30;
+    p.FreeInterval = 60;
+    CalendarWindowBlock b;
+    b.viewFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    testsupport::RecordingParent list;
+    list.RecordAll(true);
+    using testsupport::Expected;
+    const auto pair = [](int low, int high) { return static_cast<LPARAM>(MAKELONG(low, high)); };
+    for (int16_t kind : {kViewWeekly, kViewDaily, kViewFreeTime}) {
+        b.viewKind = kind;
+        list.Clear();
+        ViewConfigureList(list.hwnd(), &p, &b);
+        const std::vector<Expected> want = {
+            {PLM_SETWORKHOURS, 0, pair(540, 1020)},
+            {PLM_SETWORKWEEK, 0, pair(1, 5)},
+            {PLM_SETWEEKSTART, 1, 0},
+            {PLM_SETWEEKNUMBERS, 1, 0},
+            {PLM_SETSIESTA, 0, pair(0xFFFF, 0xFFFF)},
+            {PLM_SETCOLOUR1, 1, static_cast<LPARAM>(PrefBackgroundColours[2][0])},
+            {PLM_SETCOLOUR2, 1, static_cast<LPARAM>(PrefBackgroundColours[2][1])},
+            {PLM_SETLINECOLOUR, 1, static_cast<LPARAM>(PrefLineColours[1])},
+            {PLM_SETPASTCOLOUR, 1, static_cast<LPARAM>(PrefPalette[12])},
+            {PLM_SETCURRENTCOLOUR, 1, static_cast<LPARAM>(PrefPalette[9])},
+            {PLM_SETFUTURECOLOUR, 1, static_cast<LPARAM>(PrefPalette[2])},
+            {PLM_SETDAYCOLUMNS, static_cast<WPARAM>(kind == kViewDaily ? 1 : 7), 0},
+            {PLM_SETINTERVAL, static_cast<WPARAM>(kind == kViewFreeTime ? 60 : 30), 1},
+            {WM_SETFONT, reinterpret_cast<WPARAM>(b.viewFont), 1},
+        };
+        std::vector<UINT> numbers;
+        for (const Expected& e : want) numbers.push_back(e.msg);
+        EXPECT_TRUE(list.Matches(want, testsupport::MessagesOf(numbers))) << kind;
+    }
 }

@@ -214,6 +214,13 @@ TEST_F(Frame, AnOldCalendarOpenedByNameIsConvertedAfterTheQuestion) {
     EXPECT_EQ(CalCalendar(cal), 0u);
     EXPECT_EQ(Text(cal), "ANNA: <untitled>");
     EXPECT_EQ(OpenCalendars(), std::vector<std::string>{});
+    EXPECT_TRUE(boxes_.empty());
+    // A window without a calendar hands the store nothing: no description.
+    InitMenu();
+    EXPECT_TRUE(Grey(CMD_DESCRIPTION));
+    SendMessageA(frame(), WM_COMMAND, CMD_DESCRIPTION, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(driver.shown().size(), 1u);
 }
 
 TEST_F(Frame, MenuStatesWithoutAndWithACalendarWindow) {
