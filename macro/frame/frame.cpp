@@ -23,6 +23,16 @@ namespace {
 constexpr UINT_PTR kClockTimer = 1;
 constexpr UINT kClockMs = 60000;
 
+// The File pop-up: the first of the bar, or the second while a maximized
+// macro window puts its system menu first.
+HMENU FilePopup(HMENU bar) {
+    for (int i = 0; i < 2; ++i) {
+        HMENU popup = GetSubMenu(bar, i);
+        if (popup && GetMenuState(popup, CMD_FILE_NEW, MF_BYCOMMAND) != static_cast<UINT>(-1)) return popup;
+    }
+    return nullptr;
+}
+
 LRESULT Default(HWND frame, FrameState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefFrameProcA(frame, s ? s->mdiClient : nullptr, msg, wParam, lParam);
 }
@@ -190,9 +200,7 @@ void MacFrameUpdateRecentMenu(HWND frame) {
     FrameState* s = GetFrameState(frame);
     HMENU bar = GetMenu(frame);
     if (!s || !bar) return;
-    BOOL maximized = FALSE;
-    if (s->mdiClient) SendMessageA(s->mdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
-    HMENU file = GetSubMenu(bar, maximized ? 1 : 0);
+    HMENU file = FilePopup(bar);
     if (!file) return;
     bool deleted = false;
     for (UINT id = CMD_FILE_RECENT_FIRST; id <= CMD_FILE_RECENT_LAST; ++id)

@@ -30,6 +30,7 @@ enum CodeFont { kFontNormal = 0, kFontBold = 1, kFontCount };
 
 // The world library's launch calls; tests put recorders in their place.
 struct MacLaunchCalls {
+    HMENU(WINAPI* createMenu)(UINT reserved, UINT program, const LaunchMenuDesc* desc) = CREATELAUNCHMENU;
     BOOL(WINAPI* fromMenu)(UINT reserved, UINT program) = LAUNCHFROMMENU;
     BOOL(WINAPI* fromMenuUser)(int index) = LAUNCHFROMMENUUSER;
 };
@@ -70,6 +71,9 @@ bool MacRegisterClasses(HINSTANCE instance);
 HWND MacStartUp(HINSTANCE instance, int show, const char* commandLine);
 void MacRunCommandLine(HWND frame, const char* commandLine);
 int MacMessageLoop(HWND frame);
+// The message loop's filters (the MDI system-menu keys, then "MainAccel");
+// true when one took the message.
+bool MacTranslateMessage(HWND frame, MSG* msg);
 // Writes the recent files and the placement keys and leaves the world;
 // once (a second call finds the world left and does nothing).
 void MacSaveSettings(HWND frame);

@@ -98,7 +98,7 @@ void InsertLaunchMenu(HWND frame, FrameState* s) {
     for (size_t i = 0; i < std::size(kMacLaunchTable); ++i)
         entries[i] = {kMacLaunchTable[i].command, kMacLaunchTable[i].program, 0, kMacLaunchTable[i].key};
     const LaunchMenuDesc desc = {CMD_LAUNCH_USER_FIRST, static_cast<uint16_t>(std::size(entries)), entries};
-    HMENU popup = CREATELAUNCHMENU(0, 0, &desc);
+    HMENU popup = Program().launch.createMenu(0, 0, &desc);
     HMENU bar = GetMenu(frame);
     if (!popup || !bar) return;
     if (InsertMenuA(bar, GetMenuItemCount(bar) - 2, MF_BYPOSITION | MF_POPUP | MF_STRING,
@@ -362,13 +362,17 @@ void MacRunCommandLine(HWND frame, const char* commandLine) {
     if (flags & kCmdPlay) PostMessageA(frame, WM_COMMAND, CMD_RUN_PLAY, 0);
 }
 
+bool MacTranslateMessage(HWND frame, MSG* msg) {
+    FrameState* s = GetFrameState(frame);
+    if (s && s->mdiClient && TranslateMDISysAccel(s->mdiClient, msg)) return true;
+    HACCEL accel = Program().accel;
+    return accel && IsWindow(frame) && TranslateAcceleratorA(frame, accel, msg);
+}
+
 int MacMessageLoop(HWND frame) {
-    MacroProgram& p = Program();
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        FrameState* s = GetFrameState(frame);
-        if (s && s->mdiClient && TranslateMDISysAccel(s->mdiClient, &msg)) continue;
-        if (p.accel && IsWindow(frame) && TranslateAcceleratorA(frame, p.accel, &msg)) continue;
+        if (MacTranslateMessage(frame, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

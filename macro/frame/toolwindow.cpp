@@ -38,13 +38,11 @@ HWND Create(HWND frame, HWND parent, DWORD style, const char* title, int width, 
                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), Program().instance, &init);
 }
 
-void OnPaint(HWND tool) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(tool, &ps);
-    FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
-    MoveToEx(dc, ps.rcPaint.left, kToolBarHeight - 1, nullptr);
-    LineTo(dc, ps.rcPaint.right, kToolBarHeight - 1);
-    EndPaint(tool, &ps);
+// Dark grey, and a line one pixel above the tool bar's foot.
+void Paint(HDC dc, const RECT& area) {
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    MoveToEx(dc, area.left, kToolBarHeight - 1, nullptr);
+    LineTo(dc, area.right, kToolBarHeight - 1);
 }
 
 void OnButton(ToolWindowState* s, UINT id) {
@@ -124,9 +122,19 @@ extern "C" LRESULT CALLBACK MACROTOOLWNDPROC(HWND tool, UINT msg, WPARAM wParam,
         SetWindowLongPtrA(tool, 0, 0);
         delete s;
         break;
-    case WM_PAINT:
-        OnPaint(tool);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(tool, &ps);
+        Paint(dc, ps.rcPaint);
+        EndPaint(tool, &ps);
         return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(tool, &client);
+        Paint(reinterpret_cast<HDC>(wParam), client);
+        return 0;
+    }
     case WM_COMMAND:
         if (s && HIWORD(wParam) == BN_CLICKED) OnButton(s, LOWORD(wParam));
         break;
