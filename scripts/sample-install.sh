@@ -10,7 +10,9 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database.
+# the contact program's default database, and the sample macro
+# shared/MACROS/SAMPLE.MAC, whose folder the profile names as the macro
+# manager's folder of macro files.
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
@@ -26,6 +28,7 @@ if [ -n "$prefix" ]; then
   prefix=$(cd "$prefix" && pwd)
 fi
 [ -d "$bin" ] || { echo "sample-install: no program directory $bin" >&2; exit 1; }
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 program=$install/program
 shared=$install/shared
@@ -61,11 +64,19 @@ if [ -n "$step" ]; then
   elif [ ! -f "$bin/MKSAMPLE.EXE" ]; then
     echo "sample-install: $bin/MKSAMPLE.EXE is not built, so no sample database" >&2
   else
-    root=$(cd "$(dirname "$0")/.." && pwd)
     CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
       $step "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
+fi
+
+# Sample macro, written once.
+macro=$shared/MACROS/SAMPLE.MAC
+if [ ! -f "$macro" ] && [ -n "$prefix" ] && [ -f "$bin/MKSAMPLE.EXE" ]; then
+  mkdir -p "$shared/MACROS"
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
+    --macro "$(winpath "$macro")" </dev/null \
+    || { echo "sample-install: the sample macro was not written" >&2; exit 1; }
 fi
 
 echo "sample installation: $install"

@@ -29,6 +29,7 @@
 #include "macro/frame/program.h"
 #include "macro/frame/resource.h"
 #include "macro/frame/statuswindow.h"
+#include "macro/frame/toolwindow.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -694,6 +695,22 @@ TEST_F(Frame, ToolButtonsShowTheRunState) {
                 EXPECT_TRUE(shows(floating, picture)) << s.what << ": floating button " << id;
         }
     }
+    // The floating window shows in runs only when fRemoteOn is set, where
+    // the start put it.
+    RECT before, after;
+    GetWindowRect(f->floating, &before);
+    Program().remoteOn = false;
+    MacToolShowRemote(frame_, true);
+    EXPECT_FALSE(IsWindowVisible(f->floating));
+    Program().remoteOn = true;
+    MacToolShowRemote(frame_, true);
+    EXPECT_TRUE(IsWindowVisible(f->floating));
+    GetWindowRect(f->floating, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_NE(GetActiveWindow(), f->floating);
+    MacToolShowRemote(frame_, false);
+    EXPECT_FALSE(IsWindowVisible(f->floating));
+
     // The strip beside the buttons: dark grey, a line one pixel above its foot.
     testsupport::Canvas bar(400, kToolBarHeight);
     bar.PrintClient(f->toolBar);
