@@ -155,6 +155,13 @@ LRESULT OnCopyData(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
+void OnRunHandedOver(HWND frame, FrameState* s) {
+    if (s->handedOver.empty()) return;
+    const std::string line = s->handedOver.front();
+    s->handedOver.pop_front();
+    MacRunCommandLine(frame, line.c_str());
+}
+
 void OnLoadFile(HWND frame, LPARAM lParam) {
     HWND w = MacFrameActiveWindow(frame);
     const char* name = reinterpret_cast<const char*>(lParam);
@@ -296,11 +303,7 @@ extern "C" LRESULT CALLBACK MACROFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wPara
         if (Program().helpStack) SHOWHELPCONTEXT(Program().helpStack, 0);
         return 0;
     case kFrameRunHandedOver:
-        if (s && !s->handedOver.empty()) {
-            std::string line = s->handedOver.front();
-            s->handedOver.pop_front();
-            MacRunCommandLine(frame, line.c_str());
-        }
+        if (s) OnRunHandedOver(frame, s);
         return 0;
     default:
         // Requests of the DDE service and the interpreter, which come later.

@@ -50,6 +50,13 @@ void Paint(HWND status, HDC target) {
     DELETEMEMDC(&memory);
 }
 
+void OnPaint(HWND status) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(status, &ps);
+    Paint(status, dc);
+    EndPaint(status, &ps);
+}
+
 void Redraw(HWND status) {
     if (!status) return;
     InvalidateRect(status, nullptr, FALSE);
@@ -98,13 +105,9 @@ extern "C" LRESULT CALLBACK MACROSTATUSWNDPROC(HWND status, UINT msg, WPARAM wPa
         break;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(status, &ps);
-        Paint(status, dc);
-        EndPaint(status, &ps);
+    case WM_PAINT:
+        OnPaint(status);
         return 0;
-    }
     case WM_PRINTCLIENT:
         Paint(status, reinterpret_cast<HDC>(wParam));
         return 0;

@@ -45,6 +45,19 @@ void Paint(HDC dc, const RECT& area) {
     LineTo(dc, area.right, kToolBarHeight - 1);
 }
 
+void OnPaint(HWND tool) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(tool, &ps);
+    Paint(dc, ps.rcPaint);
+    EndPaint(tool, &ps);
+}
+
+void OnPrintClient(HWND tool, HDC dc) {
+    RECT client;
+    GetClientRect(tool, &client);
+    Paint(dc, client);
+}
+
 void OnButton(ToolWindowState* s, UINT id) {
     HWND w = MacFrameActiveWindow(s->frame);
     if (!w) return;
@@ -122,19 +135,12 @@ extern "C" LRESULT CALLBACK MACROTOOLWNDPROC(HWND tool, UINT msg, WPARAM wParam,
         SetWindowLongPtrA(tool, 0, 0);
         delete s;
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(tool, &ps);
-        Paint(dc, ps.rcPaint);
-        EndPaint(tool, &ps);
+    case WM_PAINT:
+        OnPaint(tool);
         return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT client;
-        GetClientRect(tool, &client);
-        Paint(reinterpret_cast<HDC>(wParam), client);
+    case WM_PRINTCLIENT:
+        OnPrintClient(tool, reinterpret_cast<HDC>(wParam));
         return 0;
-    }
     case WM_COMMAND:
         if (s && HIWORD(wParam) == BN_CLICKED) OnButton(s, LOWORD(wParam));
         break;
