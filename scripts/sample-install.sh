@@ -10,8 +10,10 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database, and the sample macro
-# shared/MACROS/SAMPLE.MAC, whose folder the profile names as the macro
+# the contact program's default database, the sample calendar
+# shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
+# manager's default diary, and the sample macro shared/MACROS/SAMPLE.MAC
+# (MKSAMPLE.EXE --macro), whose folder the profile names as the macro
 # manager's folder of macro files.
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
@@ -68,6 +70,14 @@ if [ -n "$step" ]; then
       $step "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
+fi
+
+# Sample calendar, written once; the profile names it as the default diary.
+calendar=$shared/DATA/CORVANE
+if [ ! -f "$calendar.APP" ] && [ -n "$prefix" ] && [ -f "$bin/MKSAMPLE.EXE" ]; then
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
+    --calendar "$(winpath "$calendar")" </dev/null \
+    || { echo "sample-install: the sample calendar was not written" >&2; exit 1; }
 fi
 
 # Sample macro, written once.

@@ -2,7 +2,8 @@
 //
 //   MKSAMPLE [--default] <database path>    create the sample database
 //   MKSAMPLE --name-default <database path> only name an existing one
-//   MKSAMPLE --macro <macro path>           write the sample macro
+//   MKSAMPLE --calendar <calendar path>     the sample calendar (calendar.h)
+//   MKSAMPLE --macro <macro path>           the sample macro (samplemacro.h)
 //
 // The path is the database's base path, with or without ".CVN". An
 // existing database is never replaced. --default then names the new
@@ -10,10 +11,7 @@
 // database ("Contact Manager", sDefaultDatabase, the full path of its set
 // file) and, when the profile names no database folder yet, its folder as
 // sDatabasePath. The database is written with the installation's store key
-// (sStoreKey), as the contact program opens it. --macro writes the sample
-// macro through the macro engine, with the modules of the program directory,
-// never over an existing file, and names its folder as the macro manager's
-// folder of macro files ("Macro Manager", sFilesPath) when none is named.
+// (sStoreKey), as the contact program opens it.
 // Exit code: 0 done, 1 refused or failed, 2 usage.
 #include <windows.h>
 
@@ -25,14 +23,9 @@
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "tools/mksample/calendar.h"
 #include "tools/mksample/sample.h"
-
-#if MKSAMPLE_MACRO
-#include "macro/engine/catalogue.h"
-#include "macro/engine/env.h"
-#include "macro/loader/moduleloader.h"
 #include "tools/mksample/samplemacro.h"
-#endif
 
 namespace {
 
@@ -42,6 +35,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: MKSAMPLE [--default] <database path>\n"
                  "       MKSAMPLE --name-default <database path>\n"
+                 "       MKSAMPLE --calendar <calendar path>\n"
                  "       MKSAMPLE --macro <macro path>\n");
     return 2;
 }
@@ -99,52 +93,29 @@ int NameDefault(const std::string& set) {
     return 0;
 }
 
-#if MKSAMPLE_MACRO
-int WriteMacro(const std::string& path) {
-    MacroCatalogue catalogue;
-    MacroEnv env;
-    env.catalogue = &catalogue;
-    env.report = [](const std::string& text) { std::fprintf(stderr, "MKSAMPLE: %s\n", text.c_str()); };
-    MacroLoadModules(catalogue);
-    std::string message;
-    const bool written = mksample::WriteSampleMacro(env, path, &message);
-    MacroFreeModules(catalogue);
-    if (!written) return Fail(message);
-    std::printf("%s\n", message.c_str());
-    char folder[MAX_PATH] = "";
-    GETCVNPROFILESTRING("Macro Manager", "sFilesPath", "", folder, sizeof folder);
-    const std::string dir = path.substr(0, path.find_last_of('\\'));
-    if (!folder[0] && dir.size() <= 80 && !WRITECVNPROFILESTRING("Macro Manager", "sFilesPath", dir.c_str()))
-        return Fail("cannot write the folder of macro files into the profile");
-    return 0;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool name_default = false, only_name = false, macro = false;
+#ifdef MKSAMPLE_CALENDAR
+    if (argc == 3 && std::strcmp(argv[1], "--calendar") == 0) return mksample::CalendarMain(argv[2], LoginName());
+#endif
+#ifdef MKSAMPLE_MACRO
+    if (argc == 3 && std::strcmp(argv[1], "--macro") == 0) return mksample::MacroMain(argv[2]);
+#endif
+    bool name_default = false, only_name = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--default") name_default = true;
         else if (a == "--name-default") only_name = true;
-        else if (a == "--macro") macro = true;
         else if (!a.empty() && a[0] == '-') return Usage();
         else if (!path) path = argv[i];
         else return Usage();
     }
-    if (!path || !*path || (name_default && only_name) || (macro && (name_default || only_name))) return Usage();
+    if (!path || !*path || (name_default && only_name)) return Usage();
 
     std::string full;
     if (!FullPath(path, &full)) return Fail(std::string("not a valid path: ") + path);
-    if (macro) {
-#if MKSAMPLE_MACRO
-        return WriteMacro(full);
-#else
-        return Fail("this build has no macro manager");
-#endif
-    }
     std::string base = mksample::BaseOf(full);
     std::string set = base + ".CVN";
     if (set.size() > mksample::kMaxDefaultPath)

@@ -19,4 +19,9 @@ bool BuildSampleMacro(MacroDocument& doc);
 // for the user.
 bool WriteSampleMacro(MacroEnv& env, const std::string& path, std::string* message);
 
+// MKSAMPLE's --macro step (macro_main.cpp): the sample macro with the
+// modules of the program directory; when the profile names no folder of
+// macro files yet, the macro's folder becomes it. 0 done, 1 failed.
+int MacroMain(const std::string& path);
+
 }  // namespace mksample
