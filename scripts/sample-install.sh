@@ -10,7 +10,8 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database.
+# the contact program's default database and, as a returning user's
+# workspace would, as its first card at the first record.
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
@@ -55,6 +56,11 @@ if [ ! -f "$sample.CVN" ]; then
 elif ! grep -q '^sDefaultDatabase=' "$ini"; then
   step=--name-default
 fi
+workspace=
+if ! grep -q '^sCard1=' "$ini"; then
+  workspace=--workspace
+  [ -n "$step" ] || step=--name-default
+fi
 if [ -n "$step" ]; then
   if [ -z "$prefix" ]; then
     echo "sample-install: no Wine prefix given, so no sample database" >&2
@@ -63,7 +69,7 @@ if [ -n "$step" ]; then
   else
     root=$(cd "$(dirname "$0")/.." && pwd)
     CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
-      $step "$(winpath "$sample")" </dev/null \
+      $step $workspace "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
 fi

@@ -1,7 +1,7 @@
 // MKSAMPLE: writes the sample contact database of an installation.
 //
-//   MKSAMPLE [--default] <database path>    create the sample database
-//   MKSAMPLE --name-default <database path> only name an existing one
+//   MKSAMPLE [--default] [--workspace] <database path>  create the sample database
+//   MKSAMPLE --name-default [--workspace] <database path> only name an existing one
 //
 // The path is the database's base path, with or without ".CVN". An
 // existing database is never replaced. --default then names the new
@@ -9,15 +9,20 @@
 // database ("Contact Manager", sDefaultDatabase, the full path of its set
 // file) and, when the profile names no database folder yet, its folder as
 // sDatabasePath. The database is written with the installation's store key
-// (sStoreKey), as the contact program opens it.
+// (sStoreKey), as the contact program opens it. --workspace also names the
+// database in the contact program's workspace (sCard1) at its first record
+// in company-name order with that record's primary contact, as a returning
+// user's profile would.
 // Exit code: 0 done, 1 refused or failed, 2 usage.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/storekey.h"
+#include "contact/card/logic/workspace.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -29,8 +34,8 @@ constexpr char kSection[] = "Contact Manager";
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: MKSAMPLE [--default] <database path>\n"
-                 "       MKSAMPLE --name-default <database path>\n");
+                 "usage: MKSAMPLE [--default] [--workspace] <database path>\n"
+                 "       MKSAMPLE --name-default [--workspace] <database path>\n");
     return 2;
 }
 
@@ -87,15 +92,43 @@ int NameDefault(const std::string& set) {
     return 0;
 }
 
+// The first record of the company-name index and its primary contact, in
+// the workspace's first card entry.
+int NameInWorkspace(const std::string& base, const std::string& set) {
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return Fail("cannot open " + set);
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    auto con = std::make_unique<cvndb::ContactImage>();
+    CLEAR_RECORDBUFFER(rec.get());
+    CLEAR_CONTACTBUFFER(con.get());
+    uint32_t record = FIND_RECORD(db, rec.get(), "", 0);
+    uint32_t contact = record ? FIRST_RECORDCONTACT(db, con.get(), record) : 0;
+    FREE_RECORDBUFFER(rec.get());
+    FREE_CONTACTBUFFER(con.get());
+    CLOSE_DB(db);
+    if (!record) return Fail("no record in " + set);
+    contact::CardEntry e;
+    e.file = set;
+    e.record = static_cast<int32_t>(record);
+    e.contact = static_cast<int32_t>(contact);
+    e.panes = 15;
+    e.active = 1;
+    if (!WRITECVNPROFILESTRING(kSection, contact::CardEntryKey(1).c_str(), contact::FormatCardEntry(e).c_str()))
+        return Fail("cannot write the workspace into the profile");
+    std::printf("workspace: %s\n", set.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool name_default = false, only_name = false;
+    bool name_default = false, only_name = false, workspace = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--default") name_default = true;
         else if (a == "--name-default") only_name = true;
+        else if (a == "--workspace") workspace = true;
         else if (!a.empty() && a[0] == '-') return Usage();
         else if (!path) path = argv[i];
         else return Usage();
@@ -115,7 +148,8 @@ int main(int argc, char** argv) {
 
     if (only_name) {
         if (!DB_EXISTS(base.c_str())) return Fail("no database at " + set);
-        return NameDefault(set);
+        int r = NameDefault(set);
+        return r || !workspace ? r : NameInWorkspace(base, set);
     }
 
     mksample::Options options;
@@ -125,5 +159,6 @@ int main(int argc, char** argv) {
     mksample::Outcome outcome = mksample::WriteSample(base, options, &message);
     if (outcome != mksample::Outcome::kWritten) return Fail(message);
     std::printf("%s\n", message.c_str());
-    return name_default ? NameDefault(set) : 0;
+    int r = name_default ? NameDefault(set) : 0;
+    return r || !workspace ? r : NameInWorkspace(base, set);
 }
