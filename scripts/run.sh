@@ -30,7 +30,11 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
+  # The first display number from SUITE_DISPLAY_NUMBER (77) on that no X
+  # server holds.
+  n=${SUITE_DISPLAY_NUMBER:-77}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
