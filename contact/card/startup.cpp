@@ -267,6 +267,10 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     ShowWindow(s->tabStrip, p.settings.cardList ? SW_SHOWNA : SW_HIDE);
     ShowWindow(s->mdiClient, SW_SHOWNA);
     FrameShowAtSavedPlace(frame, show);
+    // The bars stand now: lay them out for the size the frame got.
+    RECT area;
+    GetClientRect(frame, &area);
+    FrameLayout(frame, area.right, area.bottom);
     UpdateWindow(frame);
 
     if (!FrameRegisterMessages(frame)) _OOPS(TextLoad(IDS_NO_GLOBAL_MESSAGE));
