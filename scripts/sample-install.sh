@@ -43,8 +43,12 @@ shopt -u nullglob nocaseglob
 # The profile file names the folders relative to itself, so the
 # installation can move as a whole.
 ini=$program/CORVANE.INI
+# The contact program's frame starts at the screen's top-left corner, 1280
+# by 900 (Wine draws a maximised frame at its first size when no window
+# manager runs, as under Xvfb).
 if [ ! -f "$ini" ]; then
   printf '[Installation]\r\nSharedData=..\\shared\r\nLocalData=..\\local\r\n' >"$ini"
+  printf '[Contact Manager]\r\niIsZoomed=0\r\niXpos=0\r\niYpos=0\r\niWidth=1280\r\niHeight=900\r\n' >>"$ini"
 fi
 
 # Sample database, written once; the profile names it as the default.
