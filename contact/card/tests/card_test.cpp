@@ -799,11 +799,43 @@ TEST_F(Cards, MouseHintsTipsAndTheClientArea) {
     EXPECT_EQ(Beeps(), beeps + 1);
     EXPECT_EQ(Program().holdTimer, 0u);
 
-    // A double click on the empty client offers the database selection.
+    // A double click on the empty client offers the database selection;
+    // with Shift it makes a copy of the active card.
     DialogDriver driver;
     SendMessageA(client, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
     ASSERT_EQ(driver.shown().size(), 1u);
     EXPECT_EQ(driver.shown()[0].caption, "Select database to open");
+    EXPECT_EQ(CardCount(frame_), 1);
+    SendMessageA(client, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, MAKELPARAM(2, 2));
+    ASSERT_EQ(CardCount(frame_), 2);
+    HWND copy = Active();
+    EXPECT_NE(copy, card);
+    EXPECT_EQ(Field(copy, 0), "Swan Valley Computing");
+    EXPECT_EQ(Field(copy, 2), "Olivia Brooks");
+    EXPECT_TRUE(CardsShareDatabase(copy, card));
+}
+
+TEST_F(Cards, PanesSwitchOnAndOff) {
+    Start();
+    HWND card = OpenAt(base_, 2, 0);
+    ASSERT_NE(card, nullptr);
+    RECT wide;
+    GetWindowRect(card, &wide);
+    Command(CMD_TOGGLE_CONTACTS);
+    EXPECT_EQ(CardWord(card, kSlotPanes), 15 & ~kPaneContacts);
+    EXPECT_TRUE(Lines(card, kSlotContactsList).empty());
+    RECT r;
+    GetWindowRect(card, &r);
+    EXPECT_EQ(r.right - r.left, wide.right - wide.left);  // one pane still on
+    Command(CMD_TOGGLE_KEYWORDS);
+    GetWindowRect(card, &r);
+    CardUnits u = CardUnitsNow();
+    EXPECT_EQ(wide.right - r.right, CardCalcLayoutRect(u, 15).Width() - CardCalcLayoutRect(u, 12).Width());
+    Command(CMD_TOGGLE_CONTACTS);
+    GetWindowRect(card, &r);
+    EXPECT_EQ(r.right - r.left, wide.right - wide.left);
+    EXPECT_EQ(Lines(card, kSlotContactsList).size(), 3u);  // filled again at once
+    EXPECT_TRUE(Lines(card, kSlotKeywordsList).empty());
 }
 
 TEST_F(Cards, LinksCountOnlyForTheirDatabase) {
