@@ -73,6 +73,17 @@ void OnCommand(HWND list, CardListState* s, WPARAM wParam, LPARAM lParam) {
     CardActivate(card);
 }
 
+void OnDestroy(CardListState* s) {
+    if (s->tabs) DestroyWindow(s->tabs);
+    s->tabs = nullptr;
+}
+
+void OnSize(CardListState* s, int width, int height) {
+    if (!s->tabs) return;
+    MoveWindow(s->tabs, 0, 0, width, height, TRUE);
+    ShowWindow(s->tabs, SW_SHOWNA);
+}
+
 }  // namespace
 
 extern "C" LRESULT CALLBACK CARDLISTWNDPROC(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -86,17 +97,13 @@ extern "C" LRESULT CALLBACK CARDLISTWNDPROC(HWND list, UINT msg, WPARAM wParam, 
         delete s;
         break;
     case WM_CREATE:
-        OnCreate(list, s);
+        if (s) OnCreate(list, s);
         break;
     case WM_DESTROY:
-        if (s && s->tabs) DestroyWindow(s->tabs);
-        if (s) s->tabs = nullptr;
+        if (s) OnDestroy(s);
         break;
     case WM_SIZE:
-        if (s && s->tabs) {
-            MoveWindow(s->tabs, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-            ShowWindow(s->tabs, SW_SHOWNA);
-        }
+        if (s) OnSize(s, LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_COMMAND:
         if (s) OnCommand(list, s, wParam, lParam);

@@ -466,75 +466,105 @@ void CardClientDoubleClick(HWND client, HWND active, WPARAM wParam, POINT) {
     DbOpenSelected(frame, nullptr, true);
 }
 
+namespace {
+
+// The buffer and the first words come with the create parameters.
+void OnNcCreate(HWND card, const CREATESTRUCTA* cs) {
+    const MDICREATESTRUCTA* mdi = static_cast<const MDICREATESTRUCTA*>(cs->lpCreateParams);
+    auto* params = mdi ? reinterpret_cast<CardCreateParams*>(mdi->lParam) : nullptr;
+    if (!params) return;
+    SetCardWord(card, kSlotBuffer, reinterpret_cast<LONG_PTR>(params->buffer));
+    SetCardWord(card, kSlotSpecial, params->special ? 1 : 0);
+    SetCardWord(card, kSlotSide, -1);
+    SetCardWord(card, kSlotPanes, kPanesAtCreation);
+    params->adopted = true;
+}
+
+void OnNcDestroy(HWND card) {
+    auto* b = reinterpret_cast<CardRecordBuffer*>(CardWord(card, kSlotBuffer));
+    SetCardWord(card, kSlotBuffer, 0);
+    delete b;
+}
+
+void OnSize(HWND card) {
+    CardUnits u = CardUnitsNow();
+    for (int slot : {2, 3}) {
+        HWND tabs = TabsOf(card, slot);
+        CardRect r = PaneSlotRect(u, slot);
+        if (tabs) MoveWindow(tabs, r.left, r.top, r.Width(), r.Height(), TRUE);
+    }
+}
+
+void OnSetFocus(HWND card) {
+    ShowCaret(card);
+    if (HWND progress = reinterpret_cast<HWND>(CardWord(card, kSlotProgress))) SetFocus(progress);
+    else if (CardGetKind(card) == kChildNotepad) NoteSetFocus(card);
+    else if (CardGetKind(card) == kChildHistory) HistorySetFocus(card);
+}
+
+void OnKillFocus(HWND card) {
+    HideCaret(card);
+    if (CardWord(card, kSlotProgress)) return;
+    if (CardGetKind(card) == kChildNotepad) NoteKillFocus(card);
+    else if (CardGetKind(card) == kChildHistory) HistoryKillFocus(card);
+}
+
+void OnPaint(HWND card) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(card, &ps);
+    if (!IsIconic(card)) CardPaint(card, dc, &ps.rcPaint);
+    EndPaint(card, &ps);
+}
+
+void FillBackground(HWND card, HDC dc) {
+    RECT r;
+    GetClientRect(card, &r);
+    FillRect(dc, &r, Program().cardBrush);
+}
+
+// The card drawn into a given DC (a memory bitmap).
+void OnPrintClient(HWND card, HDC dc, LPARAM flags) {
+    if (flags & PRF_ERASEBKGND) FillBackground(card, dc);
+    CardPaint(card, dc, nullptr);
+}
+
+// An edit state ended: the operation of that state takes the outcome.
+void OnEditEnded(HWND card, WPARAM command) {
+    const int outcome = command == 901 ? 1 : 2;
+    const int state = static_cast<int>(CardWord(card, kSlotEditState));
+    switch (state) {
+    case 1: SearchBySortFieldOnCard(card, outcome); break;
+    case 2: CardAcceptRecordInsert(card, outcome); break;
+    case 3: CardAcceptRecordEdit(card, outcome); break;
+    case 4: CardAcceptContactInsert(card, outcome); break;
+    case 5: CardAcceptContactEdit(card, outcome); break;
+    case 6: GroupEditApply(card, outcome); break;
+    default: break;
+    }
+    if (state >= 2 && state <= 5 && command == 3120) NoteOpenNotepad(CardGetFrame(card), card);
+}
+
+template <class Record>
+const Record* RecordOf(LPARAM lParam) {
+    return reinterpret_cast<const Record*>(lParam);
+}
+
+}  // namespace
+
 extern "C" LRESULT CALLBACK CARDWNDPROC(HWND card, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_NCCREATE: {
-        const CREATESTRUCTA* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        const MDICREATESTRUCTA* mdi = static_cast<const MDICREATESTRUCTA*>(cs->lpCreateParams);
-        auto* params = mdi ? reinterpret_cast<CardCreateParams*>(mdi->lParam) : nullptr;
-        if (params) {
-            SetCardWord(card, kSlotBuffer, reinterpret_cast<LONG_PTR>(params->buffer));
-            SetCardWord(card, kSlotSpecial, params->special ? 1 : 0);
-            SetCardWord(card, kSlotSide, -1);
-            SetCardWord(card, kSlotPanes, kPanesAtCreation);
-            params->adopted = true;
-        }
-        break;
-    }
-    case WM_NCDESTROY: {
-        auto* b = reinterpret_cast<CardRecordBuffer*>(CardWord(card, kSlotBuffer));
-        SetCardWord(card, kSlotBuffer, 0);
-        delete b;
-        break;
-    }
+    case WM_NCCREATE: OnNcCreate(card, reinterpret_cast<const CREATESTRUCTA*>(lParam)); break;
+    case WM_NCDESTROY: OnNcDestroy(card); break;
     case WM_DESTROY: CardOnDestroy(card); return 0;
-    case WM_SIZE: {
-        CardUnits u = CardUnitsNow();
-        for (int slot : {2, 3}) {
-            HWND tabs = TabsOf(card, slot);
-            CardRect r = PaneSlotRect(u, slot);
-            if (tabs) MoveWindow(tabs, r.left, r.top, r.Width(), r.Height(), TRUE);
-        }
-        break;
-    }
-    case WM_SETFOCUS:
-        ShowCaret(card);
-        if (HWND progress = reinterpret_cast<HWND>(CardWord(card, kSlotProgress))) SetFocus(progress);
-        else if (CardGetKind(card) == kChildNotepad) NoteSetFocus(card);
-        else if (CardGetKind(card) == kChildHistory) HistorySetFocus(card);
-        return 0;
-    case WM_KILLFOCUS:
-        HideCaret(card);
-        if (!CardWord(card, kSlotProgress)) {
-            if (CardGetKind(card) == kChildNotepad) NoteKillFocus(card);
-            else if (CardGetKind(card) == kChildHistory) HistoryKillFocus(card);
-        }
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(card, &ps);
-        if (!IsIconic(card)) CardPaint(card, dc, &ps.rcPaint);
-        EndPaint(card, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        RECT r;
-        GetClientRect(card, &r);
-        if (lParam & PRF_ERASEBKGND) FillRect(dc, &r, Program().cardBrush);
-        CardPaint(card, dc, nullptr);
-        return 0;
-    }
+    case WM_SIZE: OnSize(card); break;
+    case WM_SETFOCUS: OnSetFocus(card); return 0;
+    case WM_KILLFOCUS: OnKillFocus(card); return 0;
+    case WM_PAINT: OnPaint(card); return 0;
+    case WM_PRINTCLIENT: OnPrintClient(card, reinterpret_cast<HDC>(wParam), lParam); return 0;
     case WM_ERASEBKGND:
-        if (!IsIconic(card)) {
-            RECT r;
-            GetClientRect(card, &r);
-            FillRect(reinterpret_cast<HDC>(wParam), &r, Program().cardBrush);
-        }
+        if (!IsIconic(card)) FillBackground(card, reinterpret_cast<HDC>(wParam));
         return 1;
-    case WM_CHILDACTIVATE:
-        OnActivated(card);
-        break;
+    case WM_CHILDACTIVATE: OnActivated(card); break;
     case WM_MDIACTIVATE:
         if (reinterpret_cast<HWND>(lParam) == card) OnActivated(card);
         break;
@@ -550,38 +580,16 @@ extern "C" LRESULT CALLBACK CARDWNDPROC(HWND card, UINT msg, WPARAM wParam, LPAR
     case WM_LBUTTONDBLCLK: OnDoubleClick(card, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: return 0;
-    case kCardEditEnded: {
-        int outcome = wParam == 901 ? 1 : 2;
-        switch (CardWord(card, kSlotEditState)) {
-        case 1: SearchBySortFieldOnCard(card, outcome); break;
-        case 2: CardAcceptRecordInsert(card, outcome); break;
-        case 3: CardAcceptRecordEdit(card, outcome); break;
-        case 4: CardAcceptContactInsert(card, outcome); break;
-        case 5: CardAcceptContactEdit(card, outcome); break;
-        case 6: GroupEditApply(card, outcome); break;
-        default: break;
-        }
-        int state = static_cast<int>(CardWord(card, kSlotEditState));
-        if (state >= 2 && state <= 5 && wParam == 3120) NoteOpenNotepad(CardGetFrame(card), card);
-        return 0;
-    }
-    case kCardConfigChanged:
-        CardOnDatabaseChanged(card, wParam, reinterpret_cast<const SyncDatabase*>(lParam));
-        return 0;
-    case kCardCountsChanged: CardOnCountsChanged(card, wParam, reinterpret_cast<const SyncDatabase*>(lParam)); return 0;
-    case kCardRecordRewritten:
-        CardOnRecordRewritten(card, wParam, reinterpret_cast<const SyncRecordRewritten*>(lParam));
-        return 0;
-    case kCardRecordDeleted: CardOnRecordDeleted(card, wParam, reinterpret_cast<const SyncRecord*>(lParam)); return 0;
-    case kCardContactsChanged:
-        CardOnContactsChanged(card, wParam, reinterpret_cast<const SyncContactImage*>(lParam));
-        return 0;
-    case kCardContactRewritten:
-        CardOnContactRewritten(card, wParam, reinterpret_cast<const SyncContactImage*>(lParam));
-        return 0;
-    case kCardContactDeleted: CardOnContactDeleted(card, wParam, reinterpret_cast<const SyncContact*>(lParam)); return 0;
-    case kCardPublicTagChanged: CardOnPublicTagChanged(card, wParam, reinterpret_cast<const SyncTag*>(lParam)); return 0;
-    case kCardUserTagChanged: CardOnUserTagChanged(card, wParam, reinterpret_cast<const SyncRecord*>(lParam)); return 0;
+    case kCardEditEnded: OnEditEnded(card, wParam); return 0;
+    case kCardConfigChanged: CardOnDatabaseChanged(card, wParam, RecordOf<SyncDatabase>(lParam)); return 0;
+    case kCardCountsChanged: CardOnCountsChanged(card, wParam, RecordOf<SyncDatabase>(lParam)); return 0;
+    case kCardRecordRewritten: CardOnRecordRewritten(card, wParam, RecordOf<SyncRecordRewritten>(lParam)); return 0;
+    case kCardRecordDeleted: CardOnRecordDeleted(card, wParam, RecordOf<SyncRecord>(lParam)); return 0;
+    case kCardContactsChanged: CardOnContactsChanged(card, wParam, RecordOf<SyncContactImage>(lParam)); return 0;
+    case kCardContactRewritten: CardOnContactRewritten(card, wParam, RecordOf<SyncContactImage>(lParam)); return 0;
+    case kCardContactDeleted: CardOnContactDeleted(card, wParam, RecordOf<SyncContact>(lParam)); return 0;
+    case kCardPublicTagChanged: CardOnPublicTagChanged(card, wParam, RecordOf<SyncTag>(lParam)); return 0;
+    case kCardUserTagChanged: CardOnUserTagChanged(card, wParam, RecordOf<SyncRecord>(lParam)); return 0;
     default: break;
     }
     return DefMDIChildProcA(card, msg, wParam, lParam);
