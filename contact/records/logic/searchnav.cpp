@@ -1,6 +1,7 @@
 #include "contact/records/logic/searchnav.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace contact {
@@ -168,6 +169,16 @@ int SearchSortFieldFrom(HDB db, CardRecordBuffer& b, int field, std::string_view
     if (FieldIsDate(field)) FieldStoreDay(&b.record, &b.contact, field, day);
     else FieldStoreValue(&b.record, &b.contact, field, std::string(text).c_str());
     return SearchFirst(db, b);
+}
+
+bool FirstCompanyRecord(HDB db, uint32_t* record, uint32_t* contact) {
+    auto b = std::make_unique<CardRecordBuffer>();
+    InitCardBuffer(*b);
+    bool found = db && SearchSortFieldFrom(db, *b, 0, "") == 1;
+    if (record) *record = found ? static_cast<uint32_t>(b->recordAddress) : 0;
+    if (contact) *contact = found ? static_cast<uint32_t>(b->contactAddress) : 0;
+    ReleaseImages(*b);
+    return found;
 }
 
 }  // namespace contact

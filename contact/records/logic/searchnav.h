@@ -30,4 +30,8 @@ int SearchGotoRecord(HDB db, CardRecordBuffer& b, uint32_t record, uint32_t cont
 // images and the card goes to the first record at or after it.
 int SearchSortFieldFrom(HDB db, CardRecordBuffer& b, int field, std::string_view text, int32_t day = 0);
 
+// The first record of the company-name order and its primary contact (0
+// none); false for a database without records.
+bool FirstCompanyRecord(HDB db, uint32_t* record, uint32_t* contact);
+
 }  // namespace contact
