@@ -18,11 +18,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "common/storekey.h"
 #include "contact/card/logic/workspace.h"
+#include "contact/records/logic/searchnav.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -97,14 +97,8 @@ int NameDefault(const std::string& set) {
 int NameInWorkspace(const std::string& base, const std::string& set) {
     HDB db = OPEN_DB(base.c_str());
     if (!db) return Fail("cannot open " + set);
-    auto rec = std::make_unique<cvndb::RecordImage>();
-    auto con = std::make_unique<cvndb::ContactImage>();
-    CLEAR_RECORDBUFFER(rec.get());
-    CLEAR_CONTACTBUFFER(con.get());
-    uint32_t record = FIND_RECORD(db, rec.get(), "", 0);
-    uint32_t contact = record ? FIRST_RECORDCONTACT(db, con.get(), record) : 0;
-    FREE_RECORDBUFFER(rec.get());
-    FREE_CONTACTBUFFER(con.get());
+    uint32_t record = 0, contact = 0;
+    contact::FirstCompanyRecord(db, &record, &contact);
     CLOSE_DB(db);
     if (!record) return Fail("no record in " + set);
     contact::CardEntry e;
