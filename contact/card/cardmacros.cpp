@@ -5,10 +5,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/dbopen.h"
 #include "contact/card/registry.h"
+#include "contact/card/resource.h"
 #include "contact/card/settings.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
@@ -82,7 +84,7 @@ MacroAnswer OpenDatabase(const MacroCall& c) {
 MacroAnswer SelectDatabase(const MacroCall& c) {
     std::string title = c.Text(0, "");
     char name[81] = "";
-    if (!SelDatabaseFile(c.frame, title.empty() ? "Select database" : title.c_str(), name, 8036))
+    if (!SelDatabaseFile(c.frame, title.empty() ? TextLoad(IDS_SELECT_DATABASE) : title.c_str(), name, 8036))
         return Text("", kCancelled);
     return Text(name, kDone);
 }

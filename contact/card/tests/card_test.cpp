@@ -674,6 +674,22 @@ TEST_F(Cards, MacroFunctionsOfCardsAndFields) {
     EXPECT_EQ(Field(a, 0), "Swan Valley Computing");
     EXPECT_EQ(CallMacro(1001, frame_, b, {None()}).code, 0);
     EXPECT_FALSE(IsWindow(b));
+    // 1004: the database picker with the title given; cancelled, code 4.
+    {
+        DialogDriver driver;
+        driver.Expect("Pick a database", [&](DialogControl& d) {
+            d.SetText(1100, Set(base_));
+            d.Click(IDOK);
+        });
+        MacroAnswer picked = CallMacro(1004, frame_, nullptr, {Txt("Pick a database")});
+        EXPECT_EQ(picked.code, 0);
+        EXPECT_TRUE(SameNameNoCase(picked.text, Set(base_)));
+        driver.Expect("Select database", [](DialogControl& d) { d.Click(IDCANCEL); });
+        MacroAnswer cancelled = CallMacro(1004, frame_, nullptr, {None()});
+        EXPECT_EQ(cancelled.code, 4);
+        EXPECT_EQ(cancelled.text, "");
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+    }
     EXPECT_EQ(FindCardMacroFunction(1115), nullptr);
     EXPECT_STREQ(FindCardMacroFunction(1122)->format, "cis");
     // A new card on a database by name, and the default database.
