@@ -171,6 +171,9 @@ void CardSetSideCursor(HWND card, int side, int index);
 
 void CardPaint(HWND card, HDC dc, const RECT* clip);
 void CardRepaint(HWND card);
+// The fields with their labels, the panes and the indicators at once, as a
+// record is shown.
+void CardRepaintRecord(HWND card);
 void CardRepaintPanes(HWND card);
 void CardRepaintIndicators(HWND card);
 void CardRepaintValues(HWND card);

@@ -110,11 +110,10 @@ bool IsSortField(const PaintState& s, int field) {
     return SearchModeOf(*s.b) == kSearchSortField && SearchFieldOf(*s.b) == field;
 }
 
-void PaintLabel(HDC target, const PaintState& s, const CardRect& cell, int field) {
+void PaintLabel(HDC dc, const PaintState& s, const CardRect& cell, int field) {
     CardRect r = LabelRect(s.u, cell);
     if (r.Empty()) return;
-    MemoryPicture picture(target, r);
-    HDC dc = picture.dc();
+    FillBack(dc, r);
     COLORREF label = Colour(FieldInContact(field) ? kClrCardName2 : kClrCardName1);
     bool high = IsSortField(s, field);
     if (high) Fill(dc, r, label);
@@ -173,12 +172,11 @@ std::string ValueText(const PaintState& s, int field) {
     return text;
 }
 
-void PaintValue(HDC target, const PaintState& s, const CardRect& cell, int field) {
+void PaintValue(HDC dc, const PaintState& s, const CardRect& cell, int field) {
     CardRect box = ValueRect(s.u, cell);
     if (box.Empty()) return;
     RECT br = ToRect(box);
-    MemoryPicture picture(target, box);
-    HDC dc = picture.dc();
+    FillBack(dc, box);
     const bool contact = FieldInContact(field);
     bool open = CardIsEditing(s.card) && s.b->editPermissions[field];
     COLORREF fill, ink;
@@ -237,8 +235,14 @@ void PaintFields(HWND card, HDC dc, const CardRect* clip, int parts) {
         CardRect cell = FieldCell(s.u, p);
         if (clip && !cell.Meets(*clip)) continue;
         if (p.field < 0 || p.field >= kFieldCount) continue;
-        if (parts & kPaintLabels) PaintLabel(dc, s, cell, p.field);
-        if (parts & kPaintValues) PaintValue(dc, s, cell, p.field);
+        // The part painted goes through a memory picture of its own: the
+        // whole cell, the label alone or the value alone.
+        CardRect part = parts == kPaintBoth    ? cell
+                        : parts == kPaintLabels ? LabelRect(s.u, cell)
+                                                : ValueRect(s.u, cell);
+        MemoryPicture picture(dc, part);
+        if (parts & kPaintLabels) PaintLabel(picture.dc(), s, cell, p.field);
+        if (parts & kPaintValues) PaintValue(picture.dc(), s, cell, p.field);
     }
     for (const Separator& bar : side.bars) {
         CardRect r = SeparatorRect(s.u, bar);
@@ -265,30 +269,31 @@ void DrawIndicator(HDC dc, const CardUnits& u, int slot, int set, int state) {
     if (HBITMAP bmp = IndicatorBitmap(set, state)) DRAWBITMAP(dc, bmp, &r);
 }
 
-void PaintIndicators(HWND card, HDC dc) {
+// The indicators whose slots the clip reaches (all without a clip).
+void PaintIndicators(HWND card, HDC dc, const CardRect* clip) {
     HDB db = CardGetDatabase(card);
     if (!db) return;
     const CardUnits u = CardUnitsNow();
+    auto reached = [&](int slot) { return !clip || IndicatorSlot(u, slot).Meets(*clip); };
     CardRecordBuffer* b = CardLockRecord(card);
     const bool record = b && b->recordAddress != 0;
-    int tag = kNoRecord, user = kNoRecord, link = kNoRecord;
-    if (record) {
-        tag = b->shownRecord.tag ? kOn : kOff;
-        std::string name = FrameFormatUserName();
-        user = !name.empty() && FIND_RECORDKEYWORD(db, static_cast<uint32_t>(b->recordAddress), name.c_str())
-                   ? kOn
-                   : kOff;
-        link = CardWord(card, kSlotLevel) && CardHasAppointmentLink(card) ? kOn : kOff;
+    if (reached(0)) DrawIndicator(dc, u, 0, kSetTag, !record ? kNoRecord : b->shownRecord.tag ? kOn : kOff);
+    if (reached(1)) {
+        const std::string& name = Program().userKeyword;
+        bool tagged = record && !name.empty() &&
+                      FIND_RECORDKEYWORD(db, static_cast<uint32_t>(b->recordAddress), name.c_str());
+        DrawIndicator(dc, u, 1, kSetUserTag, !record ? kNoRecord : tagged ? kOn : kOff);
     }
-    DrawIndicator(dc, u, 0, kSetTag, tag);
-    DrawIndicator(dc, u, 1, kSetUserTag, user);
-    DrawIndicator(dc, u, 2, kSetLink, link);
-    if (HWND timer = reinterpret_cast<HWND>(CardWord(card, kSlotActionTimer)))
-        SendMessageA(timer, record ? ACT_SHOWSTART : ACT_SHOWSTOP, 0, 0);
-    DrawIndicator(dc, u, 4, kSetPrevious, CardWord(card, kSlotPrevPressed) ? 2 : 0);
-    DrawIndicator(dc, u, 5, kSetList, 0);
-    DrawIndicator(dc, u, 6, kSetNext, CardWord(card, kSlotNextPressed) ? 2 : 0);
-    CardMarkNotepadTabs(card);
+    if (reached(2)) {
+        bool linked = record && CardWord(card, kSlotLevel) && CardHasAppointmentLink(card);
+        DrawIndicator(dc, u, 2, kSetLink, !record ? kNoRecord : linked ? kOn : kOff);
+    }
+    if (reached(3))
+        if (HWND timer = reinterpret_cast<HWND>(CardWord(card, kSlotActionTimer)))
+            SendMessageA(timer, record ? ACT_SHOWSTART : ACT_SHOWSTOP, 0, 0);
+    if (reached(4)) DrawIndicator(dc, u, 4, kSetPrevious, CardWord(card, kSlotPrevPressed) ? 2 : 0);
+    if (reached(5)) DrawIndicator(dc, u, 5, kSetList, 0);
+    if (reached(6)) DrawIndicator(dc, u, 6, kSetNext, CardWord(card, kSlotNextPressed) ? 2 : 0);
 }
 
 void Invalidate(HWND card, const CardRect* r, bool whenIconic) {
@@ -321,12 +326,31 @@ bool FieldValueRect(HWND card, int field, CardRect* out) {
 
 void CardPaint(HWND card, HDC dc, const RECT* clip) {
     CardRect c = clip ? FromRect(*clip) : CardRect{};
+    const CardUnits u = CardUnitsNow();
     PaintFields(card, dc, clip ? &c : nullptr, kPaintBoth);
-    PaintPanes(card, dc);
-    PaintIndicators(card, dc);
+    CardRect panes = ListPaneArea(u);
+    panes.left -= 2;
+    panes.right += 2;
+    if (!clip || panes.Meets(c)) PaintPanes(card, dc);
+    if (!clip || HeaderStrip(u).Meets(c)) PaintIndicators(card, dc, clip ? &c : nullptr);
 }
 
-void CardRepaint(HWND card) { Invalidate(card, nullptr, true); }
+void CardRepaint(HWND card) {
+    CardMarkNotepadTabs(card);
+    Invalidate(card, nullptr, true);
+}
+
+void CardRepaintRecord(HWND card) {
+    if (!card) return;
+    const CardUnits u = CardUnitsNow();
+    CardRect panes = ListPaneArea(u);
+    panes.left -= 2;
+    panes.right += 2;
+    RECT parts[] = {ToRect(HeaderStrip(u)), ToRect(panes), ToRect(FieldArea())};
+    for (const RECT& r : parts) InvalidateRect(card, &r, FALSE);
+    CardMarkNotepadTabs(card);
+    UpdateWindow(card);
+}
 
 void CardRepaintPanes(HWND card) {
     CardRect area = ListPaneArea(CardUnitsNow());
@@ -336,6 +360,7 @@ void CardRepaintPanes(HWND card) {
 }
 
 void CardRepaintIndicators(HWND card) {
+    CardMarkNotepadTabs(card);
     CardRect strip = HeaderStrip(CardUnitsNow());
     Invalidate(card, &strip, true);
 }

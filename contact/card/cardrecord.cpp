@@ -100,22 +100,20 @@ void CardSyncDisplayCopy(HWND card) {
 
 namespace {
 
-void Refresh(HWND card, bool labels) {
+// Both repaint labels and values: each field is drawn whole.
+void Refresh(HWND card) {
     if (!CardLockRecord(card)) return;
     CardSyncDisplayCopy(card);
     CardUpdateCounts(card);
-    if (labels) CardRepaintAllFields(card);
-    else CardRepaintFieldValues(card);
     CardFillContactList(card);
     CardFillKeywordList(card);
-    CardRepaintPanes(card);
-    CardRepaintIndicators(card);
+    CardRepaintRecord(card);
 }
 
 }  // namespace
 
-void CardRefreshRecord(HWND card) { Refresh(card, false); }
-void CardRefreshAll(HWND card) { Refresh(card, true); }
+void CardRefreshRecord(HWND card) { Refresh(card); }
+void CardRefreshAll(HWND card) { Refresh(card); }
 
 void CardShowRecordPart(HWND card) {
     CardRecordBuffer* b = CardLockRecord(card);

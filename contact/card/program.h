@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "contact/card/logic/colours.h"
@@ -37,6 +38,7 @@ struct ContactProgram {
     HACCEL accel = nullptr;          // the table the message loop translates with
     HACCEL accels[4] = {};           // by MenuSet
     RightsWords rights = {};         // the signed-in user's rights
+    std::string userKeyword;         // " #NAME#": the user's tag keyword
     bool ctl3d = false;
 
     HFONT fonts[kFontCount] = {};

@@ -259,6 +259,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     p.rights = {};
     if (USER_RIGHTS(CURRENT_USER(), &rights))
         for (int i = 0; i < CVNWORLD_RIGHTS_WORDS; ++i) p.rights[i] = rights.words[i];
+    p.userKeyword = FrameFormatUserName();
 
     FrameUpdateMenus(frame);
 
@@ -443,6 +444,7 @@ void FrameExitInstance(HINSTANCE instance) {
     p.frame = nullptr;
     p.playing = p.recording = false;
     p.macroEditCard = nullptr;
+    p.userKeyword.clear();
     FrameCloseLinkStore();
     FrameEndDdeClient();
     FrameDestroyHelp();
