@@ -3,7 +3,6 @@
 // timer adds the monotonic milliseconds since the last reading and repaints.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "controls/actiontimer_logic.h"
@@ -96,8 +95,7 @@ void CopyElapsed(HWND hwnd, const ActionTimer* s) {
     }
 }
 
-bool Create(HWND hwnd, ActionTimer* s, const CREATESTRUCTA* cs) {
-    s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
+bool Create(HWND hwnd, ActionTimer* s) {
     s->timer = SetTimer(hwnd, kTimerId, 1000, ACTIONTIMECALLBACK);
     if (!s->timer) return false;
     static const char* const kHands[6] = {"HAND0", "HAND1", "HAND2", "HAND3", "HAND4", "HAND5"};
@@ -133,11 +131,11 @@ extern "C" LRESULT CALLBACK ACTIONCTLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<ActionTimer>(hwnd);
+        s = CreateState<ActionTimer>(hwnd, lParam);
         if (!s) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
-        return Create(hwnd, s, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
+        return Create(hwnd, s) ? 0 : -1;
     case WM_NCDESTROY:
         Destroy(hwnd, s);
         DetachState(hwnd, s);
@@ -210,7 +208,11 @@ extern "C" LRESULT CALLBACK ACTIONCTLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
 
 namespace cvnctl {
 extern const ControlClass kActionTimerClass = {
-    ACTIONTIMER_CLASS, ACTIONCTLWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kApplication,
-    IDC_ARROW, false, Background::kLightGray, 18, nullptr, nullptr, nullptr,
+    .name = ACTIONTIMER_CLASS,
+    .proc = ACTIONCTLWNDPROC,
+    .styles = CS_DBLCLKS,
+    .icon = ClassIcon::kApplication,
+    .background = Background::kLightGray,
+    .exit_rank = 18,
 };
 }  // namespace cvnctl

@@ -230,97 +230,84 @@ int SlotAt(const BigList& s, LPARAM lParam) {
     return slot < s.slotCount ? slot : -2;
 }
 
-}  // namespace
+// ---- messages ----------------------------------------------------------------
 
-extern const ControlClass kBigListClass = {
-    BIGLIST_CLASS, BIGLISTCTLWNDFN, CS_DBLCLKS, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kLightGray, 7, LoadButtonBitmaps, nullptr, FreeButtonBitmaps,
-};
+LRESULT OnNcCreate(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!CreateState<BigList>(hwnd, lParam)) return FALSE;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
 
-}  // namespace cvnctl
+LRESULT OnNcDestroy(HWND hwnd, BigList* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DetachState(hwnd, s);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
 
-using namespace cvnctl;
+// The four scroll buttons, owner-drawn children with the ids 1 to 4.
+LRESULT OnCreate(HWND hwnd, BigList& s) {
+    SetWindowLongA(hwnd, GWL_STYLE, GetWindowLongA(hwnd, GWL_STYLE) | WS_CLIPCHILDREN);
+    for (int i = 0; i < 4; ++i) {
+        s.buttons[i] = CreateWindowA("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, kButtonSize,
+                                     kButtonSize, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(i + 1)),
+                                     Instance(), nullptr);
+    }
+    Measure(hwnd, s);
+    PlaceButtons(hwnd, s);
+    return 0;
+}
 
-extern "C" LRESULT CALLBACK BIGLISTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    BigList* s = State(hwnd);
-    switch (msg) {
-    case WM_NCCREATE: {
-        auto* created = AttachState<BigList>(hwnd);
-        if (!created) return FALSE;
-        created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
+// The buttons go and every filled slot is released.
+LRESULT OnDestroy(HWND hwnd, BigList& s) {
+    for (HWND& b : s.buttons) {
+        if (b) DestroyWindow(b);
+        b = nullptr;
     }
-    case WM_NCDESTROY:
-        DetachState(hwnd, s);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    for (int i = 0; i < s.slotCount; ++i)
+        if (s.slots[i].filled) Notify(hwnd, s, BIGLN_RELEASE, i);
+    s.slots.clear();
+    s.slotCount = 0;
+    return 0;
+}
 
-    switch (msg) {
-    case WM_CREATE: {
-        SetWindowLongA(hwnd, GWL_STYLE, GetWindowLongA(hwnd, GWL_STYLE) | WS_CLIPCHILDREN);
-        for (int i = 0; i < 4; ++i) {
-            s->buttons[i] = CreateWindowA("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, kButtonSize,
-                                          kButtonSize, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(i + 1)),
-                                          Instance(), nullptr);
-        }
-        Measure(hwnd, *s);
-        PlaceButtons(hwnd, *s);
-        return 0;
-    }
-    case WM_DESTROY:
-        for (HWND& b : s->buttons) {
-            if (b) DestroyWindow(b);
-            b = nullptr;
-        }
-        for (int i = 0; i < s->slotCount; ++i)
-            if (s->slots[i].filled) Notify(hwnd, *s, BIGLN_RELEASE, i);
-        s->slots.clear();
-        s->slotCount = 0;
-        return 0;
-    case WM_SIZE:
-        PlaceButtons(hwnd, *s);
-        return 0;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        Measure(hwnd, *s);
-        PlaceButtons(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case BIGL_GETCOUNT:
-        return s->slotCount;
-    case BIGL_SETITEM: {
-        int slot = static_cast<int>(wParam);
-        if (slot < 0 || slot >= s->slotCount) return 0;
-        s->slots[slot] = {true, static_cast<DWORD>(lParam)};
-        Redraw(hwnd, *s, slot, ODA_DRAWENTIRE);
-        return 1;
-    }
-    case BIGL_GETITEM: {
-        int slot = static_cast<int>(wParam);
-        if (slot < 0 || slot >= s->slotCount || !s->slots[slot].filled) return 0;
-        return static_cast<LRESULT>(static_cast<int32_t>(s->slots[slot].value));
-    }
-    case BIGL_SETSEL:
-        return Select(hwnd, *s, static_cast<int>(wParam)) ? 1 : 0;
-    case BIGL_GETSEL:
-        return s->selection;
-    case BIGL_SHIFTDOWN:
-        return Shift(hwnd, *s, true) ? 1 : 0;
-    case BIGL_SHIFTUP:
-        return Shift(hwnd, *s, false) ? 1 : 0;
-    case BIGL_REDRAWITEM: {
-        int slot = static_cast<int>(wParam);
-        if (slot >= 0 && slot < s->slotCount) Redraw(hwnd, *s, slot, ODA_DRAWENTIRE);
-        return 0;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+LRESULT OnSize(HWND hwnd, const BigList& s) {
+    PlaceButtons(hwnd, s);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, BigList& s, WPARAM font) {
+    s.font = reinterpret_cast<HFONT>(font);
+    Measure(hwnd, s);
+    PlaceButtons(hwnd, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSetItem(HWND hwnd, BigList& s, WPARAM slotIn, LPARAM value) {
+    int slot = static_cast<int>(slotIn);
+    if (slot < 0 || slot >= s.slotCount) return 0;
+    s.slots[slot] = {true, static_cast<DWORD>(value)};
+    Redraw(hwnd, s, slot, ODA_DRAWENTIRE);
+    return 1;
+}
+
+LRESULT OnGetItem(const BigList& s, WPARAM slotIn) {
+    int slot = static_cast<int>(slotIn);
+    if (slot < 0 || slot >= s.slotCount || !s.slots[slot].filled) return 0;
+    return static_cast<LRESULT>(static_cast<int32_t>(s.slots[slot].value));
+}
+
+LRESULT OnSetSel(HWND hwnd, BigList& s, WPARAM slot) { return Select(hwnd, s, static_cast<int>(slot)) ? 1 : 0; }
+
+LRESULT OnShift(HWND hwnd, BigList& s, bool down) { return Shift(hwnd, s, down) ? 1 : 0; }
+
+LRESULT OnRedrawItem(HWND hwnd, const BigList& s, WPARAM slotIn) {
+    int slot = static_cast<int>(slotIn);
+    if (slot >= 0 && slot < s.slotCount) Redraw(hwnd, s, slot, ODA_DRAWENTIRE);
+    return 0;
+}
+
+// The line left of the button column, and the parent draws the rows.
+LRESULT OnPaint(HWND hwnd, const BigList& s, UINT msg, WPARAM wParam) {
+    return PaintMessage(hwnd, msg, wParam, [&](HDC dc, const RECT& area) {
         int x = ClientWidth(hwnd) - kButtonColumn;
         RECT rc;
         GetClientRect(hwnd, &rc);
@@ -328,67 +315,129 @@ extern "C" LRESULT CALLBACK BIGLISTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
         MoveToEx(dc, x, 0, nullptr);
         LineTo(dc, x, rc.bottom);
         SelectObject(dc, old);
-        for (int i = 0; i < s->slotCount; ++i) {
-            RECT row = {0, i * s->rowHeight, x, (i + 1) * s->rowHeight};
+        for (int i = 0; i < s.slotCount; ++i) {
+            RECT row = {0, i * s.rowHeight, x, (i + 1) * s.rowHeight};
             RECT meet;
-            if (IntersectRect(&meet, &row, &ps.rcPaint)) DrawRow(hwnd, *s, dc, i, ODA_DRAWENTIRE);
+            if (IntersectRect(&meet, &row, &area)) DrawRow(hwnd, s, dc, i, ODA_DRAWENTIRE);
         }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_DRAWITEM: {
-        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (dis->CtlType != ODT_BUTTON || dis->CtlID < 1 || dis->CtlID > 4) return FALSE;
-        HBITMAP bitmap = g_bitmaps[dis->CtlID - 1][(dis->itemState & ODS_SELECTED) ? 2 : 0];
-        BlitBitmap(dis->hDC, bitmap, 0, 0, kButtonSize, kButtonSize);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && reinterpret_cast<HWND>(lParam) != nullptr) {
-            static const WPARAM keys[4] = {VK_PRIOR, VK_UP, VK_DOWN, VK_NEXT};
-            int id = LOWORD(wParam);
-            if (id >= 1 && id <= 4) {
-                Key(hwnd, *s, keys[id - 1]);
-                SetFocus(hwnd);
-            }
-        }
-        return 0;
-    case WM_KEYDOWN:
-        Key(hwnd, *s, wParam);
-        return 0;
-    case WM_CHAR:
-        Notify(hwnd, *s, BIGLN_CHAR, static_cast<LPARAM>(wParam));
-        return 0;
-    case WM_LBUTTONDOWN: {
+    });
+}
+
+// The scroll buttons' pictures, pressed or not.
+LRESULT OnDrawItem(LPARAM itemIn) {
+    auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(itemIn);
+    if (dis->CtlType != ODT_BUTTON || dis->CtlID < 1 || dis->CtlID > 4) return FALSE;
+    HBITMAP bitmap = g_bitmaps[dis->CtlID - 1][(dis->itemState & ODS_SELECTED) ? 2 : 0];
+    BlitBitmap(dis->hDC, bitmap, 0, 0, kButtonSize, kButtonSize);
+    return TRUE;
+}
+
+// A scroll button acts as its key.
+LRESULT OnCommand(HWND hwnd, BigList& s, WPARAM wParam, LPARAM from) {
+    if (HIWORD(wParam) != BN_CLICKED || reinterpret_cast<HWND>(from) == nullptr) return 0;
+    static const WPARAM keys[4] = {VK_PRIOR, VK_UP, VK_DOWN, VK_NEXT};
+    int id = LOWORD(wParam);
+    if (id >= 1 && id <= 4) {
+        Key(hwnd, s, keys[id - 1]);
         SetFocus(hwnd);
-        SetCapture(hwnd);
-        int slot = SlotAt(*s, lParam);
-        if (slot >= 0) Select(hwnd, *s, slot);
-        return 0;
     }
-    case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd) {
-            int slot = SlotAt(*s, lParam);
-            if (slot >= 0) Select(hwnd, *s, slot);
-        }
-        return 0;
-    case WM_LBUTTONUP: {
-        if (GetCapture() == hwnd) ReleaseCapture();
-        int slot = SlotAt(*s, lParam);
-        if (slot >= 0) Select(hwnd, *s, slot);
-        return 0;
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, BigList& s, WPARAM vk) {
+    Key(hwnd, s, vk);
+    return 0;
+}
+
+LRESULT OnChar(HWND hwnd, const BigList& s, WPARAM ch) {
+    Notify(hwnd, s, BIGLN_CHAR, static_cast<LPARAM>(ch));
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, BigList& s, LPARAM at) {
+    SetFocus(hwnd);
+    SetCapture(hwnd);
+    int slot = SlotAt(s, at);
+    if (slot >= 0) Select(hwnd, s, slot);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, BigList& s, LPARAM at) {
+    if (GetCapture() == hwnd) {
+        int slot = SlotAt(s, at);
+        if (slot >= 0) Select(hwnd, s, slot);
     }
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd, BigList& s, LPARAM at) {
+    if (GetCapture() == hwnd) ReleaseCapture();
+    int slot = SlotAt(s, at);
+    if (slot >= 0) Select(hwnd, s, slot);
+    return 0;
+}
+
+LRESULT OnDoubleClick(HWND hwnd, BigList& s, LPARAM at) {
+    int slot = SlotAt(s, at);
+    if (slot >= 0 && Select(hwnd, s, slot)) Notify(hwnd, s, BIGLN_DBLCLK, slot);
+    return 0;
+}
+
+LRESULT OnFocus(HWND hwnd, const BigList& s, bool gained) {
+    Redraw(hwnd, s, s.selection, ODA_FOCUS);
+    Notify(hwnd, s, gained ? BIGLN_SETFOCUS : BIGLN_KILLFOCUS, reinterpret_cast<LPARAM>(hwnd));
+    return 0;
+}
+
+}  // namespace
+
+extern const ControlClass kBigListClass = {
+    .name = BIGLIST_CLASS,
+    .proc = BIGLISTCTLWNDFN,
+    .styles = CS_DBLCLKS,
+    .background = Background::kLightGray,
+    .exit_rank = 7,
+    .before_register = LoadButtonBitmaps,
+    .after_unregister = FreeButtonBitmaps,
+};
+
+}  // namespace cvnctl
+
+using namespace cvnctl;
+
+extern "C" LRESULT CALLBACK BIGLISTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) return OnNcCreate(hwnd, msg, wParam, lParam);
+    BigList* s = State(hwnd);
+    if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, s, msg, wParam, lParam);
+    case WM_CREATE: return OnCreate(hwnd, *s);
+    case WM_DESTROY: return OnDestroy(hwnd, *s);
+    case WM_SIZE: return OnSize(hwnd, *s);
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: return OnPaint(hwnd, *s, msg, wParam);
+    case WM_DRAWITEM: return OnDrawItem(lParam);
+    case WM_COMMAND: return OnCommand(hwnd, *s, wParam, lParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_CHAR: return OnChar(hwnd, *s, wParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *s, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(hwnd, *s, lParam);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-        int slot = SlotAt(*s, lParam);
-        if (slot >= 0 && Select(hwnd, *s, slot)) Notify(hwnd, *s, BIGLN_DBLCLK, slot);
-        return 0;
-    }
+    case WM_RBUTTONDBLCLK: return OnDoubleClick(hwnd, *s, lParam);
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Redraw(hwnd, *s, s->selection, ODA_FOCUS);
-        Notify(hwnd, *s, msg == WM_SETFOCUS ? BIGLN_SETFOCUS : BIGLN_KILLFOCUS, reinterpret_cast<LPARAM>(hwnd));
-        return 0;
+    case WM_KILLFOCUS: return OnFocus(hwnd, *s, msg == WM_SETFOCUS);
+    case BIGL_GETCOUNT: return s->slotCount;
+    case BIGL_SETITEM: return OnSetItem(hwnd, *s, wParam, lParam);
+    case BIGL_GETITEM: return OnGetItem(*s, wParam);
+    case BIGL_SETSEL: return OnSetSel(hwnd, *s, wParam);
+    case BIGL_GETSEL: return s->selection;
+    case BIGL_SHIFTDOWN: return OnShift(hwnd, *s, true);
+    case BIGL_SHIFTUP: return OnShift(hwnd, *s, false);
+    case BIGL_REDRAWITEM: return OnRedrawItem(hwnd, *s, wParam);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -77,7 +77,7 @@ extern "C" LRESULT CALLBACK BMPBUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<BitmapButton>(hwnd);
+        s = CreateState<BitmapButton>(hwnd, lParam);
         if (!s) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE: {
@@ -152,7 +152,8 @@ extern "C" LRESULT CALLBACK BMPBUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam
 
 namespace cvnctl {
 extern const ControlClass kBmpButtonClass = {
-    BMPBUTTON_CLASS, BMPBUTTONCTLWNDFN, 0, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kNone, 6, nullptr, nullptr, nullptr,
+    .name = BMPBUTTON_CLASS,
+    .proc = BMPBUTTONCTLWNDFN,
+    .exit_rank = 6,
 };
 }  // namespace cvnctl

@@ -101,7 +101,7 @@ extern "C" LRESULT CALLBACK BUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, L
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<PushButton>(hwnd);
+        s = CreateState<PushButton>(hwnd, lParam);
         if (!s) return FALSE;
         s->borders = (reinterpret_cast<const CREATESTRUCTA*>(lParam)->style & WS_BORDER) ? 15 : 0;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -183,7 +183,8 @@ extern "C" LRESULT CALLBACK BUTTONCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, L
 
 namespace cvnctl {
 extern const ControlClass kButtonClass = {
-    BUTTON_CLASS, BUTTONCTLWNDFN, 0, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kNone, 5, nullptr, nullptr, nullptr,
+    .name = BUTTON_CLASS,
+    .proc = BUTTONCTLWNDFN,
+    .exit_rank = 5,
 };
 }  // namespace cvnctl

@@ -261,7 +261,7 @@ extern "C" LRESULT CALLBACK CALENDARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, 
             if (Calendar* other = State(g_open)) Close(g_open, other, false);
         }
         g_open = nullptr;
-        s = AttachState<Calendar>(hwnd);
+        s = CreateState<Calendar>(hwnd, lParam);
         if (!s) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
@@ -349,7 +349,10 @@ extern "C" LRESULT CALLBACK CALENDARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, 
 
 namespace cvnctl {
 extern const ControlClass kCalendarClass = {
-    CALENDAR_CLASS, CALENDARWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kLightGray, 16, nullptr, nullptr, nullptr,
+    .name = CALENDAR_CLASS,
+    .proc = CALENDARWNDPROC,
+    .styles = CS_DBLCLKS,
+    .background = Background::kLightGray,
+    .exit_rank = 16,
 };
 }  // namespace cvnctl

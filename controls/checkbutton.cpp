@@ -136,7 +136,7 @@ extern "C" LRESULT CALLBACK CHECKBUTTONWNDPROC(HWND hwnd, UINT msg, WPARAM wPara
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<CheckButton>(hwnd);
+        s = CreateState<CheckButton>(hwnd, lParam);
         if (!s) return FALSE;
         if (reinterpret_cast<const CREATESTRUCTA*>(lParam)->style & WS_DISABLED) s->state |= kDisabled;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -219,7 +219,10 @@ extern "C" LRESULT CALLBACK CHECKBUTTONWNDPROC(HWND hwnd, UINT msg, WPARAM wPara
 
 namespace cvnctl {
 extern const ControlClass kCheckButtonClass = {
-    CHECKBUTTON_CLASS, CHECKBUTTONWNDPROC, 0, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kNone, 17, LoadMarks, nullptr, FreeMarks,
+    .name = CHECKBUTTON_CLASS,
+    .proc = CHECKBUTTONWNDPROC,
+    .exit_rank = 17,
+    .before_register = LoadMarks,
+    .after_unregister = FreeMarks,
 };
 }  // namespace cvnctl

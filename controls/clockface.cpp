@@ -150,8 +150,14 @@ void Notify(HWND hwnd, UINT code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 extern const ControlClass kClockFaceClass = {
-    CLOCKFACE_CLASS, TCLOCKWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kApplication,
-    "grab", true, Background::kNullBrush, 11, nullptr, nullptr, nullptr,
+    .name = CLOCKFACE_CLASS,
+    .proc = TCLOCKWNDPROC,
+    .styles = CS_DBLCLKS,
+    .icon = ClassIcon::kApplication,
+    .cursor = "grab",
+    .library_cursor = true,
+    .background = Background::kNullBrush,
+    .exit_rank = 11,
 };
 
 }  // namespace cvnctl
@@ -162,7 +168,7 @@ extern "C" LRESULT CALLBACK TCLOCKWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     ClockFace* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = AttachState<ClockFace>(hwnd);
+        auto* created = CreateState<ClockFace>(hwnd, lParam);
         if (!created) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

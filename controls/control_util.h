@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <new>
+#include <type_traits>
 
 #include "controls/library.h"
 #include "platform/cvntools.h"
@@ -13,21 +14,28 @@
 namespace cvnctl {
 
 // ---- the state object of a window -------------------------------------
-// Created at WM_NCCREATE, kept in a pointer-sized window slot (slot 0, or
-// the slot after EDIT's bytes for an EDIT-based class), deleted at
-// WM_NCDESTROY.
+// Created at WM_NCCREATE (WM_CREATE for the status bar), kept in a
+// pointer-sized window slot (slot 0, or the slot after EDIT's bytes for an
+// EDIT-based class), deleted at WM_NCDESTROY.
 
 template <class T>
 T* StateOf(HWND hwnd, int offset = SlotOffset(0)) {
     return reinterpret_cast<T*>(GetWindowLongPtrA(hwnd, offset));
 }
 
-// A new zero-state object stored in the slot; null when memory fails (the
+// A new zero-state object for the window being created (lParam of
+// WM_NCCREATE or WM_CREATE), stored in the slot; a state with an `id` takes
+// the control's id from the creation record. Null when memory fails (the
 // window is then not created).
 template <class T>
-T* AttachState(HWND hwnd, int offset = SlotOffset(0)) {
+T* CreateState(HWND hwnd, LPARAM createStruct, int offset = SlotOffset(0)) {
     T* s = new (std::nothrow) T;
-    if (s) SetWindowLongPtrA(hwnd, offset, reinterpret_cast<LONG_PTR>(s));
+    if (!s) return nullptr;
+    if constexpr (requires { s->id; }) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(createStruct);
+        s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
+    }
+    SetWindowLongPtrA(hwnd, offset, reinterpret_cast<LONG_PTR>(s));
     return s;
 }
 
@@ -40,16 +48,27 @@ void DetachState(HWND hwnd, T* s, int offset = SlotOffset(0)) {
 // ---- painting -----------------------------------------------------------
 
 // WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (into the
-// caller's DC) through one paint routine paint(HDC).
+// caller's DC) through one paint routine: paint(HDC), or paint(HDC, const
+// RECT& area) for a routine that draws only the area asked for (the update
+// rectangle of WM_PAINT, the whole client area of WM_PRINTCLIENT).
 template <class Paint>
 LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, Paint paint) {
+    auto run = [&](HDC dc, const RECT& area) {
+        if constexpr (std::is_invocable_v<Paint&, HDC, const RECT&>) {
+            paint(dc, area);
+        } else {
+            paint(dc);
+        }
+    };
     if (msg == WM_PRINTCLIENT) {
-        paint(reinterpret_cast<HDC>(wParam));
+        RECT client;
+        GetClientRect(hwnd, &client);
+        run(reinterpret_cast<HDC>(wParam), client);
         return 0;
     }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    paint(dc);
+    run(dc, ps.rcPaint);
     EndPaint(hwnd, &ps);
     return 0;
 }

@@ -7,8 +7,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 #define INTDATE_CLASS "HALVORIXINTDATE"
 
 #define DATE_SETDATE  (WM_USER + 1)   // lParam day number (0 = no date); returns 1

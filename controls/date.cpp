@@ -103,7 +103,7 @@ extern "C" LRESULT CALLBACK DATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        if (!AttachState<DateField>(hwnd)) return FALSE;
+        if (!CreateState<DateField>(hwnd, lParam)) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         return Create(hwnd, s) ? 0 : -1;
@@ -132,16 +132,9 @@ extern "C" LRESULT CALLBACK DATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
     case WM_SETFOCUS:
         SetFocus(s->edit);
         return 0;
-    case WM_PAINT: {
-        ValidateRect(hwnd, nullptr);
-        HDC dc = GetDC(hwnd);
-        PaintFrame(hwnd, dc);
-        ReleaseDC(hwnd, dc);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        PaintFrame(hwnd, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { PaintFrame(hwnd, dc); });
     case WM_DRAWITEM:
         if (wParam == DATE_BUTTON_ID) {
             DrawButton(s, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -161,7 +154,9 @@ extern "C" LRESULT CALLBACK DATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 namespace cvnctl {
 extern const ControlClass kDateClass = {
-    DATE_CLASS, DATECTLWNDFN, 0, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kNullBrush, 1, nullptr, nullptr, nullptr,
+    .name = DATE_CLASS,
+    .proc = DATECTLWNDFN,
+    .background = Background::kNullBrush,
+    .exit_rank = 1,
 };
 }  // namespace cvnctl

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "controls/classes.h"
 #include "controls/control_util.h"
@@ -261,14 +260,14 @@ bool ClipboardText(HWND hwnd, std::string& out) {
 
 void Beep() { MessageBeep(MB_ICONHAND); }
 
-void KeyDown(HWND hwnd, EditBoxWindow& s, WPARAM vk) {
+LRESULT OnKeyDown(HWND hwnd, EditBoxWindow& s, WPARAM vk) {
     EditModel& m = s.model;
     bool shift = s.shift || GetKeyState(VK_SHIFT) < 0;
     bool ctrl = s.ctrl || GetKeyState(VK_CONTROL) < 0;
     Step step;
     switch (vk) {
-    case VK_SHIFT: s.shift = true; return;
-    case VK_CONTROL: s.ctrl = true; return;
+    case VK_SHIFT: s.shift = true; return 0;
+    case VK_CONTROL: s.ctrl = true; return 0;
     case VK_PRIOR: step = Step::kPageUp; break;
     case VK_NEXT: step = Step::kPageDown; break;
     case VK_HOME: step = ctrl ? Step::kTextStart : Step::kLineStart; break;
@@ -278,7 +277,7 @@ void KeyDown(HWND hwnd, EditBoxWindow& s, WPARAM vk) {
     case VK_UP: step = Step::kLineUp; break;
     case VK_DOWN: step = Step::kLineDown; break;
     case VK_DELETE: {
-        if (s.readOnly) return;
+        if (s.readOnly) return 0;
         int oldTop = m.caretLineTop();
         bool changed = false;
         ++s.consentDepth;
@@ -289,10 +288,10 @@ void KeyDown(HWND hwnd, EditBoxWindow& s, WPARAM vk) {
         InvalidateRect(hwnd, nullptr, TRUE);
         IntoView(hwnd, s);
         if (changed) Notify(hwnd, s, EBN_CHANGE, 0);
-        return;
+        return 0;
     }
     default:
-        return;
+        return 0;
     }
     if (shift) {
         if (!m.selecting()) m.BeginSelection();
@@ -304,10 +303,11 @@ void KeyDown(HWND hwnd, EditBoxWindow& s, WPARAM vk) {
     m.Move(step);
     if (m.selecting()) RepaintBand(hwnd, s, oldTop, m.caretLineTop());
     IntoView(hwnd, s);
+    return 0;
 }
 
-void Char(HWND hwnd, EditBoxWindow& s, WPARAM wParam) {
-    if (s.readOnly) return;
+LRESULT OnChar(HWND hwnd, EditBoxWindow& s, WPARAM wParam) {
+    if (s.readOnly) return 0;
     EditModel& m = s.model;
     auto c = static_cast<unsigned char>(wParam);
     int oldTop = m.caretLineTop();
@@ -337,6 +337,7 @@ void Char(HWND hwnd, EditBoxWindow& s, WPARAM wParam) {
     RepaintFrom(hwnd, s, top);
     IntoView(hwnd, s);
     if (changed) Notify(hwnd, s, EBN_CHANGE, 0);
+    return 0;
 }
 
 // Messages that change the text; refused while an item deletion awaits the
@@ -351,130 +352,331 @@ bool ChangesText(UINT msg) {
     return false;
 }
 
-LRESULT Message(HWND hwnd, EditBoxWindow& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+// Such a message while the parent decides on a deletion: nothing changes; the
+// item and clipboard messages still tell of a change, as they always do.
+LRESULT WhileAwaitingConsent(HWND hwnd, const EditBoxWindow& s, UINT msg) {
+    if (msg == EB_INSERTITEM || msg == EB_REMOVEITEM || msg == EB_CUT || msg == EB_PASTE)
+        Notify(hwnd, s, EBN_CHANGE, 0);
+    return 0;
+}
+
+// ---- the window's own messages ---------------------------------------------
+
+LRESULT OnNcCreate(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!CreateState<EditBoxWindow>(hwnd, lParam)) return FALSE;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(HWND hwnd, EditBoxWindow* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DetachState(hwnd, s);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND hwnd, EditBoxWindow* s) {
+    EditModel& m = s->model;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    s->clientWidth = rc.right;
+    s->clientHeight = rc.bottom;
+    m.SetIsLetter(IsLetter);
+    m.SetItemDeleteConsent([hwnd, s](uint16_t value) { return Notify(hwnd, *s, EBN_ITEMDELETE, value) != 0; });
+    Measure(hwnd, *s);
+    m.SetClientSize(s->clientWidth, s->clientHeight);
+    m.SetText(nullptr, 0);
+    return 0;
+}
+
+LRESULT OnSetText(HWND hwnd, EditBoxWindow& s, LPARAM textIn) {
+    const char* text = reinterpret_cast<const char*>(textIn);
+    s.model.SetText(text, text ? std::strlen(text) : 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBar(hwnd, s);
+    PlaceCaret(hwnd, s);
+    Notify(hwnd, s, EBN_CHANGE, 0);
+    return 0;
+}
+
+LRESULT OnGetText(const EditBoxWindow& s, WPARAM size, LPARAM out) {
+    if (static_cast<INT_PTR>(size) <= 0) return 0;
+    return static_cast<LRESULT>(s.model.CopyOut(reinterpret_cast<char*>(out), static_cast<long long>(size)));
+}
+
+LRESULT OnGetTextLength(const EditBoxWindow& s) { return static_cast<LRESULT>(s.model.Export().size() + 1); }
+
+LRESULT OnSetFont(HWND hwnd, EditBoxWindow& s, WPARAM font) {
     EditModel& m = s.model;
-    switch (msg) {
-    case EB_INSERTITEM: {
-        if (lParam) {
-            const auto* in = reinterpret_cast<const EditBoxItem*>(lParam);
-            editlogic::Item item;
-            item.width = in->width;
-            item.height = in->height;
-            item.kind = in->kind;
-            item.value = in->value;
-            item.data = in->data;
-            int oldTop = m.caretLineTop();
-            if (m.InsertItem(static_cast<int>(wParam), item)) {
-                IntoView(hwnd, s);
-                RepaintFrom(hwnd, s, oldTop < m.caretLineTop() ? oldTop : m.caretLineTop());
-            }
-        }
-        Notify(hwnd, s, EBN_CHANGE, 0);
-        return 0;
+    s.font = reinterpret_cast<HFONT>(font);
+    Measure(hwnd, s);
+    m.ReflowAll(true);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBar(hwnd, s);
+    if (GetFocus() == hwnd) {
+        DestroyCaret();
+        CreateCaret(hwnd, nullptr, 1, m.fontHeight());
+        PlaceCaret(hwnd, s);
+        ShowCaret(hwnd);
     }
-    case EB_INSERTTEXT: {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        if (!text) return 0;
-        size_t length = static_cast<int>(wParam) < 0 ? std::strlen(text) : static_cast<size_t>(wParam);
+    return 0;
+}
+
+// Sizes of about an icon (the box minimised) leave the lines as they are.
+LRESULT OnSize(HWND hwnd, EditBoxWindow& s, LPARAM size) {
+    if (IsIconic(hwnd)) return 0;
+    int w = LOWORD(size), h = HIWORD(size);
+    if (w <= GetSystemMetrics(SM_CXICON) * 12 / 10 && h <= GetSystemMetrics(SM_CYICON) * 12 / 10) return 0;
+    s.clientWidth = w;
+    s.clientHeight = h;
+    s.model.SetClientSize(w, h);
+    s.model.ReflowAll(false);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateScrollBar(hwnd, s);
+    PlaceCaret(hwnd, s);
+    return 0;
+}
+
+// The caret is hidden while the window paints.
+LRESULT OnPaint(HWND hwnd, const EditBoxWindow& s, UINT msg, WPARAM wParam) {
+    return PaintMessage(hwnd, msg, wParam, [&](HDC dc, const RECT& area) {
+        bool caret = msg == WM_PAINT && GetFocus() == hwnd;
+        if (caret) HideCaret(hwnd);
+        Paint(hwnd, dc, area);
+        if (caret) {
+            PlaceCaret(hwnd, s);
+            ShowCaret(hwnd);
+        }
+    });
+}
+
+// Scrolling does not move the caret, nor does it bring it back into view.
+LRESULT OnVScroll(HWND hwnd, EditBoxWindow& s, WPARAM wParam) {
+    int code;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: code = 0; break;
+    case SB_LINEDOWN: code = 1; break;
+    case SB_PAGEUP: code = 2; break;
+    case SB_PAGEDOWN: code = 3; break;
+    default: return 0;
+    }
+    if (s.model.ScrollBy(code)) InvalidateRect(hwnd, nullptr, FALSE);
+    PlaceCaret(hwnd, s);
+    UpdateScrollBar(hwnd, s);
+    return 0;
+}
+
+LRESULT OnSetFocus(HWND hwnd, const EditBoxWindow& s) {
+    CreateCaret(hwnd, nullptr, 1, s.model.fontHeight());
+    PlaceCaret(hwnd, s);
+    ShowCaret(hwnd);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd) {
+    HideCaret(hwnd);
+    DestroyCaret();
+    return 0;
+}
+
+LRESULT OnKeyUp(EditBoxWindow& s, WPARAM vk) {
+    if (vk == VK_SHIFT) s.shift = false;
+    if (vk == VK_CONTROL) s.ctrl = false;
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, EditBoxWindow& s, LPARAM at) {
+    EditModel& m = s.model;
+    SetFocus(hwnd);
+    SetCapture(hwnd);
+    if (m.selecting()) {
+        m.EndSelection();
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    m.SetCaretAt(static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)));
+    IntoView(hwnd, s);
+    return 0;
+}
+
+// Dragging with the button down selects: the first move starts the selection.
+LRESULT OnMouseMove(HWND hwnd, EditBoxWindow& s, WPARAM keys, LPARAM at) {
+    EditModel& m = s.model;
+    if (!(keys & MK_LBUTTON)) return 0;
+    if (m.selecting()) {
         int oldTop = m.caretLineTop();
-        bool ok = m.InsertText(text, length, true);
-        if (ok) {
-            RepaintFrom(hwnd, s, oldTop);
-            IntoView(hwnd, s);
-        }
-        Notify(hwnd, s, EBN_CHANGE, 0);
-        return ok ? 1 : 0;
-    }
-    case EB_FINDITEM:
-        return static_cast<LRESULT>(m.FindItem(static_cast<uint16_t>(wParam)));
-    case EB_REMOVEITEM:
-        m.RemoveItem(static_cast<uint16_t>(wParam));
-        Notify(hwnd, s, EBN_CHANGE, 0);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case EB_CUT:
-        if (m.selecting() && !s.readOnly) {
-            CopySelection(hwnd, s);
-            bool changed = false;
-            ++s.consentDepth;
-            m.DeleteSelection(changed);
-            --s.consentDepth;
-            m.EndSelection();
-            InvalidateRect(hwnd, nullptr, TRUE);
-            IntoView(hwnd, s);
-        }
-        Notify(hwnd, s, EBN_CHANGE, 0);
-        return 0;
-    case EB_COPY:
-        CopySelection(hwnd, s);
-        return 0;
-    case EB_PASTE: {
-        if (m.selecting()) {
-            m.EndSelection();
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        std::string text;
-        if (!s.readOnly && ClipboardText(hwnd, text)) {
-            int oldTop = m.caretLineTop();
-            if (m.InsertText(text.data(), text.size(), true)) RepaintFrom(hwnd, s, oldTop);
-            else Beep();
-        }
-        IntoView(hwnd, s);
-        Notify(hwnd, s, EBN_CHANGE, 0);
-        return 0;
-    }
-    case EB_HASSELECTION:
-        return m.HasSelection() ? 1 : 0;
-    case EB_CANPASTE: {
-        if (s.readOnly || !OpenClipboard(hwnd)) return 0;
-        bool can = IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT);
-        CloseClipboard();
-        return can ? 1 : 0;
-    }
-    case EB_NEXTWORD:
-        return static_cast<LRESULT>(m.NextWord(static_cast<size_t>(wParam)));
-    case EB_WORDLENGTH:
-        return static_cast<LRESULT>(m.WordLength(static_cast<size_t>(wParam)));
-    case EB_GETWORD: {
-        char* out = reinterpret_cast<char*>(lParam);
-        if (!out) return 0;
-        std::string word = m.GetWord(static_cast<size_t>(wParam));
-        std::memcpy(out, word.c_str(), word.size() + 1);
-        return static_cast<LRESULT>(word.size());
-    }
-    case EB_SELECTWORD: {
-        int oldTop = m.caretLineTop();
-        if (!m.SelectWord(static_cast<size_t>(wParam))) return 0;
+        m.SetCaretAt(static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)));
         IntoView(hwnd, s);
         RepaintBand(hwnd, s, oldTop, m.caretLineTop());
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 1;
+    } else {
+        m.BeginSelection();
     }
-    case EB_REPLACESELECTION: {
-        if (!m.selecting()) return 0;
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd) {
+    if (GetCapture() == hwnd) ReleaseCapture();
+    return 0;
+}
+
+// A double click on an item tells the parent; on text it selects the word.
+LRESULT OnDoubleClick(HWND hwnd, EditBoxWindow& s, LPARAM at) {
+    EditModel& m = s.model;
+    m.SetCaretAt(static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)));
+    editlogic::Item item;
+    if (m.ItemAt(m.caret(), &item)) Notify(hwnd, s, EBN_ITEMACTIVATE, item.value);
+    m.SelectWordAround();
+    IntoView(hwnd, s);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+// ---- the edit box's messages -----------------------------------------------
+
+LRESULT OnInsertItem(HWND hwnd, EditBoxWindow& s, WPARAM at, LPARAM itemIn) {
+    EditModel& m = s.model;
+    if (itemIn) {
+        const auto* in = reinterpret_cast<const EditBoxItem*>(itemIn);
+        editlogic::Item item;
+        item.width = in->width;
+        item.height = in->height;
+        item.kind = in->kind;
+        item.value = in->value;
+        item.data = in->data;
+        int oldTop = m.caretLineTop();
+        if (m.InsertItem(static_cast<int>(at), item)) {
+            IntoView(hwnd, s);
+            RepaintFrom(hwnd, s, oldTop < m.caretLineTop() ? oldTop : m.caretLineTop());
+        }
+    }
+    Notify(hwnd, s, EBN_CHANGE, 0);
+    return 0;
+}
+
+LRESULT OnInsertText(HWND hwnd, EditBoxWindow& s, WPARAM length, LPARAM textIn) {
+    EditModel& m = s.model;
+    const char* text = reinterpret_cast<const char*>(textIn);
+    if (!text) return 0;
+    size_t n = static_cast<int>(length) < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    int oldTop = m.caretLineTop();
+    bool ok = m.InsertText(text, n, true);
+    if (ok) {
+        RepaintFrom(hwnd, s, oldTop);
+        IntoView(hwnd, s);
+    }
+    Notify(hwnd, s, EBN_CHANGE, 0);
+    return ok ? 1 : 0;
+}
+
+LRESULT OnFindItem(const EditBoxWindow& s, WPARAM value) {
+    return static_cast<LRESULT>(s.model.FindItem(static_cast<uint16_t>(value)));
+}
+
+LRESULT OnRemoveItem(HWND hwnd, EditBoxWindow& s, WPARAM value) {
+    s.model.RemoveItem(static_cast<uint16_t>(value));
+    Notify(hwnd, s, EBN_CHANGE, 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnCut(HWND hwnd, EditBoxWindow& s) {
+    EditModel& m = s.model;
+    if (m.selecting() && !s.readOnly) {
+        CopySelection(hwnd, s);
+        bool changed = false;
         ++s.consentDepth;
-        bool ok = m.ReplaceSelection(reinterpret_cast<const char*>(lParam));
+        m.DeleteSelection(changed);
         --s.consentDepth;
+        m.EndSelection();
         InvalidateRect(hwnd, nullptr, TRUE);
         IntoView(hwnd, s);
-        if (ok) Notify(hwnd, s, EBN_CHANGE, 0);
-        return ok ? 1 : 0;
     }
-    case EB_SETREADONLY: {
-        s.readOnly = wParam != 0;
-        LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-        SetWindowLongA(hwnd, GWL_STYLE, s.readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY));
-        return 0;
+    Notify(hwnd, s, EBN_CHANGE, 0);
+    return 0;
+}
+
+LRESULT OnCopy(HWND hwnd, const EditBoxWindow& s) {
+    CopySelection(hwnd, s);
+    return 0;
+}
+
+// A selection ends and the clipboard's text goes in at the caret.
+LRESULT OnPaste(HWND hwnd, EditBoxWindow& s) {
+    EditModel& m = s.model;
+    if (m.selecting()) {
+        m.EndSelection();
+        InvalidateRect(hwnd, nullptr, FALSE);
     }
+    std::string text;
+    if (!s.readOnly && ClipboardText(hwnd, text)) {
+        int oldTop = m.caretLineTop();
+        if (m.InsertText(text.data(), text.size(), true)) RepaintFrom(hwnd, s, oldTop);
+        else Beep();
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    IntoView(hwnd, s);
+    Notify(hwnd, s, EBN_CHANGE, 0);
+    return 0;
+}
+
+LRESULT OnHasSelection(const EditBoxWindow& s) { return s.model.HasSelection() ? 1 : 0; }
+
+LRESULT OnCanPaste(HWND hwnd, const EditBoxWindow& s) {
+    if (s.readOnly || !OpenClipboard(hwnd)) return 0;
+    bool can = IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT);
+    CloseClipboard();
+    return can ? 1 : 0;
+}
+
+LRESULT OnNextWord(const EditBoxWindow& s, WPARAM at) {
+    return static_cast<LRESULT>(s.model.NextWord(static_cast<size_t>(at)));
+}
+
+LRESULT OnWordLength(const EditBoxWindow& s, WPARAM at) {
+    return static_cast<LRESULT>(s.model.WordLength(static_cast<size_t>(at)));
+}
+
+LRESULT OnGetWord(const EditBoxWindow& s, WPARAM at, LPARAM outIn) {
+    char* out = reinterpret_cast<char*>(outIn);
+    if (!out) return 0;
+    std::string word = s.model.GetWord(static_cast<size_t>(at));
+    std::memcpy(out, word.c_str(), word.size() + 1);
+    return static_cast<LRESULT>(word.size());
+}
+
+LRESULT OnSelectWord(HWND hwnd, EditBoxWindow& s, WPARAM at) {
+    EditModel& m = s.model;
+    int oldTop = m.caretLineTop();
+    if (!m.SelectWord(static_cast<size_t>(at))) return 0;
+    IntoView(hwnd, s);
+    RepaintBand(hwnd, s, oldTop, m.caretLineTop());
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 1;
+}
+
+LRESULT OnReplaceSelection(HWND hwnd, EditBoxWindow& s, LPARAM text) {
+    EditModel& m = s.model;
+    if (!m.selecting()) return 0;
+    ++s.consentDepth;
+    bool ok = m.ReplaceSelection(reinterpret_cast<const char*>(text));
+    --s.consentDepth;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    IntoView(hwnd, s);
+    if (ok) Notify(hwnd, s, EBN_CHANGE, 0);
+    return ok ? 1 : 0;
+}
+
+LRESULT OnSetReadOnly(HWND hwnd, EditBoxWindow& s, WPARAM on) {
+    s.readOnly = on != 0;
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    SetWindowLongA(hwnd, GWL_STYLE, s.readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY));
+    return 0;
 }
 
 }  // namespace
 
 extern const ControlClass kEditBoxClass = {
-    EDITBOX_CLASS, EBOXWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kNone,
-    IDC_IBEAM, false, Background::kWindowColour, 13, nullptr, nullptr, nullptr,
+    .name = EDITBOX_CLASS,
+    .proc = EBOXWNDPROC,
+    .styles = CS_DBLCLKS,
+    .cursor = IDC_IBEAM,
+    .background = Background::kWindowColour,
+    .exit_rank = 13,
 };
 
 }  // namespace cvnctl
@@ -482,175 +684,49 @@ extern const ControlClass kEditBoxClass = {
 using namespace cvnctl;
 
 extern "C" LRESULT CALLBACK EBOXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) return OnNcCreate(hwnd, msg, wParam, lParam);
     EditBoxWindow* s = State(hwnd);
-    switch (msg) {
-    case WM_NCCREATE: {
-        auto* created = AttachState<EditBoxWindow>(hwnd);
-        if (!created) return FALSE;
-        created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        DetachState(hwnd, s);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    EditModel& m = s->model;
-    if (s->consentDepth > 0 && ChangesText(msg)) {
-        if (msg == EB_INSERTITEM || msg == EB_REMOVEITEM || msg == EB_CUT || msg == EB_PASTE)
-            Notify(hwnd, *s, EBN_CHANGE, 0);
-        return 0;
-    }
-    if (msg >= WM_USER && msg <= WM_USER + 31) return Message(hwnd, *s, msg, wParam, lParam);
-
+    if (s->consentDepth > 0 && ChangesText(msg)) return WhileAwaitingConsent(hwnd, *s, msg);
     switch (msg) {
-    case WM_CREATE: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        s->clientWidth = rc.right;
-        s->clientHeight = rc.bottom;
-        m.SetIsLetter(IsLetter);
-        m.SetItemDeleteConsent([hwnd, s](uint16_t value) { return Notify(hwnd, *s, EBN_ITEMDELETE, value) != 0; });
-        Measure(hwnd, *s);
-        m.SetClientSize(s->clientWidth, s->clientHeight);
-        m.SetText(nullptr, 0);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        m.SetText(text, text ? std::strlen(text) : 0);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        UpdateScrollBar(hwnd, *s);
-        PlaceCaret(hwnd, *s);
-        Notify(hwnd, *s, EBN_CHANGE, 0);
-        return 0;
-    }
-    case WM_GETTEXT:
-        if (static_cast<INT_PTR>(wParam) <= 0) return 0;
-        return static_cast<LRESULT>(m.CopyOut(reinterpret_cast<char*>(lParam), static_cast<long long>(wParam)));
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(m.Export().size() + 1);
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        Measure(hwnd, *s);
-        m.ReflowAll(true);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        UpdateScrollBar(hwnd, *s);
-        if (GetFocus() == hwnd) {
-            DestroyCaret();
-            CreateCaret(hwnd, nullptr, 1, m.fontHeight());
-            PlaceCaret(hwnd, *s);
-            ShowCaret(hwnd);
-        }
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_SIZE: {
-        if (IsIconic(hwnd)) return 0;
-        int w = LOWORD(lParam), h = HIWORD(lParam);
-        if (w <= GetSystemMetrics(SM_CXICON) * 12 / 10 && h <= GetSystemMetrics(SM_CYICON) * 12 / 10) return 0;
-        s->clientWidth = w;
-        s->clientHeight = h;
-        m.SetClientSize(w, h);
-        m.ReflowAll(false);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        UpdateScrollBar(hwnd, *s);
-        PlaceCaret(hwnd, *s);
-        return 0;
-    }
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS;
-    case WM_ENABLE:
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        bool focused = GetFocus() == hwnd;
-        if (focused) HideCaret(hwnd);
-        Paint(hwnd, dc, ps.rcPaint);
-        if (focused) {
-            PlaceCaret(hwnd, *s);
-            ShowCaret(hwnd);
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        Paint(hwnd, reinterpret_cast<HDC>(wParam), rc);
-        return 0;
-    }
-    case WM_VSCROLL: {
-        int code;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: code = 0; break;
-        case SB_LINEDOWN: code = 1; break;
-        case SB_PAGEUP: code = 2; break;
-        case SB_PAGEDOWN: code = 3; break;
-        default: return 0;
-        }
-        // Scrolling does not move the caret, nor does it bring it back into view.
-        if (m.ScrollBy(code)) InvalidateRect(hwnd, nullptr, FALSE);
-        PlaceCaret(hwnd, *s);
-        UpdateScrollBar(hwnd, *s);
-        return 0;
-    }
-    case WM_SETFOCUS:
-        CreateCaret(hwnd, nullptr, 1, m.fontHeight());
-        PlaceCaret(hwnd, *s);
-        ShowCaret(hwnd);
-        return 0;
-    case WM_KILLFOCUS:
-        HideCaret(hwnd);
-        DestroyCaret();
-        return 0;
-    case WM_KEYDOWN:
-        KeyDown(hwnd, *s, wParam);
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SHIFT) s->shift = false;
-        if (wParam == VK_CONTROL) s->ctrl = false;
-        return 0;
-    case WM_CHAR:
-        Char(hwnd, *s, wParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        SetCapture(hwnd);
-        if (m.selecting()) {
-            m.EndSelection();
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        m.SetCaretAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        IntoView(hwnd, *s);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON) {
-            if (m.selecting()) {
-                int oldTop = m.caretLineTop();
-                m.SetCaretAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-                IntoView(hwnd, *s);
-                RepaintBand(hwnd, *s, oldTop, m.caretLineTop());
-            } else {
-                m.BeginSelection();
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (GetCapture() == hwnd) ReleaseCapture();
-        return 0;
-    case WM_LBUTTONDBLCLK: {
-        m.SetCaretAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        editlogic::Item item;
-        if (m.ItemAt(m.caret(), &item)) Notify(hwnd, *s, EBN_ITEMACTIVATE, item.value);
-        m.SelectWordAround();
-        IntoView(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    }
-    case WM_DESTROY:
-        return 0;
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, s, msg, wParam, lParam);
+    case WM_CREATE: return OnCreate(hwnd, s);
+    case WM_DESTROY: return 0;
+    case WM_SETTEXT: return OnSetText(hwnd, *s, lParam);
+    case WM_GETTEXT: return OnGetText(*s, wParam, lParam);
+    case WM_GETTEXTLENGTH: return OnGetTextLength(*s);
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SIZE: return OnSize(hwnd, *s, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_ENABLE: return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: return OnPaint(hwnd, *s, msg, wParam);
+    case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
+    case WM_SETFOCUS: return OnSetFocus(hwnd, *s);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_KEYUP: return OnKeyUp(*s, wParam);
+    case WM_CHAR: return OnChar(hwnd, *s, wParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *s, wParam, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(hwnd);
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd, *s, lParam);
+    case EB_INSERTITEM: return OnInsertItem(hwnd, *s, wParam, lParam);
+    case EB_INSERTTEXT: return OnInsertText(hwnd, *s, wParam, lParam);
+    case EB_FINDITEM: return OnFindItem(*s, wParam);
+    case EB_REMOVEITEM: return OnRemoveItem(hwnd, *s, wParam);
+    case EB_CUT: return OnCut(hwnd, *s);
+    case EB_COPY: return OnCopy(hwnd, *s);
+    case EB_PASTE: return OnPaste(hwnd, *s);
+    case EB_HASSELECTION: return OnHasSelection(*s);
+    case EB_CANPASTE: return OnCanPaste(hwnd, *s);
+    case EB_NEXTWORD: return OnNextWord(*s, wParam);
+    case EB_WORDLENGTH: return OnWordLength(*s, wParam);
+    case EB_GETWORD: return OnGetWord(*s, wParam, lParam);
+    case EB_SELECTWORD: return OnSelectWord(hwnd, *s, wParam);
+    case EB_REPLACESELECTION: return OnReplaceSelection(hwnd, *s, lParam);
+    case EB_SETREADONLY: return OnSetReadOnly(hwnd, *s, wParam);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

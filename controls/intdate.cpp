@@ -116,7 +116,7 @@ extern "C" LRESULT CALLBACK INTDATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
     DateEdit* s = State(hwnd);
     if (!s) {
         if (msg != WM_NCCREATE) return Edit(hwnd, msg, wParam, lParam);
-        if (!AttachState<DateEdit>(hwnd, EditSlotOffset(0))) return FALSE;
+        if (!CreateState<DateEdit>(hwnd, lParam, EditSlotOffset(0))) return FALSE;
         return Edit(hwnd, msg, wParam, lParam);
     }
     switch (msg) {
@@ -173,7 +173,10 @@ extern "C" LRESULT CALLBACK INTDATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
 
 namespace cvnctl {
 extern const ControlClass kIntDateClass = {
-    INTDATE_CLASS, INTDATECTLWNDFN, 0, true, 1, ClassIcon::kNone,
-    nullptr, false, Background::kEdit, 2, nullptr, [] { FetchDateKeys(); }, nullptr,
+    .name = INTDATE_CLASS,
+    .proc = INTDATECTLWNDFN,
+    .edit_based = true,
+    .exit_rank = 2,
+    .after_register = [] { FetchDateKeys(); },
 };
 }  // namespace cvnctl

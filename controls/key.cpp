@@ -8,7 +8,6 @@
 #include "controls/cvnctl_key.h"
 #include "controls/key_logic.h"
 #include "controls/library.h"
-#include "platform/cvntools.h"
 
 namespace cvnctl {
 namespace {
@@ -51,7 +50,7 @@ extern "C" LRESULT CALLBACK KEYCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<KeyField>(hwnd);
+        s = CreateState<KeyField>(hwnd, lParam);
         if (!s) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
@@ -96,7 +95,8 @@ extern "C" LRESULT CALLBACK KEYCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 
 namespace cvnctl {
 extern const ControlClass kKeyClass = {
-    KEY_CLASS, KEYCTLWNDFN, 0, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kNone, 4, nullptr, nullptr, nullptr,
+    .name = KEY_CLASS,
+    .proc = KEYCTLWNDFN,
+    .exit_rank = 4,
 };
 }  // namespace cvnctl

@@ -1,11 +1,9 @@
 // Library start and exit of CVNCTL, and the class table.
 //
-// Start registers the built classes in the fixed order of kRegistrationOrder
-// (a class that is not built is simply absent) and creates the two shared
-// pens once, after the tab strip's place in that order. Exit unregisters the
-// classes in ascending exit_rank, each row freeing its class-wide resources
-// after its unregistration, and deletes the pens once, right after the tab
-// strip's place in the exit order.
+// Start registers the classes in the order of the table, each row loading
+// its class-wide resources before its registration or making them after it.
+// Exit unregisters them in ascending exit_rank, each row freeing its
+// class-wide resources after its unregistration.
 #include "controls/library.h"
 
 #include "controls/classes.h"
@@ -20,32 +18,14 @@ HPEN g_light_pen = nullptr;
 HPEN g_dark_pen = nullptr;
 bool g_started = false;
 
-// The built classes (see classes.h).
+// The class table, in the order of registration.
 const ControlClass* const kClassTable[] = {
-    CVNCTL_CLASS_TABLE
-    nullptr
+    &kIntDateClass, &kDateClass, &kTextClass, &kTimeClass, &kKeyClass,
+    &kButtonClass, &kBmpButtonClass, &kBigListClass, &kOwnerClass, &kShadeClass,
+    &kStopWatchClass, &kClockFaceClass, &kTableClass, &kEditBoxClass, &kStatusBarClass,
+    &kTabStripClass, &kCalendarClass, &kCheckButtonClass, &kActionTimerClass, &kTabDialogClass,
 };
-constexpr size_t kClassCount = sizeof(kClassTable) / sizeof(kClassTable[0]) - 1;
-
-// Every class of the library, in the order of registration.
-const char* const kRegistrationOrder[] = {
-    "HALVORIXINTDATE", "HALVORIXDATE", "HALVORIXTEXT", "HALVORIXTIME", "HALVORIXKEY",
-    "HALVORIXBUTTON", "HALVORIXBMPBUTTON", "HALVORIXBIGLIST", "HALVORIXOWNER", "CVNSHADE",
-    "HALVORIXTIMER", "Corvane ClockFace", "CorvaneTableClass", "CvnEditBox", "CvnStatusBar",
-    "TabbedWClass", "CvnCalendarWClass", "CheckButton", "HALVORIXACTIONTIMER", "TabbedDialog",
-};
-constexpr size_t kOrderCount = sizeof(kRegistrationOrder) / sizeof(kRegistrationOrder[0]);
-// The pens follow the tab strip: its place in the registration order and
-// its rank in the exit order.
-constexpr size_t kPensAfterRegistering = 15;
-constexpr int kPensAfterExitRank = 15;
-
-const ControlClass* Row(const char* name) {
-    for (size_t i = 0; i < kClassCount; ++i) {
-        if (lstrcmpiA(kClassTable[i]->name, name) == 0) return kClassTable[i];
-    }
-    return nullptr;
-}
+constexpr size_t kClassCount = sizeof(kClassTable) / sizeof(kClassTable[0]);
 
 HBRUSH BackgroundBrush(Background b) {
     switch (b) {
@@ -54,13 +34,15 @@ HBRUSH BackgroundBrush(Background b) {
     case Background::kLightGray: return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     case Background::kWhite: return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     case Background::kWindowColour: return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    case Background::kEdit: return nullptr;  // only with edit_based, taken from EDIT
     }
     return nullptr;
 }
 
 bool RegisterOne(const ControlClass& c) {
-    if (c.before_register && !c.before_register()) return false;
+    if (c.before_register && !c.before_register()) {
+        if (c.after_unregister) c.after_unregister();  // whatever was loaded
+        return false;
+    }
     WNDCLASSA wc = {};
     if (c.edit_based) {
         // EDIT's record: its styles, icon, cursor and background stay; the
@@ -93,25 +75,12 @@ bool RegisterOne(const ControlClass& c) {
     return true;
 }
 
-void CreatePens() {
-    if (g_light_pen) return;
-    g_light_pen = CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0xC0));
-    g_dark_pen = CreatePen(PS_SOLID, 1, RGB(0x7F, 0x7F, 0x7F));
-}
-
-void DeletePens() {
-    if (g_light_pen) DeleteObject(g_light_pen);
-    if (g_dark_pen) DeleteObject(g_dark_pen);
-    g_light_pen = g_dark_pen = nullptr;
-}
-
 // Unregisters the given rows in ascending exit rank; returns the result of
 // the last unregistration.
 BOOL UnregisterRows(const ControlClass* const* rows, size_t count) {
     BOOL result = TRUE;
     int highest = -1;
     for (size_t i = 0; i < count; ++i) highest = rows[i]->exit_rank > highest ? rows[i]->exit_rank : highest;
-    bool pens_done = false;
     for (int rank = 0; rank <= highest; ++rank) {
         for (size_t i = 0; i < count; ++i) {
             const ControlClass& c = *rows[i];
@@ -119,12 +88,7 @@ BOOL UnregisterRows(const ControlClass* const* rows, size_t count) {
             result = UnregisterClassA(c.name, g_instance);
             if (c.after_unregister) c.after_unregister();
         }
-        if (rank == kPensAfterExitRank) {
-            DeletePens();
-            pens_done = true;
-        }
     }
-    if (!pens_done) DeletePens();
     return result;
 }
 
@@ -136,22 +100,28 @@ int EditExtraBytes() { return g_edit_extra; }
 HPEN LightGrayPen() { return g_light_pen; }
 HPEN DarkGrayPen() { return g_dark_pen; }
 
+void CreateSharedPens() {
+    if (g_light_pen) return;
+    g_light_pen = CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0xC0));
+    g_dark_pen = CreatePen(PS_SOLID, 1, RGB(0x7F, 0x7F, 0x7F));
+}
+
+void DeleteSharedPens() {
+    if (g_light_pen) DeleteObject(g_light_pen);
+    if (g_dark_pen) DeleteObject(g_dark_pen);
+    g_light_pen = g_dark_pen = nullptr;
+}
+
 bool Start(HINSTANCE instance) {
     if (g_started) return true;
     g_instance = instance;
-    const ControlClass* done[kOrderCount] = {};
-    size_t registered = 0;
-    for (size_t n = 0; n < kOrderCount; ++n) {
-        if (const ControlClass* c = Row(kRegistrationOrder[n])) {
-            if (!RegisterOne(*c)) {
-                // Leave nothing behind of a failed start.
-                UnregisterRows(done, registered);
-                g_instance = nullptr;
-                return false;
-            }
-            done[registered++] = c;
+    for (size_t n = 0; n < kClassCount; ++n) {
+        if (!RegisterOne(*kClassTable[n])) {
+            // Leave nothing behind of a failed start.
+            UnregisterRows(kClassTable, n);
+            g_instance = nullptr;
+            return false;
         }
-        if (n == kPensAfterRegistering) CreatePens();
     }
     g_started = true;
     return true;

@@ -7,27 +7,27 @@
 namespace cvnctl {
 
 // How a class gets its background brush.
-enum class Background { kNone, kNullBrush, kLightGray, kWhite, kWindowColour, kEdit };
-// Which icon and cursor a class has.
-enum class ClassIcon { kNone, kApplication, kEdit };
+enum class Background { kNone, kNullBrush, kLightGray, kWhite, kWindowColour };
+// Which icon a class has.
+enum class ClassIcon { kNone, kApplication };
 
-// One row of the class table. Rows are registered in the library's fixed
-// class order (see library.cpp); the exit unregisters them in ascending
-// exit_rank (0 HALVORIXTEXT ... 19 TabbedDialog).
+// One row of the class table (classes.h). Every class gets CS_GLOBALCLASS,
+// no class-extra bytes and no menu. An EDIT-based class takes EDIT's record
+// (styles, icon, cursor and background) and adds its styles and slots.
 struct ControlClass {
     const char* name;
     WNDPROC proc;
-    UINT styles;          // further class styles (CS_GLOBALCLASS is added)
-    bool edit_based;      // copies EDIT's class record and adds its own slots
-    int slots;            // pointer-sized window slots of the control's own
-    ClassIcon icon;
-    LPCSTR cursor;        // system cursor id (IDC_*) or a library cursor name; null for EDIT's
-    bool library_cursor;  // cursor names a resource of the library
-    Background background;
-    int exit_rank;
-    bool (*before_register)();  // loads class-wide resources; false fails the start
-    void (*after_register)();
-    void (*after_unregister)(); // frees class-wide resources
+    UINT styles = 0;                 // further class styles
+    bool edit_based = false;
+    int slots = 1;                   // pointer-sized window slots of the control's own
+    ClassIcon icon = ClassIcon::kNone;
+    LPCSTR cursor = IDC_ARROW;       // system cursor id (IDC_*), or a library cursor name
+    bool library_cursor = false;     // cursor names a resource of the library
+    Background background = Background::kNone;
+    int exit_rank;                   // the exit unregisters the classes in ascending rank
+    bool (*before_register)() = nullptr;  // loads class-wide resources; false fails the start
+    void (*after_register)() = nullptr;
+    void (*after_unregister)() = nullptr; // frees class-wide resources
 };
 
 // The library's instance handle, kept at start.
@@ -42,12 +42,15 @@ inline int EditSlotOffset(int slot) { return EditExtraBytes() + slot * static_ca
 inline int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(LONG_PTR)); }
 
 // Pens shared by the tab strip and the check button: light grey 0xC0C0C0 and
-// dark grey 0x7F7F7F, width 1, created once at start and deleted once at exit.
+// dark grey 0x7F7F7F, width 1. They are made once when the tab strip's class
+// registers and deleted once when it unregisters.
 HPEN LightGrayPen();
 HPEN DarkGrayPen();
+void CreateSharedPens();
+void DeleteSharedPens();
 
 // The library start and exit, run by DllMain (Exit also by WEP). Start
-// registers the built classes in the table's order and fails (leaving
+// registers the classes of the table in its order and fails (leaving
 // nothing registered) when one registration fails.
 bool Start(HINSTANCE instance);
 BOOL Exit();

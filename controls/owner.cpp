@@ -60,8 +60,11 @@ void DrawNow(HWND hwnd, const OwnerControl& s, UINT action) {
 }  // namespace
 
 extern const ControlClass kOwnerClass = {
-    OWNER_CLASS, OWNERCTLWNDFN, CS_DBLCLKS, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kLightGray, 8, nullptr, nullptr, nullptr,
+    .name = OWNER_CLASS,
+    .proc = OWNERCTLWNDFN,
+    .styles = CS_DBLCLKS,
+    .background = Background::kLightGray,
+    .exit_rank = 8,
 };
 
 }  // namespace cvnctl
@@ -73,9 +76,8 @@ extern "C" LRESULT CALLBACK OWNERCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LP
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* created = AttachState<OwnerControl>(hwnd);
+        auto* created = CreateState<OwnerControl>(hwnd, lParam);
         if (!created) return FALSE;
-        created->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
         created->width = cs->cx;
         created->height = cs->cy;
         created->dialogCode = static_cast<DWORD>(cs->style);
@@ -116,13 +118,9 @@ extern "C" LRESULT CALLBACK OWNERCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LP
         return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE:
         return LOWORD(s->dialogCode) ? LOWORD(s->dialogCode) : DLGC_STATIC;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Draw(hwnd, *s, dc, ODA_DRAWENTIRE);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Draw(hwnd, *s, dc, ODA_DRAWENTIRE); });
     case WM_ENABLE:
         DrawNow(hwnd, *s, ODA_DRAWENTIRE);
         return 0;

@@ -44,11 +44,21 @@ void PaintShade(HWND hwnd, const Shade& s, HDC dc) {
     if (old) SelectObject(dc, old);
 }
 
+// A print asked to erase gets the class background first, as BeginPaint
+// gives it to WM_PAINT.
+LRESULT OnPaint(HWND hwnd, const Shade& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PRINTCLIENT && (lParam & PRF_ERASEBKGND)) SendMessageA(hwnd, WM_ERASEBKGND, wParam, 0);
+    return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { PaintShade(hwnd, s, dc); });
+}
+
 }  // namespace
 
 extern const ControlClass kShadeClass = {
-    SHADE_CLASS, SHADECTLWNDFN, CS_DBLCLKS, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kLightGray, 9, nullptr, nullptr, nullptr,
+    .name = SHADE_CLASS,
+    .proc = SHADECTLWNDFN,
+    .styles = CS_DBLCLKS,
+    .background = Background::kLightGray,
+    .exit_rank = 9,
 };
 
 }  // namespace cvnctl
@@ -59,7 +69,7 @@ extern "C" LRESULT CALLBACK SHADECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LP
     Shade* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = AttachState<Shade>(hwnd);
+        auto* created = CreateState<Shade>(hwnd, lParam);
         if (!created) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
@@ -76,17 +86,9 @@ extern "C" LRESULT CALLBACK SHADECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LP
         return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintShade(hwnd, *s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        if (lParam & PRF_ERASEBKGND) SendMessageA(hwnd, WM_ERASEBKGND, wParam, 0);
-        PaintShade(hwnd, *s, reinterpret_cast<HDC>(wParam));
-        return 0;
+        return OnPaint(hwnd, *s, msg, wParam, lParam);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

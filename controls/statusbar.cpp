@@ -47,9 +47,7 @@ struct StatusBar {
     std::vector<Pane> panes;     // pane 0 at the right
 };
 
-StatusBar* State(HWND hwnd) {
-    return reinterpret_cast<StatusBar*>(GetWindowLongPtrA(hwnd, SlotOffset(0)));
-}
+StatusBar* State(HWND hwnd) { return StateOf<StatusBar>(hwnd); }
 
 uint32_t Kind(const StatusPaneDesc& d) { return d.flags & STBF_KINDMASK; }
 
@@ -349,6 +347,16 @@ void Paint(HWND hwnd, const StatusBar* s, HDC dc, const RECT& update) {
     }
 }
 
+// A print asked to erase gets the light grey of the class background first.
+LRESULT OnPaint(HWND hwnd, const StatusBar* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PRINTCLIENT && (lParam & PRF_ERASEBKGND)) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    }
+    return PaintMessage(hwnd, msg, wParam, [&](HDC dc, const RECT& area) { Paint(hwnd, s, dc, area); });
+}
+
 void Tick(HWND hwnd, StatusBar* s, UINT_PTR id) {
     if (id < 1 || id > s->panes.size()) {
         KillTimer(hwnd, id);
@@ -494,13 +502,10 @@ extern "C" LRESULT CALLBACK STATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     StatusBar* s = State(hwnd);
     if (!s && msg != WM_CREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_CREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        s = AttachState<StatusBar>(hwnd);
+    case WM_CREATE:
+        s = CreateState<StatusBar>(hwnd, lParam);
         if (!s) return -1;
-        s->id = static_cast<int>(reinterpret_cast<INT_PTR>(cs->hMenu));
         return SetDefaultPanes(hwnd, s) ? 0 : -1;
-    }
     case WM_DESTROY:
         for (size_t i = 0; i < s->panes.size(); ++i) KillPaneTimer(hwnd, s->panes[i], i);
         return 0;
@@ -536,28 +541,19 @@ extern "C" LRESULT CALLBACK STATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     case WM_TIMER:
         Tick(hwnd, s, wParam);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, s, dc, ps.rcPaint);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        if (lParam & PRF_ERASEBKGND) FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
-        Paint(hwnd, s, dc, client);
-        return 0;
-    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return OnPaint(hwnd, s, msg, wParam, lParam);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 namespace cvnctl {
 extern const ControlClass kStatusBarClass = {
-    STATUSBAR_CLASS, STATUSWNDPROC, CS_HREDRAW, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kLightGray, 14, nullptr, nullptr, nullptr,
+    .name = STATUSBAR_CLASS,
+    .proc = STATUSWNDPROC,
+    .styles = CS_HREDRAW,
+    .background = Background::kLightGray,
+    .exit_rank = 14,
 };
 }  // namespace cvnctl

@@ -146,8 +146,12 @@ LRESULT Create(HWND hwnd, StopWatch& s) {
 }  // namespace
 
 extern const ControlClass kStopWatchClass = {
-    STOPWATCH_CLASS, TIMERWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kApplication,
-    IDC_ARROW, false, Background::kWhite, 10, nullptr, nullptr, nullptr,
+    .name = STOPWATCH_CLASS,
+    .proc = TIMERWNDPROC,
+    .styles = CS_DBLCLKS,
+    .icon = ClassIcon::kApplication,
+    .background = Background::kWhite,
+    .exit_rank = 10,
 };
 
 }  // namespace cvnctl
@@ -166,9 +170,8 @@ extern "C" LRESULT CALLBACK TIMERWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPA
     StopWatch* s = State(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        auto* created = AttachState<StopWatch>(hwnd);
+        auto* created = CreateState<StopWatch>(hwnd, lParam);
         if (!created) return FALSE;
-        created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:

@@ -153,7 +153,7 @@ extern "C" LRESULT CALLBACK TABDIALOGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
     }
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<TabDialog>(hwnd);
+        s = CreateState<TabDialog>(hwnd, lParam);
         if (!s) return FALSE;
         s->dark_pen = CreatePen(PS_SOLID, 1, kDarkGray);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -248,7 +248,10 @@ extern "C" LRESULT CALLBACK TABDIALOGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam,
 
 namespace cvnctl {
 extern const ControlClass kTabDialogClass = {
-    TABDIALOG_CLASS, TABDIALOGWNDPROC, CS_HREDRAW | CS_VREDRAW, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kLightGray, 19, nullptr, nullptr, nullptr,
+    .name = TABDIALOG_CLASS,
+    .proc = TABDIALOGWNDPROC,
+    .styles = CS_HREDRAW | CS_VREDRAW,
+    .background = Background::kLightGray,
+    .exit_rank = 19,
 };
 }  // namespace cvnctl

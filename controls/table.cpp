@@ -361,7 +361,7 @@ void InvertResizeLine(HWND hwnd, const TableWindow& s, int x) {
     ReleaseDC(hwnd, dc);
 }
 
-// ---- messages -------------------------------------------------------------
+// ---- layout and cells -----------------------------------------------------
 
 void CellsIn(const TableModel& m, const TableCell* cells, std::vector<tablelogic::CellIn>& out) {
     out.assign(m.columnCount(), {});
@@ -417,7 +417,9 @@ bool SetLayout(HWND hwnd, TableWindow& s, const TableLayout* layout) {
     return true;
 }
 
-LRESULT KeyDown(HWND hwnd, TableWindow& s, WPARAM vk) {
+// ---- input ----------------------------------------------------------------
+
+LRESULT OnKeyDown(HWND hwnd, TableWindow& s, WPARAM vk) {
     TableModel& m = *s.model;
     StopHoldTimer();
     Notify(hwnd, s, TBLN_CLICKEND, m.clickedRow());
@@ -447,7 +449,7 @@ LRESULT KeyDown(HWND hwnd, TableWindow& s, WPARAM vk) {
     return 0;
 }
 
-void VScroll(HWND hwnd, TableWindow& s, WPARAM wParam) {
+LRESULT OnVScroll(HWND hwnd, TableWindow& s, WPARAM wParam) {
     TableModel& m = *s.model;
     tablelogic::ScrollMove move;
     switch (LOWORD(wParam)) {
@@ -458,7 +460,7 @@ void VScroll(HWND hwnd, TableWindow& s, WPARAM wParam) {
     case SB_THUMBPOSITION: move = tablelogic::ScrollMove::kThumb; break;
     case SB_TOP: move = tablelogic::ScrollMove::kTop; break;
     case SB_BOTTOM: move = tablelogic::ScrollMove::kBottom; break;
-    default: return;
+    default: return 0;
     }
     int thumb = HIWORD(wParam);
     if (move == tablelogic::ScrollMove::kThumb) {
@@ -472,10 +474,12 @@ void VScroll(HWND hwnd, TableWindow& s, WPARAM wParam) {
     SetScrollPosition(hwnd, s);
     // Only the rows of the page are drawn again; the frame and headings stay.
     RepaintPage(hwnd, s);
+    return 0;
 }
 
-void ButtonDown(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
+LRESULT OnButtonDown(HWND hwnd, TableWindow& s, WPARAM keys, LPARAM at) {
     TableModel& m = *s.model;
+    const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
     SetFocus(hwnd);
     if (s.resizing) {
         InvertResizeLine(hwnd, s, s.resizeLineX);
@@ -484,7 +488,7 @@ void ButtonDown(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
         s.resizeLineX = -1;
         if (GetCapture() == hwnd) ReleaseCapture();
         InvalidateRect(hwnd, nullptr, FALSE);
-        return;
+        return 0;
     }
     int gap = m.GapAt(x);
     if (gap >= 0) {
@@ -493,7 +497,7 @@ void ButtonDown(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
         s.resizeLineX = -1;
         SetCapture(hwnd);
         SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
-        return;
+        return 0;
     }
     int row = m.RowAt(y);
     if (row < 0) {
@@ -502,7 +506,7 @@ void ButtonDown(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
             m.SetSortColumn(col);
             SortWithHourglass(hwnd, s);
         }
-        return;
+        return 0;
     }
     m.Click(row, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
     s.tracking = true;
@@ -516,10 +520,12 @@ void ButtonDown(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
     SetCapture(hwnd);
     s.lastClick = {x, y};
     SetScrollPosition(hwnd, s);
+    return 0;
 }
 
-void MouseMove(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
+LRESULT OnMouseMove(HWND hwnd, TableWindow& s, WPARAM keys, LPARAM at) {
     TableModel& m = *s.model;
+    const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
     if (m.GapAt(x) >= 0 || s.resizing) SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
     if (s.tracking) {
         int limit = m.rowHeight() / 2;
@@ -535,10 +541,12 @@ void MouseMove(HWND hwnd, TableWindow& s, WPARAM keys, int x, int y) {
         s.resizeLineX = x;
         InvertResizeLine(hwnd, s, s.resizeLineX);
     }
+    return 0;
 }
 
-void ButtonUp(HWND hwnd, TableWindow& s, int x) {
+LRESULT OnButtonUp(HWND hwnd, TableWindow& s, LPARAM at) {
     TableModel& m = *s.model;
+    const int x = static_cast<short>(LOWORD(at));
     StopHoldTimer();
     if (s.resizing) {
         InvertResizeLine(hwnd, s, s.resizeLineX);
@@ -552,125 +560,271 @@ void ButtonUp(HWND hwnd, TableWindow& s, int x) {
         if (GetCapture() == hwnd) ReleaseCapture();
         s.tracking = false;
     }
+    return 0;
 }
 
-LRESULT TableMessage(HWND hwnd, TableWindow& s, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TableModel& m = *s.model;
-    int row = static_cast<int>(wParam);
-    switch (msg) {
-    case TBL_RESET:
-        m.Reset();
+// ---- the window's own messages ---------------------------------------------
+
+LRESULT OnNcCreate(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!CreateState<TableWindow>(hwnd, lParam)) return FALSE;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(HWND hwnd, TableWindow* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_holdTable == hwnd) StopHoldTimer();
+    DetachState(hwnd, s);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnDestroy(TableWindow& s) {
+    s.model.reset();
+    return 0;
+}
+
+LRESULT OnPaint(HWND hwnd, UINT msg, WPARAM wParam) {
+    return PaintMessage(hwnd, msg, wParam, [&](HDC dc, const RECT& area) { Paint(hwnd, dc, area); });
+}
+
+// A laid-out table paints its whole client area itself.
+LRESULT OnEraseBackground(HWND hwnd, const TableWindow& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return s.model ? 1 : DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnSetRedraw(HWND hwnd, TableWindow& s, WPARAM on) {
+    s.redraw = on != 0;
+    if (s.redraw) InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, TableWindow& s, WPARAM font) {
+    s.font = reinterpret_cast<HFONT>(font);
+    if (s.model) {
+        Measure(hwnd, s);
+        LayOut(hwnd, s);
         UpdateScrollBar(hwnd, s);
-        return 0;
-    case TBL_ADDROWS: {
-        if (!lParam) return -1;
-        std::vector<tablelogic::CellIn> cells;
-        CellsIn(m, reinterpret_cast<const TableCell*>(lParam), cells);
-        int at = m.AddRow(row, cells.data());
-        if (at < 0) return -1;
-        UpdateScrollBar(hwnd, s);
-        if (at >= m.topRow() && at < m.topRow() + m.rowsPerPage()) RepaintRows(hwnd, s, at, -1);
-        return at;
-    }
-    case TBL_DELETEROW: {
-        int target = row < 0 ? m.FindRowData(static_cast<uint32_t>(lParam)) : row;
-        bool onPage = target >= m.topRow() && target < m.topRow() + m.rowsPerPage();
-        if (target < 0 || !m.DeleteRow(target)) return 0;
-        if (onPage) RepaintPage(hwnd, s);
-        UpdateScrollBar(hwnd, s);
-        return 1;
-    }
-    case TBL_REPLACEROW: {
-        if (!lParam || row < 0 || row >= m.rowCount()) return 0;
-        std::vector<tablelogic::CellIn> cells;
-        CellsIn(m, reinterpret_cast<const TableCell*>(lParam), cells);
-        if (!m.ReplaceRow(row, cells.data())) return 0;
-        RepaintRows(hwnd, s, row, 1);
-        return 1;
-    }
-    case TBL_SETSEL:
-        return row >= 0 && m.SetSel(row, LOWORD(lParam) != 0) ? 1 : 0;
-    case TBL_GETSEL:
-        return m.GetSel(row) ? 1 : 0;
-    case TBL_SETROWDATA:
-        return m.SetRowData(row, static_cast<uint32_t>(lParam)) ? 1 : 0;
-    case TBL_GETROWDATA:
-        return static_cast<LRESULT>(static_cast<int32_t>(m.GetRowData(row)));
-    case TBL_SETROWTEXT:
-        return m.SetRowText(row, reinterpret_cast<const char*>(lParam)) ? 1 : 0;
-    case TBL_GETROWTEXTLEN: {
-        const char* t = m.RowText(row);
-        return t ? lstrlenA(t) : 0;
-    }
-    case TBL_GETROWTEXT: {
-        const char* t = m.RowText(row);
-        if (!t || !lParam) return 0;
-        lstrcpyA(reinterpret_cast<char*>(lParam), t);
-        return 1;
-    }
-    case TBL_FINDROWTEXT:
-        return m.FindRowText(reinterpret_cast<const char*>(lParam));
-    case TBL_GETCOUNT:
-        return m.rowCount();
-    case TBL_GETCURROW:
-        return m.currentRow();
-    case TBL_FINDROWDATA:
-        return m.FindRowData(static_cast<uint32_t>(lParam));
-    case TBL_GETSORTCOL:
-        return m.sortColumn();
-    case TBL_SETSORTCOL:
-        if (row < 0 || row >= m.columnCount()) return 0;
-        if (row != m.sortColumn()) {
-            m.SetSortColumn(row);
-            SortWithHourglass(hwnd, s);
-        }
-        return 1;
-    case TBL_GETROWCELLS: {
-        if (!lParam || row < 0 || row >= m.rowCount()) return 0;
-        HMEMITEM copy = m.CopyRow(row);
-        if (!copy) return 0;
-        if (g_rowCellsCopy) FREEMEMLISTITEM(g_rowCellsCopy);
-        g_rowCellsCopy = copy;
-        std::vector<tablelogic::Cell> cells = m.CellsOf(copy);
-        auto* out = reinterpret_cast<TableCell*>(lParam);
-        for (int i = 0; i < m.columnCount(); ++i) {
-            out[i] = {};
-            out[i].text = cells[i].kind == tablelogic::kTextCell ? cells[i].text : nullptr;
-            out[i].bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(cells[i].bitmap));
-            out[i].mask = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(cells[i].mask));
-            out[i].day = cells[i].day;
-            out[i].minutes = cells[i].minutes;
-        }
-        return 1;
-    }
-    case TBL_GETNEXTSEL:
-        return m.NextSelected(row);
-    case TBL_SELECTONLY:
-        if (!m.SelectOnly(row)) return 0;
-        RepaintPage(hwnd, s);
-        return 1;
-    case TBL_GETCOLWIDTH:
-        return m.ColumnWidth(row);
-    case TBL_SETHOLDTIME: {
-        int old = s.holdDelay;
-        s.holdDelay = static_cast<int>(wParam);
-        return old;
-    }
-    case TBL_GETCLICKPOS:
-        return MAKELONG(s.lastClick.x, s.lastClick.y);
+        InvalidateRect(hwnd, nullptr, FALSE);
     }
     return 0;
+}
+
+LRESULT OnSize(HWND hwnd, TableWindow& s) {
+    LayOut(hwnd, s);
+    UpdateScrollBar(hwnd, s);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+// WM_COMMAND with a column number: sort by that column.
+LRESULT OnSortCommand(HWND hwnd, TableWindow& s, WPARAM column) {
+    TableModel& m = *s.model;
+    int c = static_cast<int>(column);
+    if (c >= 0 && c < m.columnCount() && c != m.sortColumn()) {
+        m.SetSortColumn(c);
+        SortWithHourglass(hwnd, s);
+        Notify(hwnd, s, TBLN_COLCHANGE, m.sortColumn());
+    }
+    return 0;
+}
+
+LRESULT OnKeyUp(HWND hwnd, const TableWindow& s, WPARAM vk) {
+    if (vk == VK_CONTROL) Notify(hwnd, s, TBLN_CTRLKEY, 0);
+    return 0;
+}
+
+// Enter opens the current row as a double click does.
+LRESULT OnChar(HWND hwnd, const TableWindow& s, WPARAM ch) {
+    if (ch == 13 && s.model->currentRow() >= 0) Notify(hwnd, s, TBLN_DBLCLK, s.model->currentRow());
+    return 0;
+}
+
+LRESULT OnDoubleClick(HWND hwnd, const TableWindow& s) {
+    if (s.model->currentRow() >= 0) Notify(hwnd, s, TBLN_DBLCLK, s.model->currentRow());
+    return 0;
+}
+
+// The focus frame goes round the current row, or the top row without one.
+LRESULT OnFocus(HWND hwnd, const TableWindow& s) {
+    const TableModel& m = *s.model;
+    RepaintRows(hwnd, s, m.currentRow() >= 0 ? m.currentRow() : m.topRow(), 1);
+    return 0;
+}
+
+// ---- the table's messages --------------------------------------------------
+
+LRESULT OnSetLayout(HWND hwnd, TableWindow& s, LPARAM layout) {
+    return SetLayout(hwnd, s, reinterpret_cast<const TableLayout*>(layout)) ? 1 : 0;
+}
+
+LRESULT OnReset(HWND hwnd, TableWindow& s) {
+    s.model->Reset();
+    UpdateScrollBar(hwnd, s);
+    return 0;
+}
+
+LRESULT OnAddRow(HWND hwnd, TableWindow& s, WPARAM position, LPARAM cellsIn) {
+    TableModel& m = *s.model;
+    if (!cellsIn) return -1;
+    std::vector<tablelogic::CellIn> cells;
+    CellsIn(m, reinterpret_cast<const TableCell*>(cellsIn), cells);
+    int at = m.AddRow(static_cast<int>(position), cells.data());
+    if (at < 0) return -1;
+    UpdateScrollBar(hwnd, s);
+    if (at >= m.topRow() && at < m.topRow() + m.rowsPerPage()) RepaintRows(hwnd, s, at, -1);
+    return at;
+}
+
+// A row by number, or with a negative number the row of a data value.
+LRESULT OnDeleteRow(HWND hwnd, TableWindow& s, WPARAM row, LPARAM data) {
+    TableModel& m = *s.model;
+    int r = static_cast<int>(row);
+    int target = r < 0 ? m.FindRowData(static_cast<uint32_t>(data)) : r;
+    bool onPage = target >= m.topRow() && target < m.topRow() + m.rowsPerPage();
+    if (target < 0 || !m.DeleteRow(target)) return 0;
+    if (onPage) RepaintPage(hwnd, s);
+    UpdateScrollBar(hwnd, s);
+    return 1;
+}
+
+LRESULT OnReplaceRow(HWND hwnd, TableWindow& s, WPARAM row, LPARAM cellsIn) {
+    TableModel& m = *s.model;
+    int r = static_cast<int>(row);
+    if (!cellsIn || r < 0 || r >= m.rowCount()) return 0;
+    std::vector<tablelogic::CellIn> cells;
+    CellsIn(m, reinterpret_cast<const TableCell*>(cellsIn), cells);
+    if (!m.ReplaceRow(r, cells.data())) return 0;
+    RepaintRows(hwnd, s, r, 1);
+    return 1;
+}
+
+LRESULT OnSetSel(TableWindow& s, WPARAM row, LPARAM selected) {
+    int r = static_cast<int>(row);
+    return r >= 0 && s.model->SetSel(r, LOWORD(selected) != 0) ? 1 : 0;
+}
+
+LRESULT OnGetSel(const TableWindow& s, WPARAM row) { return s.model->GetSel(static_cast<int>(row)) ? 1 : 0; }
+
+LRESULT OnSetRowData(TableWindow& s, WPARAM row, LPARAM data) {
+    return s.model->SetRowData(static_cast<int>(row), static_cast<uint32_t>(data)) ? 1 : 0;
+}
+
+LRESULT OnGetRowData(const TableWindow& s, WPARAM row) {
+    return static_cast<LRESULT>(static_cast<int32_t>(s.model->GetRowData(static_cast<int>(row))));
+}
+
+LRESULT OnSetRowText(TableWindow& s, WPARAM row, LPARAM text) {
+    return s.model->SetRowText(static_cast<int>(row), reinterpret_cast<const char*>(text)) ? 1 : 0;
+}
+
+LRESULT OnGetRowTextLength(const TableWindow& s, WPARAM row) {
+    const char* t = s.model->RowText(static_cast<int>(row));
+    return t ? lstrlenA(t) : 0;
+}
+
+LRESULT OnGetRowText(const TableWindow& s, WPARAM row, LPARAM out) {
+    const char* t = s.model->RowText(static_cast<int>(row));
+    if (!t || !out) return 0;
+    lstrcpyA(reinterpret_cast<char*>(out), t);
+    return 1;
+}
+
+LRESULT OnFindRowText(const TableWindow& s, LPARAM text) {
+    return s.model->FindRowText(reinterpret_cast<const char*>(text));
+}
+
+LRESULT OnGetCount(const TableWindow& s) { return s.model->rowCount(); }
+
+LRESULT OnGetCurrentRow(const TableWindow& s) { return s.model->currentRow(); }
+
+LRESULT OnFindRowData(const TableWindow& s, LPARAM data) { return s.model->FindRowData(static_cast<uint32_t>(data)); }
+
+LRESULT OnGetSortColumn(const TableWindow& s) { return s.model->sortColumn(); }
+
+LRESULT OnSetSortColumn(HWND hwnd, TableWindow& s, WPARAM column) {
+    TableModel& m = *s.model;
+    int c = static_cast<int>(column);
+    if (c < 0 || c >= m.columnCount()) return 0;
+    if (c != m.sortColumn()) {
+        m.SetSortColumn(c);
+        SortWithHourglass(hwnd, s);
+    }
+    return 1;
+}
+
+// The cells of a row; their texts lie in a copy kept until the next call.
+LRESULT OnGetRowCells(const TableWindow& s, WPARAM row, LPARAM out) {
+    const TableModel& m = *s.model;
+    int r = static_cast<int>(row);
+    if (!out || r < 0 || r >= m.rowCount()) return 0;
+    HMEMITEM copy = m.CopyRow(r);
+    if (!copy) return 0;
+    if (g_rowCellsCopy) FREEMEMLISTITEM(g_rowCellsCopy);
+    g_rowCellsCopy = copy;
+    std::vector<tablelogic::Cell> cells = m.CellsOf(copy);
+    auto* cellsOut = reinterpret_cast<TableCell*>(out);
+    for (int i = 0; i < m.columnCount(); ++i) {
+        cellsOut[i] = {};
+        cellsOut[i].text = cells[i].kind == tablelogic::kTextCell ? cells[i].text : nullptr;
+        cellsOut[i].bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(cells[i].bitmap));
+        cellsOut[i].mask = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(cells[i].mask));
+        cellsOut[i].day = cells[i].day;
+        cellsOut[i].minutes = cells[i].minutes;
+    }
+    return 1;
+}
+
+LRESULT OnGetNextSel(const TableWindow& s, WPARAM row) { return s.model->NextSelected(static_cast<int>(row)); }
+
+LRESULT OnSelectOnly(HWND hwnd, TableWindow& s, WPARAM row) {
+    if (!s.model->SelectOnly(static_cast<int>(row))) return 0;
+    RepaintPage(hwnd, s);
+    return 1;
+}
+
+LRESULT OnGetColumnWidth(const TableWindow& s, WPARAM column) { return s.model->ColumnWidth(static_cast<int>(column)); }
+
+LRESULT OnSetHoldTime(TableWindow& s, WPARAM ms) {
+    int old = s.holdDelay;
+    s.holdDelay = static_cast<int>(ms);
+    return old;
+}
+
+LRESULT OnGetClickPos(const TableWindow& s) { return MAKELONG(s.lastClick.x, s.lastClick.y); }
+
+// Until its layout arrives the table has no model: its own messages answer
+// 0 (-1 those that answer a row, a width or the hold time), and size and
+// input go to DefWindowProc.
+bool NeedsModel(UINT msg) {
+    switch (msg) {
+    case WM_SIZE: case WM_COMMAND: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_VSCROLL:
+    case WM_LBUTTONDOWN: case WM_MOUSEMOVE: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+    case WM_SETFOCUS: case WM_KILLFOCUS:
+        return true;
+    }
+    return msg >= TBL_RESET && msg <= TBL_GETCLICKPOS && msg != TBL_SETLAYOUT;
+}
+
+LRESULT WithoutModel(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case TBL_FINDROWTEXT: case TBL_GETCURROW: case TBL_FINDROWDATA: case TBL_GETCOLWIDTH: case TBL_SETHOLDTIME:
+        return -1;
+    }
+    if (msg >= TBL_RESET && msg <= TBL_GETCLICKPOS) return 0;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
 
 extern const ControlClass kTableClass = {
-    TABLE_CLASS, TABLEWNDPROC, CS_DBLCLKS, false, 1, ClassIcon::kApplication,
-    IDC_ARROW, false, Background::kNone, 12, nullptr, nullptr,
-    [] {
-        if (g_rowCellsCopy) FREEMEMLISTITEM(g_rowCellsCopy);
-        g_rowCellsCopy = nullptr;
-    },
+    .name = TABLE_CLASS,
+    .proc = TABLEWNDPROC,
+    .styles = CS_DBLCLKS,
+    .icon = ClassIcon::kApplication,
+    .exit_rank = 12,
+    .after_unregister =
+        [] {
+            if (g_rowCellsCopy) FREEMEMLISTITEM(g_rowCellsCopy);
+            g_rowCellsCopy = nullptr;
+        },
 };
 
 }  // namespace cvnctl
@@ -686,118 +840,56 @@ extern "C" void CALLBACK TABLETIMER(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 }
 
 extern "C" LRESULT CALLBACK TABLEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) return OnNcCreate(hwnd, msg, wParam, lParam);
     TableWindow* s = State(hwnd);
-    switch (msg) {
-    case WM_NCCREATE: {
-        auto* created = AttachState<TableWindow>(hwnd);
-        if (!created) return FALSE;
-        created->id = static_cast<int>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->hMenu));
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        if (g_holdTable == hwnd) StopHoldTimer();
-        DetachState(hwnd, s);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
     if (!s) return DefWindowProcA(hwnd, msg, wParam, lParam);
-
-    if (msg >= TBL_RESET && msg <= TBL_GETCLICKPOS) {
-        if (msg == TBL_SETLAYOUT) return SetLayout(hwnd, *s, reinterpret_cast<const TableLayout*>(lParam)) ? 1 : 0;
-        if (!s->model) {
-            switch (msg) {
-            case TBL_FINDROWTEXT: case TBL_GETCURROW: case TBL_FINDROWDATA:
-            case TBL_GETCOLWIDTH: case TBL_SETHOLDTIME:
-                return -1;
-            }
-            return 0;
-        }
-        return TableMessage(hwnd, *s, msg, wParam, lParam);
-    }
-
+    if (!s->model && NeedsModel(msg)) return WithoutModel(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(hwnd, dc, ps.rcPaint);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        Paint(hwnd, reinterpret_cast<HDC>(wParam), rc);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return s->model ? 1 : DefWindowProcA(hwnd, msg, wParam, lParam);
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_SETREDRAW:
-        s->redraw = wParam != 0;
-        if (s->redraw) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (s->model) {
-            Measure(hwnd, *s);
-            LayOut(hwnd, *s);
-            UpdateScrollBar(hwnd, *s);
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_DESTROY:
-        s->model.reset();
-        return 0;
-    }
-    if (!s->model) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    TableModel& m = *s->model;
-
-    switch (msg) {
-    case WM_SIZE:
-        LayOut(hwnd, *s);
-        UpdateScrollBar(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_COMMAND: {
-        int column = static_cast<int>(wParam);
-        if (column >= 0 && column < m.columnCount() && column != m.sortColumn()) {
-            m.SetSortColumn(column);
-            SortWithHourglass(hwnd, *s);
-            Notify(hwnd, *s, TBLN_COLCHANGE, m.sortColumn());
-        }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        return KeyDown(hwnd, *s, wParam);
-    case WM_KEYUP:
-        if (wParam == VK_CONTROL) Notify(hwnd, *s, TBLN_CTRLKEY, 0);
-        return 0;
-    case WM_CHAR:
-        if (wParam == 13 && m.currentRow() >= 0) Notify(hwnd, *s, TBLN_DBLCLK, m.currentRow());
-        return 0;
-    case WM_VSCROLL:
-        VScroll(hwnd, *s, wParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-        ButtonDown(hwnd, *s, wParam, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        return 0;
-    case WM_MOUSEMOVE:
-        MouseMove(hwnd, *s, wParam, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONUP:
-        ButtonUp(hwnd, *s, static_cast<short>(LOWORD(lParam)));
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        if (m.currentRow() >= 0) Notify(hwnd, *s, TBLN_DBLCLK, m.currentRow());
-        return 0;
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, s, msg, wParam, lParam);
+    case WM_DESTROY: return OnDestroy(*s);
+    case WM_PAINT:
+    case WM_PRINTCLIENT: return OnPaint(hwnd, msg, wParam);
+    case WM_ERASEBKGND: return OnEraseBackground(hwnd, *s, msg, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_SETREDRAW: return OnSetRedraw(hwnd, *s, wParam);
+    case WM_SETFONT: return OnSetFont(hwnd, *s, wParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SIZE: return OnSize(hwnd, *s);
+    case WM_COMMAND: return OnSortCommand(hwnd, *s, wParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_KEYUP: return OnKeyUp(hwnd, *s, wParam);
+    case WM_CHAR: return OnChar(hwnd, *s, wParam);
+    case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(hwnd, *s, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *s, wParam, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(hwnd, *s, lParam);
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd, *s);
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        int r = m.currentRow() >= 0 ? m.currentRow() : m.topRow();
-        RepaintRows(hwnd, *s, r, 1);
-        return 0;
-    }
+    case WM_KILLFOCUS: return OnFocus(hwnd, *s);
+    case TBL_SETLAYOUT: return OnSetLayout(hwnd, *s, lParam);
+    case TBL_RESET: return OnReset(hwnd, *s);
+    case TBL_ADDROWS: return OnAddRow(hwnd, *s, wParam, lParam);
+    case TBL_DELETEROW: return OnDeleteRow(hwnd, *s, wParam, lParam);
+    case TBL_REPLACEROW: return OnReplaceRow(hwnd, *s, wParam, lParam);
+    case TBL_SETSEL: return OnSetSel(*s, wParam, lParam);
+    case TBL_GETSEL: return OnGetSel(*s, wParam);
+    case TBL_SETROWDATA: return OnSetRowData(*s, wParam, lParam);
+    case TBL_GETROWDATA: return OnGetRowData(*s, wParam);
+    case TBL_SETROWTEXT: return OnSetRowText(*s, wParam, lParam);
+    case TBL_GETROWTEXTLEN: return OnGetRowTextLength(*s, wParam);
+    case TBL_GETROWTEXT: return OnGetRowText(*s, wParam, lParam);
+    case TBL_FINDROWTEXT: return OnFindRowText(*s, lParam);
+    case TBL_GETCOUNT: return OnGetCount(*s);
+    case TBL_GETCURROW: return OnGetCurrentRow(*s);
+    case TBL_FINDROWDATA: return OnFindRowData(*s, lParam);
+    case TBL_GETSORTCOL: return OnGetSortColumn(*s);
+    case TBL_SETSORTCOL: return OnSetSortColumn(hwnd, *s, wParam);
+    case TBL_GETROWCELLS: return OnGetRowCells(*s, wParam, lParam);
+    case TBL_GETNEXTSEL: return OnGetNextSel(*s, wParam);
+    case TBL_SELECTONLY: return OnSelectOnly(hwnd, *s, wParam);
+    case TBL_GETCOLWIDTH: return OnGetColumnWidth(*s, wParam);
+    case TBL_SETHOLDTIME: return OnSetHoldTime(*s, wParam);
+    case TBL_GETCLICKPOS: return OnGetClickPos(*s);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -10,7 +10,7 @@ namespace tablelogic {
 namespace {
 
 struct RowHead {
-    uint16_t selected;
+    uint32_t mark;  // the row is selected while this is the model's selection mark
     uint32_t data;
     char* text;  // the row's own text (new[]), null = none
 };
@@ -86,7 +86,7 @@ struct SortContext {
     TextCompare compare;
 };
 
-int ROWSTORE_API CompareRows(const void* a, const void* b, void* context) {
+int CVNAPI CompareRows(const void* a, const void* b, void* context) {
     auto* ctx = static_cast<const SortContext*>(context);
     Key ka = StoredKey(static_cast<const uint8_t*>(a), ctx->column, ctx->kind);
     Key kb = StoredKey(static_cast<const uint8_t*>(b), ctx->column, ctx->kind);
@@ -135,6 +135,7 @@ bool TableModel::SetLayout(uint16_t flags, uint16_t sortColumn, const std::vecto
     flags_ = flags;
     sortColumn_ = sortColumn;
     currentRow_ = anchorRow_ = clickedRow_ = -1;
+    rangeFirst_ = rangeLast_ = -1;
     topRow_ = 0;
     columnsResized_ = false;
     availableWidth_ = 0;
@@ -347,7 +348,7 @@ HMEMITEM TableModel::MakeRow(const CellIn* cells, const uint8_t* old) const {
     assert(at == size);
     if (old) {
         const RowHead* h = Head(old);
-        Head(row)->selected = h->selected;
+        Head(row)->mark = h->mark;
         Head(row)->data = h->data;
         Head(row)->text = h->text;
     }
@@ -390,6 +391,7 @@ int TableModel::AddRow(int position, const CellIn* cells) {
     else place = (position < 0 || position > count) ? count : position;
     HMEMITEM item = MakeRow(cells, nullptr);
     if (!item) return -1;
+    if (place <= rangeLast_) MarkRange();  // the rows of the range move
     if (!ATTACHMEMLISTITEMAT(rows_, static_cast<uint32_t>(place), item)) {
         FREEMEMLISTITEM(item);
         return -1;
@@ -409,6 +411,7 @@ void TableModel::FreeRowText(HMEMITEM item) {
 bool TableModel::DeleteRow(int row) {
     HMEMITEM item = Item(row);
     if (!item) return false;
+    if (row <= rangeLast_) MarkRange();  // the rows of the range move
     FreeRowText(item);
     DELETEMEMLISTITEM(rows_, item);
     if (currentRow_ == row) currentRow_ = -1;
@@ -458,20 +461,24 @@ void TableModel::Reset() {
     topRow_ = 0;
     currentRow_ = -1;
     anchorRow_ = -1;
+    rangeFirst_ = rangeLast_ = -1;
     inOrder_ = true;
 }
 
 bool TableModel::SetSel(int row, bool selected) {
     HMEMITEM item = Item(row);
     if (!item) return false;
-    Head(LOCKMEMLISTITEM(item))->selected = selected ? 1 : 0;
+    MarkRange();
+    Head(LOCKMEMLISTITEM(item))->mark = selected ? selectMark_ : 0;
     currentRow_ = row;
     return true;
 }
 
 bool TableModel::GetSel(int row) const {
     HMEMITEM item = Item(row);
-    return item && Head(LOCKMEMLISTITEM(item))->selected != 0;
+    if (!item) return false;
+    return (rangeFirst_ >= 0 && row >= rangeFirst_ && row <= rangeLast_) ||
+           Head(LOCKMEMLISTITEM(item))->mark == selectMark_;
 }
 
 bool TableModel::SetRowData(int row, uint32_t data) {
@@ -524,12 +531,33 @@ int TableModel::NextSelected(int after) const {
 }
 
 void TableModel::ClearSelection() {
-    for (int i = 0; i < rowCount(); ++i) Head(LOCKMEMLISTITEM(Item(i)))->selected = 0;
+    rangeFirst_ = rangeLast_ = -1;
+    if (++selectMark_ == 0) {
+        // The mark came round again: no row may keep an old one.
+        for (int i = 0; i < rowCount(); ++i) Head(LOCKMEMLISTITEM(Item(i)))->mark = 0;
+        selectMark_ = 1;
+    }
 }
 
 void TableModel::SelectRange(int a, int b) {
     if (a > b) std::swap(a, b);
-    for (int i = std::max(a, 0); i <= b && i < rowCount(); ++i) Head(LOCKMEMLISTITEM(Item(i)))->selected = 1;
+    a = std::max(a, 0);
+    b = std::min(b, rowCount() - 1);
+    if (a > b) return;
+    if (rangeFirst_ >= 0 && a <= rangeLast_ + 1 && b >= rangeFirst_ - 1) {
+        // Touching the range: the range grows.
+        rangeFirst_ = std::min(a, rangeFirst_);
+        rangeLast_ = std::max(b, rangeLast_);
+        return;
+    }
+    MarkRange();
+    rangeFirst_ = a;
+    rangeLast_ = b;
+}
+
+void TableModel::MarkRange() {
+    for (int i = rangeFirst_; i >= 0 && i <= rangeLast_; ++i) Head(LOCKMEMLISTITEM(Item(i)))->mark = selectMark_;
+    rangeFirst_ = rangeLast_ = -1;
 }
 
 bool TableModel::SelectOnly(int row) {

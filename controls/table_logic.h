@@ -4,7 +4,7 @@
 // paints and sends the notifications; everything it decides from goes here.
 //
 // A row is one item of the row store:
-//   RowHead (selected flag, data value, the row's own text or null),
+//   RowHead (selection mark, data value, the row's own text or null),
 //   one 32-bit offset per column from the item's start to the cell's data
 //   (0 = empty cell), then the cell data: a text cell's text with its NUL;
 //   a picture cell's bitmap and mask (64 bits each) and its size plus 2 in
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cvntools/rowstore.h"
+#include "platform/cvntools.h"
 
 namespace tablelogic {
 
@@ -170,7 +170,8 @@ private:
     int InsertPlace(const CellIn* cells) const;
     void FreeRowText(HMEMITEM item);
     void ClearSelection();
-    void SelectRange(int a, int b);
+    void SelectRange(int a, int b);  // adds rows a..b to the selection
+    void MarkRange();
     void MoveTo(int row, bool shift);
     void SpreadResize(int clientWidth, int oldAvailable);
     void Edges();
@@ -192,6 +193,14 @@ private:
     int clickedRow_ = -1;
     bool columnsResized_ = false;
     bool inOrder_ = true;  // rows are known to be in sort order (allows a binary search)
+    // The selection: the rows whose mark is selectMark_, and the rows
+    // rangeFirst_ .. rangeLast_ (none while rangeFirst_ is -1). Clearing takes
+    // a new mark and a Shift move sets the range, so that neither walks the
+    // rows; the range's rows take the mark (MarkRange) before rows move or
+    // another range is added.
+    uint32_t selectMark_ = 1;
+    int rangeFirst_ = -1;
+    int rangeLast_ = -1;
 };
 
 }  // namespace tablelogic

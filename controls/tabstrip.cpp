@@ -265,7 +265,7 @@ extern "C" LRESULT CALLBACK TABBEDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     }
     switch (msg) {
     case WM_NCCREATE:
-        s = AttachState<TabStrip>(hwnd);
+        s = CreateState<TabStrip>(hwnd, lParam);
         if (!s) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
@@ -361,7 +361,11 @@ extern "C" LRESULT CALLBACK TABBEDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
 
 namespace cvnctl {
 extern const ControlClass kTabStripClass = {
-    TABSTRIP_CLASS, TABBEDWNDPROC, CS_HREDRAW | CS_VREDRAW, false, 1, ClassIcon::kNone,
-    IDC_ARROW, false, Background::kNone, 15, nullptr, nullptr, nullptr,
+    .name = TABSTRIP_CLASS,
+    .proc = TABBEDWNDPROC,
+    .styles = CS_HREDRAW | CS_VREDRAW,
+    .exit_rank = 15,
+    .after_register = CreateSharedPens,   // the pens the check button shares
+    .after_unregister = DeleteSharedPens,
 };
 }  // namespace cvnctl

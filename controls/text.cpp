@@ -104,6 +104,7 @@ extern "C" LRESULT CALLBACK TEXTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
         return OnChar(hwnd, wParam, lParam);
     case WM_PAINT:
     case WM_NCPAINT: {
+        // EDIT paints the field itself; the frame goes on after it.
         const LRESULT r = Edit(hwnd, msg, wParam, lParam);
         PaintFrame(hwnd);
         return r;
@@ -126,7 +127,9 @@ extern "C" LRESULT CALLBACK TEXTCTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 namespace cvnctl {
 extern const ControlClass kTextClass = {
-    TEXT_CLASS, TEXTCTLWNDFN, 0, true, 1, ClassIcon::kNone,
-    nullptr, false, Background::kEdit, 0, nullptr, nullptr, nullptr,
+    .name = TEXT_CLASS,
+    .proc = TEXTCTLWNDFN,
+    .edit_based = true,
+    .exit_rank = 0,
 };
 }  // namespace cvnctl

@@ -86,6 +86,27 @@ void PaintClient(HWND hwnd, const TimeField* s, HDC dc) {
     }
 }
 
+// The sunken frame lies on the window's two outer pixel rings; a print has
+// no window frame and gets it on the client area's rings.
+LRESULT OnPaint(HWND hwnd, const TimeField* s, UINT msg, WPARAM wParam) {
+    PaintMessage(hwnd, msg, wParam, [&](HDC dc) {
+        PaintClient(hwnd, s, dc);
+        if (msg == WM_PRINTCLIENT) {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            DrawSunkenRings(dc, rc.right, rc.bottom);
+        }
+    });
+    if (msg == WM_PAINT) {
+        HDC dc = GetWindowDC(hwnd);
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        DrawSunkenRings(dc, wr.right - wr.left, wr.bottom - wr.top);
+        ReleaseDC(hwnd, dc);
+    }
+    return 0;
+}
+
 void Repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 void Notify(HWND hwnd) { SendNotice(hwnd, EN_CHANGE); }
@@ -153,7 +174,7 @@ extern "C" LRESULT CALLBACK TIMECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
     if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_NCCREATE:
-        if (!AttachState<TimeField>(hwnd)) return FALSE;
+        if (!CreateState<TimeField>(hwnd, lParam)) return FALSE;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         s->format = ReadFormat();
@@ -229,33 +250,20 @@ extern "C" LRESULT CALLBACK TIMECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, LPA
     case WM_PASTE:
         Paste(hwnd, s);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintClient(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        HDC wdc = GetWindowDC(hwnd);
-        RECT wr;
-        GetWindowRect(hwnd, &wr);
-        DrawSunkenRings(wdc, wr.right - wr.left, wr.bottom - wr.top);
-        ReleaseDC(hwnd, wdc);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        PaintClient(hwnd, s, dc);
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        DrawSunkenRings(dc, rc.right, rc.bottom);
-        return 0;
-    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return OnPaint(hwnd, s, msg, wParam);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 namespace cvnctl {
 extern const ControlClass kTimeClass = {
-    TIME_CLASS, TIMECTLWNDFN, CS_HREDRAW | CS_VREDRAW, false, 1, ClassIcon::kNone,
-    IDC_IBEAM, false, Background::kWindowColour, 3, nullptr, nullptr, nullptr,
+    .name = TIME_CLASS,
+    .proc = TIMECTLWNDFN,
+    .styles = CS_HREDRAW | CS_VREDRAW,
+    .cursor = IDC_IBEAM,
+    .background = Background::kWindowColour,
+    .exit_rank = 3,
 };
 }  // namespace cvnctl

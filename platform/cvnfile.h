@@ -3,7 +3,7 @@
 // a file type's handlers.
 //
 // Inner working. The name and path work is window-free code
-// (platform/cvnfile/pathlogic.h) shared by the exported functions below.
+// (platform/cvnfile_paths.h) shared by the exported functions below.
 // Every output buffer is MAX_PATH bytes unless a size is given; a result
 // that does not fit its buffer is refused (the function returns 0 and leaves
 // the buffer empty), never cut. Names that come from outside are checked

@@ -37,7 +37,7 @@
 //  buffers and help stacks are kept in a set, so a stale handle is refused
 //  rather than used. Packed bitmaps from outside are checked field by field
 //  (CHECKPACKEDDIB) against the bytes given before anything draws them. The
-//  row store (memory lists of the table control) is in rowstore.h.
+//  row store keeps the table control's rows in memory lists.
 //
 //  Windowed part (Windows tree only, under _WIN32): the three-dimensional
 //  drawing routines (face 0xC0C0C0, shadow 0x808080, highlight white,
@@ -60,10 +60,6 @@
 #define CVNAPI __stdcall
 #else
 #define CVNAPI
-#endif
-
-#if __has_include("platform/cvntools/rowstore.h")
-#include "platform/cvntools/rowstore.h"
 #endif
 
 #ifdef __cplusplus
@@ -173,6 +169,8 @@ int32_t CVNAPI DATETOJULIAN(int day, int month, int year);
 void CVNAPI DATEFROMJULIAN(int32_t dayNumber, int* day, int* month, int* year);
 // 0 Monday .. 6 Sunday.
 int CVNAPI DAYOFWEEK(int32_t dayNumber);
+// 1 on a Saturday or a Sunday, else 0: the weekend of every program.
+int CVNAPI ISWEEKEND(int32_t dayNumber);
 // Days of the month that holds the day.
 int CVNAPI MONTHDAYS(int32_t dayNumber);
 // One month or year later or earlier: the same day of the month, or the last
@@ -321,6 +319,73 @@ enum { CVNDIB_OK = 0, CVNDIB_SHORT = 1, CVNDIB_HEADER = 2, CVNDIB_SIZE = 3 };
 // CVNDIB_SHORT (cut off), CVNDIB_HEADER (an unknown or inconsistent header)
 // or CVNDIB_SIZE (no pixels, or more than 64 megapixels).
 int CVNAPI CHECKPACKEDDIB(const void* data, uint32_t size, CVNDIBINFO* info);
+
+// ------------------------------------------------------------- row store
+
+// An ordered memory list of byte blocks (the table control keeps its rows in
+// one). A list holds items in an order the caller decides; each item is a
+// block of bytes of a fixed size, zero-filled when it is made. Items are
+// addressed by handle (stable for the item's life) and by position (0 =
+// first). An item can be detached from its list (kept allocated) and
+// attached again, in the same or another list; a free-standing block
+// (ALLOCMEMLISTITEM) can be attached like a detached item.
+//
+// Inside, a list is a vector of item pointers in list order and each item
+// knows its position, so position look-up, next and previous are O(1); the
+// positions behind an insertion or removal are numbered again when one of
+// them is next needed, so filling a list by position costs no renumbering.
+// SORTMEMLIST reorders the whole list stably with a caller's comparison.
+typedef struct CvnMemList* HMEMLIST;
+typedef struct CvnMemItem* HMEMITEM;
+
+// Where INSERTMEMLISTITEM / ATTACHMEMLISTITEM place an item beside the reference.
+enum { MEMLIST_AFTER = 1, MEMLIST_BEFORE = 2 };
+// Direction of NEXTMEMLISTITEM.
+enum { MEMLIST_NEXT = 1, MEMLIST_PREVIOUS = 2 };
+
+// A new empty list; null when memory runs out.
+HMEMLIST CVNAPI CREATEMEMLIST(void);
+// Frees the list and every item still in it (detached items stay the caller's).
+void CVNAPI DESTROYMEMLIST(HMEMLIST list);
+// A new zero-filled item of size bytes at the end of the list; null on failure.
+HMEMITEM CVNAPI ADDMEMLISTITEM(HMEMLIST list, uint32_t size);
+// A new item after (MEMLIST_AFTER) or before (MEMLIST_BEFORE) the reference;
+// a null reference adds at the end. Null on failure or a foreign reference.
+HMEMITEM CVNAPI INSERTMEMLISTITEM(HMEMLIST list, HMEMITEM ref, uint32_t size, int where);
+// The item's bytes; the pointer stays valid until the item is freed.
+void* CVNAPI LOCKMEMLISTITEM(HMEMITEM item);
+void CVNAPI UNLOCKMEMLISTITEM(HMEMITEM item);
+// Unlinks and frees an item of the list; 0 when it is not in the list.
+int CVNAPI DELETEMEMLISTITEM(HMEMLIST list, HMEMITEM item);
+// The item after (MEMLIST_NEXT) or before (MEMLIST_PREVIOUS) item; with a null
+// item the first (or last) one; null at the end.
+HMEMITEM CVNAPI NEXTMEMLISTITEM(HMEMLIST list, HMEMITEM item, int direction);
+// Unlinks an item and keeps it allocated; 0 when it is not in the list.
+int CVNAPI DETACHMEMLISTITEM(HMEMLIST list, HMEMITEM item);
+// Links a detached or free-standing item before (MEMLIST_BEFORE) or after the
+// reference, or at the end with a null reference; 0 when the item is in a list.
+int CVNAPI ATTACHMEMLISTITEM(HMEMLIST list, HMEMITEM ref, HMEMITEM item, int where);
+// Frees a detached or free-standing item; 0 when it is still in a list.
+int CVNAPI FREEMEMLISTITEM(HMEMITEM item);
+// A free-standing zero-filled block of size bytes, in no list; null on failure.
+HMEMITEM CVNAPI ALLOCMEMLISTITEM(uint32_t size);
+// The item's size in bytes (0 for null).
+uint32_t CVNAPI MEMLISTITEMSIZE(HMEMITEM item);
+
+// Counting and positions.
+uint32_t CVNAPI MEMLISTCOUNT(HMEMLIST list);
+// The item at position pos, null out of range.
+HMEMITEM CVNAPI MEMLISTITEMAT(HMEMLIST list, uint32_t pos);
+// The item's position in the list, -1 when it is not in it.
+int32_t CVNAPI MEMLISTPOSITION(HMEMLIST list, HMEMITEM item);
+// Links a detached or free-standing item at position pos (at the end when
+// pos is the count or more); 0 when the item is in a list.
+int CVNAPI ATTACHMEMLISTITEMAT(HMEMLIST list, uint32_t pos, HMEMITEM item);
+// Stable sort: compare(a, b, context) < 0 when a's bytes go before b's.
+typedef int (CVNAPI* MEMLISTCOMPARE)(const void* a, const void* b, void* context);
+void CVNAPI SORTMEMLIST(HMEMLIST list, MEMLISTCOMPARE compare, void* context);
+// Reverses the order of the items.
+void CVNAPI REVERSEMEMLIST(HMEMLIST list);
 
 #ifdef __cplusplus
 }  // extern "C"

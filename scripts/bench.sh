@@ -3,10 +3,18 @@
 #   scripts/bench.sh [cards [folder]]
 # the store benchmark natively (build/bench), then the contact program's
 # cards under Wine (build/bench-win; its database stays there between runs).
+# The mail store's: scripts/bench.sh mail [items] [--fast]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
 "$root/scripts/setup.sh"
+if [ "${1:-}" = mail ]; then
+  shift
+  cmake -S "$root" -B "$dir/mail" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
+        -DSUITE_MODULES="common;store;platform/cvnmail;bench" >/dev/null
+  cmake --build "$dir/mail" -j4 --target mail_bench
+  exec "$dir/mail/bin/mail_bench" "$@"
+fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
       -DSUITE_MODULES="common;store;bench" >/dev/null
 cmake --build "$dir" -j4 --target store_bench

@@ -10,7 +10,7 @@ jobs=${SUITE_JOBS:-$(nproc)}
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
 
 mkdir -p "$build"
-cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_MODULES= \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >"$build/win.configure.log" 2>&1 \
   || { cat "$build/win.configure.log"; exit 1; }
 cmake --build "$build/win" -j "$jobs" || exit 1

@@ -13,7 +13,7 @@ jobs=${SUITE_JOBS:-$(nproc)}
 status=0
 configure_and_build() {
   local tree=$1; shift
-  cmake -S "$root" -B "$build/$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >"$build/$tree.configure.log" 2>&1 \
+  cmake -S "$root" -B "$build/$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_MODULES= "$@" >"$build/$tree.configure.log" 2>&1 \
     || { cat "$build/$tree.configure.log"; echo "configure of the $tree tree failed"; return 1; }
   cmake --build "$build/$tree" -j "$jobs" || { echo "build of the $tree tree failed"; return 1; }
 }

@@ -6,8 +6,6 @@
 // loop dispatches that message, so it acts on a dialog that is up.
 #include "testsupport/testsupport.h"
 
-#include <cstring>
-
 namespace testsupport {
 namespace {
 

@@ -1,18 +1,15 @@
 #include "testsupport/installation.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/cvnworld/profile.h"
-#include "platform/cvnworld/usersfile.h"
+#include "platform/cvnworld.h"
 
 namespace testsupport {
 
 namespace {
-
-// Quick hashes: a test installation's passwords need no slow hash.
-constexpr uint32_t kTestIterations = 1000;
 
 bool GetEnv(const char* name, std::string* out) {
     char buf[1024];
@@ -28,12 +25,17 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (!f) throw std::runtime_error("cannot write " + path);
 }
 
-world::UserDb LoadUsers(const std::string& path) {
-    std::vector<uint8_t> bytes = Installation::ReadFileBytes(path);
-    if (bytes.empty()) return world::UserDb();
-    auto db = world::UserDb::decode(bytes.data(), bytes.size());
-    if (!db) throw std::runtime_error("damaged users file " + path);
-    return *db;
+// A text into a record's field with its NUL; false when it does not fit.
+bool CopyField(char* field, size_t size, const std::string& text) {
+    if (text.size() >= size) return false;
+    std::memcpy(field, text.c_str(), text.size() + 1);
+    return true;
+}
+
+UserRightsRecord RightsRecord(const RightsWords& words) {
+    UserRightsRecord r = {};
+    for (size_t i = 0; i < words.size(); ++i) r.words[i] = words[i];
+    return r;
 }
 
 }  // namespace
@@ -84,37 +86,74 @@ Installation::~Installation() {
 
 int32_t Installation::AddUser(const std::string& login, const std::string& fullName, const RightsWords& rights,
                               const std::string& password) {
-    world::UserDb db = LoadUsers(usersPath());
-    int32_t id = db.addUser(login, fullName, rights);
-    if (id == 0) return 0;
-    if (!password.empty()) {
-        std::array<uint8_t, world::kSaltSize> salt{};
-        for (size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<uint8_t>(id * 31 + i);
-        db.setPassword(id, world::make_password_hash(password, salt, kTestIterations));
-    }
-    WriteFileBytes(usersPath(), db.encode());
-    return id;
+    return Add(User{login, fullName, rights, password});
 }
 
 int32_t Installation::AddGroup(const std::string& name, const std::string& text,
                                const std::vector<int32_t>& members) {
-    world::UserDb db = LoadUsers(usersPath());
-    int32_t id = db.addGroup(name, text);
-    if (id == 0) return 0;
-    for (int32_t m : members)
-        if (db.addMember(id, m) != world::DbError::None) return 0;
-    WriteFileBytes(usersPath(), db.encode());
+    return Add(Group{name, text, members});
+}
+
+int32_t Installation::Add(Entry entry) {
+    plan_.push_back(std::move(entry));
+    int32_t id = WriteUsers();
+    if (id == 0) {
+        plan_.pop_back();
+        WriteUsers();
+    }
     return id;
+}
+
+int32_t Installation::WriteUsers() {
+    if (CURRENT_USER() != 0) throw std::runtime_error("test users are made before the world starts");
+    DeleteFileA(usersPath().c_str());
+    const User* first = plan_.empty() ? nullptr : std::get_if<User>(&plan_.front());
+    if (!first) return 0;
+    // An installation without users makes the first user who signs in, with
+    // every right.
+    std::string signedIn;
+    bool hadSignedIn = GetEnv("CVNWORLD_USER", &signedIn);
+    SetEnvironmentVariableA("CVNWORLD_USER", first->login.c_str());
+    int32_t last = 0;
+    if (CREATEWORLD(nullptr, "", 1) != 0) {
+        const int32_t me = CURRENT_USER();
+        last = me;
+        for (size_t i = 1; i < plan_.size() && last != 0; ++i) {
+            if (const User* u = std::get_if<User>(&plan_[i])) {
+                UserRecord rec = {};
+                UserRightsRecord rights = RightsRecord(u->rights);
+                bool fits = CopyField(rec.login, sizeof rec.login, u->login) &&
+                            CopyField(rec.fullName, sizeof rec.fullName, u->fullName) &&
+                            CopyField(rec.password, sizeof rec.password, u->password);
+                last = fits ? ADD_USER(&rec, &rights) : 0;
+            } else {
+                const Group& g = std::get<Group>(plan_[i]);
+                GroupRecord rec = {};
+                bool fits = CopyField(rec.name, sizeof rec.name, g.name) && CopyField(rec.text, sizeof rec.text, g.text);
+                last = fits ? ADD_GROUP(&rec) : 0;
+                for (int32_t m : g.members)
+                    if (last != 0 && !ADD_GROUP_MEMBER(last, m)) last = 0;
+            }
+        }
+        // The first user's own name, password and rights come last: until
+        // then it may manage the others.
+        UserRecord own = {};
+        UserRightsRecord rights = RightsRecord(first->rights);
+        bool ok = READ_USER(me, &own) && CopyField(own.fullName, sizeof own.fullName, first->fullName) &&
+                  CopyField(own.password, sizeof own.password, first->password) && WRITE_USER(&own) &&
+                  SET_USER_RIGHTS(me, &rights);
+        if (!ok) last = 0;
+        DESTROYWORLD(nullptr);
+    }
+    SetEnvironmentVariableA("CVNWORLD_USER", hadSignedIn ? signedIn.c_str() : nullptr);
+    return last;
 }
 
 void Installation::SignInAs(const std::string& login) { SetEnvironmentVariableA("CVNWORLD_USER", login.c_str()); }
 
 void Installation::SetProfile(const std::string& section, const std::string& key, const std::string& value) {
-    std::vector<uint8_t> bytes = ReadFileBytes(profile_);
-    world::ProfileText p(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!p.set(section, key, value)) throw std::runtime_error("refused profile key " + key);
-    std::string t = p.text();
-    WriteFileBytes(profile_, std::vector<uint8_t>(t.begin(), t.end()));
+    if (!WRITECVNPROFILESTRING(section.c_str(), key.c_str(), value.c_str()))
+        throw std::runtime_error("refused profile key " + key);
 }
 
 std::vector<uint8_t> Installation::ReadFileBytes(const std::string& path) {

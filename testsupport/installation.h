@@ -9,8 +9,13 @@
 //     inst.SignInAs("ANNA");
 //     ASSERT_NE(CREATEWORLD(frame, "", 1), 0u);
 //
-// Users are written straight into the users file (with a quick hash for
-// passwords), so a test can prepare them before any world exists.
+// Users and groups are made through the world library's own calls, as an
+// administrator makes them, before the test's world starts: AddUser and
+// AddGroup write the installation's users afresh each time (a new users
+// file, the first user signed in for the while and made with every right,
+// adding the others and taking its own name, password and rights last), so
+// every user gets the rights asked for and ids come out in the order of the
+// calls. They throw while a world is signed in in this process.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace testsupport {
@@ -55,9 +61,27 @@ public:
     static std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 private:
+    struct User {
+        std::string login, fullName;
+        RightsWords rights;
+        std::string password;
+    };
+    struct Group {
+        std::string name, text;
+        std::vector<int32_t> members;
+    };
+    using Entry = std::variant<User, Group>;
+    // Adds an entry to the plan and writes the users; the entry's id, 0 (and
+    // the plan as it was) when the world refused it.
+    int32_t Add(Entry entry);
+    // Writes the users of the plan; the id of the last entry, 0 when one was
+    // refused.
+    int32_t WriteUsers();
+
     std::string root_, program_, shared_, local_, profile_;
     std::string oldProfile_, oldUser_;
     bool hadProfile_ = false, hadUser_ = false;
+    std::vector<Entry> plan_;
 };
 
 }  // namespace testsupport

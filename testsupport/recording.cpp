@@ -1,6 +1,7 @@
 // RecordingParent, message names and sequence comparison.
 #include "testsupport/testsupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -60,6 +61,21 @@ std::string Describe(const RecordedMessage& m) {
     return s;
 }
 
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    for (uint8_t b : bytes) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, " %02X", b);
+        s += buf;
+    }
+    return " [" + s.substr(s.empty() ? 0 : 1) + "]";
+}
+
+std::string Describe(const RecordedMessage& m, bool withBytes) {
+    std::string s = Describe(m);
+    return withBytes ? s + Bytes(m.bytes) : s;
+}
+
 std::string Describe(const Expected& e) {
     std::string s = MessageName(e.msg);
     s += " w=" + (e.wParam ? Hex(*e.wParam) : std::string("*"));
@@ -67,11 +83,13 @@ std::string Describe(const Expected& e) {
     if (e.msg == WM_COMMAND && e.wParam) {
         s += " (id " + std::to_string(LOWORD(*e.wParam)) + ", code " + std::to_string(HIWORD(*e.wParam)) + ")";
     }
+    if (e.bytes) s += Bytes(*e.bytes);
     return s;
 }
 
 bool EntryMatches(const RecordedMessage& g, const Expected& w) {
-    return g.msg == w.msg && (!w.wParam || *w.wParam == g.wParam) && (!w.lParam || *w.lParam == g.lParam);
+    return g.msg == w.msg && (!w.wParam || *w.wParam == g.wParam) && (!w.lParam || *w.lParam == g.lParam) &&
+           (!w.bytes || *w.bytes == g.bytes);
 }
 
 }  // namespace
@@ -91,8 +109,24 @@ Expected Expected::Command(int id, int code, std::optional<LPARAM> lParam) {
                     lParam};
 }
 
-::testing::AssertionResult SequenceMatches(const std::vector<RecordedMessage>& got,
-                                           const std::vector<Expected>& want) {
+MessageFilter NoticesOf(int id, std::vector<int> codes) {
+    return [id, codes = std::move(codes)](const RecordedMessage& m) {
+        if (m.msg != WM_COMMAND || LOWORD(m.wParam) != id) return false;
+        return codes.empty() || std::find(codes.begin(), codes.end(), HIWORD(m.wParam)) != codes.end();
+    };
+}
+
+MessageFilter MessagesOf(std::vector<UINT> msgs) {
+    return [msgs = std::move(msgs)](const RecordedMessage& m) {
+        return std::find(msgs.begin(), msgs.end(), m.msg) != msgs.end();
+    };
+}
+
+::testing::AssertionResult SequenceMatches(const std::vector<RecordedMessage>& all,
+                                           const std::vector<Expected>& want, const MessageFilter& filter) {
+    std::vector<RecordedMessage> got;
+    for (const RecordedMessage& m : all)
+        if (!filter || filter(m)) got.push_back(m);
     size_t bad = SIZE_MAX;
     size_t n = got.size() < want.size() ? got.size() : want.size();
     for (size_t i = 0; i < n && bad == SIZE_MAX; ++i) {
@@ -105,8 +139,9 @@ Expected Expected::Command(int id, int code, std::optional<LPARAM> lParam) {
         << want.size() << " entries)\n";
     size_t rows = got.size() > want.size() ? got.size() : want.size();
     for (size_t i = 0; i < rows; ++i) {
+        bool withBytes = i < want.size() && want[i].bytes;
         out << (i == bad ? "=> " : "   ") << i << ": got ";
-        out << (i < got.size() ? Describe(got[i]) : std::string("(nothing)"));
+        out << (i < got.size() ? Describe(got[i], withBytes) : std::string("(nothing)"));
         out << "\n      expected " << (i < want.size() ? Describe(want[i]) : std::string("(nothing)")) << "\n";
     }
     return ::testing::AssertionFailure() << out.str();

@@ -9,6 +9,7 @@
 //                    with pixel readers.
 //   Keys             keyboard state and key sequences sent to a window.
 //   PumpMessages / WaitFor   running the thread's message queue.
+//   HelperProgram    a second program a test talks to, started and ended.
 //
 // Everything here lives in one thread: the thread that runs the test.
 #pragma once
@@ -55,16 +56,36 @@ struct Expected {
     UINT msg;
     std::optional<WPARAM> wParam = std::nullopt;
     std::optional<LPARAM> lParam = std::nullopt;
+    // What lParam pointed to, as the parent kept it (RecordingParent::KeepBytes).
+    std::optional<std::vector<uint8_t>> bytes = std::nullopt;
 
     // WM_COMMAND with LOWORD(wParam) id and HIWORD(wParam) code, and lParam
     // when given.
     static Expected Command(int id, int code, std::optional<LPARAM> lParam = std::nullopt);
+    // This entry, matching also the kept copy of the record lParam pointed to.
+    template <class T>
+    Expected Pointing(const T& record) const {
+        Expected e = *this;
+        const auto* p = reinterpret_cast<const uint8_t*>(&record);
+        e.bytes = std::vector<uint8_t>(p, p + sizeof(T));
+        return e;
+    }
 };
 
-// Compares a recorded sequence with a table, entry by entry and in length.
-// The failure message lists both sequences side by side.
+// Which recorded messages a comparison looks at; an empty filter takes all.
+using MessageFilter = std::function<bool(const RecordedMessage&)>;
+// The WM_COMMAND notices of the control with this id; with codes, only
+// those of these codes.
+MessageFilter NoticesOf(int id, std::vector<int> codes = {});
+// The messages of these numbers.
+MessageFilter MessagesOf(std::vector<UINT> msgs);
+
+// Compares a recorded sequence (the messages the filter takes) with a
+// table, entry by entry and in length. The failure message lists both
+// sequences side by side.
 ::testing::AssertionResult SequenceMatches(const std::vector<RecordedMessage>& got,
-                                           const std::vector<Expected>& want);
+                                           const std::vector<Expected>& want,
+                                           const MessageFilter& filter = nullptr);
 
 // A WM_COMMAND as a control sends it (Win32 packing).
 struct Command {
@@ -113,9 +134,11 @@ public:
     std::optional<Command> LastCommand() const;
     size_t CountCommands(int code, std::optional<int> id = std::nullopt) const;
 
-    // The recorded sequence against a table (see SequenceMatches).
-    ::testing::AssertionResult Matches(const std::vector<Expected>& want) const {
-        return SequenceMatches(messages_, want);
+    // The recorded sequence, or the part the filter takes, against a table
+    // (see SequenceMatches).
+    ::testing::AssertionResult Matches(const std::vector<Expected>& want,
+                                       const MessageFilter& filter = nullptr) const {
+        return SequenceMatches(messages_, want, filter);
     }
 
     // Replies by message number, and for WM_COMMAND by notification code
@@ -312,5 +335,27 @@ LPARAM KeyLParam(UINT vk, bool up, bool alt);
 int PumpMessages();
 // Pumps messages until `done` holds or `bound_ms` have passed; returns done().
 bool WaitFor(const std::function<bool()>& done, DWORD bound_ms = 5000);
+
+// ---------------------------------------------------------------- programs
+
+// A helper program of the program directory (the tests' current directory),
+// started with its arguments and, last, the name of an event it sets once it
+// stands; the constructor waits for that, or for the program's end, at most
+// a minute. A program still running when the object goes is ended.
+class HelperProgram {
+public:
+    HelperProgram(const std::string& program, const std::string& arguments);
+    ~HelperProgram();
+    HelperProgram(const HelperProgram&) = delete;
+    HelperProgram& operator=(const HelperProgram&) = delete;
+
+    bool started() const { return started_; }
+    // Waits for the program to end by itself; its exit code, or -1.
+    int WaitExit(DWORD bound_ms = 30000);
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+    bool started_ = false;
+};
 
 }  // namespace testsupport

@@ -32,7 +32,8 @@ protected:
         g_ticks = 5000000;
         g_wall = {2026, 12, 21, 10, 0, 0, 0, 0, 0};
         SETCVNCLOCK(FakeTicks, FakeWall);
-        tick_ = reinterpret_cast<TimerProc>(GetProcAddress(GetModuleHandleA("CVNCTL.DLL"), "ACTIONTIMECALLBACK"));
+        tick_ = reinterpret_cast<TimerProc>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("CVNCTL.DLL"), "ACTIONTIMECALLBACK")));
         ASSERT_NE(tick_, nullptr);
         timer_ = parent_.CreateChild(ACTIONTIMER_CLASS, "", 0, 0, 0, kWidth, kHeight, kId);
         ASSERT_NE(timer_, nullptr);

@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "controls/cvnctl.h"
 #include "testsupport/testsupport.h"
 
+using testsupport::Expected;
 using testsupport::RecordingParent;
 
 namespace {
 
 constexpr int kId = 330;
-using Notices = std::vector<std::pair<int, LPARAM>>;
+using Notices = std::vector<Expected>;
+
+Expected Notice(int code, LPARAM value) { return Expected::Command(kId, code, value); }
 
 class BigListTest : public ::testing::Test {
 protected:
@@ -27,11 +29,9 @@ protected:
         ASSERT_NE(list_, nullptr);
         ShowWindow(parent_.hwnd(), SW_SHOWNA);  // rows are drawn only while visible
     }
-    Notices Seen() const {
-        Notices out;
-        for (const auto& c : parent_.Commands())
-            if (c.id == kId) out.emplace_back(c.code, c.lParam);
-        return out;
+    // The list's notices against a table (the rows it has the parent draw left out).
+    ::testing::AssertionResult Told(const Notices& want) const {
+        return parent_.Matches(want, testsupport::NoticesOf(kId));
     }
     void Fill(int n) {
         for (int i = 0; i < n; ++i) SendMessageA(list_, BIGL_SETITEM, i, 100 + i);
@@ -67,7 +67,7 @@ TEST_F(BigListTest, SelectionRules) {
     EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, 1, 0), 1);
     EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, 1, 0), 1);  // the same: nothing sent
     EXPECT_EQ(SendMessageA(list_, BIGL_SETSEL, static_cast<WPARAM>(-1), 0), 1);
-    EXPECT_EQ(Seen(), (Notices{{BIGLN_SELCHANGE, Self()}, {BIGLN_SELCHANGE, Self()}}));
+    EXPECT_TRUE(Told({Notice(BIGLN_SELCHANGE, Self()), Notice(BIGLN_SELCHANGE, Self())}));
 }
 
 TEST_F(BigListTest, KeysMoveWithinTheFilledSlots) {
@@ -77,13 +77,13 @@ TEST_F(BigListTest, KeysMoveWithinTheFilledSlots) {
     Key(VK_DOWN);
     Key(VK_DOWN);  // slot 3 is empty: nothing
     EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 2);
-    EXPECT_EQ(Seen().size(), 3u);
+    EXPECT_TRUE(Told(Notices(3, Notice(BIGLN_SELCHANGE, Self()))));
     parent_.Clear();
     Key(VK_HOME);
     Key(VK_END);
     Key(VK_PRIOR);
     SendMessageA(list_, WM_CHAR, 'k', 0);
-    EXPECT_EQ(Seen(), (Notices{{BIGLN_HOME, 2}, {BIGLN_END, 2}, {BIGLN_PAGEUP, 2}, {BIGLN_CHAR, 'k'}}));
+    EXPECT_TRUE(Told({Notice(BIGLN_HOME, 2), Notice(BIGLN_END, 2), Notice(BIGLN_PAGEUP, 2), Notice(BIGLN_CHAR, 'k')}));
 }
 
 TEST_F(BigListTest, UpOnTheFirstRowLetsTheParentShiftIn) {
@@ -99,10 +99,10 @@ TEST_F(BigListTest, UpOnTheFirstRowLetsTheParentShiftIn) {
     // The shift first drops the selection (a notice), releases the slot it
     // pushes out and cannot take slot 0 again while it is empty; the key then
     // selects the item the parent put there.
-    EXPECT_EQ(Seen(), (Notices{{BIGLN_LINEUP, 0},
-                               {BIGLN_SELCHANGE, Self()},
-                               {BIGLN_RELEASE, 5},
-                               {BIGLN_SELCHANGE, Self()}}));
+    EXPECT_TRUE(Told({Notice(BIGLN_LINEUP, 0),
+                      Notice(BIGLN_SELCHANGE, Self()),
+                      Notice(BIGLN_RELEASE, 5),
+                      Notice(BIGLN_SELCHANGE, Self())}));
     EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 0);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 0, 0), 99);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 1, 0), 100);
@@ -116,7 +116,10 @@ TEST_F(BigListTest, UpOnTheFirstRowLetsTheParentShiftIn) {
     SendMessageA(list_, BIGL_SETSEL, 5, 0);
     parent_.Clear();
     Key(VK_DOWN);
-    EXPECT_EQ(Seen().front(), (std::pair<int, LPARAM>{BIGLN_LINEDOWN, 5}));
+    EXPECT_TRUE(Told({Notice(BIGLN_LINEDOWN, 5),
+                      Notice(BIGLN_SELCHANGE, Self()),
+                      Notice(BIGLN_RELEASE, 0),
+                      Notice(BIGLN_SELCHANGE, Self())}));
     EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 5);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 5, 0), 200);
     EXPECT_EQ(SendMessageA(list_, BIGL_GETITEM, 0, 0), 100);
@@ -133,10 +136,10 @@ TEST_F(BigListTest, ShiftDropsAndRetakesTheSelection) {
     const LPARAM self = Self();
     const Case cases[] = {
         {"down, slot still filled", BIGL_SHIFTDOWN, 2,
-         {{BIGLN_SELCHANGE, self}, {BIGLN_RELEASE, 5}, {BIGLN_SELCHANGE, self}}, 2},
-        {"down, slot 0 now empty", BIGL_SHIFTDOWN, 0, {{BIGLN_SELCHANGE, self}, {BIGLN_RELEASE, 5}}, -1},
-        {"up, last slot now empty", BIGL_SHIFTUP, 5, {{BIGLN_SELCHANGE, self}, {BIGLN_RELEASE, 0}}, -1},
-        {"up, no selection", BIGL_SHIFTUP, -1, {{BIGLN_RELEASE, 0}}, -1},
+         {Notice(BIGLN_SELCHANGE, self), Notice(BIGLN_RELEASE, 5), Notice(BIGLN_SELCHANGE, self)}, 2},
+        {"down, slot 0 now empty", BIGL_SHIFTDOWN, 0, {Notice(BIGLN_SELCHANGE, self), Notice(BIGLN_RELEASE, 5)}, -1},
+        {"up, last slot now empty", BIGL_SHIFTUP, 5, {Notice(BIGLN_SELCHANGE, self), Notice(BIGLN_RELEASE, 0)}, -1},
+        {"up, no selection", BIGL_SHIFTUP, -1, {Notice(BIGLN_RELEASE, 0)}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +148,7 @@ TEST_F(BigListTest, ShiftDropsAndRetakesTheSelection) {
         if (c.selected >= 0) SendMessageA(list_, BIGL_SETSEL, c.selected, 0);
         parent_.Clear();
         EXPECT_EQ(SendMessageA(list_, c.shift, 0, 0), 1);
-        EXPECT_EQ(Seen(), c.want);
+        EXPECT_TRUE(Told(c.want));
         EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), c.selection);
     }
 }
@@ -157,43 +160,39 @@ TEST_F(BigListTest, MouseAndScrollButtons) {
     EXPECT_EQ(SendMessageA(list_, BIGL_GETSEL, 0, 0), 1);
     parent_.Clear();
     SendMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, rowHeight_ * 5 + 2));  // empty row
-    EXPECT_TRUE(Seen().empty());
+    EXPECT_TRUE(Told({}));
     SendMessageA(list_, WM_RBUTTONDBLCLK, 0, MAKELPARAM(10, 2));
-    EXPECT_EQ(Seen(), (Notices{{BIGLN_SELCHANGE, Self()}, {BIGLN_DBLCLK, 0}}));
+    EXPECT_TRUE(Told({Notice(BIGLN_SELCHANGE, Self()), Notice(BIGLN_DBLCLK, 0)}));
     // The page-down button acts as the Page Down key.
     parent_.Clear();
     HWND pageDown = GetDlgItem(list_, 4);
     ASSERT_NE(pageDown, nullptr);
     SendMessageA(list_, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), reinterpret_cast<LPARAM>(pageDown));
-    EXPECT_EQ(Seen().front(), (std::pair<int, LPARAM>{BIGLN_PAGEDOWN, 0}));
+    EXPECT_TRUE(Told({Notice(BIGLN_PAGEDOWN, 0)}));
 }
 
 TEST_F(BigListTest, DrawsRowsThroughTheParent) {
     Fill(2);
-    parent_.RecordAll(false);
     SendMessageA(list_, BIGL_SETSEL, 1, 0);
     parent_.Clear();
-    std::vector<DRAWITEMSTRUCT> draws;
-    parent_.SetReply(WM_DRAWITEM, [&](HWND, UINT, WPARAM, LPARAM l) -> LRESULT {
-        draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
-        return TRUE;
-    });
     SendMessageA(list_, BIGL_REDRAWITEM, 1, 0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].CtlType, static_cast<UINT>(ODT_LISTBOX));
-    EXPECT_EQ(draws[0].itemID, 1u);
-    EXPECT_EQ(draws[0].itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
-    EXPECT_TRUE(draws[0].itemState & ODS_SELECTED);
-    EXPECT_EQ(draws[0].itemData, 101u);
-    EXPECT_EQ(draws[0].rcItem.top, rowHeight_);
-    EXPECT_EQ(draws[0].rcItem.right, 200 - 16);
+    ASSERT_TRUE(parent_.Matches({{WM_DRAWITEM, kId}}));
+    DRAWITEMSTRUCT draw = {};
+    ASSERT_TRUE(parent_.messages()[0].Read(&draw));
+    EXPECT_EQ(draw.CtlType, static_cast<UINT>(ODT_LISTBOX));
+    EXPECT_EQ(draw.itemID, 1u);
+    EXPECT_EQ(draw.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+    EXPECT_TRUE(draw.itemState & ODS_SELECTED);
+    EXPECT_EQ(draw.itemData, 101u);
+    EXPECT_EQ(draw.rcItem.top, rowHeight_);
+    EXPECT_EQ(draw.rcItem.right, 200 - 16);
 }
 
 TEST_F(BigListTest, DestroyReleasesEachFilledSlot) {
     Fill(3);
     DestroyWindow(list_);
     list_ = nullptr;
-    EXPECT_EQ(Seen(), (Notices{{BIGLN_RELEASE, 0}, {BIGLN_RELEASE, 1}, {BIGLN_RELEASE, 2}}));
+    EXPECT_TRUE(Told({Notice(BIGLN_RELEASE, 0), Notice(BIGLN_RELEASE, 1), Notice(BIGLN_RELEASE, 2)}));
 }
 
 }  // namespace

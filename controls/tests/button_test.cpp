@@ -80,7 +80,7 @@ TEST_P(ButtonTest, ClickAndDragTable) {
     parent_.Clear();
     SendMessageA(h, WM_KEYDOWN, VK_SPACE, 1);  // no keyboard
     SendMessageA(h, WM_KEYUP, VK_SPACE, 1);
-    EXPECT_EQ(parent_.Count(WM_COMMAND), 0u);
+    EXPECT_TRUE(parent_.Matches({}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothButtons, ButtonTest, ::testing::Values(BUTTON_CLASS, BMPBUTTON_CLASS));
@@ -173,7 +173,7 @@ TEST_F(BitmapButtonTest, LooksPickTheirBitmaps) {
     parent_.Clear();
     SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, In());
     SendMessageA(h, WM_LBUTTONUP, 0, In());
-    EXPECT_EQ(parent_.CountCommands(BN_CLICKED, kId), 1u);  // input stays on
+    EXPECT_TRUE(parent_.Matches({Expected::Command(kId, BN_CLICKED, reinterpret_cast<LPARAM>(h))}));  // input stays on
     DestroyWindow(h);
     for (HBITMAP b : all) EXPECT_TRUE(DeleteObject(b));  // the caller's bitmaps were left alone
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "controls/cvnctl.h"
@@ -9,6 +10,7 @@
 #include "testsupport/testsupport.h"
 
 using testsupport::Canvas;
+using testsupport::Expected;
 using testsupport::RecordingParent;
 
 namespace {
@@ -38,19 +40,19 @@ protected:
         owner_.Clear();
         return cal;
     }
-    // The date the owner was handed with DATE_SETDATE, -1 for none.
-    int32_t Chosen() const {
-        const auto sets = owner_.Messages(DATE_SETDATE);
-        return sets.empty() ? -1 : static_cast<int32_t>(sets.back().lParam);
+    // The owner was handed this date with DATE_SETDATE, or none.
+    ::testing::AssertionResult Chose(std::optional<int32_t> date) const {
+        std::vector<Expected> want;
+        if (date) want.push_back({DATE_SETDATE, 0, static_cast<LPARAM>(*date)});
+        return owner_.Matches(want, testsupport::MessagesOf({DATE_SETDATE}));
     }
-    int32_t EnterAfter(HWND cal, const std::vector<std::pair<UINT, bool>>& keys) {
+    void EnterAfter(HWND cal, const std::vector<std::pair<UINT, bool>>& keys) {
         for (const auto& [vk, ctrl] : keys) {
             if (ctrl) SendMessageA(cal, WM_KEYDOWN, VK_CONTROL, 1);
             SendMessageA(cal, WM_KEYDOWN, vk, 1);
             if (ctrl) SendMessageA(cal, WM_KEYUP, VK_CONTROL, 1);
         }
         SendMessageA(cal, WM_KEYDOWN, VK_RETURN, 1);
-        return Chosen();
     }
     struct Grid {
         int cell_width, cell_height;
@@ -84,7 +86,8 @@ TEST_F(CalendarTest, KeysMoveTheShownDateTable) {
     for (const auto& c : cases) {
         HWND cal = Open(c.start);
         ASSERT_NE(cal, nullptr);
-        EXPECT_EQ(EnterAfter(cal, c.keys), c.expected) << "from " << c.start;
+        EnterAfter(cal, c.keys);
+        EXPECT_TRUE(Chose(c.expected)) << "from " << c.start;
         EXPECT_FALSE(IsWindow(cal));
     }
 }
@@ -92,13 +95,15 @@ TEST_F(CalendarTest, KeysMoveTheShownDateTable) {
 TEST_F(CalendarTest, TodayLetterCreationParameterAndEscape) {
     HWND cal = Open(Day(5, 5, 2023));
     SendMessageA(cal, WM_CHAR, 't', 1);
-    EXPECT_EQ(EnterAfter(cal, {}), Day(21, 12, 2026));
+    EnterAfter(cal, {});
+    EXPECT_TRUE(Chose(Day(21, 12, 2026)));
     cal = Open(Day(5, 5, 2023), reinterpret_cast<void*>(1));  // a parameter starts at today
-    EXPECT_EQ(EnterAfter(cal, {}), Day(21, 12, 2026));
+    EnterAfter(cal, {});
+    EXPECT_TRUE(Chose(Day(21, 12, 2026)));
     cal = Open(Day(5, 5, 2023));
     SendMessageA(cal, WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_FALSE(IsWindow(cal));
-    EXPECT_EQ(Chosen(), -1);
+    EXPECT_TRUE(Chose(std::nullopt));
     EXPECT_EQ(GetFocus(), owner_.hwnd());
 }
 
@@ -138,7 +143,7 @@ TEST_F(CalendarTest, ClickOnADayChoosesItAndButtonsRepeat) {
     SendMessageA(cal, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * g.cell_width + 2, 2 * g.cell_height + 2));
     EXPECT_FALSE(IsWindow(cal));
     testsupport::PumpMessages();  // a click posts the choice
-    EXPECT_EQ(Chosen(), Day(1, 9, 2026));
+    EXPECT_TRUE(Chose(Day(1, 9, 2026)));
 }
 
 TEST_F(CalendarTest, ClicksOnTitleWeekdaysAndEmptyCellsDoNothing) {
@@ -149,7 +154,8 @@ TEST_F(CalendarTest, ClicksOnTitleWeekdaysAndEmptyCellsDoNothing) {
     SendMessageA(cal, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2 * g.cell_height + 2));  // before the 1st
     testsupport::PumpMessages();
     EXPECT_TRUE(IsWindow(cal));
-    EXPECT_EQ(EnterAfter(cal, {}), Day(10, 7, 2026));
+    EnterAfter(cal, {});
+    EXPECT_TRUE(Chose(Day(10, 7, 2026)));
 }
 
 TEST_F(CalendarTest, ASecondPopUpClosesTheFirst) {
@@ -158,7 +164,8 @@ TEST_F(CalendarTest, ASecondPopUpClosesTheFirst) {
     EXPECT_FALSE(IsWindow(first));
     EXPECT_TRUE(IsWindow(second));
     EXPECT_EQ(GetFocus(), second);
-    EXPECT_EQ(EnterAfter(second, {}), Day(1, 2, 2026));
+    EnterAfter(second, {});
+    EXPECT_TRUE(Chose(Day(1, 2, 2026)));
 }
 
 TEST_F(CalendarTest, ClosingOnFocusLossLeavesTheFocusWhereTheUserPutIt) {
@@ -168,7 +175,7 @@ TEST_F(CalendarTest, ClosingOnFocusLossLeavesTheFocusWhereTheUserPutIt) {
     SetFocus(edit);
     EXPECT_FALSE(IsWindow(cal));
     EXPECT_EQ(GetFocus(), edit);
-    EXPECT_EQ(Chosen(), -1);
+    EXPECT_TRUE(Chose(std::nullopt));
 }
 
 TEST_F(CalendarTest, PaintsWeekendColoursAndTheShownDay) {

@@ -71,7 +71,7 @@ TEST_F(CheckButtonTest, DisabledIgnoresPresses) {
     SendMessageA(button_, WM_KEYDOWN, VK_SPACE, 1);
     SendMessageA(button_, WM_KEYUP, VK_SPACE, 1);
     SendMessageA(button_, BM_CLICK, 0, 0);
-    EXPECT_EQ(parent_.Count(WM_COMMAND), 0u);
+    EXPECT_TRUE(parent_.Matches({}));
 }
 
 TEST_F(CheckButtonTest, PaintsRaisedSunkenCheckAndCaption) {

@@ -101,7 +101,9 @@ TEST_F(ClockFaceTest, ResizesWithoutRepaintingUnlessAsked) {
         const SIZE before = Size();
         SendMessageA(clock_, c.msg, c.wParam, c.lParam);
         EXPECT_EQ(GetUpdateRect(clock_, nullptr, FALSE) != FALSE, c.repaints);
-        if (c.msg == CLK_SETCAPTION && !c.repaints) EXPECT_GT(Size().cx, before.cx);
+        if (c.msg == CLK_SETCAPTION && !c.repaints) {
+            EXPECT_GT(Size().cx, before.cx);
+        }
     }
 }
 
@@ -123,15 +125,19 @@ TEST_F(ClockFaceTest, ShowsTheTimeWithItsOffset) {
 }
 
 TEST_F(ClockFaceTest, NotifiesTheParentAndHasTheGrabCursor) {
+    parent_.Clear();
     SendMessageA(clock_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 6));
     SendMessageA(clock_, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
     SendMessageA(clock_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 6));
-    auto down = parent_.Messages(CLKN_LBUTTONDOWN);
-    ASSERT_EQ(down.size(), 1u);
-    EXPECT_EQ(ClockNoticeWindow(down[0].wParam), clock_);
-    EXPECT_EQ(ClockNoticePoint(down[0].lParam).y, 6);
-    EXPECT_EQ(parent_.Count(CLKN_MOUSEMOVE), 1u);
-    EXPECT_EQ(parent_.Count(CLKN_DBLCLK), 1u);
+    const WPARAM self = reinterpret_cast<WPARAM>(clock_);
+    EXPECT_TRUE(parent_.Matches({
+        {CLKN_LBUTTONDOWN, self, MAKELPARAM(4, 6)},
+        {CLKN_MOUSEMOVE, 0, 0},
+        {CLKN_DBLCLK, self, MAKELPARAM(4, 6)},
+    }));
+    const testsupport::RecordedMessage& down = parent_.messages().front();
+    EXPECT_EQ(ClockNoticeWindow(down.wParam), clock_);
+    EXPECT_EQ(ClockNoticePoint(down.lParam).y, 6);
     EXPECT_NE(GetClassLongPtrA(clock_, GCLP_HCURSOR), 0);
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "controls/cvnctl.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
@@ -16,6 +14,8 @@ namespace {
 
 constexpr int kId = 410;
 constexpr int kWidth = 180, kHeight = 26;
+
+Expected Changed(HWND field) { return Expected::Command(kId, DATEN_CHANGED, reinterpret_cast<LPARAM>(field)); }
 
 class DateTest : public ::testing::Test {
 protected:
@@ -60,6 +60,10 @@ protected:
         return cal;
     }
     LRESULT Send(UINT msg, LPARAM lParam = 0) { return SendMessageA(date_, msg, 0, lParam); }
+    // The change notices passed on to the parent, against a table.
+    ::testing::AssertionResult Changes(const std::vector<Expected>& want) const {
+        return parent_.Matches(want, testsupport::NoticesOf(kId, {DATEN_CHANGED}));
+    }
 
     RecordingParent parent_;
     HWND date_ = nullptr, field_ = nullptr, next_ = nullptr;
@@ -93,8 +97,8 @@ TEST_F(DateTest, MessagesReachTheFieldAndNoticesCarryTheControlsId) {
     EXPECT_EQ(Send(DATE_NEXTDAY), 1);
     EXPECT_EQ(Send(DATE_GETDATE), day + 1);
     EXPECT_EQ(Send(WM_USER + 8), 0);
-    const size_t changes = parent_.CountCommands(DATEN_CHANGED, kId);
-    EXPECT_EQ(changes, 2u);
+    EXPECT_TRUE(Changes({Changed(field_), Changed(field_)}));
+    // The field's other notices come with the control's id too.
     for (const auto& c : parent_.Commands()) {
         EXPECT_EQ(c.id, kId);
         EXPECT_EQ(c.lParam, reinterpret_cast<LPARAM>(field_));
@@ -110,7 +114,7 @@ TEST_F(DateTest, TypedDateCommittedWithTabReachesTheParent) {
     PostMessageA(field_, WM_KEYUP, VK_TAB, testsupport::KeyLParam(VK_TAB, true, false));
     PumpAsDialog();
     EXPECT_EQ(GetFocus(), next_);
-    EXPECT_EQ(parent_.CountCommands(DATEN_CHANGED, kId), 1u);
+    EXPECT_TRUE(Changes({Changed(field_)}));
     EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(25, 12, 2026));
 }
 
@@ -126,7 +130,7 @@ TEST_F(DateTest, CalendarClosedWithEscapeLeavesTheValue) {
     testsupport::PumpMessages();
     EXPECT_FALSE(IsWindow(cal));
     EXPECT_EQ(Send(DATE_GETDATE), day);
-    EXPECT_EQ(parent_.CountCommands(DATEN_CHANGED), 0u);
+    EXPECT_TRUE(Changes({}));
     EXPECT_EQ(GetFocus(), field_);
 }
 
@@ -141,7 +145,7 @@ TEST_F(DateTest, CalendarChoiceWithEnterSetsTheDate) {
     testsupport::PumpMessages();
     EXPECT_FALSE(IsWindow(cal));
     EXPECT_EQ(Send(DATE_GETDATE), day + 7);
-    EXPECT_EQ(parent_.CountCommands(DATEN_CHANGED, kId), 1u);
+    EXPECT_TRUE(Changes({Changed(field_)}));
     // The button opens the same calendar.
     SendMessageA(date_, WM_COMMAND, MAKEWPARAM(DATE_BUTTON_ID, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(date_, DATE_BUTTON_ID)));

@@ -18,10 +18,10 @@ namespace {
 
 constexpr int kId = 320;
 
-struct Seen {
-    int code;
-    int value;
-};
+// A notice with its block as the parent saw it when it came.
+Expected Notice(WORD code, WORD value) {
+    return Expected::Command(kId, code).Pointing(EditBoxNotice{code, value, 0});
+}
 
 class EditBoxTest : public ::testing::Test {
 protected:
@@ -31,20 +31,12 @@ protected:
         box_ = parent_.CreateChild(EDITBOX_CLASS, "", WS_VSCROLL, 0, 0, 300, 200, kId);
         ASSERT_NE(box_, nullptr);
         SetFocus(box_);
-        // Every notice as the parent saw it during the call.
-        for (int code : {EBN_ITEMDELETE, EBN_ITEMACTIVATE, EBN_CHANGE}) {
-            parent_.SetCommandReply(code, [this](HWND, UINT, WPARAM w, LPARAM l) -> LRESULT {
-                EditBoxNotice* n = EditBoxNoticeOf(l);
-                seen_.push_back({n->code, n->value});
-                EXPECT_EQ(EditBoxNoticeCode(w), n->code);
-                EXPECT_EQ(EditBoxNoticeId(w), kId);
-                if (n->code == EBN_ITEMDELETE) {
-                    n->reply = allowDelete_ ? 1 : 0;
-                    if (nested_) SendMessageA(box_, EB_REMOVEITEM, 99, 0);  // raises a notice of its own
-                }
-                return 0;
-            });
-        }
+        parent_.KeepBytes(WM_COMMAND, sizeof(EditBoxNotice));
+        parent_.SetCommandReply(EBN_ITEMDELETE, [this](HWND, UINT, WPARAM, LPARAM l) -> LRESULT {
+            EditBoxNoticeOf(l)->reply = allowDelete_ ? 1 : 0;
+            if (nested_) SendMessageA(box_, EB_REMOVEITEM, 99, 0);  // raises a notice of its own
+            return 0;
+        });
     }
 
     std::string Text() {
@@ -54,7 +46,7 @@ protected:
     }
     void Set(const char* text) {
         SendMessageA(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        seen_.clear();
+        parent_.Clear();
     }
     void Key(UINT vk, unsigned mods = testsupport::kNoModifiers) { testsupport::SendKey(box_, vk, mods); }
     std::string Clipboard() {
@@ -78,15 +70,15 @@ protected:
         SetClipboardData(CF_TEXT, h);
         CloseClipboard();
     }
-    size_t Changes() const {
-        size_t n = 0;
-        for (const Seen& s : seen_) n += s.code == EBN_CHANGE;
-        return n;
+    ::testing::AssertionResult Told(const std::vector<Expected>& want) const {
+        return parent_.Matches(want, testsupport::NoticesOf(kId));
+    }
+    ::testing::AssertionResult Changed(size_t times) const {
+        return Told(std::vector<Expected>(times, Notice(EBN_CHANGE, 0)));
     }
 
     RecordingParent parent_;
     HWND box_ = nullptr;
-    std::vector<Seen> seen_;
     bool allowDelete_ = false;
     bool nested_ = false;
 };
@@ -94,14 +86,14 @@ protected:
 TEST_F(EditBoxTest, TypingInsertsAndNotifiesEachChange) {
     testsupport::TypeText(box_, "hello world");
     EXPECT_EQ(Text(), "hello world");
-    EXPECT_EQ(Changes(), 11u);
+    EXPECT_TRUE(Changed(11));
     SendMessageA(box_, WM_CHAR, VK_RETURN, 0);
     testsupport::TypeText(box_, "x");
     EXPECT_EQ(Text(), "hello world\r\nx");
-    seen_.clear();
+    parent_.Clear();
     Key(VK_HOME, testsupport::kCtrl);
     SendMessageA(box_, WM_CHAR, VK_BACK, 0);  // first position: nothing changes
-    EXPECT_EQ(Changes(), 0u);
+    EXPECT_TRUE(Changed(0));
     EXPECT_EQ(SendMessageA(box_, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
 }
 
@@ -128,7 +120,7 @@ TEST_F(EditBoxTest, ShiftArrowsSelectAndClipboardMessagesMoveText) {
     SendMessageA(box_, EB_CUT, 0, 0);
     EXPECT_EQ(Text(), "hello ");
     EXPECT_EQ(SendMessageA(box_, EB_HASSELECTION, 0, 0), 0);
-    EXPECT_EQ(Changes(), 1u);
+    EXPECT_TRUE(Changed(1));
     testsupport::TypeText(box_, "!");  // after a cut typing deletes nothing else
     EXPECT_EQ(Text(), "hello !");
     Key(VK_HOME, testsupport::kCtrl);
@@ -179,13 +171,10 @@ TEST_F(EditBoxTest, ItemsAskTheParentBeforeTheyGo) {
     EXPECT_EQ(SendMessageA(box_, EB_FINDITEM, 8, 0), 0);
     Key(VK_HOME, testsupport::kCtrl);
     Key(VK_RIGHT);
-    seen_.clear();
+    parent_.Clear();
     Key(VK_DELETE);  // the parent leaves the reply at 0
     EXPECT_EQ(Text(), "w rd");
-    ASSERT_EQ(seen_.size(), 2u);
-    EXPECT_EQ(seen_[0].code, EBN_ITEMDELETE);
-    EXPECT_EQ(seen_[0].value, 7);
-    EXPECT_EQ(seen_[1].code, EBN_CHANGE);
+    EXPECT_TRUE(Told({Notice(EBN_ITEMDELETE, 7), Notice(EBN_CHANGE, 0)}));
     allowDelete_ = true;
     Key(VK_DELETE);
     EXPECT_EQ(Text(), "wrd");
@@ -199,13 +188,10 @@ TEST_F(EditBoxTest, ANoticeRaisedWhileTheParentAnswersKeepsTheReply) {
     Key(VK_RIGHT);
     allowDelete_ = true;
     nested_ = true;  // the answer sends a message that raises EBN_CHANGE meanwhile
-    seen_.clear();
+    parent_.Clear();
     Key(VK_DELETE);
     EXPECT_EQ(Text(), "ac");
-    ASSERT_EQ(seen_.size(), 3u);
-    EXPECT_EQ(seen_[0].code, EBN_ITEMDELETE);
-    EXPECT_EQ(seen_[1].code, EBN_CHANGE);
-    EXPECT_EQ(seen_[2].code, EBN_CHANGE);
+    EXPECT_TRUE(Told({Notice(EBN_ITEMDELETE, 5), Notice(EBN_CHANGE, 0), Notice(EBN_CHANGE, 0)}));
 }
 
 TEST_F(EditBoxTest, ReadOnlyIgnoresEdits) {
@@ -215,7 +201,7 @@ TEST_F(EditBoxTest, ReadOnlyIgnoresEdits) {
     testsupport::TypeText(box_, "xy");
     Key(VK_DELETE);
     EXPECT_EQ(Text(), "text");
-    EXPECT_EQ(Changes(), 0u);
+    EXPECT_TRUE(Changed(0));
     EXPECT_EQ(SendMessageA(box_, EB_CANPASTE, 0, 0), 0);
     SendMessageA(box_, EB_SETREADONLY, 0, 0);
     EXPECT_FALSE(GetWindowLongA(box_, GWL_STYLE) & ES_READONLY);
@@ -247,10 +233,10 @@ TEST_F(EditBoxTest, SpellCheckWalkThroughWordOperations) {
     ASSERT_EQ(words, (std::vector<std::string>{"Spell", "chek", "here"}));
     EXPECT_EQ(positions[0], 7u);
     ASSERT_EQ(SendMessageA(box_, EB_SELECTWORD, positions[1], 0), 1);
-    seen_.clear();
+    parent_.Clear();
     ASSERT_EQ(SendMessageA(box_, EB_REPLACESELECTION, 0, reinterpret_cast<LPARAM>("check")), 1);
     EXPECT_EQ(Text(), "Spell check here");
-    EXPECT_EQ(Changes(), 1u);
+    EXPECT_TRUE(Changed(1));
     EXPECT_EQ(SendMessageA(box_, EB_REPLACESELECTION, 0, reinterpret_cast<LPARAM>("x")), 0);
     EXPECT_EQ(SendMessageA(box_, EB_SELECTWORD, 0, 0), 0);
 }

@@ -48,7 +48,11 @@ protected:
         for (char c : chars) SendMessageA(field_, WM_CHAR, static_cast<BYTE>(c), 1);
     }
     LRESULT Send(UINT msg, LPARAM lParam = 0) { return SendMessageA(field_, msg, 0, lParam); }
-    size_t Changes() const { return parent_.CountCommands(DATEN_CHANGED, kId); }
+    // The change notices, `times` of them, against the parent's record.
+    ::testing::AssertionResult Changed(size_t times) const {
+        const Expected notice = Expected::Command(kId, DATEN_CHANGED, reinterpret_cast<LPARAM>(field_));
+        return parent_.Matches(std::vector<Expected>(times, notice), testsupport::NoticesOf(kId, {DATEN_CHANGED}));
+    }
 
     RecordingParent parent_;
     HWND field_ = nullptr;
@@ -61,8 +65,7 @@ TEST_F(IntDateTest, SettingShowsTheLongFormAndAlwaysNotifies) {
     EXPECT_EQ(Text(), Formatted(day));
     EXPECT_EQ(Send(DATE_SETDATE, day), 1);  // the same value notifies again
     EXPECT_EQ(Send(DATE_GETDATE), day);
-    EXPECT_EQ(Changes(), 2u);
-    EXPECT_EQ(parent_.Commands().back().lParam, reinterpret_cast<LPARAM>(field_));
+    EXPECT_TRUE(Changed(2));
     DWORD start = 0, end = 0;
     SendMessageA(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, Formatted(day).size());  // caret after the last character
@@ -82,7 +85,7 @@ TEST_F(IntDateTest, TypedTextReplacesTheShownDateAndIsParsedOnCommit) {
     Type(" ");               // a blank commits
     EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(14, 3, 2026));
     EXPECT_EQ(Text(), Formatted(DATETOJULIAN(14, 3, 2026)));
-    EXPECT_EQ(Changes(), 1u);
+    EXPECT_TRUE(Changed(1));
 }
 
 TEST_F(IntDateTest, GetDateCommitsPendingText) {
@@ -108,7 +111,7 @@ TEST_F(IntDateTest, DateKeysTable) {
         Send(DATE_SETDATE, c.start);
         parent_.Clear();
         SendMessageA(field_, WM_CHAR, c.key, 1);
-        EXPECT_EQ(Changes(), 1u) << "key " << static_cast<char>(c.key);
+        EXPECT_TRUE(Changed(1)) << "key " << static_cast<char>(c.key);
         EXPECT_EQ(Send(DATE_GETDATE), c.expected) << "key " << static_cast<char>(c.key);
     }
     Send(DATE_SETDATE, d);
@@ -140,12 +143,12 @@ TEST_F(IntDateTest, ReadingTheDateInTheNoticeDoesNotRecurse) {
     });
     Send(DATE_CLEAR);
     EXPECT_EQ(seen, 0);
-    EXPECT_EQ(Changes(), 1u);
+    EXPECT_TRUE(Changed(1));
     Type("5/6/2026");
     parent_.Clear();
     EXPECT_EQ(Send(DATE_GETDATE), DATETOJULIAN(6, 5, 2026));
     EXPECT_EQ(seen, DATETOJULIAN(6, 5, 2026));
-    EXPECT_EQ(Changes(), 1u);
+    EXPECT_TRUE(Changed(1));
 }
 
 }  // namespace

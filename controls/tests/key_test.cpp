@@ -52,7 +52,7 @@ TEST_F(KeyTest, PressedCombinationIsKeptAndShown) {
     const int right = DrawnRight();
     EXPECT_GT(right, extent.cx - 4);
     EXPECT_LE(right, extent.cx + 1);
-    EXPECT_EQ(parent_.messages().size(), 0u);  // no notifications
+    EXPECT_TRUE(parent_.Matches({}));  // no notifications
 }
 
 TEST_F(KeyTest, RulesForNewCombinations) {

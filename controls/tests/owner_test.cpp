@@ -9,33 +9,47 @@
 #include "controls/cvnctl.h"
 #include "testsupport/testsupport.h"
 
+using testsupport::Expected;
 using testsupport::RecordingParent;
 
 namespace {
 
 constexpr int kId = 340;
 
-struct Notice {
-    WPARAM code;
-    OwnerNotifyRecord record;
-};
+// The control's own WM_PARENTNOTIFY notices; the system's notices of child
+// creation and destruction left out.
+bool OwnNotice(WPARAM w) { return LOWORD(w) != WM_CREATE && LOWORD(w) != WM_DESTROY; }
+// The input notices, which carry a record.
+bool InputNotice(WPARAM w) { return OwnNotice(w) && w != OWNERN_CREATE && w != OWNERN_DESTROY; }
+
+Expected Notice(WPARAM code) { return {WM_PARENTNOTIFY, code}; }
 
 class OwnerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_NE(LoadLibraryA("CVNCTL.DLL"), nullptr); }
     void SetUp() override {
-        parent_.SetReply(WM_PARENTNOTIFY, [this](HWND, UINT, WPARAM w, LPARAM l) -> LRESULT {
-            if (LOWORD(w) == WM_CREATE || LOWORD(w) == WM_DESTROY) return 0;  // the system's own notices
-            Notice n = {w, {}};
-            if (w != OWNERN_CREATE && w != OWNERN_DESTROY && l) n.record = *OwnerNoticeOf(l);
-            notices_.push_back(n);
+        parent_.KeepBytes(WM_PARENTNOTIFY, sizeof(OwnerNotifyRecord), [](WPARAM w, LPARAM) { return InputNotice(w); });
+        parent_.SetReply(WM_PARENTNOTIFY, [this](HWND, UINT, WPARAM w, LPARAM) -> LRESULT {
             return w == WM_KEYDOWN ? answer_ : 0;
         });
     }
     HWND Make(DWORD style) { return parent_.CreateChild(OWNER_CLASS, "", style, 5, 5, 60, 30, kId); }
+    ::testing::AssertionResult Told(const std::vector<Expected>& want) const {
+        return parent_.Matches(want, [](const testsupport::RecordedMessage& m) {
+            return m.msg == WM_PARENTNOTIFY && OwnNotice(m.wParam);
+        });
+    }
+    // The records of the input notices, in order.
+    std::vector<OwnerNotifyRecord> Records() const {
+        std::vector<OwnerNotifyRecord> out;
+        for (const auto& m : parent_.Messages(WM_PARENTNOTIFY)) {
+            OwnerNotifyRecord r;
+            if (InputNotice(m.wParam) && m.Read(&r)) out.push_back(r);
+        }
+        return out;
+    }
 
     RecordingParent parent_;
-    std::vector<Notice> notices_;
     LRESULT answer_ = 0;
 };
 
@@ -48,58 +62,55 @@ TEST_F(OwnerTest, DialogCodeIsTheLowWordOfTheStyle) {
 
 TEST_F(OwnerTest, InputReachesTheParentWithTheRecord) {
     HWND owner = Make(0);
-    ASSERT_FALSE(notices_.empty());
-    EXPECT_EQ(notices_[0].code, static_cast<WPARAM>(OWNERN_CREATE));
+    EXPECT_TRUE(Told({Notice(OWNERN_CREATE), Notice(WM_SIZE)}));  // the creation's own size message
     EXPECT_EQ(SendMessageA(owner, OWNER_SETVALUE, 0, 77), 0);
     EXPECT_EQ(SendMessageA(owner, OWNER_SETVALUE, 0, 78), 77);
     EXPECT_EQ(SendMessageA(owner, OWNER_GETVALUE, 0, 0), 78);
-    notices_.clear();
+    parent_.Clear();
     SendMessageA(owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
     SendMessageA(owner, WM_LBUTTONUP, 0, MAKELPARAM(3, 4));
     SendMessageA(owner, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 1));
-    ASSERT_EQ(notices_.size(), 3u);
-    EXPECT_EQ(notices_[0].code, static_cast<WPARAM>(OWNERN_LBUTTONDOWN));
-    EXPECT_EQ(notices_[0].record.id, kId);
-    EXPECT_EQ(notices_[0].record.window, owner);
-    EXPECT_EQ(notices_[0].record.value, 78u);
-    EXPECT_EQ(notices_[0].record.wParam, static_cast<WPARAM>(MK_LBUTTON));
-    EXPECT_EQ(notices_[0].record.lParam, MAKELPARAM(3, 4));
-    EXPECT_EQ(notices_[1].code, static_cast<WPARAM>(WM_LBUTTONUP));
-    EXPECT_EQ(notices_[2].code, static_cast<WPARAM>(OWNERN_RBUTTONDOWN));
+    EXPECT_TRUE(Told({Notice(OWNERN_LBUTTONDOWN), Notice(WM_LBUTTONUP), Notice(OWNERN_RBUTTONDOWN)}));
+    std::vector<OwnerNotifyRecord> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].id, kId);
+    EXPECT_EQ(records[0].window, owner);
+    EXPECT_EQ(records[0].value, 78u);
+    EXPECT_EQ(records[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(records[0].lParam, MAKELPARAM(3, 4));
     // The parent's answer to a key notice is the control's result.
     answer_ = 1;
     EXPECT_EQ(SendMessageA(owner, WM_KEYDOWN, VK_F5, 0), 1);
-    EXPECT_EQ(notices_.back().record.wParam, static_cast<WPARAM>(VK_F5));
+    EXPECT_EQ(Records().back().wParam, static_cast<WPARAM>(VK_F5));
     // A size change is told after the words are updated.
-    notices_.clear();
+    parent_.Clear();
     SetWindowPos(owner, nullptr, 0, 0, 90, 40, SWP_NOMOVE | SWP_NOZORDER);
-    ASSERT_FALSE(notices_.empty());
-    EXPECT_EQ(notices_.back().code, static_cast<WPARAM>(WM_SIZE));
-    EXPECT_EQ(notices_.back().record.lParam, MAKELPARAM(90, 40));
-    notices_.clear();
+    EXPECT_TRUE(Told({Notice(WM_SIZE)}));
+    ASSERT_FALSE(Records().empty());
+    EXPECT_EQ(Records().back().lParam, MAKELPARAM(90, 40));
+    parent_.Clear();
     DestroyWindow(owner);
-    ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_EQ(notices_[0].code, static_cast<WPARAM>(OWNERN_DESTROY));
+    EXPECT_TRUE(Told({Notice(OWNERN_DESTROY)}));
 }
 
 TEST_F(OwnerTest, TheParentDrawsIt) {
     HWND owner = Make(0);
     SendMessageA(owner, OWNER_SETVALUE, 0, 9);
-    std::vector<DRAWITEMSTRUCT> draws;
-    parent_.SetReply(WM_DRAWITEM, [&](HWND, UINT, WPARAM w, LPARAM l) -> LRESULT {
-        EXPECT_EQ(w, static_cast<WPARAM>(kId));
-        draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
-        return TRUE;
-    });
+    parent_.Clear();
     SendMessageA(owner, OWNER_REDRAW, 0, 0);
     SendMessageA(owner, WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(parent_.Matches({{WM_DRAWITEM, kId}, {WM_DRAWITEM, kId}}, testsupport::MessagesOf({WM_DRAWITEM})));
+    auto draws = parent_.Messages(WM_DRAWITEM);
     ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].CtlType, 0u);
-    EXPECT_EQ(draws[0].itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
-    EXPECT_EQ(draws[0].itemData, 9u);
-    EXPECT_EQ(draws[0].rcItem.right, 60);
-    EXPECT_EQ(draws[0].rcItem.bottom, 30);
-    EXPECT_EQ(draws[1].itemAction, static_cast<UINT>(ODA_FOCUS));
+    DRAWITEMSTRUCT first = {}, second = {};
+    ASSERT_TRUE(draws[0].Read(&first));
+    ASSERT_TRUE(draws[1].Read(&second));
+    EXPECT_EQ(first.CtlType, 0u);
+    EXPECT_EQ(first.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+    EXPECT_EQ(first.itemData, 9u);
+    EXPECT_EQ(first.rcItem.right, 60);
+    EXPECT_EQ(first.rcItem.bottom, 30);
+    EXPECT_EQ(second.itemAction, static_cast<UINT>(ODA_FOCUS));
 }
 
 }  // namespace

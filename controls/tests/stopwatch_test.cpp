@@ -12,6 +12,7 @@
 #include "testsupport/testsupport.h"
 
 using testsupport::Canvas;
+using testsupport::Expected;
 using testsupport::RecordingParent;
 
 namespace {
@@ -25,7 +26,7 @@ protected:
     static void SetUpTestSuite() {
         HMODULE lib = LoadLibraryA("CVNCTL.DLL");
         ASSERT_NE(lib, nullptr);
-        tick_ = reinterpret_cast<TIMERPROC>(GetProcAddress(lib, "TIMECALLBACK"));
+        tick_ = reinterpret_cast<TIMERPROC>(reinterpret_cast<void*>(GetProcAddress(lib, "TIMECALLBACK")));
         ASSERT_NE(tick_, nullptr);
     }
     void SetUp() override {
@@ -33,6 +34,7 @@ protected:
         g_now = 1000;
         watch_ = parent_.CreateChild(STOPWATCH_CLASS, "", 0, 0, 0, 150, 40, kId);
         ASSERT_NE(watch_, nullptr);
+        parent_.Clear();
     }
     void TearDown() override { SETCVNCLOCK(nullptr, nullptr); }
     void Tick() { tick_(watch_, WM_TIMER, 1, 0); }
@@ -67,13 +69,14 @@ TEST_F(StopWatchTest, TheParentConsentsToEachStep) {
     SendMessageA(watch_, TMR_CLICKRESET, 0, 0);  // refused
     SendMessageA(watch_, TMR_CLICKSTART, 0, 0);
     EXPECT_FALSE(Running());
-    std::vector<int> codes;
-    for (const auto& c : parent_.Commands()) {
-        EXPECT_EQ(c.id, kId);
-        EXPECT_EQ(StopWatchNoticeWindow(c.lParam), watch_);
-        codes.push_back(c.code);
-    }
-    EXPECT_EQ(codes, (std::vector<int>{TMRN_START, TMRN_START, TMRN_RESET, TMRN_STOP}));
+    const LPARAM self = reinterpret_cast<LPARAM>(watch_);
+    EXPECT_TRUE(parent_.Matches({
+        Expected::Command(kId, TMRN_START, self),
+        Expected::Command(kId, TMRN_START, self),
+        Expected::Command(kId, TMRN_RESET, self),
+        Expected::Command(kId, TMRN_STOP, self),
+    }));
+    EXPECT_EQ(StopWatchNoticeWindow(parent_.messages().front().lParam), watch_);
 }
 
 TEST_F(StopWatchTest, ElapsedTimeFollowsTheMonotonicClock) {

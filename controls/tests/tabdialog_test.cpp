@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "controls/cvnctl.h"
 #include "testsupport/testsupport.h"
 
@@ -55,7 +53,7 @@ TEST_F(TabDialogTest, SelectionByMessageSendsNothing) {
     Send(TABDLG_SETSEL, 8);   // beyond tabs per row x rows: ignored
     Send(TABDLG_SETSEL, static_cast<WPARAM>(-1));
     EXPECT_EQ(Send(TABDLG_GETSEL), 6);
-    EXPECT_EQ(parent_.Count(WM_COMMAND), 0u);
+    EXPECT_TRUE(parent_.Matches({}, testsupport::NoticesOf(kId)));
 }
 
 TEST_F(TabDialogTest, ClicksKeysAndFocusNotices) {
@@ -63,7 +61,7 @@ TEST_F(TabDialogTest, ClicksKeysAndFocusNotices) {
     Send(TABDLG_ENABLEPAGE, 1, MAKELPARAM(0, 0));  // page 1 greyed
     // Page 0 selected: row 0 in front (position 1), row 1 behind (position 0).
     SendMessageA(tabs_, WM_LBUTTONDOWN, MK_LBUTTON, TabPoint(1, 1));  // greyed page 1
-    EXPECT_EQ(parent_.Count(WM_COMMAND), 0u);
+    EXPECT_TRUE(parent_.Matches({}, testsupport::NoticesOf(kId)));
     SendMessageA(tabs_, WM_LBUTTONDOWN, MK_LBUTTON, TabPoint(0, 2));  // page 6 on the back row
     EXPECT_EQ(Send(TABDLG_GETSEL), 6);
     EXPECT_EQ(GetFocus(), tabs_);
@@ -73,10 +71,8 @@ TEST_F(TabDialogTest, ClicksKeysAndFocusNotices) {
     Key(VK_RIGHT);  // 1 is greyed: 2
     Key(VK_HOME);
     SetFocus(other_);
-    std::vector<testsupport::RecordedMessage> ours;  // the edit field's own notices left out
-    for (const auto& m : parent_.Messages(WM_COMMAND))
-        if (LOWORD(m.wParam) == kId) ours.push_back(m);
-    EXPECT_TRUE(testsupport::SequenceMatches(ours, {
+    // The edit field's own notices left out.
+    EXPECT_TRUE(parent_.Matches({
         Expected::Command(kId, TABDLGN_CHANGED, w),   // focus gained
         Expected::Command(kId, TABDLGN_CHANGING, w),
         Expected::Command(kId, TABDLGN_CHANGING, w),
@@ -84,7 +80,7 @@ TEST_F(TabDialogTest, ClicksKeysAndFocusNotices) {
         Expected::Command(kId, TABDLGN_CHANGING, w),
         Expected::Command(kId, TABDLGN_CHANGING, w),
         Expected::Command(kId, TABDLGN_CHANGED, w),   // focus lost
-    }));
+    }, testsupport::NoticesOf(kId)));
     EXPECT_EQ(Send(TABDLG_GETSEL), 2);
 }
 

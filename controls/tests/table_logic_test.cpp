@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdio>
 #include <vector>
 
 using namespace tablelogic;
@@ -307,6 +307,47 @@ TEST_F(TableFixture, ClicksSelectWithShiftAndCtrl) {
     EXPECT_EQ(t.clickedRow(), 10);
     t.Click(1, false, false);
     EXPECT_EQ(Selected(), (std::vector<int>{1}));
+}
+
+// A Shift range stays on its rows while rows come and go around it, and
+// mixes with rows selected one by one.
+TEST_F(TableFixture, SelectionFollowsItsRowsThroughEdits) {
+    Make(0, 0);
+    Fill(10);
+    t.Navigate(NavKey::kDown, false);
+    t.Navigate(NavKey::kDown, false);
+    for (int i = 0; i < 3; ++i) t.Navigate(NavKey::kDown, true);
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(t.DeleteRow(2));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(t.currentRow(), 3);
+    t.Navigate(NavKey::kDown, true);
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+    CellIn cells[2];
+    cells[0].text = "new";
+    ASSERT_EQ(t.AddRow(2, cells), 2);  // inside the range, not selected
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(t.currentRow(), 5);
+    ASSERT_TRUE(t.SetSel(4, false));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 3, 5}));
+    t.Click(7, false, true);
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 3, 5, 7}));
+    t.Navigate(NavKey::kDown, true);  // a Shift move starts over from the current row
+    EXPECT_EQ(Selected(), (std::vector<int>{7, 8}));
+
+    t.Click(5, false, false);
+    t.Click(7, true, false);
+    t.Click(8, false, true);  // next to the range
+    t.Click(2, false, true);  // apart from it
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5, 6, 7, 8}));
+    t.SetSel(6, false);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5, 7, 8}));
+    EXPECT_EQ(t.NextSelected(2), 5);
+    t.Navigate(NavKey::kUp, true);  // from row 6, which SetSel made current
+    EXPECT_EQ(Selected(), (std::vector<int>{5, 6}));
+    t.Reset();
+    Fill(3);
+    EXPECT_TRUE(Selected().empty());
 }
 
 TEST_F(TableFixture, HitTests) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "controls/cvnctl.h"
@@ -181,8 +180,7 @@ TEST_F(TableTest, MovementKeysOnAnEmptyTableSendNoSelectionNotice) {
     Layout();
     parent_.Clear();
     for (UINT vk : {VK_UP, VK_DOWN, VK_NEXT, VK_PRIOR, VK_HOME, VK_END}) Key(vk);
-    EXPECT_EQ(parent_.CountCommands(TBLN_SELCHANGE), 0u);
-    EXPECT_EQ(parent_.CountCommands(TBLN_CLICKEND), 6u);
+    EXPECT_TRUE(parent_.Matches(std::vector<Expected>(6, Notice(TBLN_CLICKEND, -1))));
     EXPECT_EQ(SendMessageA(table_, TBL_GETCURROW, 0, 0), -1);
 }
 
@@ -212,15 +210,16 @@ TEST_F(TableTest, MouseSelectsRangesAndNotifies) {
         Notice(TBLN_SELCHANGE, 2), Notice(TBLN_CLICKEND, 2),
         Notice(TBLN_DRAGSTART, 1), Notice(TBLN_CLICKEND, 2),
     }));
+    parent_.Clear();
     SendMessageA(table_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, RowY(2)));
-    EXPECT_EQ(parent_.CountCommands(TBLN_DBLCLK), 1u);
+    EXPECT_TRUE(parent_.Matches({Notice(TBLN_DBLCLK, 2)}));
 
     // A click below the last row of a short table changes nothing.
     SendMessageA(table_, TBL_RESET, 0, 0);
     Fill(3);
     parent_.Clear();
     Click(RowY(5));
-    EXPECT_TRUE(parent_.messages().empty());
+    EXPECT_TRUE(parent_.Matches({}));
 }
 
 TEST_F(TableTest, ClickOnAHeadingSorts) {

@@ -9,6 +9,7 @@
 #include "testsupport/testsupport.h"
 
 using testsupport::Canvas;
+using testsupport::Expected;
 using testsupport::RecordingParent;
 
 namespace {
@@ -54,7 +55,8 @@ protected:
     static void SetUpTestSuite() {
         HMODULE lib = LoadLibraryA("CVNCTL.DLL");
         ASSERT_NE(lib, nullptr);
-        set_reader_ = reinterpret_cast<SetTimeIntlReaderProc>(GetProcAddress(lib, "SETTIMEINTLREADER"));
+        set_reader_ = reinterpret_cast<SetTimeIntlReaderProc>(
+            reinterpret_cast<void*>(GetProcAddress(lib, "SETTIMEINTLREADER")));
         ASSERT_NE(set_reader_, nullptr);
     }
     void SetUp() override {
@@ -69,6 +71,11 @@ protected:
         EXPECT_NE(h, nullptr);
         parent_.Clear();
         return h;
+    }
+    // The field's change notices, `times` of them, against the parent's record.
+    ::testing::AssertionResult Changed(HWND h, size_t times) const {
+        const Expected notice = Expected::Command(kId, EN_CHANGE, reinterpret_cast<LPARAM>(h));
+        return parent_.Matches(std::vector<Expected>(times, notice));
     }
     static LRESULT Get(HWND h) { return SendMessageA(h, TIME_GETTIME, 0, 0); }
     static void Set(HWND h, int minutes) { SendMessageA(h, TIME_SETTIME, 0, MAKELPARAM(minutes, 0)); }
@@ -111,7 +118,7 @@ TEST_F(TimeTest, EmptyUntilSetAndFormatsFromTheIntlValues) {
         Set(t, c.value);
         EXPECT_EQ(Get(t), c.value);
         EXPECT_EQ(Copied(t), c.text) << c.i_time << c.i_tlzero << " " << c.value;
-        EXPECT_EQ(parent_.messages().size(), 0u);  // setting does not notify
+        EXPECT_TRUE(parent_.Matches({}));  // setting does not notify
         DestroyWindow(t);
     }
     SetIntl(0, 0, "VORM", "NACHM", ".");
@@ -124,8 +131,7 @@ TEST_F(TimeTest, TypedDigitsAreBoundedAndNotified) {
     HWND h = Make();
     Type(h, "1730");
     EXPECT_EQ(Get(h), 1050);
-    EXPECT_EQ(parent_.CountCommands(EN_CHANGE, kId), 4u);
-    EXPECT_EQ(parent_.Commands().back().lParam, reinterpret_cast<LPARAM>(h));
+    EXPECT_TRUE(Changed(h, 4));
     EXPECT_EQ(Copied(h), " 5:30pm");
     Type(h, "9");  // beyond the field: refused
     EXPECT_EQ(Get(h), 1050);
@@ -136,7 +142,7 @@ TEST_F(TimeTest, TypedDigitsAreBoundedAndNotified) {
     SendMessageA(h, WM_KEYDOWN, VK_RIGHT, 1);
     Type(h, "6");  // tens of minutes above 5
     EXPECT_EQ(Get(h), 1050);
-    EXPECT_EQ(parent_.CountCommands(EN_CHANGE), 0u);
+    EXPECT_TRUE(Changed(h, 0));
     Type(h, "a");  // the morning marker
     EXPECT_EQ(Get(h), 1050);  // an hour of 17 stays in the afternoon
     Set(h, 750);
@@ -144,7 +150,7 @@ TEST_F(TimeTest, TypedDigitsAreBoundedAndNotified) {
     EXPECT_EQ(Get(h), 30);
     Type(h, "p");
     EXPECT_EQ(Get(h), 750);
-    EXPECT_EQ(parent_.CountCommands(EN_CHANGE), 3u);  // each marker letter notifies
+    EXPECT_TRUE(Changed(h, 3));  // each marker letter notifies
 }
 
 TEST_F(TimeTest, ClickPlacesTheCaretBeforeTyping) {
@@ -178,7 +184,7 @@ TEST_F(TimeTest, ClipboardCutClearAndPaste) {
     Set(h, 615);
     SendMessageA(h, WM_CLEAR, 0, 0);
     EXPECT_EQ(Get(h), -1);
-    EXPECT_EQ(parent_.CountCommands(EN_CHANGE), 0u);
+    EXPECT_TRUE(Changed(h, 0));
 }
 
 TEST_F(TimeTest, PaintsTheTimeAtTheLeftAndGreysItWhenDisabled) {

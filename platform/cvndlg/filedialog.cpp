@@ -9,8 +9,8 @@
 
 #include "platform/cvndlg/dlgcommon.h"
 #include "platform/cvndlg/resource.h"
-#include "platform/cvnfile/dlgfiles_win.h"
-#include "platform/cvnfile/pathlogic.h"
+#include "platform/cvnfile_dialogs.h"
+#include "platform/cvnfile_paths.h"
 #include "platform/cvnmsg.h"
 
 namespace {

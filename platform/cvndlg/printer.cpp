@@ -9,7 +9,7 @@
 
 #include "platform/cvndlg/dlgcommon.h"
 #include "platform/cvndlg/resource.h"
-#include "platform/cvnfile/pathlogic.h"
+#include "platform/cvnfile_paths.h"
 #include "platform/cvnmsg.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cvnfile/pathlogic.h"
+#include "platform/cvnfile_paths.h"
 #include "platform/cvntools.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// File name and path logic of CVNFILE (see pathlogic.h).
-#include "platform/cvnfile/pathlogic.h"
+// File name and path logic of CVNFILE (see platform/cvnfile_paths.h).
+#include "platform/cvnfile_paths.h"
 
 #include <cassert>
 #include <cctype>

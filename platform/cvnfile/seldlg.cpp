@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cvnfile/dlgfiles_win.h"
-#include "platform/cvnfile/pathlogic.h"
+#include "platform/cvnfile_dialogs.h"
+#include "platform/cvnfile_paths.h"
 #include "platform/cvnfile/resource.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"

@@ -1,8 +1,9 @@
-// Row store: an ordered memory list of zero-filled byte blocks (see rowstore.h).
-#include "platform/cvntools/rowstore.h"
+// Row store: an ordered memory list of zero-filled byte blocks (see platform/cvntools.h).
+#include "platform/cvntools.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -92,15 +93,15 @@ void Unlink(CvnMemList* list, CvnMemItem* item) {
 
 extern "C" {
 
-HMEMLIST ROWSTORE_API CREATEMEMLIST(void) { return new (std::nothrow) CvnMemList; }
+HMEMLIST CVNAPI CREATEMEMLIST(void) { return new (std::nothrow) CvnMemList; }
 
-void ROWSTORE_API DESTROYMEMLIST(HMEMLIST list) {
+void CVNAPI DESTROYMEMLIST(HMEMLIST list) {
     if (!list) return;
     for (CvnMemItem* item : list->items) DeleteItem(item);
     delete list;
 }
 
-HMEMITEM ROWSTORE_API INSERTMEMLISTITEM(HMEMLIST list, HMEMITEM ref, uint32_t size, int where) {
+HMEMITEM CVNAPI INSERTMEMLISTITEM(HMEMLIST list, HMEMITEM ref, uint32_t size, int where) {
     if (!list || (ref && !InList(list, ref))) return nullptr;
     CvnMemItem* item = NewItem(size);
     if (!item) return nullptr;
@@ -111,22 +112,22 @@ HMEMITEM ROWSTORE_API INSERTMEMLISTITEM(HMEMLIST list, HMEMITEM ref, uint32_t si
     return item;
 }
 
-HMEMITEM ROWSTORE_API ADDMEMLISTITEM(HMEMLIST list, uint32_t size) {
+HMEMITEM CVNAPI ADDMEMLISTITEM(HMEMLIST list, uint32_t size) {
     return INSERTMEMLISTITEM(list, nullptr, size, MEMLIST_AFTER);
 }
 
-void* ROWSTORE_API LOCKMEMLISTITEM(HMEMITEM item) { return item ? item->bytes : nullptr; }
+void* CVNAPI LOCKMEMLISTITEM(HMEMITEM item) { return item ? item->bytes : nullptr; }
 
-void ROWSTORE_API UNLOCKMEMLISTITEM(HMEMITEM) {}
+void CVNAPI UNLOCKMEMLISTITEM(HMEMITEM) {}
 
-int ROWSTORE_API DELETEMEMLISTITEM(HMEMLIST list, HMEMITEM item) {
+int CVNAPI DELETEMEMLISTITEM(HMEMLIST list, HMEMITEM item) {
     if (!InList(list, item)) return 0;
     Unlink(list, item);
     DeleteItem(item);
     return 1;
 }
 
-HMEMITEM ROWSTORE_API NEXTMEMLISTITEM(HMEMLIST list, HMEMITEM item, int direction) {
+HMEMITEM CVNAPI NEXTMEMLISTITEM(HMEMLIST list, HMEMITEM item, int direction) {
     if (!list || list->items.empty()) return nullptr;
     bool back = direction == MEMLIST_PREVIOUS;
     if (!item) return back ? list->items.back() : list->items.front();
@@ -136,47 +137,47 @@ HMEMITEM ROWSTORE_API NEXTMEMLISTITEM(HMEMLIST list, HMEMITEM item, int directio
     return next < list->items.size() ? list->items[next] : nullptr;
 }
 
-int ROWSTORE_API DETACHMEMLISTITEM(HMEMLIST list, HMEMITEM item) {
+int CVNAPI DETACHMEMLISTITEM(HMEMLIST list, HMEMITEM item) {
     if (!InList(list, item)) return 0;
     Unlink(list, item);
     return 1;
 }
 
-int ROWSTORE_API ATTACHMEMLISTITEM(HMEMLIST list, HMEMITEM ref, HMEMITEM item, int where) {
+int CVNAPI ATTACHMEMLISTITEM(HMEMLIST list, HMEMITEM ref, HMEMITEM item, int where) {
     if (!list || !item || item->owner) return 0;
     return Link(list, ref, item, where) ? 1 : 0;
 }
 
-int ROWSTORE_API FREEMEMLISTITEM(HMEMITEM item) {
+int CVNAPI FREEMEMLISTITEM(HMEMITEM item) {
     if (!item || item->owner) return 0;
     DeleteItem(item);
     return 1;
 }
 
-HMEMITEM ROWSTORE_API ALLOCMEMLISTITEM(uint32_t size) { return NewItem(size); }
+HMEMITEM CVNAPI ALLOCMEMLISTITEM(uint32_t size) { return NewItem(size); }
 
-uint32_t ROWSTORE_API MEMLISTITEMSIZE(HMEMITEM item) { return item ? item->size : 0; }
+uint32_t CVNAPI MEMLISTITEMSIZE(HMEMITEM item) { return item ? item->size : 0; }
 
-uint32_t ROWSTORE_API MEMLISTCOUNT(HMEMLIST list) {
+uint32_t CVNAPI MEMLISTCOUNT(HMEMLIST list) {
     return list ? static_cast<uint32_t>(list->items.size()) : 0;
 }
 
-HMEMITEM ROWSTORE_API MEMLISTITEMAT(HMEMLIST list, uint32_t pos) {
+HMEMITEM CVNAPI MEMLISTITEMAT(HMEMLIST list, uint32_t pos) {
     if (!list || pos >= list->items.size()) return nullptr;
     return list->items[pos];
 }
 
-int ROWSTORE_API ATTACHMEMLISTITEMAT(HMEMLIST list, uint32_t pos, HMEMITEM item) {
+int CVNAPI ATTACHMEMLISTITEMAT(HMEMLIST list, uint32_t pos, HMEMITEM item) {
     if (!list || !item || item->owner) return 0;
     size_t at = pos < list->items.size() ? pos : list->items.size();
     return LinkAt(list, at, item) ? 1 : 0;
 }
 
-int32_t ROWSTORE_API MEMLISTPOSITION(HMEMLIST list, HMEMITEM item) {
+int32_t CVNAPI MEMLISTPOSITION(HMEMLIST list, HMEMITEM item) {
     return InList(list, item) ? static_cast<int32_t>(item->position) : -1;
 }
 
-void ROWSTORE_API SORTMEMLIST(HMEMLIST list, MEMLISTCOMPARE compare, void* context) {
+void CVNAPI SORTMEMLIST(HMEMLIST list, MEMLISTCOMPARE compare, void* context) {
     if (!list || !compare) return;
     std::stable_sort(list->items.begin(), list->items.end(), [&](CvnMemItem* a, CvnMemItem* b) {
         return compare(a->bytes, b->bytes, context) < 0;
@@ -184,7 +185,7 @@ void ROWSTORE_API SORTMEMLIST(HMEMLIST list, MEMLISTCOMPARE compare, void* conte
     Renumber(list, 0);
 }
 
-void ROWSTORE_API REVERSEMEMLIST(HMEMLIST list) {
+void CVNAPI REVERSEMEMLIST(HMEMLIST list) {
     if (!list) return;
     std::reverse(list->items.begin(), list->items.end());
     Renumber(list, 0);

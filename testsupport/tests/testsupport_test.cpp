@@ -151,6 +151,11 @@ TEST_F(TestSupport, RecordsCommandsAndNotificationsInOrder) {
     // Messages below WM_USER that are not of the recorded kinds stay out.
     SendMessageA(parent_.hwnd(), WM_GETTEXTLENGTH, 0, 0);
     EXPECT_EQ(parent_.messages().size(), 2u);
+    // A filter picks what the table is compared with.
+    SendMessageA(parent_.hwnd(), WM_COMMAND, MAKEWPARAM(kProbeId + 1, 7), 0);
+    EXPECT_TRUE(parent_.Matches({Expected::Command(kProbeId, 7)}, testsupport::NoticesOf(kProbeId)));
+    EXPECT_TRUE(parent_.Matches({}, testsupport::NoticesOf(kProbeId, {8})));
+    EXPECT_TRUE(parent_.Matches({{WM_NOTIFY}}, testsupport::MessagesOf({WM_NOTIFY})));
 }
 
 TEST_F(TestSupport, SequenceMismatchNamesTheEntry) {
@@ -192,6 +197,11 @@ TEST_F(TestSupport, KeepsWhatPointersInLParamShowed) {
     ASSERT_TRUE(parent_.messages()[0].Read(&kept));
     EXPECT_EQ(kept[1], 0x1234);
     EXPECT_TRUE(parent_.messages()[1].bytes.empty());
+    const WORD shown[3] = {1, 0x1234, 0};
+    EXPECT_TRUE(parent_.Matches({Expected::Command(3, 5).Pointing(shown), Expected::Command(3, 6)}));
+    auto wrong = parent_.Matches({Expected::Command(3, 5).Pointing(notice), Expected::Command(3, 6)});
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(std::string(wrong.message()).find("[01 00 34 12 00 00]"), std::string::npos) << wrong.message();
     const char text[] = "payload";
     COPYDATASTRUCT cd = {42, sizeof text, const_cast<char*>(text)};
     SendMessageA(parent_.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));

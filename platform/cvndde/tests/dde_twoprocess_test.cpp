@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cvndde.h"
-#include "platform/cvndde/tests/serverprocess.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ LONG WINAPI ClientProc(CVNDDESERVICE, CVNDDECONV conv, UINT code, LPCSTR topic, 
 
 TEST(DdeTwoProcesses, ConnectExecuteRequestPokeAdviseDisconnect) {
     std::string name = "CVNDDETEST" + std::to_string(GetCurrentProcessId());
-    ddetest::ServerProcess server(name);
+    testsupport::HelperProgram server("DDETESTSERVER.EXE", name);
     ASSERT_TRUE(server.started());
     g_notices.clear();
 
@@ -57,7 +57,7 @@ TEST(DdeTwoProcesses, ConnectExecuteRequestPokeAdviseDisconnect) {
     EXPECT_NE(DDETRANSACTION(command, CVNDDE_ADVISE, "last", CF_TEXT, nullptr, 0), 0u);
     char acme[] = "Acme Ltd";
     EXPECT_EQ(DDETRANSACTION(data, CVNDDE_POKE, "fieldinfocompany", CF_TEXT, acme, sizeof acme), 0u);
-    ASSERT_TRUE(ddetest::PumpUntil([] { return !g_notices.empty(); }));
+    ASSERT_TRUE(testsupport::WaitFor([] { return !g_notices.empty(); }, 10000));
     EXPECT_EQ(g_notices[0].conv, data);
     EXPECT_EQ(lstrcmpiA(g_notices[0].topic.c_str(), "DATA"), 0);
     EXPECT_EQ(g_notices[0].item, "fieldinfocompany");
@@ -65,7 +65,7 @@ TEST(DdeTwoProcesses, ConnectExecuteRequestPokeAdviseDisconnect) {
 
     char second[] = "Bolt & Co";
     EXPECT_EQ(DDETRANSACTION(data, CVNDDE_POKE, "FIELDINFOCOMPANY", CF_TEXT, second, sizeof second), 0u);
-    ASSERT_TRUE(ddetest::PumpUntil([] { return g_notices.size() >= 2; }));
+    ASSERT_TRUE(testsupport::WaitFor([] { return g_notices.size() >= 2; }, 10000));
     EXPECT_EQ(g_notices[1].data, std::string("Bolt & Co", sizeof second));
 
     // binary data in a registered format crosses intact

@@ -1,6 +1,6 @@
 // File name logic: device names, safe names, the parts of a name, folders,
 // patterns and filter lists.
-#include "platform/cvnfile/pathlogic.h"
+#include "platform/cvnfile_paths.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Row store: order, positions, detach/attach and sorting of items.
-#include "platform/cvntools/rowstore.h"
+#include "platform/cvntools.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST_F(ListFixture, AttachAtPositionKeepsPositionsRight) {
     EXPECT_EQ(ATTACHMEMLISTITEMAT(list, 0, linked), 0);  // already in a list
 }
 
-int ROWSTORE_API ByFirstByte(const void* a, const void* b, void*) {
+int CVNAPI ByFirstByte(const void* a, const void* b, void*) {
     return static_cast<const unsigned char*>(a)[0] - static_cast<const unsigned char*>(b)[0];
 }
 

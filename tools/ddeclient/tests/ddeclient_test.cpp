@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/cvndde/tests/serverprocess.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::string Normalised(std::string s) {
 
 TEST(DdeClient, ShowsEveryTransactionAndAdvisedData) {
     std::string name = "DDECLIENTTEST" + std::to_string(GetCurrentProcessId());
-    ddetest::ServerProcess server(name);
+    testsupport::HelperProgram server("DDETESTSERVER.EXE", name);
     ASSERT_TRUE(server.started());
 
     std::string out;

@@ -1,0 +1,244 @@
+#include "common/journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+
+#include "common/bytecodec.h"
+
+namespace journal {
+
+namespace {
+
+constexpr char kMagic[8] = {'C', 'V', 'N', 'J', 'R', 'N', 'L', '1'};
+constexpr uint32_t kImageMagic = 0x474D494A;  // "JIMG"
+constexpr uint32_t kVersion = 1;
+
+struct Head {
+    using Magic = codec::Field<0, 8>;
+    using Version = codec::Field<8, 4>;
+    using Targets = codec::Field<12, 4>;
+    using Images = codec::Field<16, 4>;
+    using Crc = codec::Field<24, 4>;
+    static constexpr size_t kSize = 32;
+};
+static_assert(Head::kSize == Journal::kHeaderSize);
+
+struct ImageHead {
+    using Magic = codec::Field<0, 4>;
+    using Id = codec::Field<4, 4>;
+    using Offset = codec::Field<8, 8>;
+    using Length = codec::Field<16, 4>;
+    using Crc = codec::Field<20, 4>;
+    static constexpr size_t kSize = codec::end_of<Crc>;
+};
+static_assert(ImageHead::kSize == Journal::kImageHeadSize);
+
+uint64_t get_u64(const uint8_t* p, size_t off) {
+    return codec::get_u32(p, off) | (static_cast<uint64_t>(codec::get_u32(p, off + 4)) << 32);
+}
+void put_u64(uint8_t* p, size_t off, uint64_t v) {
+    codec::put_u32(p, off, static_cast<uint32_t>(v));
+    codec::put_u32(p, off + 4, static_cast<uint32_t>(v >> 32));
+}
+
+const std::array<uint32_t, 256>& CrcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Header and target table as read from a journal file.
+struct Parsed {
+    std::vector<std::pair<uint32_t, uint64_t>> targets;
+    uint32_t images = 0;
+    uint64_t end = 0;  // first byte after the table
+};
+
+enum class Parse { kEmpty, kIncomplete, kOk };
+
+Parse ReadHead(File& j, Parsed* out) {
+    int64_t size = j.size();
+    if (size <= 0) return Parse::kEmpty;
+    uint8_t h[Head::kSize];
+    if (static_cast<uint64_t>(size) < Head::kSize || !j.read_at(0, h, sizeof h)) return Parse::kIncomplete;
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || codec::get<Head::Version>(h) != kVersion)
+        return Parse::kIncomplete;
+    uint32_t t = codec::get<Head::Targets>(h);
+    if (t == 0 || t > Journal::kMaxTargets) return Parse::kIncomplete;
+    size_t tableSize = t * Journal::kTargetEntrySize;
+    if (static_cast<uint64_t>(size) < Head::kSize + tableSize) return Parse::kIncomplete;
+    std::vector<uint8_t> table(tableSize);
+    if (!j.read_at(Head::kSize, table.data(), table.size())) return Parse::kIncomplete;
+    uint32_t crc = Crc32(table.data(), table.size(), Crc32(h, 24));
+    if (crc != codec::get<Head::Crc>(h)) return Parse::kIncomplete;
+    for (uint32_t i = 0; i < t; ++i)
+        out->targets.emplace_back(codec::get_u32(table.data(), i * 12), get_u64(table.data(), i * 12 + 4));
+    out->images = codec::get<Head::Images>(h);
+    out->end = Head::kSize + tableSize;
+    return Parse::kOk;
+}
+
+}  // namespace
+
+uint32_t Crc32(const void* data, size_t n, uint32_t crc) {
+    const auto& t = CrcTable();
+    const auto* p = static_cast<const uint8_t*>(data);
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+Journal::Entry* Journal::find(uint32_t id) {
+    for (Entry& e : targets_)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+Result Journal::writeHeader() {
+    std::vector<uint8_t> buf(Head::kSize + targets_.size() * kTargetEntrySize, 0);
+    std::memcpy(buf.data(), kMagic, sizeof kMagic);
+    codec::put<Head::Version>(buf.data(), kVersion);
+    codec::put<Head::Targets>(buf.data(), static_cast<uint32_t>(targets_.size()));
+    codec::put<Head::Images>(buf.data(), images_);
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        codec::put_u32(buf.data(), Head::kSize + i * 12, targets_[i].id);
+        put_u64(buf.data(), Head::kSize + i * 12 + 4, targets_[i].size);
+    }
+    uint32_t crc = Crc32(buf.data() + Head::kSize, buf.size() - Head::kSize, Crc32(buf.data(), 24));
+    codec::put<Head::Crc>(buf.data(), crc);
+    if (!j_.write_at(0, buf.data(), buf.size()) || !j_.sync()) return Result::kIo;
+    return Result::kOk;
+}
+
+Result Journal::begin(const std::vector<Target>& targets) {
+    assert(!active_);
+    if (targets.empty() || targets.size() > kMaxTargets) return Result::kArgument;
+    if (IsHot(j_)) return Result::kArgument;
+    targets_.clear();
+    images_ = 0;
+    for (const Target& t : targets) {
+        if (t.file == nullptr || find(t.id) != nullptr) return Result::kArgument;
+        int64_t s = t.file->size();
+        if (s < 0) return Result::kIo;
+        targets_.push_back({t.id, t.file, static_cast<uint64_t>(s)});
+    }
+    if (!j_.truncate(0)) return Result::kIo;
+    Result r = writeHeader();
+    if (r != Result::kOk) return r;
+    end_ = Head::kSize + targets_.size() * kTargetEntrySize;
+    active_ = true;
+    return Result::kOk;
+}
+
+Result Journal::protect(uint32_t id, uint64_t off, uint64_t n) {
+    assert(active_);
+    Entry* e = find(id);
+    if (e == nullptr) return Result::kArgument;
+    if (off >= e->size || n == 0) return Result::kOk;
+    n = std::min<uint64_t>(n, e->size - off);
+    while (n > 0) {
+        uint32_t len = static_cast<uint32_t>(std::min<uint64_t>(n, kMaxImage));
+        std::vector<uint8_t> buf(ImageHead::kSize + len);
+        if (!e->file->read_at(off, buf.data() + ImageHead::kSize, len)) return Result::kIo;
+        codec::put<ImageHead::Magic>(buf.data(), kImageMagic);
+        codec::put<ImageHead::Id>(buf.data(), id);
+        put_u64(buf.data(), ImageHead::Offset::offset, off);
+        codec::put<ImageHead::Length>(buf.data(), len);
+        codec::put<ImageHead::Crc>(buf.data(), Crc32(buf.data() + ImageHead::kSize, len));
+        if (!j_.write_at(end_, buf.data(), buf.size()) || !j_.sync()) return Result::kIo;
+        end_ += buf.size();
+        ++images_;
+        Result r = writeHeader();
+        if (r != Result::kOk) return r;
+        off += len;
+        n -= len;
+    }
+    return Result::kOk;
+}
+
+Result Journal::commit() {
+    assert(active_);
+    for (Entry& e : targets_)
+        if (!e.file->sync()) return Result::kIo;
+    if (!j_.truncate(0) || !j_.sync()) return Result::kIo;
+    active_ = false;
+    return Result::kOk;
+}
+
+Result Journal::abandon() {
+    assert(active_);
+    Result r = RollBack(j_, [this](uint32_t id) -> File* {
+        Entry* e = find(id);
+        return e ? e->file : nullptr;
+    });
+    if (r == Result::kOk) active_ = false;
+    return r;
+}
+
+bool IsHot(File& journalFile) {
+    Parsed p;
+    return ReadHead(journalFile, &p) == Parse::kOk;
+}
+
+Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {
+    Parsed p;
+    Parse state = ReadHead(j, &p);
+    if (state == Parse::kEmpty) return Result::kOk;
+    if (state == Parse::kIncomplete) {
+        // Nothing was written to a target before the header stood.
+        return j.truncate(0) && j.sync() ? Result::kOk : Result::kIo;
+    }
+    std::vector<std::pair<File*, uint64_t>> files;
+    for (auto& [id, size] : p.targets) {
+        File* f = resolve(id);
+        if (f == nullptr) return Result::kDamaged;
+        files.emplace_back(f, size);
+    }
+    auto sizeOf = [&](uint32_t id, File** f) -> int64_t {
+        for (size_t i = 0; i < p.targets.size(); ++i)
+            if (p.targets[i].first == id) {
+                *f = files[i].first;
+                return static_cast<int64_t>(p.targets[i].second);
+            }
+        return -1;
+    };
+    int64_t jsize = j.size();
+    if (jsize < 0) return Result::kIo;
+    uint64_t pos = p.end;
+    for (uint32_t i = 0; i < p.images; ++i) {
+        uint8_t h[ImageHead::kSize];
+        if (pos + ImageHead::kSize > static_cast<uint64_t>(jsize) || !j.read_at(pos, h, sizeof h))
+            return Result::kDamaged;
+        uint32_t len = codec::get<ImageHead::Length>(h);
+        uint64_t off = get_u64(h, ImageHead::Offset::offset);
+        File* f = nullptr;
+        int64_t oldSize = sizeOf(codec::get<ImageHead::Id>(h), &f);
+        if (codec::get<ImageHead::Magic>(h) != kImageMagic || len == 0 || len > Journal::kMaxImage ||
+            oldSize < 0 || off + len > static_cast<uint64_t>(oldSize) ||
+            pos + ImageHead::kSize + len > static_cast<uint64_t>(jsize))
+            return Result::kDamaged;
+        std::vector<uint8_t> data(len);
+        if (!j.read_at(pos + ImageHead::kSize, data.data(), len)) return Result::kIo;
+        if (Crc32(data.data(), len) != codec::get<ImageHead::Crc>(h)) return Result::kDamaged;
+        if (!f->write_at(off, data.data(), len)) return Result::kIo;
+        pos += ImageHead::kSize + len;
+    }
+    for (auto& [f, size] : files) {
+        int64_t now = f->size();
+        if (now < 0) return Result::kIo;
+        if (static_cast<uint64_t>(now) > size && !f->truncate(size)) return Result::kIo;
+        if (!f->sync()) return Result::kIo;
+    }
+    return j.truncate(0) && j.sync() ? Result::kOk : Result::kIo;
+}
+
+}  // namespace journal

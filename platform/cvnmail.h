@@ -1,0 +1,375 @@
+// CVNMAIL.DLL: the mail store of the suite: one mailbox per user in the
+// post office, mail folders, the records in which a mail item travels, and
+// the mail calls of the other programs.
+//
+// Inner working
+// -------------
+// Post office. Every world user has a mailbox <PostOffice>\<LOGIN>.MBX
+// (GETCVNPOSTOFFICEPATH). While the workstation is undocked (CVNDOCKSTATUS
+// -1) the signed-in user's own mailbox is <LocalGroup>\<LOGIN>.MBX, and a
+// sent item is queued in its Outbox instead of being delivered. Mailbox and
+// folder files are record logs with a rollback journal beside them
+// (platform/cvnmail/logfile.h describes the format; the journal is
+// common/journal.h). Every call that changes a file takes the file's write
+// lock once, journals, and commits once; a reader takes the same lock, so
+// it sees whole changes only; the next caller rolls back a change that a
+// killed process left.
+//
+// Items. An Inbox or Outbox item is named by a key text that stays the same
+// while the item lives: "MAIL:" (Inbox), "SENT:" (kept copies) or "CVNWIN:"
+// (queued items) and eight hex digits of the item's number in the mailbox.
+// A walk (NEXT_INBOXITEM, NEXT_OUTBOXITEM) goes by that number, so it
+// resumes after a key that was deleted meanwhile and never skips or repeats
+// a live item. Every item carries a 16-byte identity (kept by the store in
+// the header); a mailbox holds each identity at most once, and remembers the
+// identities of the last 256 items deleted from its Inbox.
+//
+// Sending. SEND_MAILITEM stamps the signed-in user as sender and gives
+// every To, Cc and Bcc addressee, and every member of a named world group
+// (kind 0; flags 0x700 list each member alone as the copy's recipient), a
+// status-3 copy without the Bcc list. The send is written into the sender's
+// mailbox before the first delivery and crossed off after the last; the
+// next opening of the sender's mailbox (OPEN_MAILBOX, or CHECK_MAILBOX)
+// finishes a send that a killed process left. Addressees that cannot be
+// reached are named in a failure notice in the sender's Inbox (result 20).
+// Sending a queued item again after a send whose DEL_OUTBOXITEM never ran
+// delivers nothing twice: the queued item is marked sent.
+//
+// Read modes (READ_INBOXITEM): 0 reads; 5 turns status 3 (new) into 5
+// (received, unread) and hands out the old status; 1 hands out 5 for an
+// item of status 3 or 5 and marks it 4 (read) in the same locked call, so
+// exactly one opener sees it unread. COUNT_UNREADMAIL counts statuses 3 and
+// 5; the count lives in the mailbox's header and changes in the same
+// locked call as the items.
+//
+// Packed records. PACK_ITEMHEADER / PACK_ITEMBODY turn a record in place
+// into the pointer-free form below, UNPACK_* turn it back after checking
+// every offset, count and text against the record's size and the buffer.
+// CHECKSUM_* answer the CRC-32 of the packed record's bytes 0-3 and 8 to
+// its end. Numbers little-endian; offsets count from the record's start
+// (address texts from the entry's start), 0 for none; sub-records lie at
+// offsets that are multiples of 8.
+//   Packed header (fixed part 112 bytes, variable part from 112):
+//     0 4 size; 4 4 check; 8 2 type; 10 2 status; 12 2 receipt; 14 4 date;
+//     18 2 time; 20 16 identity; 36 2 store flags (1 queued item sent);
+//     38 2 0; 40 4 sender entry; 44 2 recipient count; 46 4 first recipient
+//     (the others follow, each at the previous one's offset + its size);
+//     50 4 subject; 54 2 attachment count; 56 4 body key; 60-111 zero.
+//   Packed body (fixed part 96 bytes):
+//     0 4 size; 4 4 check; 8 16 identity; 24 2 Bcc count; 26 4 first Bcc;
+//     30 2 Cc count; 32 4 first Cc; 36 2 attachment count; 38 4 attachment
+//     array; 42 4 text length; 46 4 text part; 50-95 zero.
+//   Text part (24 bytes): 0 2 kind (0 note, else phone message); 2 8 0;
+//     10 4 note text or phone message; 14-23 zero.
+//   Phone message (48 bytes): 0 4 caller; 4 4 company; 8 4 phone number;
+//     12 2 x 4 flags (please call, returned, urgent, will call); 20 4 text;
+//     24-47 zero.
+//   Attachment (48 bytes each): 0 2 kind; 2 2 flags; 4 4 position in the
+//     text; 8 4 data size; 12 4 data; 16 4 file name; 20 4 description;
+//     24-47 zero.
+//   Address entry (32 bytes, then its texts; its size a multiple of 8):
+//     0 2 kind (0 group, 1 sender, 2 recipient); 2 2 flags (256, 0x500,
+//     0x700); 4 4 size; 8 4 world user id or 0; 12 4 name; 16 4 address;
+//     20-31 zero.
+//   Packed item (PACK_MAILITEM, message files, history events): 4 "CMI1",
+//     4 header size H, 4 body size B, 4 CRC-32 of the rest, the packed
+//     header (H bytes), the packed body (B bytes).
+// In memory the same records are the structs below, laid out alike: the
+// fixed part is MAIL_HEADER_FIXED (MAIL_BODY_FIXED ...) bytes whatever the
+// struct's own size, the variable parts at the same offsets.
+//
+// Folders. A folder is the file <file name>.fml (the file name of its
+// MailFolderRecord, a path without extension). It holds the 183-byte
+// folder record byte for byte in its header and the packed header and body
+// records the program adds, keyed by 32-bit numbers. A private folder is
+// shown (FIND_FOLDER) and opened (OPEN_FOLDER) only for its owner, and
+// OPEN_FOLDER compares the record's stored password with the folder's
+// itself (29 when they differ); READ_FOLDERINFO never hands the stored
+// password out. Attachment copies lie beside the folder file.
+//
+// The mail context (CREATE_MAILCONTEXT, in the mail program) registers the
+// DDE service ZMAIL with the topics COMMAND and SYSTEM: an execute on
+// COMMAND reaches the frame as message 1080 (lParam the command text), a
+// poke of "activate", "minimize", "restore", "close", "launch", "play",
+// "record" or "stop" as message 1078 (lParam the word); the item "status"
+// of either topic answers the text of SET_SERVERSTATUS.
+//
+// COMPOSE_MAILITEM (frame, 0, kind 1, 2 or 4) executes "[NewNoteItem()]",
+// "[NewPhoneItem()]" or "[MergeSendNote()]" on a running ZMAIL; when none
+// answers it keeps the string in the user's mailbox for GET_STARTCOMMAND,
+// which hands it out once, and launches program 4.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+enum {
+    MAIL_HEADER_BUFFER = 8192,
+    MAIL_BODY_BUFFER = 0x7FFF,
+    MAIL_HEADER_FIXED = 112,
+    MAIL_BODY_FIXED = 96,
+    MAIL_TEXTPART_FIXED = 24,
+    MAIL_PHONE_FIXED = 48,
+    MAIL_ATTACHMENT_FIXED = 48,
+    MAIL_ADDRESS_FIXED = 32,
+    MAIL_IDENTITY_SIZE = 16,
+    MAIL_KEY_MAX = 127,
+    MAIL_FOLDERRECORD_SIZE = 183,
+    MAIL_FILTER_SIZE = 138,
+    MAIL_SENDSTATUS_SIZE = 93,
+    MAIL_NAME_MAX = 8,
+};
+
+// Item status words.
+enum {
+    MAIL_STATUS_QUEUED = 1,
+    MAIL_STATUS_SENT = 2,
+    MAIL_STATUS_NEW = 3,
+    MAIL_STATUS_READ = 4,
+    MAIL_STATUS_UNREAD = 5,
+};
+
+// Address kinds and flags.
+enum {
+    MAIL_ADDR_GROUP = 0,
+    MAIL_ADDR_SENDER = 1,
+    MAIL_ADDR_RECIPIENT = 2,
+    MAIL_ADDRFLAG_USER = 0x100,
+    MAIL_ADDRFLAG_GROUP = 0x500,
+    MAIL_ADDRFLAG_SEPARATELY = 0x700,
+};
+
+// Views of NEXT_INBOXITEM and NEXT_OUTBOXITEM.
+enum {
+    MAIL_VIEW_ALL = 0,
+    MAIL_VIEW_READ = 1,
+    MAIL_VIEW_UNREAD = 2,
+    MAIL_VIEW_SENT = 3,
+    MAIL_VIEW_UNSENT = 4,
+};
+
+// Results and error codes (GET_MAILERROR, GET_MAILERRORTEXT).
+enum {
+    MAIL_OK = 1,
+    MAIL_ERR_FAILED = 2,        // the store could not be read or written, or no memory
+    MAIL_ERR_NOWORLD = 3,       // nobody is signed in
+    MAIL_ERR_DAMAGED = 4,       // a file or record is damaged
+    MAIL_ERR_BUSY = 5,          // another program kept the mailbox locked
+    MAIL_ERR_NOTFOUND = 6,      // no such item, folder or key
+    MAIL_ERR_ARGUMENT = 7,      // a bad handle, buffer or record
+    MAIL_ERR_NORIGHT = 8,       // the user may not send mail
+    MAIL_ERR_EXISTS = 9,        // a folder of that name exists
+    MAIL_ERR_NOTOWNER = 10,     // a private folder of another user
+    MAIL_ERR_TOOLARGE = 11,     // a record does not fit its buffer
+    MAIL_ERR_DOCKING = 12,      // the docking state does not allow it
+    MAIL_ERR_PARTIAL = 20,      // some addressees were not reached; see the Inbox
+    MAIL_ERR_PASSWORD = 29,     // the folder's password differs
+    MAIL_ERR_NOADDRESSEE = 32,  // the item has no addressee
+};
+
+// An address entry; its texts follow the fixed part inside `size` bytes.
+struct MailAddress {
+    uint16_t kind;
+    uint16_t flags;
+    uint32_t size;
+    int32_t user;
+    char* name;
+    char* address;
+};
+
+struct MailPhoneMessage {
+    char* caller;
+    char* company;
+    char* phone;
+    uint16_t pleaseCall;
+    uint16_t returned;
+    uint16_t urgent;
+    uint16_t willCall;
+    char* text;
+};
+
+struct MailTextPart {
+    uint16_t kind;  // 0 note: `text` is the note text; else a MailPhoneMessage
+    void* text;
+};
+
+struct MailAttachment {
+    uint16_t kind;
+    uint16_t flags;
+    uint32_t position;
+    uint32_t dataSize;
+    void* data;
+    char* fileName;
+    char* description;
+};
+
+struct MailItemHeader {
+    uint32_t size;
+    uint32_t check;
+    uint16_t type;      // 0 note, 1 phone message
+    uint16_t status;
+    uint16_t receipt;
+    int32_t date;
+    int16_t time;
+    uint8_t identity[MAIL_IDENTITY_SIZE];
+    uint16_t storeFlags;
+    MailAddress* sender;
+    uint16_t recipientCount;
+    MailAddress* recipients;
+    char* subject;
+    uint16_t attachmentCount;
+    uint32_t bodyKey;
+};
+
+struct MailItemBody {
+    uint32_t size;
+    uint32_t check;
+    uint8_t identity[MAIL_IDENTITY_SIZE];
+    uint16_t bccCount;
+    MailAddress* bcc;
+    uint16_t ccCount;
+    MailAddress* cc;
+    uint16_t attachmentCount;
+    MailAttachment* attachments;
+    uint32_t textLength;
+    MailTextPart* text;
+};
+
+#ifdef __cplusplus
+static_assert(sizeof(MailItemHeader) <= MAIL_HEADER_FIXED, "header fixed part");
+static_assert(sizeof(MailItemBody) <= MAIL_BODY_FIXED, "body fixed part");
+static_assert(sizeof(MailTextPart) <= MAIL_TEXTPART_FIXED, "text part");
+static_assert(sizeof(MailPhoneMessage) <= MAIL_PHONE_FIXED, "phone message");
+static_assert(sizeof(MailAttachment) <= MAIL_ATTACHMENT_FIXED, "attachment");
+static_assert(sizeof(MailAddress) <= MAIL_ADDRESS_FIXED, "address entry");
+#endif
+
+// MailViewFilter (138 bytes) and MailFolderRecord (183 bytes) travel as
+// bytes in their fixed layouts:
+//   view filter: 0 2 kind (0 none, 1 sender, 2 recipient, 3 date, 4 subject);
+//     2 4 start day; 6 4 end day (0 the start day alone); 10 128 text.
+//   folder record: 0 8 zero; 8 2 private flag; 10 9 owner; 19 64
+//     description; 83 2 password length; 85 17 stored password; 102 81 file
+//     name without extension.
+//   send status entry (93 bytes): 0 2 result (preset 20; 1 when the
+//     addressee was reached); 2 2 list (0 To, 1 Cc, 2 Bcc); 4 89 name.
+
+#ifdef _WIN32
+#include <windows.h>
+
+typedef uint32_t HMAILBOX;
+typedef uint32_t HMAILFOLDER;
+typedef uint32_t HMAILCONTEXT;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Post office.
+HMAILBOX WINAPI OPEN_MAILBOX(HWND window);
+void WINAPI CLOSE_MAILBOX(HMAILBOX mailbox);
+int WINAPI COUNT_UNREADMAIL(HMAILBOX mailbox);  // -1 on an error
+LPCSTR WINAPI GET_MAILUSER(void);               // 0 when nobody is signed in
+int WINAPI GET_MAILERROR(void);
+LPCSTR WINAPI GET_MAILERRORTEXT(int code);      // 0: the last error
+void WINAPI SET_SERVERSTATUS(LPCSTR text);
+// Slots 0-255. Text slots: 9, 10, 40-54, 57, 58, 67 (at most 255
+// characters); the others hold 32-bit numbers. With a buffer the slot's
+// text (a number as decimal) is copied and its length answered; without,
+// the slot's number (a text slot's leading number) is answered.
+LONG WINAPI GET_MAILSETTING(int slot, LPSTR buffer, int maximum);
+BOOL WINAPI SET_MAILSETTING(int slot, LPARAM value);  // a number or an LPCSTR
+int WINAPI CHECK_MAILBOX(HMAILBOX mailbox);             // 98: finishes left sends; their count
+BOOL WINAPI COMPACT_MAILBOX(HMAILBOX mailbox);          // 99: drops the space of deleted items
+BOOL WINAPI SET_MAILPROGRAM(int flag);                  // 146
+BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT reserved);  // 148: bit 0 writes without syncing
+
+// Address entries.
+UINT WINAPI MAKE_ADDRESS(UINT kind, UINT flags, LPCSTR name, LPCSTR address, MailAddress* out, UINT room);
+UINT WINAPI GET_ADDRESSSIZE(const MailAddress* entry);
+MailAddress* WINAPI NEXT_ADDRESS(MailAddress* entry);
+BOOL WINAPI PACK_ADDRESS(MailAddress* entry);
+BOOL WINAPI UNPACK_ADDRESS(MailAddress* entry, UINT capacity);
+UINT WINAPI GET_SENDERSIZE(void);
+UINT WINAPI GET_SENDER(MailAddress* out, UINT room);  // the signed-in user as sender entry
+
+// Records.
+BOOL WINAPI PACK_ITEMHEADER(MailItemHeader* header);
+BOOL WINAPI UNPACK_ITEMHEADER(MailItemHeader* header, UINT capacity);
+BOOL WINAPI PACK_ITEMBODY(MailItemBody* body);
+BOOL WINAPI UNPACK_ITEMBODY(MailItemBody* body, UINT capacity);
+DWORD WINAPI CHECKSUM_ITEMHEADER(const MailItemHeader* packed);
+DWORD WINAPI CHECKSUM_ITEMBODY(const MailItemBody* packed);
+DWORD WINAPI GET_PACKEDSIZE(const MailItemHeader* header, const MailItemBody* body);
+DWORD WINAPI PACK_MAILITEM(const MailItemHeader* header, const MailItemBody* body, void* out, DWORD room);
+BOOL WINAPI UNPACK_MAILITEM(const void* packed, DWORD size, MailItemHeader** header, MailItemBody** body);
+void WINAPI FREE_UNPACKEDMAIL(const void* packed);
+BOOL WINAPI MATCH_VIEWFILTER(const MailItemHeader* header, const void* filter);
+
+// Inbox and Outbox. Keys handed out stay valid until the next call of the
+// same mailbox that hands out a key.
+LPCSTR WINAPI NEXT_INBOXITEM(HMAILBOX mailbox, LPCSTR previous, UINT view, const void* filter);
+LPCSTR WINAPI NEXT_OUTBOXITEM(HMAILBOX mailbox, LPCSTR previous, UINT view, const void* filter);
+BOOL WINAPI READ_INBOXITEM(HMAILBOX mailbox, LPCSTR key, UINT mode, MailItemHeader* header, UINT headerSize,
+                           MailItemBody* body, UINT bodySize);
+BOOL WINAPI READ_OUTBOXITEM(HMAILBOX mailbox, LPCSTR key, UINT mode, MailItemHeader* header, UINT headerSize,
+                            MailItemBody* body, UINT bodySize);
+BOOL WINAPI DEL_INBOXITEM(HMAILBOX mailbox, LPCSTR key);
+BOOL WINAPI DEL_OUTBOXITEM(HMAILBOX mailbox, LPCSTR key);
+int WINAPI SEND_MAILITEM(HMAILBOX mailbox, MailItemHeader* header, UINT headerSize, const MailItemBody* body,
+                         UINT bodySize, void* status, DWORD reserved);
+int WINAPI SEND_NOTICE(HMAILBOX mailbox, MailItemHeader* header, UINT headerSize, const MailItemBody* body,
+                       UINT bodySize, void* status, DWORD reserved);
+LPCSTR WINAPI SAVE_SENTITEM(HMAILBOX mailbox, const MailItemHeader* header, UINT headerSize,
+                            const MailItemBody* body, UINT bodySize);
+LPCSTR WINAPI ADD_OUTBOXITEM(HMAILBOX mailbox, const MailItemHeader* header, UINT headerSize,
+                             const MailItemBody* body, UINT bodySize, void* status);
+int WINAPI DOCK_MAIL(HMAILBOX mailbox, UINT option, BOOL inbox, BOOL outbox);
+int WINAPI UNDOCK_MAIL(HMAILBOX mailbox, UINT option, BOOL inbox, BOOL outbox);
+int WINAPI COUNT_INTERFACES(HMAILBOX mailbox);
+int WINAPI COUNT_SENDINTERFACES(HMAILBOX mailbox);
+
+// Folders. `record` is a 183-byte MailFolderRecord.
+HMAILFOLDER WINAPI CREATE_FOLDER(void* record, UINT reserved);
+int WINAPI READ_FOLDERINFO(void* record);  // 1 private, 0 public, -1 error
+BOOL WINAPI WRITE_FOLDERINFO(HMAILFOLDER folder, void* record, UINT fillBack);
+HMAILFOLDER WINAPI OPEN_FOLDER(void* record, UINT reserved);
+BOOL WINAPI FIND_FOLDER(LPCSTR name, LPCSTR user, LPSTR description, int maximum);
+DWORD WINAPI NEXT_FOLDERITEM(HMAILFOLDER folder, UINT part, DWORD previous);
+BOOL WINAPI READ_FOLDERITEM(HMAILFOLDER folder, UINT part, DWORD key, void* buffer, UINT size);
+DWORD WINAPI ADD_FOLDERITEM(HMAILFOLDER folder, UINT part, const void* record, UINT size);
+BOOL WINAPI DEL_FOLDERITEM(HMAILFOLDER folder, UINT part, DWORD key);
+void WINAPI CLOSE_FOLDER(HMAILFOLDER folder);
+BOOL WINAPI DELETE_FOLDER(HMAILFOLDER folder, UINT reserved);  // also releases the handle
+
+// Attachment files of bodies written into folders.
+int WINAPI COUNT_ATTACHFILES(const MailAttachment* attachments, UINT count);
+BOOL WINAPI COPY_ATTACHFILES(const MailItemBody* body, void* block, UINT size, UINT r1, UINT r2, LPCSTR directory);
+BOOL WINAPI DEL_ATTACHCOPIES(void* block, UINT size);
+BOOL WINAPI DEL_ATTACHFILES(const MailAttachment* attachments, UINT count, UINT reserved);
+int WINAPI SET_ATTACHDIR(LPCSTR directory, MailAttachment* attachments, UINT count);
+
+// File dialogs: filter text of `count` pairs of this library's text ids
+// (662-685, 707, 708), valid until FREE_FILEFILTER; the help callback of
+// the dialog blocks (help data: a help stack of CVNTOOLS).
+LPCSTR WINAPI MAKE_FILEFILTER(UINT count, const UINT* ids);
+void WINAPI FREE_FILEFILTER(void);
+BOOL CALLBACK MAIL_DLGHOOK(DWORD helpData);
+
+// The mail program's context and the other programs' calls.
+HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame);
+void WINAPI DESTROY_MAILCONTEXT(HMAILCONTEXT context);
+LPCSTR WINAPI GET_STARTCOMMAND(void);
+BOOL WINAPI COMPOSE_MAILITEM(HWND frame, UINT reserved, UINT kind);
+BOOL WINAPI SET_MACRORECORDING(BOOL on);
+BOOL WINAPI SET_MACROPLAYING(BOOL on);
+BOOL WINAPI GET_MACRORECORDING(void);
+// Ordinal 64: names separated by NUL and ended by an empty name; a note
+// from the signed-in user to each; 1 when every name was reached.
+int WINAPI SEND_NOTELIST(LPCSTR names, LPCSTR subject, LPCSTR body);
+typedef int(WINAPI* MailNoteListProc)(LPCSTR names, LPCSTR subject, LPCSTR body);
+
+#ifdef __cplusplus
+}
+#endif
+#endif  // _WIN32

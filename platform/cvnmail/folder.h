@@ -1,0 +1,72 @@
+// A mail folder: the file <file name>.fml, a record log (logfile.h,
+// signature "CVNMAIL FML 1") whose owner area holds the 183-byte folder
+// record byte for byte (bytes 0-182) and the next key (184, 4 bytes).
+// Records: 1 item: 0 4 key; 4 1 part (0 header, 1 body); 5 3 zero; 8 the
+//   record's bytes as added (a packed header or body, checked on adding);
+//   3 delete: 0 4 key.
+// Invariants: keys are unique, nonzero and rise; an item's bytes decode as
+//   the packed record of its part.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "platform/cvnmail.h"
+#include "platform/cvnmail/logfile.h"
+
+namespace mail {
+
+struct FolderRec {
+    using Reserved = codec::Field<0, 8>;
+    using Private = codec::Field<8, 2>;
+    using Owner = codec::Field<10, 9>;
+    using Description = codec::Field<19, 64>;
+    using PasswordLength = codec::Field<83, 2>;
+    using Password = codec::Field<85, 17>;
+    using FileName = codec::Field<102, 81>;
+    static constexpr size_t kSize = codec::end_of<FileName>;
+};
+static_assert(FolderRec::kSize == MAIL_FOLDERRECORD_SIZE);
+
+using FolderBytes = std::array<uint8_t, FolderRec::kSize>;
+
+// Path of a folder file from the record's file name ("" when it has none).
+std::string FolderPath(const uint8_t* record);
+// The two stored passwords match (length and bytes).
+bool SamePassword(const uint8_t* a, const uint8_t* b);
+
+class Folder {
+public:
+    // Makes the folder file; MAIL_ERR_EXISTS when it is there.
+    int create(const std::string& path, const FolderBytes& record);
+    int open(const std::string& path);
+    void set_durable(bool on) { log_.set_durable(on); }
+    const std::string& path() const { return log_.path(); }
+
+    int info(FolderBytes* out);
+    int set_info(const FolderBytes& record);
+    // Next key of the part after `previous` (0: the first); 0 at the end.
+    int next(unsigned part, uint32_t previous, uint32_t* key);
+    int read(unsigned part, uint32_t key, std::vector<uint8_t>* out);
+    int add(unsigned part, const uint8_t* data, size_t n, uint32_t* key);
+    int remove(unsigned part, uint32_t key);
+    void close() { log_.close(); }
+
+private:
+    struct Entry {
+        uint8_t part = 0;
+        uint32_t at = 0, size = 0, recordBytes = 0;
+    };
+    void reset() { items_.clear(); }
+    bool apply(uint16_t kind, const uint8_t* p, size_t n, uint32_t at);
+    std::vector<LogRecord> snapshot();
+
+    LogFile log_;
+    std::map<uint32_t, Entry> items_;
+};
+
+}  // namespace mail

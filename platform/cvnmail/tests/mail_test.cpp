@@ -1,0 +1,276 @@
+// CVNMAIL.DLL under Wine: two users at once, killed senders, the note list
+// of ordinal 64 and the hand-offs to the mail program. The three tests that
+// read other users' Inboxes by signing in again within this process stall
+// under Wine and are disabled until that is found (the same cases run
+// natively in cvnmail_logic_tests).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "platform/cvnmail.h"
+#include "platform/cvnworld.h"
+#include "testsupport/installation.h"
+
+namespace {
+
+std::string ProgramDir() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, p.find_last_of('\\'));
+}
+
+class Process {
+public:
+    explicit Process(const std::string& command, const std::string& dir = "") {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string line = command;
+        ok_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             dir.empty() ? nullptr : dir.c_str(), &si, &pi_) != 0;
+    }
+    ~Process() {
+        if (!ok_) return;
+        if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 9);
+        WaitForSingleObject(pi_.hProcess, 10000);
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+    }
+    bool ok() const { return ok_; }
+    HANDLE handle() const { return pi_.hProcess; }
+    // Dispatches this thread's messages while waiting; the exit code or -1.
+    int Wait(DWORD ms) {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            DWORD r = MsgWaitForMultipleObjects(1, &pi_.hProcess, FALSE, 50, QS_ALLINPUT);
+            if (r == WAIT_OBJECT_0) {
+                DWORD code = 0;
+                GetExitCodeProcess(pi_.hProcess, &code);
+                return static_cast<int>(code);
+            }
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        }
+        return -1;
+    }
+    void Kill() {
+        TerminateProcess(pi_.hProcess, 9);
+        WaitForSingleObject(pi_.hProcess, 10000);
+    }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+    bool ok_ = false;
+};
+
+alignas(8) uint8_t g_header[MAIL_HEADER_BUFFER];
+
+// Subjects (with their senders) of a user's Inbox, read as that user
+// through the library; the process's own sign-in is put back afterwards.
+std::map<std::string, int> Inbox(testsupport::Installation& inst, const std::string& login,
+                                 const std::string& back) {
+    std::map<std::string, int> out;
+    bool wasIn = CURRENT_USER() != 0;
+    while (CURRENT_USER() != 0) DESTROYWORLD(nullptr);
+    inst.SignInAs(login);
+    EXPECT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    HMAILBOX mb = OPEN_MAILBOX(nullptr);
+    EXPECT_NE(mb, 0u) << login;
+    auto* h = reinterpret_cast<MailItemHeader*>(g_header);
+    std::vector<std::string> keys;
+    for (LPCSTR k = NEXT_INBOXITEM(mb, nullptr, 0, nullptr); k; k = NEXT_INBOXITEM(mb, keys.back().c_str(), 0, nullptr))
+        keys.push_back(k);
+    int unread = 0;
+    for (const std::string& k : keys) {
+        EXPECT_TRUE(READ_INBOXITEM(mb, k.c_str(), 0, h, sizeof g_header, nullptr, 0));
+        ++out[std::string(h->subject ? h->subject : "") + " from " + (h->sender && h->sender->name ? h->sender->name : "")];
+        unread += h->status == MAIL_STATUS_NEW || h->status == MAIL_STATUS_UNREAD;
+    }
+    EXPECT_EQ(COUNT_UNREADMAIL(mb), unread) << login << ": stored unread count differs from a recount";
+    CLOSE_MAILBOX(mb);
+    DESTROYWORLD(nullptr);
+    inst.SignInAs(back);
+    if (wasIn) {
+        EXPECT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    }
+    return out;
+}
+
+class MailTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* u : {"SAM", "ANNA", "BERT", "CARL", "DORA", "EVE", "A", "B", "C"})
+            ids_[u] = inst_.AddUser(u, std::string(u) + " Full", testsupport::AllRights());
+        inst_.AddGroup("TEAM", "The team", {ids_["DORA"], ids_["EVE"]});
+    }
+    void SignIn(const std::string& login) {
+        inst_.SignInAs(login);
+        ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+        signedIn_ = true;
+    }
+    void TearDown() override {
+        if (signedIn_) DESTROYWORLD(nullptr);
+    }
+    testsupport::Installation inst_;
+    std::map<std::string, int32_t> ids_;
+    bool signedIn_ = false;
+};
+
+TEST_F(MailTest, DISABLED_TwoUsersSendAnswerAndDeleteAtTheSameTime) {
+    const int kNotes = 200;
+    std::string outA = inst_.root() + "\\a.txt", outB = inst_.root() + "\\b.txt";
+    inst_.SignInAs("A");
+    Process a("mailpeer.exe notes B " + std::to_string(kNotes) + " " + outA);
+    inst_.SignInAs("B");
+    Process b("mailpeer.exe notes A " + std::to_string(kNotes) + " " + outB);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(a.Wait(280000), 0);
+    EXPECT_EQ(b.Wait(280000), 0);
+    for (auto [me, other, out] : {std::tuple{"A", "B", outA}, std::tuple{"B", "A", outB}}) {
+        std::ifstream in(out);
+        std::string line;
+        std::multiset<std::string> kept, all;
+        while (std::getline(in, line)) {
+            EXPECT_NE(line.rfind("bad", 0), 0u) << me << ": " << line;
+            std::string subject = line.substr(line.find(' ') + 1);
+            all.insert(subject);
+            if (line.rfind("kept ", 0) == 0) kept.insert(subject + " from " + other);
+        }
+        // Every note and every answer reached its Inbox exactly once.
+        std::multiset<std::string> expected;
+        for (int i = 0; i < kNotes; ++i) {
+            expected.insert(std::string(other) + "-" + std::to_string(i));
+            expected.insert(std::string("RE: ") + me + "-" + std::to_string(i));
+        }
+        EXPECT_EQ(all, expected) << me;
+        std::map<std::string, int> box = Inbox(inst_, me, "SAM");
+        EXPECT_EQ(box.size(), kept.size()) << me;
+        for (auto& [subject, n] : box) EXPECT_EQ(n, 1) << me << ": " << subject;
+    }
+}
+
+TEST_F(MailTest, DISABLED_AKilledSenderLosesOrDoublesNothing) {
+    SignIn("SAM");
+    std::mt19937 rng(5);
+    const std::vector<std::string> recipients = {"ANNA", "BERT", "CARL", "DORA", "EVE"};
+    for (int round = 0; round < 20; ++round) {
+        {
+            Process p("mailpeer.exe kill");
+            ASSERT_TRUE(p.ok());
+            Sleep(150 + rng() % 600);
+            p.Kill();
+        }
+        // The next opening of the sender's mailbox finishes the send.
+        HMAILBOX mb = OPEN_MAILBOX(nullptr);
+        ASSERT_NE(mb, 0u) << GET_MAILERRORTEXT(0);
+        EXPECT_EQ(CHECK_MAILBOX(mb), 0);
+        CLOSE_MAILBOX(mb);
+        std::map<std::string, std::map<std::string, int>> boxes;
+        std::set<std::string> seen;
+        for (const std::string& u : recipients) {
+            boxes[u] = Inbox(inst_, u, "SAM");
+            for (auto& [s, n] : boxes[u]) seen.insert(s);
+        }
+        ASSERT_FALSE(seen.empty());
+        for (const std::string& s : seen)
+            for (const std::string& u : recipients) ASSERT_EQ(boxes[u][s], 1) << "round " << round << ": " << s << " in " << u;
+    }
+}
+
+TEST_F(MailTest, DISABLED_TheNoteListOfOrdinal64ReachesEachInboxOnce) {
+    SignIn("SAM");
+    HMODULE lib = LoadLibraryA("CVNMAIL.DLL");
+    ASSERT_NE(lib, nullptr);
+    auto send = reinterpret_cast<MailNoteListProc>(reinterpret_cast<void*>(GetProcAddress(lib, MAKEINTRESOURCEA(64))));
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send("A\0B\0C\0", "Delegated appointment", "Monday 9:00"), 1);
+    for (const char* u : {"A", "B", "C"})
+        EXPECT_EQ(Inbox(inst_, u, "SAM"), (std::map<std::string, int>{{"Delegated appointment from SAM", 1}})) << u;
+    EXPECT_EQ(send("A\0NOBODY\0", "x", "y"), 0) << "a name that is no user is not reached";
+    EXPECT_EQ(GET_MAILERROR(), MAIL_ERR_PARTIAL);
+    FreeLibrary(lib);
+}
+
+TEST_F(MailTest, ComposeWithoutTheMailProgramKeepsTheCommandAndLaunchesIt) {
+    // A program directory of its own, with a stand-in ZMAIL.EXE.
+    std::string dir = inst_.root() + "\\bin";
+    std::filesystem::create_directories(dir);
+    for (auto& e : std::filesystem::directory_iterator(ProgramDir())) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".DLL" || ext == ".dll") std::filesystem::copy_file(e.path(), dir + "\\" + e.path().filename().string());
+    }
+    std::filesystem::copy_file(ProgramDir() + "\\mailpeer.exe", dir + "\\mailpeer.exe");
+    std::filesystem::copy_file(ProgramDir() + "\\mailpeer.exe", dir + "\\ZMAIL.EXE");
+    std::string out = inst_.root() + "\\start.txt";
+    SetEnvironmentVariableA("MAILPEER_OUT", out.c_str());
+    inst_.SignInAs("SAM");
+    Process p("\"" + dir + "\\mailpeer.exe\" compose", dir);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.Wait(60000), 0);
+    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) Sleep(50);
+    Sleep(200);
+    std::ifstream in(out);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "[NewNoteItem()]");
+    EXPECT_EQ(second, "(none)") << "the start command is handed out once";
+    SetEnvironmentVariableA("MAILPEER_OUT", nullptr);
+}
+
+struct Seen {
+    std::vector<std::pair<UINT, std::string>> messages;
+};
+
+LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 1080 || m == 1078) {
+        auto* seen = reinterpret_cast<Seen*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+        seen->messages.emplace_back(m, reinterpret_cast<const char*>(lp));
+        return 1;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(MailTest, TheMailContextHandsExecutesAndPokesToTheFrame) {
+    SignIn("SAM");
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "MailTestFrame";
+    RegisterClassA(&wc);
+    HWND frame = CreateWindowA("MailTestFrame", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    Seen seen;
+    SetWindowLongPtrA(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
+    HMAILCONTEXT ctx = CREATE_MAILCONTEXT(wc.hInstance, frame);
+    ASSERT_NE(ctx, 0u);
+    {
+        Process client("DDECLIENT.EXE ZMAIL COMMAND \"execute [MailMerge()][FileClose()]\" \"poke activate 1\"");
+        ASSERT_TRUE(client.ok());
+        EXPECT_EQ(client.Wait(60000), 0);
+    }
+    {
+        inst_.SignInAs("SAM");
+        Process compose("mailpeer.exe compose");
+        ASSERT_TRUE(compose.ok());
+        EXPECT_EQ(compose.Wait(60000), 0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(20);
+    }
+    std::vector<std::pair<UINT, std::string>> expected = {
+        {1080, "[MailMerge()][FileClose()]"}, {1078, "activate"}, {1080, "[NewNoteItem()]"}};
+    EXPECT_EQ(seen.messages, expected);
+    DESTROY_MAILCONTEXT(ctx);
+    DestroyWindow(frame);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/bytecodec.h"
+#include "platform/cvnmail/folder.h"
+#include "platform/cvnmail/mailbox.h"
+#include "platform/cvnmail/tests/fakeworld.h"
+
+using namespace mail;
+using mailtest::Keys;
+using mailtest::Note;
+
+namespace {
+
+Header WithIdentity(Header h, uint8_t tag) {
+    h.identity[0] = tag;
+    h.identity[1] = 0x5A;
+    return h;
+}
+
+TEST(Mailbox, KeysStayAndAWalkResumesAfterADeletedKey) {
+    mailtest::TempDir dir;
+    Mailbox mb;
+    ASSERT_EQ(mb.open(dir.file("ANNA.MBX"), true), MAIL_OK);
+    std::vector<std::string> keys;
+    for (uint8_t i = 1; i <= 5; ++i) {
+        auto [h, b] = Note({"ANNA"}, "n" + std::to_string(i));
+        std::string key;
+        ASSERT_EQ(mb.add(kInbox, WithIdentity(h, i), b, &key), MAIL_OK);
+        keys.push_back(key);
+        EXPECT_EQ(key.rfind("MAIL:", 0), 0u);
+    }
+    // The same identity is held once.
+    auto [h, b] = Note({"ANNA"}, "again");
+    std::string dup;
+    EXPECT_EQ(mb.add(kInbox, WithIdentity(h, 3), b, &dup), MAIL_ERR_EXISTS);
+    EXPECT_EQ(dup, keys[2]);
+    // A walker at key 2 goes on after key 2 was deleted, and meets 3-5 once.
+    ASSERT_EQ(mb.remove(kInbox, keys[1]), MAIL_OK);
+    std::string next;
+    ASSERT_EQ(mb.next(kInbox, keys[1], 0, nullptr, &next), MAIL_OK);
+    EXPECT_EQ(next, keys[2]);
+    EXPECT_EQ(Keys(mb), (std::vector<std::string>{keys[0], keys[2], keys[3], keys[4]}));
+    // Compaction keeps every key and hands out no number twice.
+    ASSERT_EQ(mb.remove(kInbox, keys[4]), MAIL_OK);
+    ASSERT_EQ(mb.compact(), MAIL_OK);
+    EXPECT_EQ(Keys(mb), (std::vector<std::string>{keys[0], keys[2], keys[3]}));
+    std::string fresh;
+    ASSERT_EQ(mb.add(kInbox, WithIdentity(h, 9), b, &fresh), MAIL_OK);
+    EXPECT_GT(fresh, keys[4]);
+    // Another opener of the same file sees the same.
+    Mailbox other;
+    ASSERT_EQ(other.open(dir.file("ANNA.MBX"), false), MAIL_OK);
+    EXPECT_EQ(Keys(other), Keys(mb));
+}
+
+TEST(Mailbox, ReadModesViewsAndTheUnreadCount) {
+    mailtest::TempDir dir;
+    Mailbox mb, other;
+    ASSERT_EQ(mb.open(dir.file("B.MBX"), true), MAIL_OK);
+    ASSERT_EQ(other.open(dir.file("B.MBX"), false), MAIL_OK);
+    std::vector<std::string> keys;
+    for (uint8_t i = 1; i <= 3; ++i) {
+        auto [h, b] = Note({"B"}, "n");
+        std::string key;
+        ASSERT_EQ(mb.add(kInbox, WithIdentity(h, i), b, &key), MAIL_OK);
+        keys.push_back(key);
+    }
+    auto unread = [&](Mailbox& m) {
+        int n = -1, r = 0, in = 0, out = 0;
+        EXPECT_EQ(m.unread(&n), MAIL_OK);
+        m.recount(&r, &in, &out);
+        EXPECT_EQ(n, r) << "stored count differs from a recount";
+        return n;
+    };
+    EXPECT_EQ(unread(other), 3);
+    Header h;
+    Body b;
+    // Mode 5: 3 becomes 5 and the old status is handed out; still unread.
+    ASSERT_EQ(mb.read(kInbox, keys[0], 5, &h, &b), MAIL_OK);
+    EXPECT_EQ(h.status, MAIL_STATUS_NEW);
+    ASSERT_EQ(mb.read(kInbox, keys[0], 0, &h, &b), MAIL_OK);
+    EXPECT_EQ(h.status, MAIL_STATUS_UNREAD);
+    EXPECT_EQ(unread(other), 3);
+    // Mode 1: exactly one opener sees it unread.
+    ASSERT_EQ(other.read(kInbox, keys[0], 1, &h, &b), MAIL_OK);
+    EXPECT_EQ(h.status, MAIL_STATUS_UNREAD);
+    ASSERT_EQ(mb.read(kInbox, keys[0], 1, &h, &b), MAIL_OK);
+    EXPECT_EQ(h.status, MAIL_STATUS_READ);
+    EXPECT_EQ(unread(mb), 2);
+    EXPECT_EQ(Keys(mb, kInbox, MAIL_VIEW_READ), (std::vector<std::string>{keys[0]}));
+    EXPECT_EQ(Keys(mb, kInbox, MAIL_VIEW_UNREAD), (std::vector<std::string>{keys[1], keys[2]}));
+    ASSERT_EQ(other.remove(kInbox, keys[1]), MAIL_OK);
+    EXPECT_EQ(unread(mb), 1);
+    EXPECT_EQ(mb.read(kInbox, keys[1], 0, &h, &b), MAIL_ERR_NOTFOUND);
+    // Settings slots: numbers and texts.
+    ASSERT_EQ(mb.set_setting(57, true, 0, "25 20 55"), MAIL_OK);
+    ASSERT_EQ(mb.set_setting(66, false, 1, ""), MAIL_OK);
+    bool text = false;
+    int32_t number = 0;
+    std::string value;
+    ASSERT_EQ(other.get_setting(57, &text, &number, &value), MAIL_OK);
+    EXPECT_TRUE(text);
+    EXPECT_EQ(value, "25 20 55");
+    EXPECT_EQ(other.set_setting(1, true, 0, std::string(300, 'x')), MAIL_ERR_ARGUMENT);
+}
+
+TEST(Folder, ItemsKeysAndTheRecordByteForByte) {
+    mailtest::TempDir dir;
+    FolderBytes rec{};
+    codec::put<FolderRec::Private>(rec.data(), 1);
+    codec::put_text<FolderRec::Owner>(rec.data(), "ANNA");
+    codec::put_text<FolderRec::Description>(rec.data(), "Sales");
+    codec::put_text<FolderRec::FileName>(rec.data(), dir.file("SALES"));
+    Folder f;
+    ASSERT_EQ(f.create(FolderPath(rec.data()), rec), MAIL_OK);
+    Folder again;
+    EXPECT_EQ(again.create(FolderPath(rec.data()), rec), MAIL_ERR_EXISTS);
+    auto [h, b] = Note({"ANNA"}, "kept");
+    std::vector<uint8_t> ph = PackHeader(h), pb = PackBody(b);
+    uint32_t k1 = 0, k2 = 0, k3 = 0;
+    ASSERT_EQ(f.add(1, pb.data(), pb.size(), &k1), MAIL_OK);
+    ASSERT_EQ(f.add(0, ph.data(), ph.size(), &k2), MAIL_OK);
+    ASSERT_EQ(f.add(0, ph.data(), ph.size(), &k3), MAIL_OK);
+    EXPECT_EQ(f.add(0, pb.data(), pb.size(), &k3), MAIL_ERR_DAMAGED) << "a body is no header";
+    uint32_t key = 0;
+    ASSERT_EQ(f.next(0, 0, &key), MAIL_OK);
+    EXPECT_EQ(key, k2);
+    ASSERT_EQ(f.remove(0, k2), MAIL_OK);
+    ASSERT_EQ(f.next(0, k2, &key), MAIL_OK);
+    EXPECT_EQ(key, k3);
+    std::vector<uint8_t> back;
+    ASSERT_EQ(f.read(1, k1, &back), MAIL_OK);
+    EXPECT_EQ(back, pb);
+    EXPECT_EQ(f.read(0, k1, &back), MAIL_ERR_NOTFOUND) << "the body's key is no header key";
+    // The folder file holds the 183-byte record byte for byte.
+    std::ifstream in(FolderPath(rec.data()), std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(file.size(), LogFile::kOwnerOffset + rec.size());
+    EXPECT_TRUE(std::equal(rec.begin(), rec.end(), file.begin() + LogFile::kOwnerOffset));
+}
+
+// Damaged files: each refused with an error within bounded reads.
+TEST(Mailbox, DamagedFilesAreRefused) {
+    mailtest::TempDir dir;
+    const std::string path = dir.file("D.MBX");
+    {
+        Mailbox mb;
+        ASSERT_EQ(mb.open(path, true), MAIL_OK);
+        for (uint8_t i = 1; i <= 2; ++i) {
+            auto [h, b] = Note({"D"}, "n");
+            std::string key;
+            ASSERT_EQ(mb.add(kInbox, WithIdentity(h, i), b, &key), MAIL_OK);
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const uint32_t first = LogFile::kHeaderSize;
+    const uint32_t firstLen = codec::get_u32(good.data(), first + 4);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    auto resealed = [](std::vector<uint8_t>& d) { codec::put_u32(d.data(), 508, journal::Crc32(d.data(), 508)); };
+    const Case cases[] = {
+        {"header checksum", [](auto& d) { d[100] ^= 1; }},
+        {"cut inside the records", [&](auto& d) { d.resize(d.size() - 10); }},
+        {"end past the file", [&](auto& d) { codec::put_u32(d.data(), 24, static_cast<uint32_t>(d.size() + 100)); resealed(d); }},
+        {"record length past end", [&](auto& d) { codec::put_u32(d.data(), first + 4, 0x00FFFFFF); }},
+        {"record payload changed", [&](auto& d) { d[first + 20] ^= 0x40; }},
+        {"record kind 0", [&](auto& d) { codec::put_u16(d.data(), first, 0); }},
+        {"second item reuses the first's number",
+         [&](auto& d) {
+             uint32_t second = first + 12 + firstLen;
+             codec::put_u32(d.data(), second + 12, 1);
+             uint32_t len = codec::get_u32(d.data(), second + 4);
+             codec::put_u32(d.data(), second + 8, journal::Crc32(d.data() + second + 12, len));
+         }},
+        {"item header count too large",
+         [&](auto& d) {
+             codec::put_u16(d.data(), first + 12 + 34 + 44, 500);
+             codec::put_u32(d.data(), first + 8, journal::Crc32(d.data() + first + 12, firstLen));
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.damage(bad);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+        }
+        Mailbox mb;
+        ASSERT_EQ(mb.open(path, false), MAIL_OK);
+        int n = 0;
+        EXPECT_EQ(mb.unread(&n), MAIL_ERR_DAMAGED) << c.what;
+    }
+}
+
+}  // namespace
