@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised and without sanitizers in build/bench and
-# runs the store benchmark: scripts/bench.sh [cards [folder]]
+# Builds the benchmarks optimised and without sanitizers and runs them:
+#   scripts/bench.sh [cards [folder]]
+# the store benchmark natively (build/bench), then the contact program's
+# cards under Wine (build/bench-win; its database stays there between runs).
 # The mail store's: scripts/bench.sh mail [items] [--fast]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,4 +18,19 @@ fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
       -DSUITE_MODULES="common;store;bench" >/dev/null
 cmake --build "$dir" -j4 --target store_bench
-exec "$dir/bin/store_bench" "$@"
+"$dir/bin/store_bench" "$@"
+
+cards=${1:-100000}
+wdir="$root/build/bench-win"
+cmake -S "$root" -B "$wdir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+      -DSUITE_MODULES="common;platform/cvntools;platform/cvnworld;platform/cvnmsg;platform/cvnfile;platform/cvndlg;platform/ctl3d;platform/cvndde;platform/cvnmacro;platform/cvndock;platform/cvnlink;store;platform/cvndb;controls;contact;bench" \
+      >/dev/null
+cmake --build "$wdir" -j4 --target card_bench CVNCTL
+prefix="$wdir/wine-bench"
+mkdir -p "$wdir/data"
+"$root/scripts/wine.sh" "$prefix" start >/dev/null
+status=0
+(cd "$wdir/bin" && "$root/scripts/wine.sh" "$prefix" run ./card_bench.EXE "$cards" "Z:${wdir//\//\\}\\data") || status=$?
+"$root/scripts/wine.sh" "$prefix" stop
+exit $status

@@ -2,8 +2,8 @@
 # Builds the Windows tree and starts a program on a sample installation
 # under Wine: scripts/run.sh [zcontact|zmacro] (the contact program when none
 # is named; the macro manager opens the sample macro). Without a display it
-# runs under Xvfb (display SUITE_XVFB_DISPLAY, default :77) and leaves a
-# screenshot in build/run/screenshot.png.
+# runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
+# 77) and leaves a screenshot in build/run/screenshot.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
@@ -36,7 +36,11 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=${SUITE_XVFB_DISPLAY:-:77}
+  # The first display number from SUITE_DISPLAY_NUMBER (77) on that no X
+  # server holds.
+  n=${SUITE_DISPLAY_NUMBER:-77}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1

@@ -10,8 +10,9 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database, the sample calendar
-# shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
+# the contact program's default database and, as a returning user's
+# workspace would, as its first card at the first record, the sample
+# calendar shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
 # manager's default diary, and the sample macro shared/MACROS/SAMPLE.MAC
 # (MKSAMPLE.EXE --macro), whose folder the profile names as the macro
 # manager's folder of macro files.
@@ -47,8 +48,12 @@ shopt -u nullglob nocaseglob
 # The profile file names the folders relative to itself, so the
 # installation can move as a whole.
 ini=$program/CORVANE.INI
+# The contact program's frame starts at the screen's top-left corner, 1280
+# by 900 (Wine draws a maximised frame at its first size when no window
+# manager runs, as under Xvfb).
 if [ ! -f "$ini" ]; then
   printf '[Installation]\r\nSharedData=..\\shared\r\nLocalData=..\\local\r\n' >"$ini"
+  printf '[Contact Manager]\r\niIsZoomed=0\r\niXpos=0\r\niYpos=0\r\niWidth=1280\r\niHeight=900\r\n' >>"$ini"
 fi
 
 # Sample database, written once; the profile names it as the default.
@@ -60,6 +65,11 @@ if [ ! -f "$sample.CVN" ]; then
 elif ! grep -q '^sDefaultDatabase=' "$ini"; then
   step=--name-default
 fi
+workspace=
+if ! grep -q '^sCard1=' "$ini"; then
+  workspace=--workspace
+  [ -n "$step" ] || step=--name-default
+fi
 if [ -n "$step" ]; then
   if [ -z "$prefix" ]; then
     echo "sample-install: no Wine prefix given, so no sample database" >&2
@@ -67,7 +77,7 @@ if [ -n "$step" ]; then
     echo "sample-install: $bin/MKSAMPLE.EXE is not built, so no sample database" >&2
   else
     CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
-      $step "$(winpath "$sample")" </dev/null \
+      $step $workspace "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
 fi
