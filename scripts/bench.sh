@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and without sanitizers in build/bench and
 # runs the store benchmark: scripts/bench.sh [cards [folder]]
-# The mail store's: scripts/bench.sh mail [items] [--fast]
+# The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"

@@ -85,7 +85,7 @@ Identity KeptIdentity(Identity id) {
 }
 
 HMAILFOLDER NewFolderHandle(std::unique_ptr<Folder> f) {
-    f->set_durable(true);
+    f->set_sync_writes(Lib().po.sync_writes());
     uint32_t h = Lib().nextHandle++;
     Lib().folders[h] = std::move(f);
     return h;
@@ -253,7 +253,7 @@ BOOL WINAPI SET_MAILPROGRAM(int flag) {
 }
 
 BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT) {
-    Lib().po.set_durable((options & 1) == 0);
+    Lib().po.set_sync_off((options & 1) != 0);
     return TRUE;
 }
 

@@ -28,6 +28,7 @@ public:
     Identity new_identity() override;
     int32_t today() override;
     int16_t now() override;
+    bool sync_writes() override;
 };
 
 // A mail context: the DDE service and a hidden window that hands each

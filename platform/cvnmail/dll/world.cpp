@@ -63,6 +63,8 @@ Identity WorldDirectory::new_identity() {
     return id;
 }
 
+bool WorldDirectory::sync_writes() { return GETCVNPROFILEINT("Installation", "iSyncWrites", 0) == 1; }
+
 int32_t WorldDirectory::today() { return TODAY(); }
 int16_t WorldDirectory::now() { return NOW(); }
 
