@@ -21,6 +21,11 @@
 // loses nothing (the journal reaches the system before the file is
 // written), but a power cut may lose the last changes. SET_MAILOPTIONS
 // bit 0 switches flushing off for the process whatever the setting.
+//
+// Handles. A mailbox handle belongs to the user who opened it: while
+// another user is signed in, its calls fail (MAIL_ERR_ARGUMENT). The
+// library keeps mailbox files open only while the program holds a mailbox
+// handle; a call made without one closes what it opened when it ends.
 // OPEN_MAILBOX and COUNT_UNREADMAIL read a mailbox's header alone.
 //
 // Items. An Inbox or Outbox item is named by a key text that stays the same
