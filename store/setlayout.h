@@ -79,7 +79,7 @@ inline bool StoreSetIndexEnabled(const uint8_t* body, int index) {
 
 // Checks a set file's 78 header bytes: signature, one of the versions
 // read, password length.
-inline HeaderStatus StoreSetHeaderCheck(const uint8_t* hdr) {
+inline Result StoreSetHeaderCheck(const uint8_t* hdr) {
     return StoreHeaderCheck(hdr, kStoreShape, kSetSignature, {0x0100, 0x0110, 0x0120, 0x0121});
 }
 

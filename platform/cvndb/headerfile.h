@@ -1,15 +1,17 @@
-// The engine's set file: reads "Z6SET Vers 1.0" and "ZWSET Vers 2.0",
-// writes 2.0 (formats at the top of platform/cvndb.h).
+// The database header in its set file, as the engine keeps it: reads
+// "Z6SET Vers 1.0" (store/setlayout.h) and "ZWSET Vers 2.0", writes 2.0
+// (formats at the top of platform/cvndb.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/bytecodec.h"
 #include "platform/cvndb.h"
 #include "store/env.h"
-#include "store/setfile.h"
+#include "store/setlayout.h"
 
 namespace cvndb {
 
@@ -90,13 +92,11 @@ void IndexFlagsBody(const DbHeader& h, SetBody1& body);
 
 // Reads the set file; kDbOk or a DbError.
 int ReadSetFile(store::StoreEnv& env, const std::string& path, SetFile& out);
-// Writes h as a 2.0 set file with the given password (plain; stored
-// upper-cased and scrambled). Written to a side file and renamed over the
-// old one, so a failed write leaves the old file. store_password, when
-// given, is the password of the store files (it may have 17 characters,
-// one more than the header's slot holds).
-int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h,
-                 const std::string* store_password = nullptr);
+// Writes h as a 2.0 set file whose slot holds password (plain, at most 17
+// characters; stored upper-cased and scrambled) and whose body holds h's
+// restricted password. Written to a side file and renamed over the old
+// one, so a failed write leaves the old file and answers kDbIo.
+int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h, std::string_view password);
 
 void EncodeConfig(const DbHeader& h, uint8_t* body);
 void DecodeConfig(const uint8_t* body, DbHeader& h);

@@ -1,6 +1,6 @@
-// Set file of a database: 1.0 and 2.0 read, 2.0 written. Formats at the
-// top of platform/cvndb.h.
-#include "platform/cvndb/setfile.h"
+// The database header in its set file: 1.0 and 2.0 read, 2.0 written.
+// Formats at the top of platform/cvndb.h.
+#include "platform/cvndb/headerfile.h"
 
 #include <cassert>
 #include <cstring>
@@ -210,9 +210,8 @@ int ReadSetFile(store::StoreEnv& env, const std::string& path, SetFile& out) {
     uint8_t hdr[store::SetFileHeader::kSize];
     if (!f.read_at(0, hdr, sizeof hdr)) return kDbBadFile;
     int64_t size = f.size();
-    bool v1 = store::StoreSetHeaderCheck(hdr) == store::HeaderStatus::kOk;
-    bool v2 = !v1 && store::StoreHeaderCheck(hdr, store::kStoreShape, kSet2Signature, {kSet2Version}) ==
-                         store::HeaderStatus::kOk;
+    bool v1 = !store::StoreSetHeaderCheck(hdr);
+    bool v2 = !v1 && !store::StoreHeaderCheck(hdr, store::kStoreShape, kSet2Signature, {kSet2Version});
     if (!v1 && !v2) return kDbBadFile;
     size_t body_size = v1 ? store::SetFileBody::kSize : Set2Body::kSize;
     if (size < static_cast<int64_t>(sizeof hdr + body_size)) return kDbDamaged;
@@ -255,13 +254,10 @@ int ReadSetFile(store::StoreEnv& env, const std::string& path, SetFile& out) {
     return kDbOk;
 }
 
-int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h,
-                 const std::string* store_password) {
+int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& h, std::string_view password) {
     uint8_t hdr[store::SetFileHeader::kSize] = {};
-    std::string pw(h.password, strnlen(h.password, sizeof h.password));
-    if (pw.size() > h.password_length) pw.resize(h.password_length);
-    if (store_password) pw = *store_password;
-    store::StoredPassword sp = store::StoreMakePassword(pw, store::PasswordCase::kAscii, nullptr, env.builtin_key);
+    store::StoredPassword sp =
+        store::StoreMakePassword(password, store::PasswordCase::kAscii, nullptr, env.builtin_key);
     store::StoreHeaderWrite(hdr, store::kStoreShape, kSet2Signature, sp, kSet2Version);
     std::string desc(h.description, strnlen(h.description, sizeof h.description));
     codec::put_text<store::SetFileHeader::Description>(hdr, desc.substr(0, 40));
@@ -276,7 +272,6 @@ int WriteSetFile(store::StoreEnv& env, const std::string& path, const DbHeader& 
     store::StoreScramblePassword(body.data() + Set2Body::Restricted::offset, rs.size(), env.builtin_key);
     codec::put<Set2Body::RestrictedLength>(body.data(), static_cast<uint32_t>(rs.size()));
     std::fill(rs.begin(), rs.end(), 0);
-    std::fill(pw.begin(), pw.end(), 0);
     store::StoreDataKey(hdr, store::kStoreShape).apply(body.data(), body.size(), store::kScramble);
 
     std::string side = path + ".new";

@@ -1,6 +1,6 @@
-// A "Z6SET Vers 1.0" set file written byte for byte as the converter
-// writes it (template body, scrambled with the password as typed) and how
-// its body maps onto the DbHeader; the flag of CREATE_DB.
+// How a "Z6SET Vers 1.0" set file as the converter writes it (template
+// body, scrambled with the password as typed) maps onto the DbHeader; the
+// flag of CREATE_DB.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,80 +9,15 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/storekey.h"
+#include "converted.h"
 #include "engine_util.h"
 #include "platform/cvndb.h"
-#include "store/env.h"
-#include "store/notes.h"
-#include "store/records.h"
-#include "store/scramble.h"
-#include "store/setfile.h"
 
 using namespace cvndb;
 using enginetest::ScratchDir;
 
 namespace {
-
-// The converter's template body: names, the 28 records of twelve words at
-// 777, notepad names, ten words of 15 at 1661, index flags at 1689.
-std::vector<uint8_t> template_body(uint16_t index_flags) {
-    static const char* const names[37] = {
-        "Company name", "Title", "Contact name", "Street address 1", "Street address 2", "Suburb", "State",
-        "Postcode", "Office", "Facsimile", "Mobile", "Home", "Position", "Department", "Type of business",
-        "Size of business", "Representative", "First contact", "Last contact", "Next contact", "Next visit",
-        "Mail address 1", "Mail address 2", "Mail suburb", "Mail state", "Postcode", "User 1", "User 2",
-        "User 3", "User 4", "User 5", "User 6", "User 7", "User 8", "User 9", "User 10", "User 11"};
-    std::vector<uint8_t> b(1705, 0);
-    for (int i = 0; i < 37; ++i) codec::put_text(b.data(), 21 * static_cast<size_t>(i), 21, names[i]);
-    std::vector<std::vector<uint16_t>> recs = {
-        {1, 33, 2, 4, 3, 18, 6, 8, 7, 3, 0, 0},      {8, 10, 1, 22, 3, 16, 6, 14, 7, 4, 0, 0},
-        {15, 10, 1, 22, 6, 14, 7, 4, 3, 16, 0, 0},   {16, 10, 1, 22, 6, 14, 7, 4, 3, 16, 0, 0},
-        {17, 10, 1, 22, 6, 14, 7, 4, 3, 16, 0, 0},   {26, 10, 1, 22, 3, 16, 24, 14, 25, 4, 0, 0}};
-    for (uint16_t k = 7; k <= 16; ++k)
-        recs.push_back({static_cast<uint16_t>(27 + k - 7), 20, 1, 22, static_cast<uint16_t>(28 + k - 7), 20, 0, 0, 0, 0,
-                        0, 0});
-    for (const auto& r : std::vector<std::vector<uint16_t>>{
-             {37, 20, 1, 22, 36, 20, 0, 0, 0, 0, 0, 0},   {3, 23, 1, 26, 7, 3, 9, 15, 0, 0, 0, 0},
-             {3, 23, 1, 26, 7, 3, 9, 15, 0, 0, 0, 0},     {13, 18, 1, 23, 3, 20, 7, 4, 0, 0, 0, 0},
-             {14, 18, 1, 20, 3, 12, 6, 12, 7, 4, 0, 0},   {18, 15, 3, 20, 1, 28, 7, 4, 0, 0, 0, 0},
-             {19, 15, 1, 20, 6, 12, 7, 4, 3, 16, 0, 0},   {20, 15, 19, 15, 2, 3, 3, 20, 6, 10, 0, 0},
-             {21, 15, 20, 15, 2, 3, 3, 20, 6, 10, 0, 0}})
-        recs.push_back(r);
-    EXPECT_EQ(recs.size(), 25u);  // records 26-28 stay zero
-    for (size_t r = 0; r < recs.size(); ++r)
-        for (size_t w = 0; w < 12; ++w) codec::put_u16(b.data(), 777 + 24 * r + 2 * w, recs[r][w]);
-    for (int n = 0; n < 10; ++n) {
-        codec::put_text(b.data(), 1451 + 21 * static_cast<size_t>(n), 21, "Notepad " + std::to_string(n + 1));
-        codec::put_u16(b.data(), 1661 + 2 * static_cast<size_t>(n), 15);
-    }
-    codec::put_u16(b.data(), 1689, index_flags);
-    return b;
-}
-
-// Stores through the store, the set file as the converter writes it.
-void write_converted(const std::string& base, const std::string& password, uint16_t index_flags) {
-    store::StoreEnv env;
-    std::vector<uint8_t> body = template_body(index_flags);
-    {
-        auto cards = store::CardStore::create(env, base, password);
-        ASSERT_TRUE(cards);
-        auto notes = store::NoteStore::create(env, base, password);
-        ASSERT_TRUE(notes);
-    }
-    std::vector<uint8_t> file(78, 0);
-    std::memcpy(file.data(), "Z6SET Vers 1.0\x1A", 15);
-    if (!password.empty()) {
-        std::memcpy(file.data() + 16, password.data(), password.size());
-        store::StoreScramblePassword(file.data() + 16, password.size(), env.builtin_key);
-        codec::put_u16(file.data(), 33, static_cast<uint16_t>(password.size()));
-        store::StoreScrambleBlock(body.data(), body.size(), file.data() + 16, static_cast<uint16_t>(password.size()),
-                                  store::kScramble);
-    }
-    codec::put_u16(file.data(), 35, 0x0110);
-    codec::put_text(file.data(), 37, 41, "Converted Database");
-    file.insert(file.end(), body.begin(), body.end());
-    ASSERT_EQ(file.size(), 1783u);
-    enginetest::write_all(base + ".CVN", file);
-}
 
 struct Column {
     int field, width;
@@ -147,7 +82,7 @@ TEST(EngineSetFile1, ConverterBodyMapsOntoTheHeader) {
         SCOPED_TRACE(pw);
         ScratchDir dir;
         std::string base = dir.file("CONV");
-        write_converted(base, pw, 0x0801);  // fields 25 and 36
+        enginetest::WriteConverted(base, enginetest::TemplateOldDatabase(0x0801), pw);  // fields 25 and 36
         HDB db = OPEN_DB(base.c_str());
         ASSERT_TRUE(db);
         const DbHeader* h = LOCK_DBHEADER(db);
@@ -170,12 +105,14 @@ TEST(EngineSetFile1, ConverterBodyMapsOntoTheHeader) {
         ASSERT_EQ(WRITE_DBHEADER(db, 1), kDbOk);
         CLOSE_DB(db);
         std::vector<uint8_t> cvn = enginetest::read_all(base + ".CVN");
-        ASSERT_GE(cvn.size(), 16u);
+        ASSERT_GE(cvn.size(), 35u);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(cvn.data()), 14), "ZWSET Vers 2.0");
+        EXPECT_EQ(codec::get_u16(cvn.data(), 33), pw.size());  // a password of 17 characters kept whole
         db = OPEN_DB(base.c_str());
-        ASSERT_TRUE(db);  // the store files open with the password kept
+        ASSERT_TRUE(db);
         h = LOCK_DBHEADER(db);
         EXPECT_EQ(h->password_length, std::min<size_t>(pw.size(), 16));
+        EXPECT_EQ(CHECK_DBPASSWORD(db, pw.substr(0, 16).c_str()), kDbFullAccess);
         for (int n = 0; n < kNotepads; ++n) EXPECT_EQ(h->config.notepads[n].flags, 15) << n;
         expect_layouts(*h);
         expect_indexed(*h, 0x0801);
@@ -219,4 +156,55 @@ TEST(EngineSetFile1, ReadOnlySettingIsStored) {
         delete rec;
     }
     CLOSE_DB(db);
+}
+
+// A standard configuration (.SUP) is a set file under another extension,
+// of either version, with or without a password: the new database takes
+// its configuration and the password and description it is created with.
+TEST(EngineSetFile1, CreateTakesAStandardConfigurationFile) {
+    for (std::string pw : {"", "Cfg"}) {
+        SCOPED_TRACE("password '" + pw + "'");
+        ScratchDir dir;
+        // Version 1.0: the set file bytes the converter writes.
+        std::string sup1 = dir.file("OLDSTYLE.SUP");
+        enginetest::write_all(sup1, enginetest::ConvertedSetFile(enginetest::SampleOldDatabase(), pw, storekey::kDefault));
+        // Version 2.0: a database's set file, changed and written back.
+        std::string sup2 = dir.file("BRANCHES.SUP");
+        {
+            HDB model = CREATE_DB(dir.file("MODEL").c_str(), pw.c_str(), "Model", nullptr, 2, 0);
+            ASSERT_TRUE(model);
+            DbHeader* h = LOCK_DBHEADER(model);
+            std::strcpy(h->config.fields[3].name, "Branch");
+            std::strcpy(h->restricted, "PEEK");
+            h->restricted_length = 4;
+            ASSERT_EQ(WRITE_DBHEADER(model, 1), kDbOk);
+            CLOSE_DB(model);
+            enginetest::write_all(sup2, enginetest::read_all(dir.file("MODEL.CVN")));
+        }
+        struct Case {
+            std::string sup;
+            int field;
+            const char* name;
+        } cases[] = {{sup1, 0, "Firm"}, {sup2, 3, "Branch"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sup);
+            std::string base = dir.file("NEW");
+            HDB db = CREATE_DB(base.c_str(), "Fresh", "From setup", c.sup.c_str(), 1, 0);
+            ASSERT_TRUE(db);
+            CLOSE_DB(db);
+            db = OPEN_DB(base.c_str());
+            ASSERT_TRUE(db);
+            const DbHeader* h = LOCK_DBHEADER(db);
+            EXPECT_STREQ(h->config.fields[c.field].name, c.name);
+            EXPECT_EQ(h->config.level, 1);
+            EXPECT_STREQ(h->description, "From setup");
+            EXPECT_EQ(h->restricted_length, 0);
+            EXPECT_EQ(CHECK_DBPASSWORD(db, "fresh"), kDbFullAccess);
+            if (!pw.empty()) {
+                EXPECT_EQ(CHECK_DBPASSWORD(db, pw.c_str()), kDbRefused);
+            }
+            EXPECT_EQ(CHECK_DBPASSWORD(db, "peek"), kDbRefused);
+            EXPECT_EQ(DISCARD_DB(db), kDbOk);
+        }
+    }
 }
