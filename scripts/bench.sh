@@ -9,7 +9,7 @@ dir="$root/build/bench"
 if [ "${1:-}" = mail ]; then
   shift
   cmake -S "$root" -B "$dir/mail" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
-        -DSUITE_MODULES="common;store;platform/cvnmail;bench" >/dev/null
+        -DSUITE_MODULES="common;store;platform/cvnmail" >/dev/null
   cmake --build "$dir/mail" -j4 --target mail_bench
   exec "$dir/mail/bin/mail_bench" "$@"
 fi
