@@ -3,7 +3,7 @@
 #   scripts/bench.sh [cards [folder]]
 # the store benchmark natively (build/bench), then the contact program's
 # cards under Wine (build/bench-win; its database stays there between runs).
-# The mail store's: scripts/bench.sh mail [items] [--fast]
+# The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
@@ -11,7 +11,7 @@ dir="$root/build/bench"
 if [ "${1:-}" = mail ]; then
   shift
   cmake -S "$root" -B "$dir/mail" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
-        -DSUITE_MODULES="common;store;platform/cvnmail;bench" >/dev/null
+        -DSUITE_MODULES="common;store;platform/cvnmail" >/dev/null
   cmake --build "$dir/mail" -j4 --target mail_bench
   exec "$dir/mail/bin/mail_bench" "$@"
 fi
