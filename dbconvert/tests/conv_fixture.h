@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,35 +26,9 @@
 #include "store/env.h"
 #include "store/scramble.h"
 #include "tools/mkolddb/oldfix.h"
+#include "scratch.h"
 
 namespace convtest {
-
-class Scratch {
-public:
-    Scratch() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("convtest-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    // A folder under it, made when missing.
-    std::string folder(const std::string& name) const {
-        std::filesystem::create_directories(dir_ / name);
-        return path(name);
-    }
-
-private:
-    std::filesystem::path dir_;
-};
-
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 inline void Touch(const std::string& path) { std::ofstream(path, std::ios::binary); }

@@ -11,6 +11,7 @@
 
 #include "common/bytecodec.h"
 #include "conv_fixture.h"
+#include "expect.h"
 #include "dbconvert/convert.h"
 #include "dbconvert/tui/tui.h"
 #include "store/records.h"
@@ -34,24 +35,6 @@ std::vector<uint8_t> Block(uint32_t owner, uint32_t next, uint32_t prev, const s
     codec::put_u32(b.data(), 10, prev);
     std::memcpy(b.data() + 14, text.data(), text.size());
     return b;
-}
-
-// The 41 bytes an old 14 becomes: a line end and the stamp.
-std::string Stamp(int32_t date, uint16_t time, const std::string& name) {
-    std::string s(41, '\0');
-    s[0] = 10;
-    s[1] = 12;
-    codec::put_u32(reinterpret_cast<uint8_t*>(s.data()), 2, static_cast<uint32_t>(date));
-    codec::put_u16(reinterpret_cast<uint8_t*>(s.data()), 6, time);
-    std::memcpy(s.data() + 16, name.data(), name.size());  // user name (8 zeros) before it
-    s[40] = 13;
-    return s;
-}
-
-std::string Lines(size_t length, char letter) {
-    std::string t;
-    while (t.size() < length) t += t.size() + 50 <= length ? std::string(49, letter) + "\n" : std::string(1, letter);
-    return t;
 }
 
 // The card addresses of a converted database in the order of adding.
@@ -96,36 +79,31 @@ TEST_F(ConvTest, SampleNotepadsBecomeChainsWorkedOutByHand) {
 
     const std::vector<uint8_t> ndt = ReadFile(Dest("SAMPLE.NDT"));
     ASSERT_EQ(40u + 12 * 270, ndt.size());
-    const std::string annabel = "Annabel Smithson-Walla";  // 23 read, 22 in a stamp
-    std::string words;
-    for (int i = 0; i < 14; ++i) words += "abcd ";
-    words.back() = 14;  // the blank at column 69
-    words += "abcd abcd ";
+    // Blocks in the order they were taken; each notepad's text is worked
+    // out in expect.h.
+    const auto pads = convtest::SampleNotepads();
     const std::vector<std::vector<uint8_t>> want = {
         // Notepad 1: 255 bytes and the final 0 in one block.
-        Block(card[0], kNone, kNone, Lines(255, 'a') + '\0'),
-        // Notepad 2: two entries in date order, 256 bytes: a block of 256
-        // and one that holds only the final 0.
-        Block(card[0], 580, kNone, Lines(128, 'b') + Lines(128, 'c')),
+        Block(card[0], kNone, kNone, pads[0][0]),
+        // Notepad 2: 256 bytes: a block of 256 and one that holds only the
+        // final 0, linked both ways.
+        Block(card[0], 580, kNone, pads[0][1].substr(0, 256)),
         Block(card[0], kNone, 310, std::string(1, '\0')),
         // Notepad 3: 257 bytes.
-        Block(card[0], 1120, kNone, Lines(257, 'd').substr(0, 256)),
+        Block(card[0], 1120, kNone, pads[0][2].substr(0, 256)),
         Block(card[0], kNone, 850, std::string("d") + '\0'),
-        // Notepad 4: a stamp with date, time and the name cut to 22.
-        Block(card[0], kNone, kNone, Stamp(726010, 600, annabel) + "First call\nWill ring back" + '\0'),
-        // Notepad 5: 80 letters: a 15 before the 78th.
-        Block(card[0], kNone, kNone, std::string(77, 'x') + '\x0F' + "xxx" + '\0'),
-        // Notepad 6: the first blank at column 68 or more becomes 14.
-        Block(card[0], kNone, kNone, words + '\0'),
-        // Notepad 7: an old 15 is a blank.
-        Block(card[0], kNone, kNone, std::string("a b") + '\0'),
-        // Notepad 8: a stamp without date starts the column at 22 + 3 + 1.
-        Block(card[0], kNone, kNone, Stamp(0, 65535, annabel) + std::string(51, 'y') + '\x0F' + std::string(9, 'y') + '\0'),
-        // Bolt, notepad 1: no name and no date: width 0, the 15 before the 78th.
-        Block(card[1], kNone, kNone, Stamp(0, 61, "") + std::string(77, 'z') + '\x0F' + "z" + '\0'),
-        // Bolt, notepad 10.
-        Block(card[1], kNone, kNone, Stamp(726050, 720, "") + "ok" + '\0'),
+        // Notepads 4 to 8 and Bolt's two: one block each.
+        Block(card[0], kNone, kNone, pads[0][3]),
+        Block(card[0], kNone, kNone, pads[0][4]),
+        Block(card[0], kNone, kNone, pads[0][5]),
+        Block(card[0], kNone, kNone, pads[0][6]),
+        Block(card[0], kNone, kNone, pads[0][7]),
+        Block(card[1], kNone, kNone, pads[1][0]),
+        Block(card[1], kNone, kNone, pads[1][9]),
     };
+    EXPECT_EQ(257u, pads[0][2].size() - 1);
+    EXPECT_EQ(convtest::StampBytes(726010, 600, "Annabel Smithson-Walla") + "First call\nWill ring back" + '\0',
+              pads[0][3]);
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(want[i], Unscrambled(ndt, kNoteSlot, 40 + 270 * i, 270)) << "block " << i << " at " << 40 + 270 * i;
 

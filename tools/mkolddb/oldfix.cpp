@@ -304,11 +304,9 @@ Database GeneratedDatabase(int prospects, uint32_t seed) {
             for (uint32_t e = 0; e < entries; ++e) {
                 std::string text;
                 const uint32_t lines = 1 + rnd.next(6);
-                for (uint32_t l = 0; l < lines; ++l) {
-                    if (l) text += '\r';
+                for (uint32_t l = 0; l < lines; ++l)
                     text += std::string("Entry ") + std::to_string(e) + " " + kWords[rnd.next(8)] + " " +
-                            kWords[rnd.next(8)] + " " + std::to_string(rnd.next(100000));
-                }
+                            kWords[rnd.next(8)] + " " + std::to_string(rnd.next(100000)) + '\r';
                 p.notes.push_back({pad, static_cast<int32_t>(726000 + 10 * k + e), static_cast<uint16_t>(480 + e), {},
                                    text});
             }

@@ -5,43 +5,20 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "dbconvert/recmgr/format.h"
 #include "dbconvert/recmgr/recmgr.h"
+#include "dbconvert/tests/scratch.h"
 
 using namespace recmgr;
 
 namespace {
 
-class Scratch {
-public:
-    Scratch() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("recmgrtest-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string file(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
-void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using convtest::ReadFile;
+using convtest::Scratch;
+using convtest::WriteFile;
 
 // Records of 8 to 40 bytes keyed by a 32-bit owner, a 16-bit number and
 // two bytes; byte 8 tells the record apart.
@@ -119,8 +96,8 @@ protected:
             EXPECT_NE(0u, at);
             if (positions) positions->push_back(at);
         }
-        write_bytes(dir.file(name), w.bytes());
-        return dir.file(name);
+        WriteFile(dir.path(name), w.bytes());
+        return dir.path(name);
     }
     Scratch dir;
     RecMgr rm;
@@ -132,7 +109,7 @@ TEST_F(RecMgrTest, OwnerNamesAreCheckedAndNeverStored) {
     RmFileSpec owned = spec_with_key();
     RmSetOwner(owned, {1, 2, 3, 4, 5, 6, 7, 8}, "Secret");
     const std::string path = write(owned, {record(1, 1, "aa", 1)});
-    const std::vector<uint8_t> bytes = read_bytes(path);
+    const std::vector<uint8_t> bytes = ReadFile(path);
     const std::string name = "Secret";
     EXPECT_EQ(bytes.end(), std::search(bytes.begin(), bytes.end(), name.begin(), name.end()));
     const std::string open_path = write(spec_with_key(), {record(1, 1, "aa", 1)}, nullptr, "OPEN.DAT");
@@ -293,7 +270,7 @@ TEST_F(RecMgrTest, PositionBlocksNameOpenFilesOnlyAndStopEndsEverything) {
 
     File other{rm};
     EXPECT_EQ(kRmAccessDenied, other.open(path, "", 0));
-    EXPECT_EQ(kRmFileNotFound, other.open(dir.file("NONE.DAT")));
+    EXPECT_EQ(kRmFileNotFound, other.open(dir.path("NONE.DAT")));
     RmCall noNul;
     char name[4] = {'F', '.', 'D', 'A'};
     noNul.operation = kRmOpen;
@@ -354,12 +331,12 @@ TEST_F(RecMgrTest, DamagedFilesAnswerAStatusAndOpenNothing) {
     cases.push_back({"unknown segment type", changed([](auto& b) { b[H::Segments::offset + 3] = 7; }), kRmIoError});
     cases.push_back({"unknown owner check", changed([](auto& b) { codec::put<H::OwnerCheck>(b.data(), 5); }), kRmIoError});
     for (const Case& k : cases) {
-        write_bytes(dir.file("D.DAT"), k.bytes);
+        WriteFile(dir.path("D.DAT"), k.bytes);
         File f{rm};
-        EXPECT_EQ(k.status, f.open(dir.file("D.DAT"))) << k.what;
+        EXPECT_EQ(k.status, f.open(dir.path("D.DAT"))) << k.what;
         EXPECT_EQ(0u, rm.openFiles()) << k.what;
     }
-    write_bytes(dir.file("D.DAT"), good);
+    WriteFile(dir.path("D.DAT"), good);
     File f{rm};
-    EXPECT_EQ(kRmOk, f.open(dir.file("D.DAT")));
+    EXPECT_EQ(kRmOk, f.open(dir.path("D.DAT")));
 }
