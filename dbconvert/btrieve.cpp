@@ -1,3 +1,4 @@
+// The record manager's start, stop and calls; see dbconvert/btrieve.h.
 #include "dbconvert/btrieve.h"
 
 #include "common/bytecodec.h"

@@ -1,3 +1,4 @@
+// The converter's state: the store key and the error box of its messages.
 #include "dbconvert/conv.h"
 
 #include <cstdio>

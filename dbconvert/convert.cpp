@@ -1,7 +1,14 @@
+// The conversion of one old database; see dbconvert/convert.h. The old
+// records are read one at a time into fixed buffers; a notepad's text goes
+// into its chain as it is converted, 256 bytes at a time.
 #include "dbconvert/convert.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "dbconvert/btrieve.h"
 #include "dbconvert/notetext.h"
@@ -80,7 +87,7 @@ struct Job {
 
     struct OldFile {
         uint8_t position[recmgr::kRmPositionBlockSize] = {};
-        bool open = false;
+        bool isOpen = false;
     };
 
     int open(OldFile& f, const std::string& path, const std::string& password) {
@@ -90,14 +97,14 @@ struct Job {
         auto length = static_cast<uint16_t>(std::min<size_t>(owner.size(), UINT16_MAX));
         const int status = ConvCallBtrieve(c, recmgr::kRmOpen, f.position, owner.data(), length, name.data(),
                                            name.size(), recmgr::kRmReadOnlyMode);
-        f.open = status == recmgr::kRmOk;
+        f.isOpen = status == recmgr::kRmOk;
         return status;
     }
     void close(OldFile& f) {
-        if (!f.open) return;
+        if (!f.isOpen) return;
         uint16_t length = 0;
         ConvCallBtrieve(c, recmgr::kRmClose, f.position, nullptr, length, nullptr, 0, 0);
-        f.open = false;
+        f.isOpen = false;
     }
 
     Conv& c;

@@ -1,5 +1,8 @@
+// Note text and note chains of a converted prospect; the rules are in
+// dbconvert/notetext.h.
 #include "dbconvert/notetext.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "dbconvert/conv.h"
@@ -89,6 +92,7 @@ bool NoteChainWriter::put(uint8_t b) {
         at_ = next;
         used_ = 0;
     }
+    assert(used_ < text_.size());
     text_[used_++] = b;
     return true;
 }

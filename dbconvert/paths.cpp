@@ -1,3 +1,4 @@
+// Paths, drives and program search; see dbconvert/paths.h.
 #include "dbconvert/paths.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The set file and menu file of a converted database; their bytes are
+// described in dbconvert/setfile.h.
 #include "dbconvert/setfile.h"
 
 #include <algorithm>
