@@ -10,7 +10,9 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database.
+# the contact program's default database, and the sample calendar
+# shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
+# manager's default diary.
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
@@ -66,6 +68,15 @@ if [ -n "$step" ]; then
       $step "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
+fi
+
+# Sample calendar, written once; the profile names it as the default diary.
+calendar=$shared/DATA/CORVANE
+if [ ! -f "$calendar.APP" ] && [ -n "$prefix" ] && [ -f "$bin/MKSAMPLE.EXE" ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
+    --calendar "$(winpath "$calendar")" </dev/null \
+    || { echo "sample-install: the sample calendar was not written" >&2; exit 1; }
 fi
 
 echo "sample installation: $install"

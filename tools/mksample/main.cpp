@@ -2,6 +2,7 @@
 //
 //   MKSAMPLE [--default] <database path>    create the sample database
 //   MKSAMPLE --name-default <database path> only name an existing one
+//   MKSAMPLE --calendar <calendar path>     the sample calendar (calendar.h)
 //
 // The path is the database's base path, with or without ".CVN". An
 // existing database is never replaced. --default then names the new
@@ -21,6 +22,7 @@
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "tools/mksample/calendar.h"
 #include "tools/mksample/sample.h"
 
 namespace {
@@ -30,7 +32,8 @@ constexpr char kSection[] = "Contact Manager";
 int Usage() {
     std::fprintf(stderr,
                  "usage: MKSAMPLE [--default] <database path>\n"
-                 "       MKSAMPLE --name-default <database path>\n");
+                 "       MKSAMPLE --name-default <database path>\n"
+                 "       MKSAMPLE --calendar <calendar path>\n");
     return 2;
 }
 
@@ -90,6 +93,9 @@ int NameDefault(const std::string& set) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef MKSAMPLE_CALENDAR
+    if (argc == 3 && std::strcmp(argv[1], "--calendar") == 0) return mksample::CalendarMain(argv[2], LoginName());
+#endif
     bool name_default = false, only_name = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
