@@ -84,9 +84,9 @@ public:
     bool selectDrive(int drive) override {
         if (drive < 1 || drive > kDrives) return false;
         QuietErrors quiet;
-        const std::string spec = root_of(drive).substr(0, 2);
+        const std::string letter = root_of(drive).substr(0, 2);
         char dir[MAX_PATH];
-        return SetCurrentDirectoryA(spec.c_str()) && GetCurrentDirectoryA(sizeof dir, dir) != 0 &&
+        return SetCurrentDirectoryA(letter.c_str()) && GetCurrentDirectoryA(sizeof dir, dir) != 0 &&
                GetDiskFreeSpaceExA(root_of(drive).c_str(), nullptr, nullptr, nullptr);
     }
     bool space(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) override {

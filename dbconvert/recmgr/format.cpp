@@ -34,7 +34,7 @@ uint32_t integer(const uint8_t* p, uint8_t width) {
 }
 }  // namespace
 
-size_t RmFileSpec::keySize() const {
+size_t RmFileShape::keySize() const {
     size_t n = 0;
     for (const RmSegment& s : key) n += s.width;
     return n;
@@ -53,21 +53,21 @@ std::array<uint8_t, 8> RmOwnerDigest(const std::array<uint8_t, 8>& salt, std::st
     return d;
 }
 
-void RmSetOwner(RmFileSpec& spec, const std::array<uint8_t, 8>& salt, std::string_view name) {
-    spec.ownerCheck = name.empty() ? kRmOwnerNone : kRmOwnerDigest;
-    spec.salt = name.empty() ? std::array<uint8_t, 8>{} : salt;
-    spec.digest = name.empty() ? std::array<uint8_t, 8>{} : RmOwnerDigest(salt, name);
+void RmSetOwner(RmFileShape& shape, const std::array<uint8_t, 8>& salt, std::string_view name) {
+    shape.ownerCheck = name.empty() ? kRmOwnerNone : kRmOwnerDigest;
+    shape.salt = name.empty() ? std::array<uint8_t, 8>{} : salt;
+    shape.digest = name.empty() ? std::array<uint8_t, 8>{} : RmOwnerDigest(salt, name);
 }
 
-void RmRecordKey(const RmFileSpec& spec, const uint8_t* record, uint8_t* key) {
-    for (const RmSegment& s : spec.key) {
+void RmRecordKey(const RmFileShape& shape, const uint8_t* record, uint8_t* key) {
+    for (const RmSegment& s : shape.key) {
         std::memcpy(key, record + s.offset, s.width);
         key += s.width;
     }
 }
 
-int RmCompareKeys(const RmFileSpec& spec, const uint8_t* a, const uint8_t* b) {
-    for (const RmSegment& s : spec.key) {
+int RmCompareKeys(const RmFileShape& shape, const uint8_t* a, const uint8_t* b) {
+    for (const RmSegment& s : shape.key) {
         if (s.type == kRmInteger) {
             const uint32_t x = integer(a, s.width), y = integer(b, s.width);
             if (x != y) return x < y ? -1 : 1;
@@ -80,25 +80,25 @@ int RmCompareKeys(const RmFileSpec& spec, const uint8_t* a, const uint8_t* b) {
     return 0;
 }
 
-void RmWriteHeader(uint8_t* hdr, const RmFileSpec& spec, uint32_t count) {
-    assert(!spec.key.empty() && spec.key.size() <= kRmMaxSegments);
+void RmWriteHeader(uint8_t* hdr, const RmFileShape& shape, uint32_t count) {
+    assert(!shape.key.empty() && shape.key.size() <= kRmMaxSegments);
     std::memset(hdr, 0, H::kSize);
     sig::write_signature(hdr, H::Signature::width, kRmSignature);
     codec::put<H::Version>(hdr, kRmFormatVersion);
-    codec::put<H::Flags>(hdr, spec.flags);
-    codec::put<H::MinLength>(hdr, spec.minLength);
-    codec::put<H::MaxLength>(hdr, spec.maxLength);
+    codec::put<H::Flags>(hdr, shape.flags);
+    codec::put<H::MinLength>(hdr, shape.minLength);
+    codec::put<H::MaxLength>(hdr, shape.maxLength);
     codec::put<H::Count>(hdr, count);
-    codec::put<H::SegmentCount>(hdr, static_cast<uint32_t>(spec.key.size()));
-    for (size_t i = 0; i < spec.key.size(); ++i) {
+    codec::put<H::SegmentCount>(hdr, static_cast<uint32_t>(shape.key.size()));
+    for (size_t i = 0; i < shape.key.size(); ++i) {
         uint8_t* seg = hdr + H::Segments::offset + i * S::kSize;
-        codec::put<S::Offset>(seg, spec.key[i].offset);
-        codec::put<S::Width>(seg, spec.key[i].width);
-        codec::put<S::Type>(seg, spec.key[i].type);
+        codec::put<S::Offset>(seg, shape.key[i].offset);
+        codec::put<S::Width>(seg, shape.key[i].width);
+        codec::put<S::Type>(seg, shape.key[i].type);
     }
-    codec::put<H::OwnerCheck>(hdr, spec.ownerCheck);
-    std::memcpy(hdr + H::Salt::offset, spec.salt.data(), spec.salt.size());
-    std::memcpy(hdr + H::Digest::offset, spec.digest.data(), spec.digest.size());
+    codec::put<H::OwnerCheck>(hdr, shape.ownerCheck);
+    std::memcpy(hdr + H::Salt::offset, shape.salt.data(), shape.salt.size());
+    std::memcpy(hdr + H::Digest::offset, shape.digest.data(), shape.digest.size());
 }
 
 RmParseResult RmParse(std::vector<uint8_t> bytes, RmImage& image) {
@@ -109,50 +109,50 @@ RmParseResult RmParse(std::vector<uint8_t> bytes, RmImage& image) {
         return RmParseResult::kNotOurs;
     // Positions are 32 bits.
     if (bytes.size() > UINT32_MAX) return RmParseResult::kDamaged;
-    RmFileSpec spec;
-    spec.flags = static_cast<uint16_t>(codec::get<H::Flags>(hdr));
-    spec.minLength = static_cast<uint16_t>(codec::get<H::MinLength>(hdr));
-    spec.maxLength = static_cast<uint16_t>(codec::get<H::MaxLength>(hdr));
+    RmFileShape shape;
+    shape.flags = static_cast<uint16_t>(codec::get<H::Flags>(hdr));
+    shape.minLength = static_cast<uint16_t>(codec::get<H::MinLength>(hdr));
+    shape.maxLength = static_cast<uint16_t>(codec::get<H::MaxLength>(hdr));
     const uint32_t count = codec::get<H::Count>(hdr);
     const uint32_t segments = codec::get<H::SegmentCount>(hdr);
-    spec.ownerCheck = static_cast<uint16_t>(codec::get<H::OwnerCheck>(hdr));
-    std::memcpy(spec.salt.data(), hdr + H::Salt::offset, spec.salt.size());
-    std::memcpy(spec.digest.data(), hdr + H::Digest::offset, spec.digest.size());
-    if (spec.minLength == 0 || spec.minLength > spec.maxLength) return RmParseResult::kDamaged;
+    shape.ownerCheck = static_cast<uint16_t>(codec::get<H::OwnerCheck>(hdr));
+    std::memcpy(shape.salt.data(), hdr + H::Salt::offset, shape.salt.size());
+    std::memcpy(shape.digest.data(), hdr + H::Digest::offset, shape.digest.size());
+    if (shape.minLength == 0 || shape.minLength > shape.maxLength) return RmParseResult::kDamaged;
     if (segments == 0 || segments > kRmMaxSegments) return RmParseResult::kDamaged;
-    if (spec.ownerCheck != kRmOwnerNone && spec.ownerCheck != kRmOwnerDigest) return RmParseResult::kDamaged;
+    if (shape.ownerCheck != kRmOwnerNone && shape.ownerCheck != kRmOwnerDigest) return RmParseResult::kDamaged;
     for (uint32_t i = 0; i < segments; ++i) {
         const uint8_t* seg = hdr + H::Segments::offset + i * S::kSize;
         RmSegment s;
         s.offset = static_cast<uint16_t>(codec::get<S::Offset>(seg));
         s.width = static_cast<uint8_t>(codec::get<S::Width>(seg));
         s.type = static_cast<uint8_t>(codec::get<S::Type>(seg));
-        if (!valid_segment(s, spec.minLength)) return RmParseResult::kDamaged;
-        spec.key.push_back(s);
+        if (!valid_segment(s, shape.minLength)) return RmParseResult::kDamaged;
+        shape.key.push_back(s);
     }
     // Every record within its bounds, exactly count of them, nothing after.
     std::vector<uint32_t> positions;
-    positions.reserve(std::min<size_t>(count, bytes.size() / (kRmLengthWord + spec.minLength)));
+    positions.reserve(std::min<size_t>(count, bytes.size() / (kRmLengthWord + shape.minLength)));
     size_t at = H::kSize;
     while (at < bytes.size()) {
         if (positions.size() == count || bytes.size() - at < kRmLengthWord) return RmParseResult::kDamaged;
         const uint16_t length = codec::get_u16(bytes.data(), at);
-        if (length < spec.minLength || length > spec.maxLength || bytes.size() - at - kRmLengthWord < length)
+        if (length < shape.minLength || length > shape.maxLength || bytes.size() - at - kRmLengthWord < length)
             return RmParseResult::kDamaged;
         positions.push_back(static_cast<uint32_t>(at));
         at += kRmLengthWord + length;
     }
     if (positions.size() != count) return RmParseResult::kDamaged;
-    image.spec = std::move(spec);
+    image.shape = std::move(shape);
     image.bytes = std::move(bytes);
     image.positions = std::move(positions);
     return RmParseResult::kOk;
 }
 
-RmFileWriter::RmFileWriter(const RmFileSpec& spec) : spec_(spec), bytes_(H::kSize, 0) {}
+RmFileWriter::RmFileWriter(const RmFileShape& shape) : shape_(shape), bytes_(H::kSize, 0) {}
 
 uint32_t RmFileWriter::add(const uint8_t* record, size_t length) {
-    if (length < spec_.minLength || length > spec_.maxLength) return 0;
+    if (length < shape_.minLength || length > shape_.maxLength) return 0;
     const auto at = static_cast<uint32_t>(bytes_.size());
     bytes_.push_back(static_cast<uint8_t>(length));
     bytes_.push_back(static_cast<uint8_t>(length >> 8));
@@ -163,7 +163,7 @@ uint32_t RmFileWriter::add(const uint8_t* record, size_t length) {
 
 std::vector<uint8_t> RmFileWriter::bytes() const {
     std::vector<uint8_t> out = bytes_;
-    RmWriteHeader(out.data(), spec_, count_);
+    RmWriteHeader(out.data(), shape_, count_);
     return out;
 }
 

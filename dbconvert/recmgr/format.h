@@ -89,7 +89,7 @@ struct RmSegment {
 };
 
 // What a file's header says, as the writer gives it and the reader finds it.
-struct RmFileSpec {
+struct RmFileShape {
     uint16_t flags = 0;
     uint16_t minLength = 1;
     uint16_t maxLength = 1;
@@ -105,17 +105,17 @@ struct RmFileSpec {
 // run 4,096 times, each round over the previous digest, the salt and the
 // name. A check that the name is right, not a secret store.
 std::array<uint8_t, 8> RmOwnerDigest(const std::array<uint8_t, 8>& salt, std::string_view name);
-// Gives spec an owner name (empty: none) with the salt.
-void RmSetOwner(RmFileSpec& spec, const std::array<uint8_t, 8>& salt, std::string_view name);
+// Gives shape an owner name (empty: none) with the salt.
+void RmSetOwner(RmFileShape& shape, const std::array<uint8_t, 8>& salt, std::string_view name);
 
-// Key 0 of a record (spec.keySize() bytes) into key.
-void RmRecordKey(const RmFileSpec& spec, const uint8_t* record, uint8_t* key);
-// Compares two keys of spec.keySize() bytes: below, equal or above 0.
-int RmCompareKeys(const RmFileSpec& spec, const uint8_t* a, const uint8_t* b);
+// Key 0 of a record (shape.keySize() bytes) into key.
+void RmRecordKey(const RmFileShape& shape, const uint8_t* record, uint8_t* key);
+// Compares two keys of shape.keySize() bytes: below, equal or above 0.
+int RmCompareKeys(const RmFileShape& shape, const uint8_t* a, const uint8_t* b);
 
 // A file read whole and checked: where each record lies.
 struct RmImage {
-    RmFileSpec spec;
+    RmFileShape shape;
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> positions;  // physical order
     const uint8_t* data(uint32_t position) const { return bytes.data() + position + kRmLengthWord; }
@@ -127,24 +127,24 @@ enum class RmParseResult { kOk, kNotOurs, kDamaged };
 // and the end) and fills image, which takes the bytes.
 RmParseResult RmParse(std::vector<uint8_t> bytes, RmImage& image);
 
-// Builds a file in memory: the header from spec, then the records added.
+// Builds a file in memory: the header from shape, then the records added.
 class RmFileWriter {
 public:
-    explicit RmFileWriter(const RmFileSpec& spec);
+    explicit RmFileWriter(const RmFileShape& shape);
     // The new record's position. The record's length must lie within the
-    // spec's bounds (else nothing is added and 0 is answered).
+    // shape's bounds (else nothing is added and 0 is answered).
     uint32_t add(const uint8_t* record, size_t length);
     uint32_t add(const std::vector<uint8_t>& record) { return add(record.data(), record.size()); }
     // The whole file, its count filled in.
     std::vector<uint8_t> bytes() const;
 
 private:
-    RmFileSpec spec_;
+    RmFileShape shape_;
     std::vector<uint8_t> bytes_;
     uint32_t count_ = 0;
 };
 
-// Writes the header of spec and count into the 80 bytes at hdr.
-void RmWriteHeader(uint8_t* hdr, const RmFileSpec& spec, uint32_t count);
+// Writes the header of shape and count into the 80 bytes at hdr.
+void RmWriteHeader(uint8_t* hdr, const RmFileShape& shape, uint32_t count);
 
 }  // namespace recmgr

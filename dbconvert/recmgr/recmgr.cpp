@@ -104,23 +104,23 @@ int RecMgr::open(RmCall& c) {
     case RmParseResult::kNotOurs: return kRmNotOurFile;
     case RmParseResult::kDamaged: return kRmIoError;
     }
-    const RmFileSpec& spec = f->image.spec;
-    if (spec.ownerCheck == kRmOwnerDigest) {
+    const RmFileShape& shape = f->image.shape;
+    if (shape.ownerCheck == kRmOwnerDigest) {
         const std::string owner = text_of(c.data, c.data ? c.dataLength : 0);
-        if (owner.empty() || RmOwnerDigest(spec.salt, owner) != spec.digest) return kRmOwnerWrong;
+        if (owner.empty() || RmOwnerDigest(shape.salt, owner) != shape.digest) return kRmOwnerWrong;
     }
 
     // Key 0's order, built once.
     const size_t n = f->image.positions.size();
-    f->keySize = spec.keySize();
+    f->keySize = shape.keySize();
     f->keys.resize(n * f->keySize);
     for (size_t i = 0; i < n; ++i)
-        RmRecordKey(spec, f->image.data(f->image.positions[i]), f->keys.data() + i * f->keySize);
+        RmRecordKey(shape, f->image.data(f->image.positions[i]), f->keys.data() + i * f->keySize);
     f->keyOrder.resize(n);
     for (size_t i = 0; i < n; ++i) f->keyOrder[i] = static_cast<uint32_t>(i);
     const OpenFile& of = *f;
     std::stable_sort(f->keyOrder.begin(), f->keyOrder.end(), [&](uint32_t a, uint32_t b) {
-        return RmCompareKeys(of.image.spec, of.keyOf(a), of.keyOf(b)) < 0;
+        return RmCompareKeys(of.image.shape, of.keyOf(a), of.keyOf(b)) < 0;
     });
 
     const uint32_t handle = nextHandle_++;
@@ -176,7 +176,7 @@ int RecMgr::getGreaterOrEqual(RmCall& c) {
     std::vector<uint8_t> wanted(static_cast<const uint8_t*>(c.key), static_cast<const uint8_t*>(c.key) + f->keySize);
     auto it = std::lower_bound(f->keyOrder.begin(), f->keyOrder.end(), wanted.data(),
                                [&](uint32_t index, const uint8_t* key) {
-                                   return RmCompareKeys(f->image.spec, f->keyOf(index), key) < 0;
+                                   return RmCompareKeys(f->image.shape, f->keyOf(index), key) < 0;
                                });
     if (it == f->keyOrder.end()) return kRmEndOfFile;
     f->keyAt = it - f->keyOrder.begin();

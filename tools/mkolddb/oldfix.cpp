@@ -16,7 +16,7 @@ using conv::OldConfigLayout;
 using conv::OldKeywordLayout;
 using conv::OldNoteLayout;
 using conv::OldProspectLayout;
-using recmgr::RmFileSpec;
+using recmgr::RmFileShape;
 using recmgr::RmSegment;
 
 // A text into its field: NUL-padded, without a NUL when it fills the field.
@@ -31,8 +31,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out.flush());
 }
 
-RmFileSpec spec_of(uint16_t min, uint16_t max, std::vector<RmSegment> key, const std::string& owner, char letter) {
-    RmFileSpec s;
+RmFileShape shape_of(uint16_t min, uint16_t max, std::vector<RmSegment> key, const std::string& owner, char letter) {
+    RmFileShape s;
     s.flags = recmgr::kRmFlagSynthetic;
     s.minLength = min;
     s.maxLength = max;
@@ -127,15 +127,15 @@ std::vector<uint8_t> ConfigRecord(const Database& d) {
     return r;
 }
 
-RmFileSpec ProspectSpec(const std::string& owner) {
-    return spec_of(OldProspectLayout::kSize, OldProspectLayout::kSize,
+RmFileShape ProspectShape(const std::string& owner) {
+    return shape_of(OldProspectLayout::kSize, OldProspectLayout::kSize,
                    {{OldProspectLayout::Company::offset, OldProspectLayout::Company::width, recmgr::kRmBytes}}, owner,
                    'A');
 }
 
-RmFileSpec NoteSpec(const std::string& owner) {
+RmFileShape NoteShape(const std::string& owner) {
     using L = OldNoteLayout;
-    return spec_of(L::kTextOffset, L::kMaxSize,
+    return shape_of(L::kTextOffset, L::kMaxSize,
                    {{L::Owner::offset, 4, recmgr::kRmInteger},
                     {L::Notepad::offset, 2, recmgr::kRmInteger},
                     {L::Date::offset, 4, recmgr::kRmInteger},
@@ -144,9 +144,9 @@ RmFileSpec NoteSpec(const std::string& owner) {
                    owner, 'B');
 }
 
-RmFileSpec KeywordSpec(const std::string& owner) {
+RmFileShape KeywordShape(const std::string& owner) {
     using L = OldKeywordLayout;
-    return spec_of(L::kSize, L::kSize,
+    return shape_of(L::kSize, L::kSize,
                    {{L::Owner::offset, 4, recmgr::kRmInteger},
                     {L::Unread::offset, L::Unread::width, recmgr::kRmBytes},
                     {L::Keyword::offset, L::Keyword::width, recmgr::kRmBytes}},
@@ -154,7 +154,7 @@ RmFileSpec KeywordSpec(const std::string& owner) {
 }
 
 bool WriteDatabase(const std::string& base, const Database& d, std::vector<uint32_t>* positions) {
-    recmgr::RmFileWriter a(ProspectSpec(d.owner)), b(NoteSpec(d.owner)), c(KeywordSpec(d.owner));
+    recmgr::RmFileWriter a(ProspectShape(d.owner)), b(NoteShape(d.owner)), c(KeywordShape(d.owner));
     std::vector<uint32_t> at;
     for (const Prospect& p : d.prospects) {
         std::vector<uint8_t> r = ProspectRecord(p);
@@ -166,12 +166,12 @@ bool WriteDatabase(const std::string& base, const Database& d, std::vector<uint3
         std::vector<uint8_t> key, record;
     };
     std::vector<Pending> notes;
-    const RmFileSpec note_spec = NoteSpec(d.owner);
+    const RmFileShape note_shape = NoteShape(d.owner);
     for (size_t i = 0; i < d.prospects.size(); ++i) {
         for (const Note& n : d.prospects[i].notes) {
-            Pending pn{std::vector<uint8_t>(note_spec.keySize()), NoteRecord(at[i], n)};
+            Pending pn{std::vector<uint8_t>(note_shape.keySize()), NoteRecord(at[i], n)};
             if (pn.record.empty()) return false;
-            recmgr::RmRecordKey(note_spec, pn.record.data(), pn.key.data());
+            recmgr::RmRecordKey(note_shape, pn.record.data(), pn.key.data());
             notes.push_back(std::move(pn));
         }
         for (const Keyword& k : d.prospects[i].keywords) {
@@ -181,7 +181,7 @@ bool WriteDatabase(const std::string& base, const Database& d, std::vector<uint3
         }
     }
     std::stable_sort(notes.begin(), notes.end(), [&](const Pending& x, const Pending& y) {
-        return recmgr::RmCompareKeys(note_spec, x.key.data(), y.key.data()) > 0;
+        return recmgr::RmCompareKeys(note_shape, x.key.data(), y.key.data()) > 0;
     });
     for (const Pending& n : notes) b.add(n.record);
 

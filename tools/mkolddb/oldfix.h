@@ -70,9 +70,9 @@ std::vector<uint8_t> KeywordRecord(uint32_t owner, const Keyword& k);
 std::vector<uint8_t> ConfigRecord(const Database& d);  // 852 bytes
 
 // The headers the three files are written with.
-recmgr::RmFileSpec ProspectSpec(const std::string& owner);
-recmgr::RmFileSpec NoteSpec(const std::string& owner);
-recmgr::RmFileSpec KeywordSpec(const std::string& owner);
+recmgr::RmFileShape ProspectShape(const std::string& owner);
+recmgr::RmFileShape NoteShape(const std::string& owner);
+recmgr::RmFileShape KeywordShape(const std::string& owner);
 
 // Writes the files of base (a path ending in the base name); positions
 // gets each prospect's position in A.DAT. False when a file cannot be

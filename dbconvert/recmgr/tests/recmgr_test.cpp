@@ -22,8 +22,8 @@ using convtest::WriteFile;
 
 // Records of 8 to 40 bytes keyed by a 32-bit owner, a 16-bit number and
 // two bytes; byte 8 tells the record apart.
-RmFileSpec spec_with_key() {
-    RmFileSpec s;
+RmFileShape shape_with_key() {
+    RmFileShape s;
     s.minLength = 9;
     s.maxLength = 40;
     s.key = {{0, 4, kRmInteger}, {4, 2, kRmInteger}, {6, 2, kRmBytes}};
@@ -88,9 +88,9 @@ struct File {
 class RecMgrTest : public ::testing::Test {
 protected:
     RecMgrTest() { rm.start(); }
-    std::string write(const RmFileSpec& spec, const std::vector<std::vector<uint8_t>>& records,
+    std::string write(const RmFileShape& shape, const std::vector<std::vector<uint8_t>>& records,
                       std::vector<uint32_t>* positions = nullptr, const std::string& name = "F.DAT") {
-        RmFileWriter w(spec);
+        RmFileWriter w(shape);
         for (const auto& r : records) {
             const uint32_t at = w.add(r);
             EXPECT_NE(0u, at);
@@ -106,13 +106,13 @@ protected:
 }  // namespace
 
 TEST_F(RecMgrTest, OwnerNamesAreCheckedAndNeverStored) {
-    RmFileSpec owned = spec_with_key();
+    RmFileShape owned = shape_with_key();
     RmSetOwner(owned, {1, 2, 3, 4, 5, 6, 7, 8}, "Secret");
     const std::string path = write(owned, {record(1, 1, "aa", 1)});
     const std::vector<uint8_t> bytes = ReadFile(path);
     const std::string name = "Secret";
     EXPECT_EQ(bytes.end(), std::search(bytes.begin(), bytes.end(), name.begin(), name.end()));
-    const std::string open_path = write(spec_with_key(), {record(1, 1, "aa", 1)}, nullptr, "OPEN.DAT");
+    const std::string open_path = write(shape_with_key(), {record(1, 1, "aa", 1)}, nullptr, "OPEN.DAT");
     struct Case {
         const char* file;
         std::string owner;
@@ -140,7 +140,7 @@ TEST_F(RecMgrTest, OwnerNamesAreCheckedAndNeverStored) {
 TEST_F(RecMgrTest, KeyZeroOrdersIntegersByValueAndEqualKeysPhysically) {
     // Physical order scrambled; 256 before 1 byte-wise but not by value.
     std::vector<uint32_t> at;
-    const std::string path = write(spec_with_key(),
+    const std::string path = write(shape_with_key(),
                                    {record(2, 1, "bb", 'a'), record(256, 0, "aa", 'b'), record(1, 300, "aa", 'c'),
                                     record(1, 2, "zz", 'd'), record(2, 1, "bb", 'e'), record(1, 2, "ab", 'f'),
                                     record(1, 300, "aa", 'g', 40)},
@@ -188,7 +188,7 @@ TEST_F(RecMgrTest, KeyZeroOrdersIntegersByValueAndEqualKeysPhysically) {
 TEST_F(RecMgrTest, StepsGoInPhysicalOrderToTheEnd) {
     std::vector<uint32_t> at;
     const std::string path =
-        write(spec_with_key(), {record(3, 0, "aa", 'x'), record(1, 0, "aa", 'y', 20), record(2, 0, "aa", 'z')}, &at);
+        write(shape_with_key(), {record(3, 0, "aa", 'x'), record(1, 0, "aa", 'y', 20), record(2, 0, "aa", 'z')}, &at);
     File f{rm};
     ASSERT_EQ(kRmOk, f.open(path));
     EXPECT_EQ(kRmInvalidPositioning, f.op(kRmGetPosition, 4));  // nothing read yet
@@ -206,14 +206,14 @@ TEST_F(RecMgrTest, StepsGoInPhysicalOrderToTheEnd) {
     EXPECT_EQ(kRmInvalidPositioning, f.op(kRmGetNext));
 
     File empty{rm};
-    ASSERT_EQ(kRmOk, empty.open(write(spec_with_key(), {}, nullptr, "E.DAT")));
+    ASSERT_EQ(kRmOk, empty.open(write(shape_with_key(), {}, nullptr, "E.DAT")));
     EXPECT_EQ(kRmEndOfFile, empty.op(kRmStepNext));
     EXPECT_EQ(kRmEndOfFile, empty.ge(0));
     EXPECT_EQ(kRmInvalidPositioning, empty.op(kRmGetPosition, 4));
 }
 
 TEST_F(RecMgrTest, ShortBuffersGetWhatFitsAndNothingMore) {
-    const std::string path = write(spec_with_key(), {record(1, 0, "aa", 'p', 30), record(2, 0, "aa", 'q', 30)});
+    const std::string path = write(shape_with_key(), {record(1, 0, "aa", 'p', 30), record(2, 0, "aa", 'q', 30)});
     File f{rm};
     ASSERT_EQ(kRmOk, f.open(path));
     struct Case {
@@ -247,7 +247,7 @@ TEST_F(RecMgrTest, ShortBuffersGetWhatFitsAndNothingMore) {
 }
 
 TEST_F(RecMgrTest, PositionBlocksNameOpenFilesOnlyAndStopEndsEverything) {
-    const std::string path = write(spec_with_key(), {record(1, 0, "aa", 'p')});
+    const std::string path = write(shape_with_key(), {record(1, 0, "aa", 'p')});
     File a{rm}, b{rm};
     ASSERT_EQ(kRmOk, a.open(path));
     ASSERT_EQ(kRmOk, b.open(path));
@@ -291,10 +291,10 @@ TEST_F(RecMgrTest, PositionBlocksNameOpenFilesOnlyAndStopEndsEverything) {
 }
 
 TEST_F(RecMgrTest, DamagedFilesAnswerAStatusAndOpenNothing) {
-    RmFileSpec spec = spec_with_key();
-    spec.minLength = 9;
-    spec.maxLength = 20;
-    RmFileWriter w(spec);
+    RmFileShape shape = shape_with_key();
+    shape.minLength = 9;
+    shape.maxLength = 20;
+    RmFileWriter w(shape);
     w.add(record(1, 0, "aa", 'p'));
     w.add(record(2, 0, "aa", 'q', 20));
     const std::vector<uint8_t> good = w.bytes();

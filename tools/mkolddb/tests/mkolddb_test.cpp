@@ -65,9 +65,9 @@ TEST(Mkolddb, RecordManagerFilesMarkedSyntheticWithTheirRecords) {
     ASSERT_EQ(recmgr::RmParseResult::kOk, recmgr::RmParse(ReadFile(base + "B.DAT"), b));
     ASSERT_EQ(recmgr::RmParseResult::kOk, recmgr::RmParse(ReadFile(base + "C.DAT"), c));
     for (const recmgr::RmImage* f : {&a, &b, &c}) {
-        EXPECT_EQ(recmgr::kRmFlagSynthetic, f->spec.flags);
-        EXPECT_EQ(recmgr::kRmOwnerDigest, f->spec.ownerCheck);
-        EXPECT_EQ(recmgr::RmOwnerDigest(f->spec.salt, "Secret"), f->spec.digest);
+        EXPECT_EQ(recmgr::kRmFlagSynthetic, f->shape.flags);
+        EXPECT_EQ(recmgr::kRmOwnerDigest, f->shape.ownerCheck);
+        EXPECT_EQ(recmgr::RmOwnerDigest(f->shape.salt, "Secret"), f->shape.digest);
         const std::string all(f->bytes.begin(), f->bytes.end());
         EXPECT_EQ(std::string::npos, all.find("Secret"));
     }
@@ -85,11 +85,11 @@ TEST(Mkolddb, RecordManagerFilesMarkedSyntheticWithTheirRecords) {
 
     // Notes lie in the reverse of key 0's order.
     ASSERT_EQ(11u, b.positions.size());
-    std::vector<uint8_t> prev(b.spec.keySize()), key(b.spec.keySize());
+    std::vector<uint8_t> prev(b.shape.keySize()), key(b.shape.keySize());
     for (size_t i = 0; i < b.positions.size(); ++i) {
-        recmgr::RmRecordKey(b.spec, b.data(b.positions[i]), key.data());
+        recmgr::RmRecordKey(b.shape, b.data(b.positions[i]), key.data());
         if (i) {
-            EXPECT_GT(recmgr::RmCompareKeys(b.spec, prev.data(), key.data()), 0) << i;
+            EXPECT_GT(recmgr::RmCompareKeys(b.shape, prev.data(), key.data()), 0) << i;
         }
         prev = key;
     }
