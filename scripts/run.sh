@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Windows tree and starts a program of the suite on a sample
-# installation under Wine:
-#   run.sh [zcontact|ztime]      (the contact program when none is named)
-# Without a display it runs under Xvfb (display SUITE_XVFB_DISPLAY, :77 by
-# default) and leaves a screenshot in build/run/screenshot-<program>.png.
+# Builds the Windows tree and starts a program on a sample installation
+# under Wine: scripts/run.sh [zcontact|zmacro|ztime] (the contact program
+# when none is named; the macro manager opens the sample macro). Without a
+# display it runs under Xvfb (the first free display from
+# SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
+# the windows' title bars, and leaves a screenshot in
+# build/run/screenshot-<program>.png.
 set -uo pipefail
-program=${1:-zcontact}
-case "$program" in
-  zcontact) exe=ZCONTACT.EXE ;;
-  ztime) exe=ZTIME.EXE ;;
-  *) echo "usage: $0 [zcontact|ztime]" >&2; exit 2 ;;
-esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
+program=${1:-zcontact}
+case $program in
+  zcontact) exe=ZCONTACT.EXE; args=() ;;
+  zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
+  ztime) exe=ZTIME.EXE; args=() ;;
+  *) echo "usage: $0 [zcontact|zmacro|ztime]" >&2; exit 2 ;;
+esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
 
@@ -25,8 +28,7 @@ cmake --build "$build/win" -j "$jobs" || exit 1
 
 bin=$build/win/bin
 if [ ! -f "$bin/$exe" ]; then
-  echo "Built the suite into $bin."
-  echo "$exe is not built, so there is nothing to start."
+  echo "Built the suite into $bin, but $exe is not built, so there is nothing to start."
   exit 0
 fi
 
@@ -38,7 +40,11 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=${SUITE_XVFB_DISPLAY:-:77}
+  # The first display number from SUITE_DISPLAY_NUMBER (77) on that no X
+  # server holds.
+  n=${SUITE_DISPLAY_NUMBER:-77}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
@@ -49,8 +55,7 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  # In a desktop of Wine's own, which draws the windows' title bars.
-  "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" &
+  "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" "${args[@]}" &
   app=$!
   sleep 8
   shot=$run/screenshot-$program.png
@@ -59,5 +64,5 @@ if [ $headless -eq 1 ]; then
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 else
-  exec "$root/scripts/wine.sh" "$prefix" run "./$exe"
+  exec "$root/scripts/wine.sh" "$prefix" run "./$exe" "${args[@]}"
 fi
