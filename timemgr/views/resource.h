@@ -142,7 +142,6 @@
 #define IDS_NO_MEMORY 2211
 #define IDS_NO_DEFAULT_DIARY 2212
 #define IDS_DEFAULT_DIARY_FAILED 2213
-#define IDS_LINK_NOT_FOUND 2214
 #define IDS_OPEN_TITLE 2310        // "Open Appointments Calendar"
 #define IDS_NEW_TITLE 2311         // "New Appointments Calendar"
 #define IDS_DESCRIPTION_TITLE 2312 // "Appointments Calendar description"
@@ -151,8 +150,6 @@
 #define IDS_MACRO_STOP 2322        // "&Stop recording"
 #define IDS_UNTITLED 2323          // "Untitled"
 #define IDS_NO_CALENDAR 2324       // "<untitled>"
-#define IDS_REINDEX_APPS 2325
-#define IDS_REINDEX_TASKS 2326
 #define IDS_REINDEX_TITLE 2327
 #define IDS_CHANGE_PASSWORD 2342   // "Change password"
 #define IDS_MENU_OTHER 2363        // "&Other"
