@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-namespace mail {
+namespace zmail {
 
 std::optional<ColumnWidths> ParseColumnWidths(std::string_view text) {
     ColumnWidths w{};
@@ -51,4 +51,4 @@ std::string FormatColumnWidths(const ColumnWidths& w) {
     return std::to_string(w[0]) + " " + std::to_string(w[1]) + " " + std::to_string(w[2]);
 }
 
-}  // namespace mail
+}  // namespace zmail

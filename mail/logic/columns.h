@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace mail {
+namespace zmail {
 
 using ColumnWidths = std::array<int, 3>;
 
@@ -31,4 +31,4 @@ std::string FormatColumnWidths(const ColumnWidths& w);
 // Win32 MulDiv computes it; -1 when c is 0.
 int MulDivRound(int a, int b, int c);
 
-}  // namespace mail
+}  // namespace zmail

@@ -2,7 +2,7 @@
 
 #include "common/bytecodec.h"
 
-namespace mail {
+namespace zmail {
 
 namespace {
 
@@ -87,4 +87,4 @@ const char* AcceleratorName(int kind) {
     }
 }
 
-}  // namespace mail
+}  // namespace zmail

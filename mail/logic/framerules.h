@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mail {
+namespace zmail {
 
 // Commands 270-275 start programs 1, 2, 3, 5, 6 and 8; 0 for any other.
 int LaunchProgramOf(int command);
@@ -61,4 +61,4 @@ int DockResultOf(int storeAnswer);
 // 3 list, 4 note, 5 phone; nullptr for any other.
 const char* AcceleratorName(int kind);
 
-}  // namespace mail
+}  // namespace zmail

@@ -1,6 +1,6 @@
 #include "mail/logic/idletasks.h"
 
-namespace mail {
+namespace zmail {
 
 int IdleTasks::Add(Task task, uintptr_t word) {
     if (task == nullptr) return -1;
@@ -45,4 +45,4 @@ bool IdleTasks::RunNext() {
     return false;
 }
 
-}  // namespace mail
+}  // namespace zmail

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace mail {
+namespace zmail {
 
 class IdleTasks {
 public:
@@ -37,4 +37,4 @@ private:
     int last_ = 0;
 };
 
-}  // namespace mail
+}  // namespace zmail

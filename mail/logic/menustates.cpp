@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace mail {
+namespace zmail {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool UserMaySend(int command, bool hasRights, uint16_t mailRightsWord) {
     return (command == 232 || command == 233) && hasRights && (mailRightsWord & kSendRight) != 0;
 }
 
-}  // namespace mail
+}  // namespace zmail

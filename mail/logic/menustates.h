@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace mail {
+namespace zmail {
 
 struct MenuContext {
     int kind = 0;
@@ -47,4 +47,4 @@ bool DockingItemEnabled(int dockStatus);
 constexpr uint16_t kSendRight = 0x0004;
 bool UserMaySend(int command, bool hasRights, uint16_t mailRightsWord);
 
-}  // namespace mail
+}  // namespace zmail

@@ -1,6 +1,6 @@
 #include "mail/logic/newmail.h"
 
-namespace mail {
+namespace zmail {
 
 void NewMailCheck::Tick(CheckHost& host, const CheckSettings& s, bool forced) {
     switch (state_) {
@@ -113,4 +113,4 @@ void NewMailCheck::Stop(CheckHost& host) {
     host.KillTimer();
 }
 
-}  // namespace mail
+}  // namespace zmail

@@ -8,7 +8,7 @@
 // the table, timers, flashing, sounds and the idle-task table.
 #pragma once
 
-namespace mail {
+namespace zmail {
 
 struct CheckSettings {
     bool checkingOn = false;   // iEnableInboxAlarm: periodic checks happen
@@ -77,4 +77,4 @@ private:
     int idleTask_ = -1;  // -1: the check holds no slot
 };
 
-}  // namespace mail
+}  // namespace zmail

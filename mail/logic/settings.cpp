@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace mail {
+namespace zmail {
 
 namespace {
 
@@ -243,4 +243,4 @@ FramePlacement MailReadFramePlacement(const MailSettings& s, int screenWidth, in
     return p;
 }
 
-}  // namespace mail
+}  // namespace zmail

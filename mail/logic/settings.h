@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mail {
+namespace zmail {
 
 constexpr int kTextMax = 80;   // characters of a text member
 constexpr int kFaceMax = 31;   // characters of the font face
@@ -152,4 +152,4 @@ struct FramePlacement {
 };
 FramePlacement MailReadFramePlacement(const MailSettings& s, int screenWidth, int screenHeight);
 
-}  // namespace mail
+}  // namespace zmail

@@ -7,7 +7,7 @@
 #include "common/bytecodec.h"
 #include "platform/cvnmail.h"
 
-namespace mail {
+namespace zmail {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string FormatWindowListLine(const WindowListLine& l) {
     return s;
 }
 
-}  // namespace mail
+}  // namespace zmail

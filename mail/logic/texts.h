@@ -15,7 +15,7 @@
 struct MailItemHeader;
 struct MailItemBody;
 
-namespace mail {
+namespace zmail {
 
 // Loads string `id` into text (size bytes with the NUL); the length, 0 when none.
 using TextLoader = std::function<int(unsigned id, char* text, int size)>;
@@ -86,4 +86,4 @@ struct WindowListLine {
 std::optional<WindowListLine> ParseWindowListLine(std::string_view line);
 std::string FormatWindowListLine(const WindowListLine& l);
 
-}  // namespace mail
+}  // namespace zmail

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mail {
+namespace zmail {
 
 int InboxViewOfSetting(int s) { return s == 1 ? kViewUnread : s == 2 ? kViewRead : kViewAll; }
 int OutboxViewOfSetting(int s) { return s == 1 ? kViewUnsent : s == 2 ? kViewSent : kViewAll; }
@@ -53,4 +53,4 @@ int RowPictureOfStatus(int status) {
     }
 }
 
-}  // namespace mail
+}  // namespace zmail

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace mail {
+namespace zmail {
 
 // View words of the mail store (NEXT_INBOXITEM, NEXT_OUTBOXITEM).
 enum MailView : int { kViewAll = 0, kViewRead = 1, kViewUnread = 2, kViewSent = 3, kViewUnsent = 4 };
@@ -56,4 +56,4 @@ enum RowPicture : int { kPictureNew = 0, kPictureOpen = 1, kPictureSent = 2, kPi
 // By the header's status word: 3 New, 1 Unsent, 2 Sent, any other Open.
 int RowPictureOfStatus(int status);
 
-}  // namespace mail
+}  // namespace zmail

@@ -17,7 +17,7 @@
 #include "mail/logic/views.h"
 #include "platform/cvnmail.h"
 
-namespace mail {
+namespace zmail {
 namespace {
 
 // ---------------------------------------------------------------- idle tasks
@@ -620,4 +620,4 @@ TEST(FrameRules, LaunchingInterfaceIdsDockingAndAccelerators) {
 }
 
 }  // namespace
-}  // namespace mail
+}  // namespace zmail
