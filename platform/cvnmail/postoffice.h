@@ -71,6 +71,9 @@ public:
     // The sender entry of the signed-in user.
     std::optional<Address> sender();
 
+    // Closes every mailbox file it keeps open (they open again when next used).
+    void close_all() { open_.clear(); }
+
 private:
     struct Resolved {
         std::vector<SendTarget> targets;     // one per mailbox to reach

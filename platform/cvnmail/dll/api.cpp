@@ -161,6 +161,9 @@ HMAILBOX WINAPI OPEN_MAILBOX(HWND window) {
 void WINAPI CLOSE_MAILBOX(HMAILBOX mailbox) {
     Lib().mailboxes.erase(mailbox);
     Lib().keys.erase(mailbox);
+    // The last handle gone: no mailbox file stays open, so that the files
+    // can be moved or removed once the program is done with them.
+    if (Lib().mailboxes.empty()) Lib().po.close_all();
 }
 
 int WINAPI COUNT_UNREADMAIL(HMAILBOX mailbox) {
