@@ -40,10 +40,11 @@ int MulDivRound(int a, int b, int c) {
     return static_cast<int>(negative ? -q : q);
 }
 
-ColumnWidths WidthsToSave(int clientWidth, int col0, int col1, int col2, int col3) {
+ColumnWidths WidthsToSave(int col0, int col1, int col2, int col3) {
     ColumnWidths w = {col1 - col0, col2, col3};
-    if (clientWidth != 0)
-        for (int& v : w) v = MulDivRound(v, 100, clientWidth);
+    int shared = col1 + col2 + col3;
+    if (shared > 0)
+        for (int& v : w) v = MulDivRound(v, 100, shared);
     return w;
 }
 

@@ -20,11 +20,13 @@ std::optional<ColumnWidths> ParseColumnWidths(std::string_view text);
 // The widths of a slot, or the defaults.
 ColumnWidths ColumnWidthsOr(std::string_view text, ColumnWidths fallback = kDefaultColumnWidths);
 
-// The values to save from the laid-out pixel widths of columns 0 to 3:
-// column 1 less column 0, column 2, column 3, each in percent of the client
-// width, rounded as MulDiv rounds; the pixels as they are when the client
-// width is 0.
-ColumnWidths WidthsToSave(int clientWidth, int col0, int col1, int col2, int col3);
+// The values to save from the laid-out pixel widths of columns 0 to 3
+// (column 1 holds the picture column 0 at its left): column 1 less column
+// 0, column 2, column 3, each in percent of the width the columns share
+// (columns 1 to 3 together), rounded as MulDiv rounds, so that the table
+// lays them out again as they were; the pixels as they are when the
+// columns have no width.
+ColumnWidths WidthsToSave(int col0, int col1, int col2, int col3);
 std::string FormatColumnWidths(const ColumnWidths& w);
 
 // a * b / c rounded to the nearest integer, halves away from zero, as the

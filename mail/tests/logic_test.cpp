@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mail/logic/columns.h"
+#include "mail/logic/dlgtemplate.h"
 #include "mail/logic/framerules.h"
 #include "mail/logic/idletasks.h"
 #include "mail/logic/menustates.h"
@@ -211,14 +212,15 @@ TEST(Columns, SlotTextsAreCheckedAndWideTablesKeepTheirWidths) {
     }
     EXPECT_EQ(ParseColumnWidths("50 30 30"), std::nullopt);
 
-    // A table 2,000 pixels wide: 16-bit arithmetic would wrap 1,100 x 100.
-    ColumnWidths w = WidthsToSave(2000, 30, 530, 400, 1100);
-    EXPECT_EQ(w, (ColumnWidths{25, 20, 55}));
-    EXPECT_EQ(FormatColumnWidths(w), "25 20 55");
+    // Columns 2,000 pixels wide together: 16-bit arithmetic would wrap
+    // 1,070 x 100. Column 1 holds the 30-pixel picture column.
+    ColumnWidths w = WidthsToSave(30, 530, 400, 1070);
+    EXPECT_EQ(w, (ColumnWidths{25, 20, 54}));
+    EXPECT_EQ(FormatColumnWidths(w), "25 20 54");
     EXPECT_EQ(ColumnWidthsOr(FormatColumnWidths(w)), w);
-    // Rounded as MulDiv rounds; pixels kept when the table has no width.
-    EXPECT_EQ(WidthsToSave(300, 30, 105, 61, 150), (ColumnWidths{25, 20, 50}));
-    EXPECT_EQ(WidthsToSave(0, 30, 105, 61, 150), (ColumnWidths{75, 61, 150}));
+    // Rounded as MulDiv rounds; pixels kept when the columns have no width.
+    EXPECT_EQ(WidthsToSave(30, 105, 61, 134), (ColumnWidths{25, 20, 45}));
+    EXPECT_EQ(WidthsToSave(0, 0, 0, 0), (ColumnWidths{0, 0, 0}));
     EXPECT_EQ(MulDivRound(-7, 1, 2), -4);
     EXPECT_EQ(MulDivRound(5, 1, 0), -1);
 }
@@ -617,6 +619,63 @@ TEST(FrameRules, LaunchingInterfaceIdsDockingAndAccelerators) {
     EXPECT_STREQ(AcceleratorName(1), "ZmailInboxAccel");
     EXPECT_STREQ(AcceleratorName(5), "ZmailPhoneAccel");
     EXPECT_EQ(AcceleratorName(6), nullptr);
+}
+
+// ---------------------------------------------------------------- dialog templates
+
+// A DIALOG resource as the resource compiler writes it.
+std::vector<uint8_t> Template() {
+    std::vector<uint8_t> t;
+    auto u16 = [&](uint16_t v) {
+        t.push_back(static_cast<uint8_t>(v));
+        t.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v >> 16));
+    };
+    auto text = [&](const char* s) {
+        for (; *s; ++s) u16(static_cast<uint8_t>(*s));
+        u16(0);
+    };
+    u32(0x40000040);  // WS_CHILD | DS_SETFONT
+    u32(0);
+    u16(2);  // items
+    u16(0), u16(0), u16(240), u16(120);
+    u16(0), u16(0);  // no menu, no class
+    text("");        // caption
+    u16(8), text("MS Sans Serif");
+    auto item = [&](uint32_t style, int16_t x, uint16_t id, bool atom, const char* cls, const char* caption) {
+        while (t.size() % 4) t.push_back(0);
+        u32(style), u32(0), u16(static_cast<uint16_t>(x)), u16(8), u16(150), u16(10), u16(id);
+        if (atom) u16(0xFFFF), u16(0x80);
+        else text(cls);
+        text(caption);
+        u16(0);
+    };
+    item(0x50010003, 10, 160, true, nullptr, "&Save settings on exit");
+    item(0x50000000, 20, 162, false, "TabbedDialog", "");
+    return t;
+}
+
+TEST(DialogTemplates, ItemsAreReadAndACutTemplateIsRefused) {
+    std::vector<uint8_t> t = Template();
+    auto d = ReadDialogTemplate(t.data(), t.size());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->pointSize, 8);
+    EXPECT_EQ(d->face, "MS Sans Serif");
+    ASSERT_EQ(d->items.size(), 2u);
+    EXPECT_EQ(d->items[0].className, "button");
+    EXPECT_EQ(d->items[0].text, "&Save settings on exit");
+    EXPECT_EQ(d->items[0].id, 160);
+    EXPECT_EQ(d->items[1].className, "TabbedDialog");
+    EXPECT_EQ(d->items[1].x, 20);
+    for (size_t cut : {size_t{0}, size_t{10}, t.size() / 2, t.size() - 1})
+        EXPECT_FALSE(ReadDialogTemplate(t.data(), cut)) << cut;
+    t[8] = 0xFF;  // more items than the template holds
+    EXPECT_FALSE(ReadDialogTemplate(t.data(), t.size()));
+    std::vector<uint8_t> extended = {1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(ReadDialogTemplate(extended.data(), extended.size()));
 }
 
 }  // namespace
