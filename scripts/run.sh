@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Windows tree and starts the contact program on a sample
-# installation under Wine. Without a display it runs under Xvfb and leaves a
-# screenshot in build/run/screenshot.png.
+# Builds the Windows tree and starts a program of the suite on a sample
+# installation under Wine:
+#   run.sh [zcontact|zmail]      the contact program (the default), the mail program
+# Without a display it runs under Xvfb (display SUITE_DISPLAY, default :77)
+# and leaves a screenshot in build/run/screenshot.png.
 set -uo pipefail
+case "${1:-zcontact}" in
+  zcontact) exe=ZCONTACT.EXE ;;
+  zmail) exe=ZMAIL.EXE ;;
+  *) echo "usage: $0 [zcontact|zmail]" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
@@ -16,9 +23,9 @@ cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_MODUL
 cmake --build "$build/win" -j "$jobs" || exit 1
 
 bin=$build/win/bin
-if [ ! -f "$bin/ZCONTACT.EXE" ]; then
+if [ ! -f "$bin/$exe" ]; then
   echo "Built the suite into $bin."
-  echo "No program stands yet: the contact program ZCONTACT.EXE is not built, so there is nothing to start."
+  echo "$exe is not built, so there is nothing to start."
   exit 0
 fi
 
@@ -30,7 +37,7 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
+  export DISPLAY=${SUITE_DISPLAY:-:77}
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
@@ -41,7 +48,7 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE &
+  "$root/scripts/wine.sh" "$prefix" run "./$exe" &
   app=$!
   sleep 8
   import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
@@ -49,5 +56,5 @@ if [ $headless -eq 1 ]; then
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 else
-  exec "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE
+  exec "$root/scripts/wine.sh" "$prefix" run "./$exe"
 fi

@@ -10,7 +10,8 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database.
+# the contact program's default database, and with MKMAIL.EXE a few notes
+# between the desktop's user and a second user, ROBIN.
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
@@ -66,6 +67,14 @@ if [ -n "$step" ]; then
       $step "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
+fi
+
+# Sample mail, written once.
+mark=$shared/POSTOFF/SAMPLE.MRK
+if [ ! -f "$mark" ] && [ -n "$prefix" ] && [ -f "$bin/MKMAIL.EXE" ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKMAIL.EXE" </dev/null \
+    && touch "$mark" || echo "sample-install: the sample mail was not written" >&2
 fi
 
 echo "sample installation: $install"
