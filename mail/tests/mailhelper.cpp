@@ -4,6 +4,7 @@
 //   mailhelper send TO COUNT PREFIX   COUNT notes to TO, subjects PREFIX-0 ...
 //   mailhelper unread                 the exit code is COUNT_UNREADMAIL (255: an error)
 //   mailhelper subjects FILE          the subjects of the Inbox, one a line, into FILE
+//   mailhelper queued                 the exit code is the number of queued Outbox items
 #include <windows.h>
 
 #include <cstdio>
@@ -44,6 +45,16 @@ int Subjects(HMAILBOX mb, const std::string& file) {
     return out ? 0 : 5;
 }
 
+int Queued(HMAILBOX mb) {
+    int n = 0;
+    std::string key;
+    while (LPCSTR k = NEXT_OUTBOXITEM(mb, key.empty() ? nullptr : key.c_str(), MAIL_VIEW_UNSENT, nullptr)) {
+        key = k;
+        ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +72,7 @@ int main(int argc, char** argv) {
     else if (mode == "send" && argc == 6) r = Send(mb, argv[2], std::atoi(argv[3]), argv[4]);
     else if (mode == "unread" && argc == 3) r = COUNT_UNREADMAIL(mb) < 0 ? 255 : COUNT_UNREADMAIL(mb);
     else if (mode == "subjects" && argc == 4) r = Subjects(mb, argv[2]);
+    else if (mode == "queued" && argc == 3) r = Queued(mb);
     if (mb) CLOSE_MAILBOX(mb);
     DESTROYWORLD(nullptr);
     return r;
