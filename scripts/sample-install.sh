@@ -69,6 +69,13 @@ if [ -n "$step" ]; then
   fi
 fi
 
+# The mail program's frame, with its Inbox above its Outbox.
+if ! grep -q '^\[Mail Manager\]' "$ini"; then
+  printf '[Mail Manager]\r\niMailXpos=20\r\niMailYpos=20\r\niMailWidth=1000\r\niMailHeight=720\r\n' >>"$ini"
+  printf 'iInboxXpos=0\r\niInboxYpos=0\r\niInboxWidth=990\r\niInboxHeight=310\r\n' >>"$ini"
+  printf 'iOutboxXpos=0\r\niOutboxYpos=315\r\niOutboxWidth=990\r\niOutboxHeight=310\r\n' >>"$ini"
+fi
+
 # Sample mail, written once.
 mark=$shared/POSTOFF/SAMPLE.MRK
 if [ ! -f "$mark" ] && [ -n "$prefix" ] && [ -f "$bin/MKMAIL.EXE" ]; then
