@@ -23,7 +23,7 @@
 #include "store/contacts.h"
 #include "store/keywords.h"
 #include "store/records.h"
-#include "store/setfile.h"
+#include "store/setlayout.h"
 
 using namespace store;
 using Clock = std::chrono::steady_clock;
@@ -108,23 +108,25 @@ Figures RunStore(const std::string& base, int n, const std::vector<int>& lookups
     Figures f;
     StoreEnv env;
     uint8_t body[SetFileBody::kSize] = {};
-    auto cards = StoreCardCreate(env, base, "");
-    auto contacts = StoreContactCreate(env, base, "");
-    auto keywords = StoreKeywordCreate(env, base, "");
-    if (!cards || !contacts || !keywords) Die("cannot create the store files");
+    std::unique_ptr<CardStore> cards;
+    std::unique_ptr<ContactStore> contacts;
+    std::unique_ptr<KeywordStore> keywords;
+    if (StoreCardCreate(env, base, env.builtin_key, cards) || StoreContactCreate(env, base, env.builtin_key, contacts) ||
+        StoreKeywordCreate(env, base, env.builtin_key, keywords))
+        Die("cannot create the store files");
     cards->set_body(body);
     std::vector<uint32_t> addr(static_cast<size_t>(n));
 
     ClearPeak();
     auto t = Clock::now();
     for (int i = 0; i < n; ++i) {
-        uint32_t a = cards->add(MakeCard(i, n));
-        if (!a) Die("adding a card failed");
+        uint32_t a = 0, other = 0;
+        if (cards->add(MakeCard(i, n), a)) Die("adding a card failed");
         addr[static_cast<size_t>(i)] = a;
         for (int k = 0; k < 2; ++k)
-            if (!contacts->add(MakeContact(i, k, a))) Die("adding a contact failed");
+            if (contacts->add(MakeContact(i, k, a), other)) Die("adding a contact failed");
         for (int k = 0; k < 3; ++k)
-            if (!keywords->add({a, Keyword(i, k)})) Die("adding a keyword failed");
+            if (keywords->add({a, Keyword(i, k)}, other)) Die("adding a keyword failed");
     }
     f.add = Seconds(t);
     f.peak_kib = PeakKiB();
@@ -132,13 +134,15 @@ Figures RunStore(const std::string& base, int n, const std::vector<int>& lookups
     StoreCardRecord r;
     t = Clock::now();
     for (int i : lookups) {
-        if (cards->find(r, Company(i, n), 0) != addr[static_cast<size_t>(i)]) Die("a lookup missed its card");
+        uint32_t a = 0;
+        if (cards->find(r, Company(i, n), 0, a) || a != addr[static_cast<size_t>(i)]) Die("a lookup missed its card");
     }
     f.lookup = Seconds(t);
 
     t = Clock::now();
     int walked = 0;
-    for (uint32_t a = cards->edge(r, 0, false); a; a = cards->step(r, 0, true)) ++walked;
+    uint32_t at = 0;
+    for (Result e = cards->edge(r, 0, false, at); !e; e = cards->step(r, 0, true, at)) ++walked;
     f.walk = Seconds(t);
     if (walked != n) Die("the walk missed cards");
 

@@ -4,7 +4,7 @@
 //   <base>.CVN  set file: the database header (below)
 //   <base>.RDT, <base>.RIX  main records and their 18 indexes (store/records.h)
 //   <base>.NDT  note blocks (store/notes.h)
-//   <base>.MDT  field menus (store/setfile.h; created empty, not read here)
+//   <base>.MDT  field menus (store/setlayout.h; created empty, not read here)
 //   <base>.XDT  extras of records and contacts (what the stores do not
 //               keep), a variable-length record file of the store
 //   <base>.HDT  history events, a variable-length record file of the store
@@ -17,11 +17,14 @@
 // A database the converter wrote has only .CVN, .MDT, .RDT, .RIX and .NDT
 // (and the contact and keyword files); the engine's own files are created
 // on the first open for writing. Every file but .LCK carries the store
-// header with the database password (scrambled) and scrambles its data
-// units with it.
+// header; every store file (.RDT, .RIX, .NDT, .CDT, .CIX, .KDT, .KIX and
+// the engine's .XDT, .HDT, .IDT, .EIX) is keyed with the store's built-in
+// key (common/storekey.h, or the key SET_DBSETTINGS gives) as its
+// password, as the converter creates them, and so is the menu file's
+// slot. Databases whose stores were keyed otherwise are not read.
 //
 // Set file, two versions, both read; WRITE_DBHEADER and CREATE_DB write 2.0:
-//   "Z6SET Vers 1.0" (store/setfile.h): 78-byte header, 1,705-byte body;
+//   "Z6SET Vers 1.0" (store/setlayout.h): 78-byte header, 1,705-byte body;
 //     the password as typed. Read as level 0: field names 0-36, notepad
 //     names and their flag words (body 1661), description; the 28 records
 //     at body 777 as search-window layouts (record r for index r: card
@@ -35,11 +38,13 @@
 //                      its table offset less 20, little-endian
 //       11,737 17      restricted password, scrambled with the built-in key
 //       11,754 2       its length
-// The normal password lives only in the header's slot; every store file is
-// scrambled with it, so WRITE_DBHEADER keeps it (kDbPasswordKept when the
-// header asked for another). In memory the DbHeader holds both passwords
-// upper-cased in the clear (the card compares them); nothing else writes
-// or logs them. The scrambling is obfuscation, not encryption.
+// The normal and restricted passwords live only in the set file: the
+// normal one in the header's slot, the restricted one in the 2.0 body.
+// OPEN_DB takes no password; the caller checks an entered one with
+// CHECK_DBPASSWORD, and WRITE_DBHEADER stores changed ones (nothing needs
+// re-keying). In memory the DbHeader holds both passwords upper-cased in
+// the clear (the card compares them); nothing else writes or logs them.
+// The scrambling is obfuscation, not encryption.
 //
 // Extras record (.XDT), one per record or contact that has any:
 //   0 4 owner address (record or contact); 4 8 creation stamp;
@@ -78,6 +83,20 @@
 //
 // Up to nine databases open at once in one process, each with its own
 // store environment, files and state.
+//
+// Handles: an HDB or HDBFILE is a number the engine hands out once and
+// looks up in its table of live handles at every call; nothing behind it
+// is dereferenced. A handle that was closed, never handed out, or handed
+// out for something else (a rebuild handle, a file handle) is refused:
+// calls answer kDbBadArgument, 0 or null and change nothing. A rebuild
+// handle serves only the calls its comment below names.
+//
+// Arguments that calls take and ignore (kept for their callers): COPY_DB's
+// zero and flag, WRITE_DBHEADER's flag, ADD_RECORD's where,
+// READ_HISTORYPART's flag, PACK_RECORD's and PACK_CONTACT's extended and
+// packed, UNPACK_RECORD's and UNPACK_CONTACT's flag. UNLOCK_DBHEADER,
+// FREE_RECORDBUFFER, UNLOCK_RECORDBUFFER, FREE_CONTACTBUFFER and
+// UNLOCK_CONTACTBUFFER do nothing.
 #pragma once
 
 #include <cstddef>
@@ -238,8 +257,10 @@ enum DbError {
     kDbHeldByOther = 11,
     kDbTooMany = 12,
     kDbAbsent = 13,  // the database has no such file (contacts, keywords)
-    kDbPasswordKept = 14,  // WRITE_DBHEADER: written, but the normal password stays
 };
+
+// What a password entered for a database grants (CHECK_DBPASSWORD).
+enum DbAccess { kDbRefused = 0, kDbFullAccess = 1, kDbRestrictedAccess = 2 };
 
 }  // namespace cvndb
 
@@ -254,11 +275,17 @@ typedef int (*CvnDbProgress)(uint32_t total, uint32_t done, void* owner);  // 0 
 extern "C" {
 // Settings of every database opened afterwards: the folder of CORVANE.LNG
 // (the language tables the indexes sort by; the DLL sets its own folder
-// when it is loaded) and the built-in key of the stored passwords (null or
-// empty: the default of common/storekey.h; at most 15 characters).
+// when it is loaded) and the built-in key (null or empty: the default of
+// common/storekey.h; at most 15 characters), which scrambles the stored
+// passwords and keys every store file.
 int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key);
 
-// Databases. path: the base path, with or without ".cvn".
+// Databases. path: the base path, with or without ".cvn". OPEN_DB asks no
+// password (CHECK_DBPASSWORD is the caller's check). CREATE_DB's
+// config_file is a set file or a standard configuration (a set file
+// under the extension .SUP) of either version, named whole, or the base
+// path of a database; the new database takes its configuration, not its
+// passwords or description.
 HDB CVNDB_CALL OPEN_DB(const char* path);
 HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,
                          int level, int flag);
@@ -269,10 +296,19 @@ int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progr
 uint32_t CVNDB_CALL SIZE_DB(const char* path);
 uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which);
 int CVNDB_CALL DB_EXISTS(const char* path);
+// Writes the header into the set file (its normal and restricted
+// passwords too): kDbOk; kDbIo when the set file could not be written,
+// which leaves the old one as it was.
 int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag);
 cvndb::DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db);
 void CVNDB_CALL UNLOCK_DBHEADER(HDB db);
 int CVNDB_CALL DB_LASTERROR(HDB db);
+// The check of an entered password against the header's (compared
+// without regard to case, ASCII rules): kDbFullAccess for the normal
+// password, and for any entry when the database has none;
+// kDbRestrictedAccess for the restricted password when there is one;
+// kDbRefused otherwise, and for a handle that is not live.
+int CVNDB_CALL CHECK_DBPASSWORD(HDB db, const char* entry);
 
 // Records. Indexes 0-16 by the texts of record slots 0, 5-8, 13-24
 // (5-16 only where their fields are indexed), 17 the tagged records; the
@@ -356,8 +392,9 @@ int CVNDB_CALL SEARCH_NOTEPAD(HDB db, uint32_t first, const char* text);  // 1 f
 
 // History. buf: a HistoryEvent; size: bytes the buffer holds (a walk
 // gives 0 at an event that does not fit: walk with room for 63 + 4,096).
-// ADD_HISTORY gives the new event's address, 0 when it failed.
-uint32_t CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event);
+// ADD_HISTORY answers 0 when the event is stored (the walks give its
+// address), a DbError when not.
+int CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event);
 uint32_t CVNDB_CALL FIRST_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size);
 uint32_t CVNDB_CALL NEXT_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size, int forward);
 int CVNDB_CALL READ_HISTORYPART(HDB db, uint8_t* buf, uint32_t entry, size_t max_data, int flag);
@@ -433,7 +470,10 @@ uint32_t CVNDB_CALL FIND_HISTORY(HDB db, uint8_t* buf, uint32_t record, int32_t 
 
 // Rebuild: a handle with the set file only. CREATE_*INDEX makes an empty
 // index file in place of the old one; OPEN_*FILE opens that data file over
-// it, after which the walks, counts and INDEX_* (one entry each) work.
+// it, after which FIRST_/NEXT_RECORD, _CONTACT and _KEYWORD, the COUNT_
+// calls, SIZE_DBFILE and INDEX_* (one entry each) work. LOCK_DBHEADER,
+// DB_LASTERROR, CHECK_DBPASSWORD and CLOSE_DB take it as well; every other
+// call refuses it.
 HDB CVNDB_CALL OPEN_DBREBUILD(const char* path);
 int CVNDB_CALL CLOSE_DBREBUILD(HDB db);
 int CVNDB_CALL CREATE_RECORDINDEX(HDB db);

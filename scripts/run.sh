@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Windows tree and starts a program of the suite on a sample
-# installation under Wine:
-#   run.sh [zcontact|zmail]      the contact program (the default), the mail program
-# Without a display it runs under Xvfb (display SUITE_DISPLAY, default :77)
-# and leaves a screenshot in build/run/screenshot.png.
+# Builds the Windows tree and starts a program on a sample installation
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro] (the contact program when
+# none is named; the macro manager opens the sample macro). Without a display it
+# runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
+# 77) and leaves a screenshot in build/run/screenshot.png.
 set -uo pipefail
-case "${1:-zcontact}" in
-  zcontact) exe=ZCONTACT.EXE ;;
-  zmail) exe=ZMAIL.EXE ;;
-  *) echo "usage: $0 [zcontact|zmail]" >&2; exit 2 ;;
-esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
+case ${1:-zcontact} in
+  zcontact) exe=ZCONTACT.EXE; args=() ;;
+  zmail) exe=ZMAIL.EXE; args=() ;;
+  zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro]" >&2; exit 2 ;;
+esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
 
@@ -24,8 +25,7 @@ cmake --build "$build/win" -j "$jobs" || exit 1
 
 bin=$build/win/bin
 if [ ! -f "$bin/$exe" ]; then
-  echo "Built the suite into $bin."
-  echo "$exe is not built, so there is nothing to start."
+  echo "Built the suite into $bin, but $exe is not built, so there is nothing to start."
   exit 0
 fi
 
@@ -37,7 +37,11 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=${SUITE_DISPLAY:-:77}
+  # The first display number from SUITE_DISPLAY_NUMBER (77) on that no X
+  # server holds.
+  n=${SUITE_DISPLAY_NUMBER:-77}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
@@ -48,7 +52,7 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  "$root/scripts/wine.sh" "$prefix" run "./$exe" &
+  "$root/scripts/wine.sh" "$prefix" run "./$exe" "${args[@]}" &
   app=$!
   sleep 8
   import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
@@ -56,5 +60,5 @@ if [ $headless -eq 1 ]; then
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 else
-  exec "$root/scripts/wine.sh" "$prefix" run "./$exe"
+  exec "$root/scripts/wine.sh" "$prefix" run "./$exe" "${args[@]}"
 fi

@@ -12,14 +12,10 @@ namespace {
 constexpr size_t kReadBuffer = 64 * kRecVarBlockData + 1;
 constexpr int kFirstNumberIndex = 5;
 
-void set_err(int* err, int v) {
-    if (err) *err = v;
-}
-
 void register_compare(IdxHandle& h) { IdxSetCompare(h, 0, StoreContactOwnerCompare); }
 }  // namespace
 
-size_t StoreContactPack(const StoreContactRecord& r, uint8_t* out) {
+Result StoreContactPack(const StoreContactRecord& r, uint8_t* out, size_t& len) {
     codec::Writer head(out, 6);
     head.u32(r.owner);
     head.u16(r.number);
@@ -27,33 +23,34 @@ size_t StoreContactPack(const StoreContactRecord& r, uint8_t* out) {
     for (int i = 0; i < StoreContactRecord::kTexts; ++i) {
         std::string_view t = r.text[static_cast<size_t>(i)];
         t = t.substr(0, std::min(t.size(), t.find('\0')));
-        if (t.size() >= kContactTextWidth[static_cast<size_t>(i)]) return 0;
+        if (t.size() >= kContactTextWidth[static_cast<size_t>(i)]) return Result::kTooLong;
         StorePackString(t, c);
     }
-    if (!c.ok || c.end - c.p < 20) return 0;
+    if (!c.ok || c.end - c.p < 20) return Result::kTooLong;
     codec::Writer w(c.p, 20);
     for (int32_t n : r.numbers) w.i32(n);
     w.u32(r.claim);
     assert(w.ok() && w.remaining() == 0);
-    return static_cast<size_t>(c.p - out) + 20;
+    len = static_cast<size_t>(c.p - out) + 20;
+    return Result::kOk;
 }
 
-bool StoreContactUnpack(const uint8_t* data, size_t len, StoreContactRecord& r) {
+Result StoreContactUnpack(const uint8_t* data, size_t len, StoreContactRecord& r) {
     StoreContactRecord t;
     codec::Reader head(data, len);
     t.owner = head.u32();
     t.number = head.u16();
-    if (!head.ok()) return false;
+    if (!head.ok()) return Result::kDamaged;
     UnpackCursor c{data + 6, data + len};
     for (int i = 0; i < StoreContactRecord::kTexts; ++i)
         StoreUnpackStringMax(t.text[static_cast<size_t>(i)], c, kContactTextWidth[static_cast<size_t>(i)] - 1u);
-    if (!c.ok) return false;
+    if (!c.ok) return Result::kDamaged;
     codec::Reader rd(c.p, static_cast<size_t>(c.end - c.p));
     for (int32_t& n : t.numbers) n = rd.i32();
     t.claim = rd.u32();
-    if (!rd.ok()) return false;
+    if (!rd.ok()) return Result::kDamaged;
     r = std::move(t);
-    return true;
+    return Result::kOk;
 }
 
 bool StoreContactIsEmpty(const StoreContactRecord& r) {
@@ -84,62 +81,37 @@ ContactStore::ContactStore(StoreEnv& env, std::unique_ptr<RecVarFile> cdt, std::
     register_compare(*cix_);
 }
 
-std::unique_ptr<ContactStore> ContactStore::create(StoreEnv& env, const std::string& base,
-                                                   std::string_view password, int* err) {
-    int ve = 0;
-    auto cdt = RecVarCreate(env, base + ".CDT", password, &ve);
-    if (!cdt) {
-        set_err(err, StoreResultOfVar(ve));
-        return nullptr;
-    }
-    IdxOpenError why;
-    auto cix = IdxCreate(env, base + ".CIX", password, &why);
-    if (!cix) {
-        set_err(err, StoreResultOfIdxOpen(why));
-        return nullptr;
-    }
+Result ContactStore::create(StoreEnv& env, const std::string& base, std::string_view password,
+                            std::unique_ptr<ContactStore>& out) {
+    out.reset();
+    std::unique_ptr<RecVarFile> cdt;
+    if (Result e = RecVarCreate(env, base + ".CDT", password, cdt)) return e;
+    std::unique_ptr<IdxHandle> cix;
+    if (Result e = IdxCreate(env, base + ".CIX", password, cix)) return e;
     for (int i = 0; i < kContactIndexes; ++i) {
         int type = i == 0 ? kKeyCustom : i < kFirstNumberIndex ? kKeyTextNoCase : kKeyInt32;
-        int n = IdxAddIndex(*cix, type);
-        if (n != i) {
-            set_err(err, n < 0 ? StoreResultOfIdx(-n) : kStoreDamaged);
-            return nullptr;
-        }
+        int n = -1;
+        if (Result e = IdxAddIndex(*cix, type, n)) return e;
+        if (n != i) return Result::kDamaged;
     }
     std::unique_ptr<ContactStore> s(new ContactStore(env, std::move(cdt), std::move(cix)));
-    if (!s->buf_) {
-        set_err(err, kStoreNoMemory);
-        return nullptr;
-    }
-    set_err(err, kStoreOk);
-    return s;
+    if (!s->buf_) return Result::kNoMemory;
+    out = std::move(s);
+    return Result::kOk;
 }
 
-std::unique_ptr<ContactStore> ContactStore::open(StoreEnv& env, const std::string& base, std::string_view password,
-                                                 int* err) {
-    int ve = 0;
-    auto cdt = RecVarOpen(env, base + ".CDT", password, &ve);
-    if (!cdt) {
-        set_err(err, StoreResultOfVar(ve));
-        return nullptr;
-    }
-    IdxOpenError why;
-    auto cix = IdxOpen(env, base + ".CIX", password, &why);
-    if (!cix) {
-        set_err(err, StoreResultOfIdxOpen(why));
-        return nullptr;
-    }
-    if (cix->index_count() < kContactIndexes || cix->key_type(0) != kKeyCustom) {
-        set_err(err, kStoreDamaged);
-        return nullptr;
-    }
+Result ContactStore::open(StoreEnv& env, const std::string& base, std::string_view password,
+                          std::unique_ptr<ContactStore>& out) {
+    out.reset();
+    std::unique_ptr<RecVarFile> cdt;
+    if (Result e = RecVarOpen(env, base + ".CDT", password, cdt)) return e;
+    std::unique_ptr<IdxHandle> cix;
+    if (Result e = IdxOpen(env, base + ".CIX", password, cix)) return e;
+    if (cix->index_count() < kContactIndexes || cix->key_type(0) != kKeyCustom) return Result::kDamaged;
     std::unique_ptr<ContactStore> s(new ContactStore(env, std::move(cdt), std::move(cix)));
-    if (!s->buf_) {
-        set_err(err, kStoreNoMemory);
-        return nullptr;
-    }
-    set_err(err, kStoreOk);
-    return s;
+    if (!s->buf_) return Result::kNoMemory;
+    out = std::move(s);
+    return Result::kOk;
 }
 
 StoreKey ContactStore::key_of(const StoreContactRecord& c, int index) {
@@ -154,33 +126,28 @@ StoreKey ContactStore::key_of(const StoreContactRecord& c, int index) {
     return StoreIntKey(index, c.numbers[static_cast<size_t>(index - kFirstNumberIndex)]);
 }
 
-uint32_t ContactStore::add(const StoreContactRecord& c) {
-    size_t len = StoreContactPack(c, buf_.get());
-    if (!len) {
-        err_ = kStoreTooLong;
-        return 0;
-    }
-    uint32_t addr = cdt_->add(buf_.get(), len);
-    if (!addr) {
-        err_ = StoreResultOfVar(cdt_->last_error());
-        return 0;
-    }
+Result ContactStore::add(const StoreContactRecord& c, uint32_t& addr_out) {
+    size_t len = 0;
+    if (Result e = StoreContactPack(c, buf_.get(), len)) return e;
+    uint32_t addr = 0;
+    if (Result e = cdt_->add(buf_.get(), len, addr)) return e;
     StoreKey keys[kContactIndexes];
     for (int i = 0; i < kContactIndexes; ++i) keys[i] = key_of(c, i);
     cursor_.touched();
-    if ((err_ = StoreInsertKeys(*cix_, keys, kContactIndexes, addr))) {
-        cdt_->remove(addr);
-        return 0;
+    if (Result e = StoreInsertKeys(*cix_, keys, kContactIndexes, addr)) {
+        (void)cdt_->remove(addr);
+        return e;
     }
-    return addr;
+    addr_out = addr;
+    return Result::kOk;
 }
 
-int ContactStore::update(uint32_t addr, StoreContactRecord& c) {
+Result ContactStore::update(uint32_t addr, StoreContactRecord& c) {
     StoreContactRecord old;
-    if ((err_ = read(old, addr))) return err_;
+    if (Result e = read(old, addr)) return e;
     c.claim = 0;
-    size_t len = StoreContactPack(c, buf_.get());
-    if (!len) return err_ = kStoreTooLong;
+    size_t len = 0;
+    if (Result e = StoreContactPack(c, buf_.get(), len)) return e;
     // Index by index: the old key goes, then the new one comes.
     StoreKeyChange ch[2 * kContactIndexes];
     size_t n = 0;
@@ -200,159 +167,153 @@ int ContactStore::update(uint32_t addr, StoreContactRecord& c) {
         ch[n++] = {true, key_of(c, i)};
     }
     cursor_.touched();
-    if ((err_ = StoreApplyKeyChanges(*cix_, ch, n, addr))) return err_;
-    return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.get(), len));
+    if (Result e = StoreApplyKeyChanges(*cix_, ch, n, addr)) return e;
+    return cdt_->rewrite(addr, buf_.get(), len);
 }
 
-int ContactStore::remove(uint32_t addr) {
+Result ContactStore::remove(uint32_t addr) {
     StoreContactRecord old;
-    if ((err_ = read(old, addr))) return err_;
+    if (Result e = read(old, addr)) return e;
     StoreKey keys[kContactIndexes];
     for (int i = 0; i < kContactIndexes; ++i) keys[i] = key_of(old, i);
     cursor_.touched();
-    if ((err_ = StoreDeleteKeys(*cix_, keys, kContactIndexes, addr))) return err_;
-    return err_ = StoreResultOfVar(cdt_->remove(addr));
+    if (Result e = StoreDeleteKeys(*cix_, keys, kContactIndexes, addr)) return e;
+    return cdt_->remove(addr);
 }
 
-int ContactStore::remove_all_of(uint32_t owner) {
+Result ContactStore::remove_all_of(uint32_t owner) {
     // Each delete removes one contact, so the number of contacts bounds
     // the loop even when a damaged index keeps answering.
-    uint32_t limit = cdt_->count() + 1;
-    for (uint32_t i = 0; i < limit; ++i) {
+    uint32_t limit = 0;
+    if (Result e = cdt_->count(limit)) return e;
+    for (uint32_t i = 0; i <= limit; ++i) {
         StoreContactRecord c;
-        uint32_t a = first_of(c, owner);
-        if (!a) return err_ == kStoreNotFound ? (err_ = kStoreOk) : err_;
-        if (int e = remove(a)) return e;
+        uint32_t a = 0;
+        Result r = first_of(c, owner, a);
+        if (r == Result::kNotFound) return Result::kOk;
+        if (r) return r;
+        if (Result e = remove(a)) return e;
     }
-    return err_ = kStoreOk;
+    return Result::kOk;
 }
 
-int ContactStore::read(StoreContactRecord& out, uint32_t addr) {
-    size_t got = cdt_->read(addr, buf_.get(), kReadBuffer);
-    if (!got) return kStoreNotFound;
-    return StoreContactUnpack(buf_.get(), got, out) ? kStoreOk : kStoreDamaged;
+Result ContactStore::read(StoreContactRecord& out, uint32_t addr) {
+    size_t got = 0;
+    if (Result e = cdt_->read(addr, buf_.get(), kReadBuffer, got)) return e;
+    // A free block reads as an empty record string: no contact is there.
+    if (got == 0) return Result::kNotFound;
+    return StoreContactUnpack(buf_.get(), got, out);
 }
 
-uint32_t ContactStore::found(StoreContactRecord& out, int r, const IdxKey& k) {
-    if (r) {
-        err_ = StoreResultOfIdx(r);
-        return 0;
-    }
-    if ((err_ = read(out, k.rec))) return 0;
-    return k.rec;
+Result ContactStore::found(StoreContactRecord& out, Result r, const IdxKey& k, uint32_t& addr) {
+    if (r) return r;
+    if (Result e = read(out, k.rec)) return e;
+    addr = k.rec;
+    return Result::kOk;
 }
 
-uint32_t ContactStore::find(StoreContactRecord& out, const void* key, int key_len, int index) {
-    if (index < 0 || index >= kContactIndexes) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result ContactStore::find(StoreContactRecord& out, const void* key, int key_len, int index, uint32_t& addr) {
+    if (index < 0 || index >= kContactIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.find(index, key, key_len, got), got);
+    return found(out, cursor_.find(index, key, key_len, got), got, addr);
 }
 
-uint32_t ContactStore::find_text(StoreContactRecord& out, std::string_view text, int index) {
+Result ContactStore::find_text(StoreContactRecord& out, std::string_view text, int index, uint32_t& addr) {
     StoreKey k = StoreTextKey(index, text);
-    return find(out, k.bytes, k.length, index);
+    return find(out, k.bytes, k.length, index, addr);
 }
 
-uint32_t ContactStore::find_number(StoreContactRecord& out, int32_t value, int index) {
+Result ContactStore::find_number(StoreContactRecord& out, int32_t value, int index, uint32_t& addr) {
     StoreKey k = StoreIntKey(index, value);
-    return find(out, k.bytes, k.length, index);
+    return find(out, k.bytes, k.length, index, addr);
 }
 
-uint32_t ContactStore::edge(StoreContactRecord& out, int index, bool last) {
-    if (index < 0 || index >= kContactIndexes) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result ContactStore::edge(StoreContactRecord& out, int index, bool last, uint32_t& addr) {
+    if (index < 0 || index >= kContactIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.edge(index, last, got), got);
+    return found(out, cursor_.edge(index, last, got), got, addr);
 }
 
-uint32_t ContactStore::step(StoreContactRecord& out, int index, bool forward) {
-    if (index < 0 || index >= kContactIndexes) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result ContactStore::step(StoreContactRecord& out, int index, bool forward, uint32_t& addr) {
+    if (index < 0 || index >= kContactIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.step(index, forward, got), got);
+    return found(out, cursor_.step(index, forward, got), got, addr);
 }
 
-uint32_t ContactStore::first_of(StoreContactRecord& out, uint32_t owner) {
+Result ContactStore::first_of(StoreContactRecord& out, uint32_t owner, uint32_t& addr) {
     uint8_t key[kContactOwnerKeySize];
     StoreContactOwnerKey(owner, 0, key);
     StoreContactRecord c;
-    uint32_t a = find(c, key, sizeof key, 0);
-    if (!a) return 0;
-    if (c.owner != owner) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+    uint32_t a = 0;
+    if (Result e = find(c, key, sizeof key, 0, a)) return e;
+    if (c.owner != owner) return Result::kNotFound;
     out = std::move(c);
-    return a;
+    addr = a;
+    return Result::kOk;
 }
 
-uint32_t ContactStore::next_of(StoreContactRecord& out, uint32_t owner, bool forward) {
+Result ContactStore::next_of(StoreContactRecord& out, uint32_t owner, bool forward, uint32_t& addr) {
     StoreContactRecord c;
-    uint32_t a = step(c, 0, forward);
-    if (!a) return 0;
-    if (c.owner != owner) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+    uint32_t a = 0;
+    if (Result e = step(c, 0, forward, a)) return e;
+    if (c.owner != owner) return Result::kNotFound;
     out = std::move(c);
-    return a;
+    addr = a;
+    return Result::kOk;
 }
 
-uint32_t ContactStore::first_in_list(StoreContactRecord& out) {
-    uint32_t a = cdt_->first();
-    if (!a || (err_ = read(out, a))) return 0;
-    return a;
+Result ContactStore::first_in_list(StoreContactRecord& out, uint32_t& addr) {
+    uint32_t a = 0;
+    if (Result e = cdt_->first(a)) return e;
+    if (Result e = read(out, a)) return e;
+    addr = a;
+    return Result::kOk;
 }
 
-uint32_t ContactStore::next_in_list(StoreContactRecord& out, uint32_t addr, bool forward) {
-    uint32_t a = forward ? cdt_->next(addr) : cdt_->prev(addr);
-    if (!a || (err_ = read(out, a))) return 0;
-    return a;
+Result ContactStore::next_in_list(StoreContactRecord& out, uint32_t from, bool forward, uint32_t& addr) {
+    uint32_t a = 0;
+    if (Result e = forward ? cdt_->next(from, a) : cdt_->prev(from, a)) return e;
+    if (Result e = read(out, a)) return e;
+    addr = a;
+    return Result::kOk;
 }
 
-int ContactStore::read_at(StoreContactRecord& out, uint32_t addr, int index, bool* positioned) {
+Result ContactStore::read_at(StoreContactRecord& out, uint32_t addr, int index, bool* positioned) {
     if (positioned) *positioned = false;
     StoreContactRecord c;
-    if ((err_ = read(c, addr))) return err_;
+    if (Result e = read(c, addr)) return e;
     if (index >= 0 && index < kContactIndexes) {
         StoreKey k = key_of(c, index);
-        int p = cursor_.position(index, k.bytes, k.length, addr);
-        if (positioned) *positioned = p == 0;
+        Result p = cursor_.position(index, k.bytes, k.length, addr);
+        if (positioned) *positioned = !p;
     }
     out = std::move(c);
-    return kStoreOk;
+    return Result::kOk;
 }
 
-int ContactStore::write_at(uint32_t addr, const StoreContactRecord& c) {
-    size_t len = StoreContactPack(c, buf_.get());
-    if (!len) return err_ = kStoreTooLong;
-    return err_ = StoreResultOfVar(cdt_->rewrite(addr, buf_.get(), len));
+Result ContactStore::write_at(uint32_t addr, const StoreContactRecord& c) {
+    size_t len = 0;
+    if (Result e = StoreContactPack(c, buf_.get(), len)) return e;
+    return cdt_->rewrite(addr, buf_.get(), len);
 }
 
-uint32_t ContactStore::count() { return cdt_->count(); }
+Result ContactStore::count(uint32_t& n) { return cdt_->count(n); }
 
-bool ContactStore::claim_at(StoreContactRecord& out, uint32_t addr, uint32_t who) {
+Result ContactStore::claim_at(StoreContactRecord& out, uint32_t addr, uint32_t who) {
     StoreContactRecord c;
-    if ((err_ = read(c, addr))) return false;
+    if (Result e = read(c, addr)) return e;
     bool free = c.claim == 0 || c.claim == who || !active_(c.claim);
     if (free && c.claim != who) {
         c.claim = who;
-        if (write_at(addr, c)) return false;
+        if (Result e = write_at(addr, c)) return e;
     }
     out = std::move(c);
-    return free;
+    return free ? Result::kOk : Result::kClaimed;
 }
 
-int ContactStore::release(uint32_t addr) {
+Result ContactStore::release(uint32_t addr) {
     StoreContactRecord c;
-    if ((err_ = read(c, addr))) return err_;
+    if (Result e = read(c, addr)) return e;
     c.claim = 0;
     return write_at(addr, c);
 }

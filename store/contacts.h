@@ -33,6 +33,7 @@
 #include "store/env.h"
 #include "store/index.h"
 #include "store/pool.h"
+#include "store/result.h"
 #include "store/storebase.h"
 #include "store/varfile.h"
 
@@ -58,61 +59,63 @@ inline constexpr std::array<uint8_t, 4> kContactIndexText = {1, 8, 6, 7};
 constexpr size_t kContactNumberBytes = 26;
 constexpr size_t kContactMaxStored = 171 + kContactNumberBytes;
 
-size_t StoreContactPack(const StoreContactRecord& c, uint8_t* out);
-bool StoreContactUnpack(const uint8_t* data, size_t len, StoreContactRecord& c);
+// As the card store's (store/records.h).
+Result StoreContactPack(const StoreContactRecord& c, uint8_t* out, size_t& len);
+Result StoreContactUnpack(const uint8_t* data, size_t len, StoreContactRecord& c);
 bool StoreContactIsEmpty(const StoreContactRecord& c);
 // The index 0 key of (owner, number) and its comparison.
 void StoreContactOwnerKey(uint32_t owner, uint16_t number, uint8_t* key);
 int StoreContactOwnerCompare(const uint8_t* a, size_t a_len, const uint8_t* b, size_t b_len);
 
+// Results and outputs as those of the card store (store/records.h).
 class ContactStore {
 public:
-    static std::unique_ptr<ContactStore> create(StoreEnv& env, const std::string& base, std::string_view password,
-                                                int* err = nullptr);
-    static std::unique_ptr<ContactStore> open(StoreEnv& env, const std::string& base, std::string_view password,
-                                              int* err = nullptr);
+    static Result create(StoreEnv& env, const std::string& base, std::string_view password,
+                         std::unique_ptr<ContactStore>& out);
+    static Result open(StoreEnv& env, const std::string& base, std::string_view password,
+                       std::unique_ptr<ContactStore>& out);
     ContactStore(const ContactStore&) = delete;
     ContactStore& operator=(const ContactStore&) = delete;
 
     void set_claim_check(ClaimHolderActive active) { active_ = std::move(active); }
 
-    uint32_t add(const StoreContactRecord& c);
+    Result add(const StoreContactRecord& c, uint32_t& addr);
     // Replaces the keys that changed and rewrites the contact with its
     // claim holder cleared (also in c).
-    int update(uint32_t addr, StoreContactRecord& c);
-    int remove(uint32_t addr);
+    Result update(uint32_t addr, StoreContactRecord& c);
+    Result remove(uint32_t addr);
     // Deletes every contact of the main record; stops at the first failure.
-    int remove_all_of(uint32_t owner);
+    Result remove_all_of(uint32_t owner);
 
     // Index 0: key is 6 bytes (StoreContactOwnerKey); 1-4 a text; 5-8 a
     // 4-byte number.
-    uint32_t find(StoreContactRecord& out, const void* key, int key_len, int index);
-    uint32_t find_text(StoreContactRecord& out, std::string_view text, int index);
-    uint32_t find_number(StoreContactRecord& out, int32_t value, int index);
-    uint32_t step(StoreContactRecord& out, int index, bool forward);
+    Result find(StoreContactRecord& out, const void* key, int key_len, int index, uint32_t& addr);
+    Result find_text(StoreContactRecord& out, std::string_view text, int index, uint32_t& addr);
+    Result find_number(StoreContactRecord& out, int32_t value, int index, uint32_t& addr);
+    Result step(StoreContactRecord& out, int index, bool forward, uint32_t& addr);
     // The first (or last) record on the index.
-    uint32_t edge(StoreContactRecord& out, int index, bool last);
-    // On index 0; 0 as soon as a contact belongs to another main record.
-    uint32_t first_of(StoreContactRecord& out, uint32_t owner);
-    uint32_t next_of(StoreContactRecord& out, uint32_t owner, bool forward);
-    uint32_t first_in_list(StoreContactRecord& out);
-    uint32_t next_in_list(StoreContactRecord& out, uint32_t addr, bool forward);
-    int read_at(StoreContactRecord& out, uint32_t addr, int index, bool* positioned = nullptr);
-    int read(StoreContactRecord& out, uint32_t addr);
-    int write_at(uint32_t addr, const StoreContactRecord& c);
-    uint32_t count();
+    Result edge(StoreContactRecord& out, int index, bool last, uint32_t& addr);
+    // On index 0; kNotFound as soon as a contact belongs to another main
+    // record.
+    Result first_of(StoreContactRecord& out, uint32_t owner, uint32_t& addr);
+    Result next_of(StoreContactRecord& out, uint32_t owner, bool forward, uint32_t& addr);
+    Result first_in_list(StoreContactRecord& out, uint32_t& addr);
+    Result next_in_list(StoreContactRecord& out, uint32_t from, bool forward, uint32_t& addr);
+    Result read_at(StoreContactRecord& out, uint32_t addr, int index, bool* positioned = nullptr);
+    Result read(StoreContactRecord& out, uint32_t addr);
+    Result write_at(uint32_t addr, const StoreContactRecord& c);
+    Result count(uint32_t& n);
 
-    bool claim_at(StoreContactRecord& out, uint32_t addr, uint32_t who);
-    int release(uint32_t addr);
+    Result claim_at(StoreContactRecord& out, uint32_t addr, uint32_t who);
+    Result release(uint32_t addr);
 
-    int last_error() const { return err_; }
     RecVarFile& records() { return *cdt_; }
     IdxHandle& index() { return *cix_; }
 
 private:
     ContactStore(StoreEnv& env, std::unique_ptr<RecVarFile> cdt, std::unique_ptr<IdxHandle> cix);
     static StoreKey key_of(const StoreContactRecord& c, int index);
-    uint32_t found(StoreContactRecord& out, int r, const IdxKey& k);
+    Result found(StoreContactRecord& out, Result r, const IdxKey& k, uint32_t& addr);
 
     StoreEnv& env_;
     std::unique_ptr<RecVarFile> cdt_;
@@ -120,18 +123,17 @@ private:
     StoreIndexCursor cursor_;
     ClaimHolderActive active_ = [](uint32_t) { return false; };
     PoolBlock buf_;  // packing and reading, from the store's pool
-    int err_ = 0;
 };
 
-inline std::unique_ptr<ContactStore> StoreContactCreate(StoreEnv& env, const std::string& base,
-                                                        std::string_view password, int* err = nullptr) {
-    return ContactStore::create(env, base, password, err);
+inline Result StoreContactCreate(StoreEnv& env, const std::string& base, std::string_view password,
+                                 std::unique_ptr<ContactStore>& out) {
+    return ContactStore::create(env, base, password, out);
 }
-inline std::unique_ptr<ContactStore> StoreContactOpen(StoreEnv& env, const std::string& base,
-                                                      std::string_view password, int* err = nullptr) {
-    return ContactStore::open(env, base, password, err);
+inline Result StoreContactOpen(StoreEnv& env, const std::string& base, std::string_view password,
+                               std::unique_ptr<ContactStore>& out) {
+    return ContactStore::open(env, base, password, out);
 }
 inline void StoreContactClose(std::unique_ptr<ContactStore>& s) { s.reset(); }
-inline uint32_t StoreContactAdd(ContactStore& s, const StoreContactRecord& c) { return s.add(c); }
+inline Result StoreContactAdd(ContactStore& s, const StoreContactRecord& c, uint32_t& addr) { return s.add(c, addr); }
 
 }  // namespace store

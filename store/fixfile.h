@@ -38,6 +38,7 @@
 #include "store/file.h"
 #include "store/header.h"
 #include "store/pool.h"
+#include "store/result.h"
 
 namespace store {
 
@@ -63,41 +64,32 @@ static_assert(RecFixSlotLayout::kHead == 10);
 inline constexpr char kRecFixSignature[] = "Z6DTA Vers 1.0";
 constexpr uint16_t kRecFixVersion = 0x0100;
 
-enum RecFixError {
-    kFixOk = 0,
-    kFixNoMemory = 1,
-    kFixCannotOpen = 2,
-    kFixCannotCreate = 3,
-    kFixIo = 4,
-    kFixBadPassword = 5,
-    kFixBadSignature = 6,  // wrong signature or version, or a damaged header
-    kFixLockFailed = 7,
-    kFixReadOnly = 8,
-};
-
 class RecFixFile {
 public:
-    static std::unique_ptr<RecFixFile> create(StoreEnv& env, const std::string& path, uint16_t record_length,
-                                              std::string_view password, int* err = nullptr);
-    static std::unique_ptr<RecFixFile> open(StoreEnv& env, const std::string& path, std::string_view password,
-                                            int* err = nullptr);
+    // The file goes to out, which stays empty on a failure; a record
+    // length of 0 is kBadArgument.
+    static Result create(StoreEnv& env, const std::string& path, uint16_t record_length, std::string_view password,
+                         std::unique_ptr<RecFixFile>& out);
+    static Result open(StoreEnv& env, const std::string& path, std::string_view password,
+                       std::unique_ptr<RecFixFile>& out);
     RecFixFile(const RecFixFile&) = delete;
     RecFixFile& operator=(const RecFixFile&) = delete;
 
     uint16_t record_length() const { return rec_len_; }
-    // rec holds record_length() bytes. The slot address, or 0.
-    uint32_t add(const uint8_t* rec);
-    int remove(uint32_t addr);
-    int rewrite(uint32_t addr, const uint8_t* rec);
-    int read(uint32_t addr, uint8_t* rec);
+    // rec holds record_length() bytes; the slot's address goes to addr.
+    Result add(const uint8_t* rec, uint32_t& addr);
+    // kNotFound when no slot lies at addr (or, for remove, it is free).
+    Result remove(uint32_t addr);
+    Result rewrite(uint32_t addr, const uint8_t* rec);
+    Result read(uint32_t addr, uint8_t* rec);
 
-    uint32_t first();
-    uint32_t last();
-    uint32_t count();
-    uint32_t next(uint32_t addr);
-    uint32_t prev(uint32_t addr);
+    // As the variable-length file's (store/varfile.h).
+    Result first(uint32_t& addr);
+    Result last(uint32_t& addr);
+    Result count(uint32_t& n);
+    Result next(uint32_t addr, uint32_t& neighbour);
+    Result prev(uint32_t addr, uint32_t& neighbour);
 
-    int last_error() const { return err_; }
     bool read_only() const { return file_.read_only(); }
     const uint8_t* header() const { return hdr_.data(); }
 
@@ -105,16 +97,17 @@ private:
     explicit RecFixFile(StoreEnv& env) : env_(env) {}
     size_t slot_size() const { return RecFixSlotLayout::kHead + rec_len_; }
     bool valid(uint32_t a) const;
-    int lock_header();
+    Result lock_header();
     void unlock() { file_.unlock(0, RecFixFileHeader::kSize); }
-    int write_header();
-    int commit() { return file_.reopen() ? kFixOk : kFixCannotOpen; }
-    int read_head(uint32_t a, uint8_t* head);
-    int write_head(uint32_t a, const uint8_t* head);
-    int write_record(uint32_t a, const uint8_t* rec);
+    Result write_header();
+    Result commit() { return file_.reopen() ? Result::kOk : Result::kIo; }
+    Result read_head(uint32_t a, uint8_t* head);
+    Result write_head(uint32_t a, const uint8_t* head);
+    Result write_record(uint32_t a, const uint8_t* rec);
     uint32_t field(size_t off) const { return codec::get_u32(hdr_.data(), off); }
     void set_field(size_t off, uint32_t v) { codec::put_u32(hdr_.data(), off, v); }
-    uint32_t query(size_t off);
+    Result query(size_t off, uint32_t& v);
+    Result neighbour(uint32_t addr, bool forward, uint32_t& out);
 
     StoreEnv& env_;
     StoreFile file_;
@@ -123,15 +116,18 @@ private:
     uint16_t rec_len_ = 0;
     PoolBlock scratch_;  // a record being scrambled for writing
     int64_t size_ = 0;
-    int err_ = 0;
 };
 
-std::unique_ptr<RecFixFile> RecFixCreate(StoreEnv& env, const std::string& path, uint16_t record_length,
-                                         std::string_view password, int* err = nullptr);
-std::unique_ptr<RecFixFile> RecFixOpen(StoreEnv& env, const std::string& path, std::string_view password,
-                                       int* err = nullptr);
-void RecFixClose(std::unique_ptr<RecFixFile>& f);
-inline uint32_t RecFixAdd(RecFixFile& f, const uint8_t* rec) { return f.add(rec); }
-inline int RecFixDelete(RecFixFile& f, uint32_t addr) { return f.remove(addr); }
+inline Result RecFixCreate(StoreEnv& env, const std::string& path, uint16_t record_length, std::string_view password,
+                           std::unique_ptr<RecFixFile>& out) {
+    return RecFixFile::create(env, path, record_length, password, out);
+}
+inline Result RecFixOpen(StoreEnv& env, const std::string& path, std::string_view password,
+                         std::unique_ptr<RecFixFile>& out) {
+    return RecFixFile::open(env, path, password, out);
+}
+inline void RecFixClose(std::unique_ptr<RecFixFile>& f) { f.reset(); }
+inline Result RecFixAdd(RecFixFile& f, const uint8_t* rec, uint32_t& addr) { return f.add(rec, addr); }
+inline Result RecFixDelete(RecFixFile& f, uint32_t addr) { return f.remove(addr); }
 
 }  // namespace store

@@ -34,14 +34,14 @@ uint16_t StoreHeaderVersion(const uint8_t* hdr, HeaderShape shape) { return code
 
 uint16_t StorePasswordLength(const uint8_t* hdr, HeaderShape shape) { return codec::get_u16(hdr, shape.length()); }
 
-HeaderStatus StoreHeaderCheck(const uint8_t* hdr, HeaderShape shape, std::string_view signature,
-                              std::initializer_list<uint16_t> versions) {
-    if (!sig::check_signature(hdr, shape.sig_width, signature)) return HeaderStatus::kBadSignature;
+Result StoreHeaderCheck(const uint8_t* hdr, HeaderShape shape, std::string_view signature,
+                        std::initializer_list<uint16_t> versions) {
+    if (!sig::check_signature(hdr, shape.sig_width, signature)) return Result::kBadSignature;
     bool known = versions.size() == 0;
     for (uint16_t v : versions) known = known || v == StoreHeaderVersion(hdr, shape);
-    if (!known) return HeaderStatus::kBadVersion;
-    if (StorePasswordLength(hdr, shape) > kPasswordSlotSize) return HeaderStatus::kDamaged;
-    return HeaderStatus::kOk;
+    if (!known) return Result::kBadVersion;
+    if (StorePasswordLength(hdr, shape) > kPasswordSlotSize) return Result::kDamaged;
+    return Result::kOk;
 }
 
 bool StorePasswordMatches(const uint8_t* hdr, HeaderShape shape, const StoredPassword& offered) {

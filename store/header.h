@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "common/signature.h"
+#include "store/result.h"
 #include "store/scramble.h"
 
 namespace store {
@@ -44,8 +45,6 @@ struct StoredPassword {
 StoredPassword StoreMakePassword(std::string_view password, PasswordCase how, const StoreLang* lang,
                                  std::string_view builtin_key);
 
-enum class HeaderStatus { kOk, kBadSignature, kBadVersion, kBadPassword, kDamaged };
-
 // Layout of one header by its signature width (16, or 15 for notes).
 struct HeaderShape {
     size_t sig_width;
@@ -65,9 +64,10 @@ static_assert(kStoreShape.size() == sig::StoreHeader::kSize);
 void StoreHeaderWrite(uint8_t* hdr, HeaderShape shape, std::string_view signature, const StoredPassword& pw,
                       uint16_t version);
 
-// Checks signature, version (one of versions) and password length; the
-// password itself is checked by StorePasswordMatches.
-HeaderStatus StoreHeaderCheck(const uint8_t* hdr, HeaderShape shape, std::string_view signature,
+// Checks signature (kBadSignature), version, one of versions
+// (kBadVersion), and password length (kDamaged); the password itself is
+// checked by StorePasswordMatches.
+Result StoreHeaderCheck(const uint8_t* hdr, HeaderShape shape, std::string_view signature,
                               std::initializer_list<uint16_t> versions);
 
 // True when the file has no password or offered matches the stored one.

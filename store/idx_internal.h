@@ -160,32 +160,32 @@ struct IdxAccess {
     static void set_free_head(H& h, uint32_t a) { codec::put<IdxFileHeader::FreeHead>(h.hdr_.data(), a); }
 
     // The header lock and the commit.
-    static int lock_header(H& h);
-    static int unlock_header(H& h);
-    static int write_header(H& h);  // new stamp, write, unlock
+    static Result lock_header(H& h);
+    static void unlock_header(H& h);
+    static Result write_header(H& h);  // new stamp, write, unlock
     static void commit(H& h);
-    static int check_header(H& h);
+    static Result check_header(H& h);
 
     // Page I/O.
     static bool valid_addr(const H& h, uint32_t a);
-    static int read_raw(H& h, uint32_t a, uint8_t* buf);
-    static int read_page(H& h, uint32_t a, uint8_t* buf);
-    static int write_page(H& h, uint32_t a, const uint8_t* buf);
-    static int alloc_page(H& h, uint32_t* a);
-    static int free_page(H& h, uint32_t a);
+    static Result read_raw(H& h, uint32_t a, uint8_t* buf);
+    static Result read_page(H& h, uint32_t a, uint8_t* buf);
+    static Result write_page(H& h, uint32_t a, const uint8_t* buf);
+    static Result alloc_page(H& h, uint32_t* a);
+    static Result free_page(H& h, uint32_t a);
 
     // Keys and the tree.
     static bool usable(H& h, int index);
     static int compare(H& h, int index, const IdxEntry& a, const IdxEntry& b);
     static int page_search(H& h, int index, const IdxPage& p, const IdxEntry& k, bool for_insert, size_t* pos);
-    static int descend(H& h, int index, const IdxEntry& k, bool for_insert, uint32_t* page, size_t* pos, int* cmp);
-    static int descend_leftmost(H& h, int index, uint32_t* page);
-    static int step_next(H& h, uint32_t* page, size_t* pos);  // 0, 1 at the end, or an error
-    static int step_prev(H& h, uint32_t* page, size_t* pos);
-    static int find_exact(H& h, int index, const IdxEntry& k, uint32_t* page, size_t* pos, bool* found);
-    static int tree_insert(H& h, int index, uint32_t page, size_t pos, const IdxEntry& k);
-    static int tree_delete(H& h, int index, uint32_t page, size_t pos);
-    static int verify(H& h, int index, size_t* keys);
+    static Result descend(H& h, int index, const IdxEntry& k, bool for_insert, uint32_t* page, size_t* pos, int* cmp);
+    static Result descend_leftmost(H& h, int index, uint32_t* page);
+    static Result step_next(H& h, uint32_t* page, size_t* pos);  // kNotFound at the end
+    static Result step_prev(H& h, uint32_t* page, size_t* pos);
+    static Result find_exact(H& h, int index, const IdxEntry& k, uint32_t* page, size_t* pos, bool* found);
+    static Result tree_insert(H& h, int index, uint32_t page, size_t pos, const IdxEntry& k);
+    static Result tree_delete(H& h, int index, uint32_t page, size_t pos);
+    static Result verify(H& h, int index, size_t& keys);
 
     static IdxEntry make_entry(const void* key, int key_len, uint32_t rec) {
         IdxEntry e;
@@ -200,10 +200,10 @@ struct IdxAccess {
     }
 
 private:
-    static int relink_away(H& h, const IdxPage& p);
-    static int set_children_parent(H& h, const IdxPage& p, uint32_t parent);
-    static int fix_up(H& h, int index, uint32_t page);
-    static int adjacent_in_parent(H& h, uint32_t parent, uint32_t left, uint32_t right, bool* yes);
+    static Result relink_away(H& h, const IdxPage& p);
+    static Result set_children_parent(H& h, const IdxPage& p, uint32_t parent);
+    static Result fix_up(H& h, int index, uint32_t page);
+    static Result adjacent_in_parent(H& h, uint32_t parent, uint32_t left, uint32_t right, bool* yes);
 };
 
 }  // namespace store

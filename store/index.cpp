@@ -29,31 +29,31 @@ bool IdxAccess::alloc_buffers(H& h) {
 
 // --- header --------------------------------------------------------------
 
-int IdxAccess::check_header(H& h) {
+Result IdxAccess::check_header(H& h) {
     const uint8_t* p = h.hdr_.data();
     int n = h.index_count();
-    if (n > kIdxMaxIndexes) return kIdxBroken;
+    if (n > kIdxMaxIndexes) return Result::kDamaged;
     uint32_t head = h.free_head();
-    if (head != 0 && !valid_addr(h, head)) return kIdxBroken;
+    if (head != 0 && !valid_addr(h, head)) return Result::kDamaged;
     for (int i = 0; i < n; ++i)
-        if (!valid_addr(h, h.root(i))) return kIdxBroken;
-    if (StorePasswordLength(p, kStoreShape) > kPasswordSlotSize) return kIdxBroken;
-    return 0;
+        if (!valid_addr(h, h.root(i))) return Result::kDamaged;
+    if (StorePasswordLength(p, kStoreShape) > kPasswordSlotSize) return Result::kDamaged;
+    return Result::kOk;
 }
 
-int IdxAccess::lock_header(H& h) {
-    if (!h.file_.is_open()) return kIdxIo;
-    if (!StoreLockRange(h.file_, 0, IdxFileHeader::kSize, h.env_.lock_wait)) return kIdxLockFailed;
+Result IdxAccess::lock_header(H& h) {
+    if (!h.file_.is_open()) return Result::kIo;
+    if (!StoreLockRange(h.file_, 0, IdxFileHeader::kSize, h.env_.lock_wait)) return Result::kLocked;
     uint8_t fresh[IdxFileHeader::kSize];
     if (!h.file_.read_at(0, fresh, sizeof fresh)) {
         h.file_.unlock(0, IdxFileHeader::kSize);
-        return kIdxIo;
+        return Result::kIo;
     }
     std::memcpy(h.hdr_.data(), fresh, sizeof fresh);
     h.file_size_ = h.file_.size();
     int64_t pages = (h.file_size_ - static_cast<int64_t>(kFirstPage)) / static_cast<int64_t>(kIdxPageSize);
     h.page_limit_ = pages > 0 ? static_cast<uint32_t>(pages) : 0;
-    if (int e = check_header(h)) {
+    if (Result e = check_header(h)) {
         h.file_.unlock(0, IdxFileHeader::kSize);
         return e;
     }
@@ -65,15 +65,15 @@ int IdxAccess::lock_header(H& h) {
     }
     h.seen_time_ = t;
     h.seen_word_ = w;
-    return 0;
+    return Result::kOk;
 }
 
-int IdxAccess::unlock_header(H& h) { return h.file_.unlock(0, IdxFileHeader::kSize) ? 0 : kIdxLockFailed; }
+void IdxAccess::unlock_header(H& h) { h.file_.unlock(0, IdxFileHeader::kSize); }
 
 // The new stamp is greater than the one in the file: the clock's second
 // when it has moved on, else the same second with the word counted up, so
 // that every write changes the stamp and no stamp comes back.
-int IdxAccess::write_header(H& h) {
+Result IdxAccess::write_header(H& h) {
     uint8_t* p = h.hdr_.data();
     uint32_t t = codec::get<IdxFileHeader::StampTime>(p);
     uint32_t w = codec::get<IdxFileHeader::StampWord>(p);
@@ -90,8 +90,8 @@ int IdxAccess::write_header(H& h) {
     h.seen_time_ = t;
     h.seen_word_ = static_cast<uint16_t>(w);
     bool ok = h.file_.write_at(0, p, IdxFileHeader::kSize);
-    int u = unlock_header(h);
-    return ok ? u : kIdxIo;
+    bool unlocked = h.file_.unlock(0, IdxFileHeader::kSize);
+    return !ok ? Result::kIo : unlocked ? Result::kOk : Result::kLocked;
 }
 
 void IdxAccess::commit(H& h) {
@@ -104,83 +104,70 @@ bool IdxAccess::valid_addr(const H& h, uint32_t a) {
     return a >= kFirstPage && static_cast<int64_t>(a) + static_cast<int64_t>(kIdxPageSize) <= h.file_size_;
 }
 
-int IdxAccess::read_raw(H& h, uint32_t a, uint8_t* b) {
-    if (!valid_addr(h, a)) return kIdxBroken;
-    if (h.env_.cache.lookup(&h, a, b)) return 0;
-    if (!h.file_.read_at(a, b, kIdxPageSize)) return kIdxIo;
+Result IdxAccess::read_raw(H& h, uint32_t a, uint8_t* b) {
+    if (!valid_addr(h, a)) return Result::kDamaged;
+    if (h.env_.cache.lookup(&h, a, b)) return Result::kOk;
+    if (!h.file_.read_at(a, b, kIdxPageSize)) return Result::kIo;
     h.key_.apply(b, kIdxPageSize, kUnscramble);
     h.env_.cache.store(&h, a, b);
-    return 0;
+    return Result::kOk;
 }
 
-int IdxAccess::read_page(H& h, uint32_t a, uint8_t* b) {
-    if (int e = read_raw(h, a, b)) return e;
-    return IdxPage(b, h.new_layout()).valid() ? 0 : kIdxBroken;
+Result IdxAccess::read_page(H& h, uint32_t a, uint8_t* b) {
+    if (Result e = read_raw(h, a, b)) return e;
+    return IdxPage(b, h.new_layout()).valid() ? Result::kOk : Result::kDamaged;
 }
 
-int IdxAccess::write_page(H& h, uint32_t a, const uint8_t* b) {
-    if (a < kFirstPage) return kIdxBroken;
+Result IdxAccess::write_page(H& h, uint32_t a, const uint8_t* b) {
+    if (a < kFirstPage) return Result::kDamaged;
     // Only whole tree pages and free pages (no entries) go out.
     assert(codec::get<IdxPageLayout::Count>(b) == 0 || IdxPage(const_cast<uint8_t*>(b), h.new_layout()).valid());
     uint8_t out[kIdxPageSize];
     std::memcpy(out, b, kIdxPageSize);
     h.key_.apply(out, kIdxPageSize, kScramble);
-    if (!h.file_.write_at(a, out, kIdxPageSize)) return kIdxIo;
+    if (!h.file_.write_at(a, out, kIdxPageSize)) return Result::kIo;
     int64_t end = static_cast<int64_t>(a) + static_cast<int64_t>(kIdxPageSize);
     if (end > h.file_size_) {
         h.file_size_ = end;
         h.page_limit_ = static_cast<uint32_t>((end - kFirstPage) / static_cast<int64_t>(kIdxPageSize));
     }
     h.env_.cache.store(&h, a, b);
-    return 0;
+    return Result::kOk;
 }
 
-int IdxAccess::alloc_page(H& h, uint32_t* a) {
+Result IdxAccess::alloc_page(H& h, uint32_t* a) {
     uint32_t head = h.free_head();
     if (head) {
         uint8_t* b = buf(h, 3);
-        if (int e = read_raw(h, head, b)) return e;
+        if (Result e = read_raw(h, head, b)) return e;
         uint32_t next = codec::get_u32(b, 0);
-        if (next == head || (next != 0 && !valid_addr(h, next))) return kIdxBroken;
+        if (next == head || (next != 0 && !valid_addr(h, next))) return Result::kDamaged;
         set_free_head(h, next);
         *a = head;
-        return 0;
+        return Result::kOk;
     }
     if (h.file_size_ < static_cast<int64_t>(kFirstPage) || h.file_size_ > static_cast<int64_t>(UINT32_MAX - kIdxPageSize))
-        return kIdxNoMemory;
+        return Result::kNoMemory;
     *a = static_cast<uint32_t>(h.file_size_);
-    return 0;
+    return Result::kOk;
 }
 
-int IdxAccess::free_page(H& h, uint32_t a) {
+Result IdxAccess::free_page(H& h, uint32_t a) {
     uint8_t* b = buf(h, 3);
     std::memset(b, 0, kIdxPageSize);
     codec::put_u32(b, 0, h.free_head());
-    if (int e = write_page(h, a, b)) return e;
+    if (Result e = write_page(h, a, b)) return e;
     set_free_head(h, a);
-    return 0;
+    return Result::kOk;
 }
 
 // --- create, open, close -------------------------------------------------
 
-namespace {
-void set_why(IdxOpenError* why, IdxOpenError v) {
-    if (why) *why = v;
-}
-}  // namespace
-
-std::unique_ptr<IdxHandle> IdxCreate(StoreEnv& env, const std::string& path, std::string_view password,
-                                     IdxOpenError* why) {
-    set_why(why, IdxOpenError::kNone);
+Result IdxCreate(StoreEnv& env, const std::string& path, std::string_view password, std::unique_ptr<IdxHandle>& out) {
+    out.reset();
     auto h = IdxAccess::make(env);
-    if (!IdxAccess::alloc_buffers(*h)) {
-        set_why(why, IdxOpenError::kNoMemory);
-        return nullptr;
-    }
-    if (!h->file_.create(path, false)) {
-        set_why(why, IdxOpenError::kCannotOpen);
-        return nullptr;
-    }
+    if (!IdxAccess::alloc_buffers(*h)) return Result::kNoMemory;
+    if (!h->file_.create(path, false)) return Result::kIo;
     h->hdr_.fill(0);
     StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
     StoreHeaderWrite(h->hdr_.data(), kStoreShape, kIdxSignature, pw, kIdxVersion);
@@ -191,67 +178,47 @@ std::unique_ptr<IdxHandle> IdxCreate(StoreEnv& env, const std::string& path, std
     codec::put<IdxFileHeader::StampWord>(h->hdr_.data(), 0);
     h->seen_time_ = now;
     h->seen_word_ = 0;
-    if (!h->file_.write_at(0, h->hdr_.data(), IdxFileHeader::kSize)) {
-        h->file_.close();
-        set_why(why, IdxOpenError::kCannotOpen);
-        return nullptr;
-    }
+    if (!h->file_.write_at(0, h->hdr_.data(), IdxFileHeader::kSize)) return Result::kIo;
     h->file_size_ = IdxFileHeader::kSize;
     IdxAccess::commit(*h);
-    if (!h->file_.is_open()) {
-        set_why(why, IdxOpenError::kCannotOpen);
-        return nullptr;
-    }
-    return h;
+    if (!h->file_.is_open()) return Result::kIo;
+    out = std::move(h);
+    return Result::kOk;
 }
 
-std::unique_ptr<IdxHandle> IdxOpen(StoreEnv& env, const std::string& path, std::string_view password,
-                                   IdxOpenError* why) {
-    set_why(why, IdxOpenError::kNone);
+namespace {
+
+// Header checks of an open under the header lock.
+Result check_opened(std::string_view password, StoreEnv& env, StoreFile& file, uint8_t* hdr) {
+    if (!file.read_at(0, hdr, IdxFileHeader::kSize)) return Result::kDamaged;
+    if (Result e = StoreHeaderCheck(hdr, kStoreShape, kIdxSignature, {0x0100, 0x0101, kIdxVersion})) return e;
+    StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
+    return StorePasswordMatches(hdr, kStoreShape, pw) ? Result::kOk : Result::kBadPassword;
+}
+
+}  // namespace
+
+Result IdxOpen(StoreEnv& env, const std::string& path, std::string_view password, std::unique_ptr<IdxHandle>& out) {
+    out.reset();
     auto h = IdxAccess::make(env);
-    if (!IdxAccess::alloc_buffers(*h)) {
-        set_why(why, IdxOpenError::kNoMemory);
-        return nullptr;
-    }
-    if (!h->file_.open_shared(path, kOpenReadWrite, false)) {
-        set_why(why, IdxOpenError::kCannotOpen);
-        return nullptr;
-    }
-    if (!StoreLockRange(h->file_, 0, IdxFileHeader::kSize, env.lock_wait)) {
-        set_why(why, IdxOpenError::kLockFailed);
-        return nullptr;
-    }
-    IdxOpenError status = IdxOpenError::kNone;
-    if (!h->file_.read_at(0, h->hdr_.data(), IdxFileHeader::kSize)) {
-        status = IdxOpenError::kDamaged;
-    } else {
-        switch (StoreHeaderCheck(h->hdr_.data(), kStoreShape, kIdxSignature, {0x0100, 0x0101, kIdxVersion})) {
-        case HeaderStatus::kOk: break;
-        case HeaderStatus::kBadSignature: status = IdxOpenError::kBadSignature; break;
-        case HeaderStatus::kBadVersion: status = IdxOpenError::kBadVersion; break;
-        default: status = IdxOpenError::kDamaged; break;
-        }
-    }
-    if (status == IdxOpenError::kNone) {
+    if (!IdxAccess::alloc_buffers(*h)) return Result::kNoMemory;
+    if (!h->file_.open_shared(path, kOpenReadWrite, false)) return Result::kIo;
+    if (!StoreLockRange(h->file_, 0, IdxFileHeader::kSize, env.lock_wait)) return Result::kLocked;
+    Result status = check_opened(password, env, h->file_, h->hdr_.data());
+    if (!status) {
         h->file_size_ = h->file_.size();
-        if (IdxAccess::check_header(*h)) status = IdxOpenError::kDamaged;
-    }
-    if (status == IdxOpenError::kNone) {
-        StoredPassword pw = StoreMakePassword(password, PasswordCase::kAscii, nullptr, env.builtin_key);
-        if (!StorePasswordMatches(h->hdr_.data(), kStoreShape, pw)) status = IdxOpenError::kBadPassword;
+        if (IdxAccess::check_header(*h)) status = Result::kDamaged;
     }
     h->file_.unlock(0, IdxFileHeader::kSize);
-    if (status != IdxOpenError::kNone) {
-        set_why(why, status);
-        return nullptr;
-    }
+    if (status) return status;
     h->key_ = StoreDataKey(h->hdr_.data(), kStoreShape);
     h->seen_time_ = codec::get<IdxFileHeader::StampTime>(h->hdr_.data());
     h->seen_word_ = static_cast<uint16_t>(codec::get<IdxFileHeader::StampWord>(h->hdr_.data()));
     h->stale_ = false;
     h->pages_stale_ = false;
     h->cur_page_ = 0;
-    return h;
+    out = std::move(h);
+    return Result::kOk;
 }
 
 void IdxClose(std::unique_ptr<IdxHandle>& h) { h.reset(); }
@@ -260,40 +227,37 @@ void IdxSetCompare(IdxHandle& h, int index, IdxCompareFn fn) {
     if (index >= 0 && index < kIdxMaxIndexes) h.compare_[static_cast<size_t>(index)] = std::move(fn);
 }
 
-int IdxAddIndex(IdxHandle& h, int key_type) {
+Result IdxAddIndex(IdxHandle& h, int key_type, int& index) {
     using A = IdxAccess;
-    if (h.read_only()) return -kIdxReadOnly;
-    if (key_type < kKeyText || key_type > kKeyCustom) return -kIdxBroken;
-    if (int e = A::lock_header(h)) return -e;
+    if (h.read_only()) return Result::kReadOnly;
+    if (key_type < kKeyText || key_type > kKeyCustom) return Result::kBadArgument;
+    if (Result e = A::lock_header(h)) return e;
     // The free-list head page may have changed under another program.
     if (h.pages_stale_) h.env_.cache.drop(&h);
     h.pages_stale_ = false;
     int n = h.index_count();
-    if (n >= kIdxMaxIndexes) {
-        A::unlock_header(h);
-        return -kIdxNoMemory;
-    }
-    uint32_t root;
-    if (int e = A::alloc_page(h, &root)) {
-        A::unlock_header(h);
-        return -e;
-    }
+    uint32_t root = 0;
+    Result e = n >= kIdxMaxIndexes ? Result::kNoMemory : A::alloc_page(h, &root);
     IdxPage p = A::page(h, 0);
-    p.init(0, true);
-    IdxEntry sentinel;
-    sentinel.key_len = -1;
-    p.insert(0, sentinel);
-    if (int e = A::write_page(h, root, p.data())) {
+    if (!e) {
+        p.init(0, true);
+        IdxEntry sentinel;
+        sentinel.key_len = -1;
+        p.insert(0, sentinel);
+        e = A::write_page(h, root, p.data());
+    }
+    if (e) {
         A::unlock_header(h);
-        return -e;
+        return e;
     }
     A::set_root(h, n, root);
     h.hdr_[IdxFileHeader::KeyTypes::offset + static_cast<size_t>(n)] = static_cast<uint8_t>(key_type);
     codec::put<IdxFileHeader::Count>(h.hdr_.data(), static_cast<uint32_t>(n + 1));
-    if (int e = A::write_header(h)) return -e;
+    if (Result w = A::write_header(h)) return w;
     A::commit(h);
     h.cur_page_ = 0;
-    return n;
+    index = n;
+    return Result::kOk;
 }
 
 // --- keys ----------------------------------------------------------------
@@ -309,13 +273,13 @@ void hand_out(const IdxEntry& e, IdxKey& out) {
     if (e.key_len > 0) std::memcpy(out.bytes, e.key, static_cast<size_t>(e.key_len));
 }
 
-// Starts an operation on index: lock, drop the pages when the file changed.
-int begin(IdxHandle& h, int index, bool& locked) {
+// Starts an operation on index: the header lock, and an index that can be
+// used (one that is there, with its comparison when it needs one).
+Result begin(IdxHandle& h, int index, bool& locked) {
     locked = false;
-    if (int e = A::lock_header(h)) return e;
+    if (Result e = A::lock_header(h)) return e;
     locked = true;
-    if (!A::usable(h, index)) return kIdxBroken;
-    return 0;
+    return A::usable(h, index) ? Result::kOk : Result::kDamaged;
 }
 
 }  // namespace
@@ -329,31 +293,27 @@ struct IdxOps {
     }
     static void reset_walk(IdxHandle& h) { h.walk_budget_ = h.page_limit_; }
 
-    static IdxEntry entry_at(IdxHandle& h, uint32_t page, size_t pos, int* err) {
+    static Result entry_at(IdxHandle& h, uint32_t page, size_t pos, IdxEntry& out) {
         uint8_t* b = A::buf(h, 3);
-        *err = A::read_page(h, page, b);
-        if (*err) return IdxEntry{};
+        if (Result e = A::read_page(h, page, b)) return e;
         IdxPage p(b, h.new_layout());
-        if (!p.is_boundary(pos)) {
-            *err = kIdxBroken;
-            return IdxEntry{};
-        }
-        return p.entry_at(pos);
+        if (!p.is_boundary(pos)) return Result::kDamaged;
+        out = p.entry_at(pos);
+        return Result::kOk;
     }
 
-    // Puts the cursor on the entry at (page, pos); 0 or a read error.
-    static int stand_on(IdxHandle& h, uint32_t page, size_t pos) {
-        int e;
-        IdxEntry got = entry_at(h, page, pos, &e);
-        if (e) return e;
+    // Puts the cursor on the entry at (page, pos).
+    static Result stand_on(IdxHandle& h, uint32_t page, size_t pos) {
+        IdxEntry got;
+        if (Result e = entry_at(h, page, pos, got)) return e;
         h.cur_ = got;
         h.cur_page_ = page;
         h.cur_pos_ = pos;
-        return 0;
+        return Result::kOk;
     }
 
     // Finds the cursor's entry again after the file changed under it.
-    static int reseek(IdxHandle& h, int index) {
+    static Result reseek(IdxHandle& h, int index) {
         drop_if_stale(h);
         h.stale_ = false;
         reset_walk(h);
@@ -362,17 +322,17 @@ struct IdxOps {
         bool has_key = h.new_layout() ? h.cur_.key_len != 0 : h.cur_.key_len > 0;
         if (has_key) {
             bool found;
-            if (int e = A::find_exact(h, index, h.cur_, &page, &pos, &found)) return e;
+            if (Result e = A::find_exact(h, index, h.cur_, &page, &pos, &found)) return e;
         } else {
             int c;
-            if (int e = A::descend(h, index, h.cur_, false, &page, &pos, &c)) return e;
+            if (Result e = A::descend(h, index, h.cur_, false, &page, &pos, &c)) return e;
         }
         return stand_on(h, page, pos);
     }
 
-    static int first(IdxHandle& h, int index, IdxKey& out) {
+    static Result first(IdxHandle& h, int index, IdxKey& out) {
         bool locked;
-        int e = begin(h, index, locked);
+        Result e = begin(h, index, locked);
         if (!e) {
             drop_if_stale(h);
             h.cur_ = IdxEntry{};
@@ -384,14 +344,14 @@ struct IdxOps {
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
-        if (h.cur_.sentinel()) return kIdxNotFound;
+        if (h.cur_.sentinel()) return Result::kNotFound;
         hand_out(h.cur_, out);
-        return 0;
+        return Result::kOk;
     }
 
-    static int last(IdxHandle& h, int index, IdxKey& out) {
+    static Result last(IdxHandle& h, int index, IdxKey& out) {
         bool locked;
-        int e = begin(h, index, locked);
+        Result e = begin(h, index, locked);
         if (!e) {
             drop_if_stale(h);
             h.cur_ = IdxEntry{};
@@ -414,21 +374,22 @@ struct IdxOps {
 
     // One step forward or back from the cursor; off the end of a forward
     // walk the cursor's key is cleared.
-    static int step(IdxHandle& h, int index, bool forward, IdxKey& out) {
+    static Result step(IdxHandle& h, int index, bool forward, IdxKey& out) {
         if (!h.cur_page_) return forward ? first(h, index, out) : last(h, index, out);
         bool locked;
-        int e = begin(h, index, locked);
+        Result e = begin(h, index, locked);
         if (!e && h.stale_) e = reseek(h, index);
-        int s = 0;
+        bool at_end = false;
         if (!e) {
             uint32_t page = h.cur_page_;
             size_t pos = h.cur_pos_;
-            s = forward ? A::step_next(h, &page, &pos) : A::step_prev(h, &page, &pos);
-            if (s == 0) {
-                h.cur_ = entry_at(h, page, pos, &e);
+            Result s = forward ? A::step_next(h, &page, &pos) : A::step_prev(h, &page, &pos);
+            if (!s) {
+                e = entry_at(h, page, pos, h.cur_);
                 h.cur_page_ = page;
                 h.cur_pos_ = pos;
-            } else if (s == 1) {
+            } else if (s == Result::kNotFound) {
+                at_end = true;
                 if (forward) h.cur_.key_len = -1;
             } else {
                 e = s;
@@ -436,18 +397,18 @@ struct IdxOps {
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
-        if (s == 1 || (forward && h.cur_.key_len <= 0)) return kIdxNotFound;
+        if (at_end || (forward && h.cur_.key_len <= 0)) return Result::kNotFound;
         hand_out(h.cur_, out);
-        return 0;
+        return Result::kOk;
     }
 
-    static int next(IdxHandle& h, int index, IdxKey& out) { return step(h, index, true, out); }
-    static int prev(IdxHandle& h, int index, IdxKey& out) { return step(h, index, false, out); }
+    static Result next(IdxHandle& h, int index, IdxKey& out) { return step(h, index, true, out); }
+    static Result prev(IdxHandle& h, int index, IdxKey& out) { return step(h, index, false, out); }
 
-    static int find(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
-        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+    static Result find(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
+        if (key_len < 0 || key_len > kIdxMaxKey) return Result::kBadArgument;
         bool locked;
-        int e = begin(h, index, locked);
+        Result e = begin(h, index, locked);
         if (!e) {
             drop_if_stale(h);
             h.cur_ = A::make_entry(key, key_len, 0);
@@ -461,15 +422,15 @@ struct IdxOps {
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
-        if (h.cur_.sentinel()) return kIdxNotFound;
+        if (h.cur_.sentinel()) return Result::kNotFound;
         hand_out(h.cur_, out);
-        return 0;
+        return Result::kOk;
     }
 
-    static int find_entry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
-        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+    static Result find_entry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+        if (key_len < 0 || key_len > kIdxMaxKey) return Result::kBadArgument;
         bool locked;
-        int e = begin(h, index, locked);
+        Result e = begin(h, index, locked);
         bool found = false;
         if (!e) {
             drop_if_stale(h);
@@ -483,34 +444,34 @@ struct IdxOps {
         }
         if (locked) A::unlock_header(h);
         if (e) return e;
-        return found ? 0 : 1;
+        return found ? Result::kOk : Result::kNotFound;
     }
 
-    static int current(IdxHandle& h, int index, IdxKey& out) {
-        if (!h.cur_page_) return kIdxNotFound;
+    static Result current(IdxHandle& h, int index, IdxKey& out) {
+        if (!h.cur_page_) return Result::kNotFound;
         bool locked;
-        int e = begin(h, index, locked);
+        Result e = begin(h, index, locked);
         if (!e && h.stale_) e = reseek(h, index);
-        if (!e) h.cur_ = entry_at(h, h.cur_page_, h.cur_pos_, &e);
+        if (!e) e = entry_at(h, h.cur_page_, h.cur_pos_, h.cur_);
         if (locked) A::unlock_header(h);
         if (e) return e;
-        if (h.cur_.sentinel()) return kIdxNotFound;
+        if (h.cur_.sentinel()) return Result::kNotFound;
         hand_out(h.cur_, out);
-        return 0;
+        return Result::kOk;
     }
 
-    static int next_many(IdxHandle& h, int index, IdxKey* out, int max, int* got) {
-        *got = 0;
-        if (max <= 0) return 0;
-        if (int r = next(h, index, out[0])) return r;
-        *got = 1;
+    static Result next_many(IdxHandle& h, int index, IdxKey* out, int max, int& got) {
+        got = 0;
+        if (max <= 0) return Result::kOk;
+        if (Result r = next(h, index, out[0])) return r;
+        got = 1;
         bool locked;
-        int e = begin(h, index, locked);
-        while (!e && !h.stale_ && *got < max) {
+        Result e = begin(h, index, locked);
+        while (!e && !h.stale_ && got < max) {
             uint32_t page = h.cur_page_;
             size_t pos = h.cur_pos_;
-            int s = A::step_next(h, &page, &pos);
-            if (s == 1) {
+            Result s = A::step_next(h, &page, &pos);
+            if (s == Result::kNotFound) {
                 h.cur_.key_len = -1;
                 break;
             }
@@ -518,39 +479,40 @@ struct IdxOps {
                 e = s;
                 break;
             }
-            IdxEntry got_entry = entry_at(h, page, pos, &e);
-            if (e) break;
+            IdxEntry got_entry;
+            if ((e = entry_at(h, page, pos, got_entry))) break;
             h.cur_ = got_entry;
             h.cur_page_ = page;
             h.cur_pos_ = pos;
             if (got_entry.key_len <= 0) break;
-            hand_out(got_entry, out[(*got)++]);
+            hand_out(got_entry, out[got++]);
         }
         if (locked) A::unlock_header(h);
-        return *got ? 0 : e;
+        // What was handed out stands; a failure after it shows at the next step.
+        return Result::kOk;
     }
 
-    static bool peek_stamp(IdxHandle& h, uint32_t* time, uint16_t* word) {
+    static Result peek_stamp(IdxHandle& h, uint32_t& time, uint16_t& word) {
         uint8_t b[IdxFileHeader::StampWord::end - IdxFileHeader::StampTime::offset];
-        if (!h.file_.read_at(IdxFileHeader::StampTime::offset, b, sizeof b)) return false;
-        *time = codec::get_u32(b, 0);
-        *word = codec::get_u16(b, IdxFileHeader::StampWord::offset - IdxFileHeader::StampTime::offset);
-        return true;
+        if (!h.file_.read_at(IdxFileHeader::StampTime::offset, b, sizeof b)) return Result::kIo;
+        time = codec::get_u32(b, 0);
+        word = codec::get_u16(b, IdxFileHeader::StampWord::offset - IdxFileHeader::StampTime::offset);
+        return Result::kOk;
     }
 
     // A change that failed half-way still writes the header, so that the
     // roots and the free list stay in step with the pages already written.
-    static int finish_change(IdxHandle& h, int result) {
-        int w = A::write_header(h);
+    static Result finish_change(IdxHandle& h, Result result) {
+        Result w = A::write_header(h);
         A::commit(h);
         return result ? result : w;
     }
 
-    static int insert(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique) {
-        if (h.read_only()) return kIdxReadOnly;
-        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+    static Result insert(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique) {
+        if (h.read_only()) return Result::kReadOnly;
+        if (key_len < 0 || key_len > kIdxMaxKey) return Result::kBadArgument;
         bool locked;
-        if (int e = begin(h, index, locked)) {
+        if (Result e = begin(h, index, locked)) {
             if (locked) A::unlock_header(h);
             return e;
         }
@@ -561,24 +523,24 @@ struct IdxOps {
         uint32_t page;
         size_t pos;
         int c;
-        if (int e = A::descend(h, index, k, true, &page, &pos, &c)) {
+        if (Result e = A::descend(h, index, k, true, &page, &pos, &c)) {
             A::unlock_header(h);
             return e;
         }
         if (c == 0 && unique) {
             A::unlock_header(h);
-            return kIdxExists;
+            return Result::kExists;
         }
-        int e = A::read_page(h, page, A::buf(h, 0));
+        Result e = A::read_page(h, page, A::buf(h, 0));
         if (!e) e = A::tree_insert(h, index, page, pos, k);
         return finish_change(h, e);
     }
 
-    static int remove(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
-        if (h.read_only()) return kIdxReadOnly;
-        if (key_len < 0 || key_len > kIdxMaxKey) return kIdxBadKeyLen;
+    static Result remove(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+        if (h.read_only()) return Result::kReadOnly;
+        if (key_len < 0 || key_len > kIdxMaxKey) return Result::kBadArgument;
         bool locked;
-        if (int e = begin(h, index, locked)) {
+        if (Result e = begin(h, index, locked)) {
             if (locked) A::unlock_header(h);
             return e;
         }
@@ -588,32 +550,31 @@ struct IdxOps {
         uint32_t page;
         size_t pos;
         bool found;
-        if (int e = A::find_exact(h, index, k, &page, &pos, &found)) {
+        if (Result e = A::find_exact(h, index, k, &page, &pos, &found)) {
             A::unlock_header(h);
             return e;
         }
         if (!found) {
             A::unlock_header(h);
-            return kIdxNotFound;
+            return Result::kNotFound;
         }
         // The cursor moves to the entry behind the deleted one and is
         // re-sought by the next cursor operation.
         uint32_t np = page;
         size_t npos = pos;
-        int s = A::step_next(h, &np, &npos);
-        if (s == 0) {
-            int err;
-            h.cur_ = entry_at(h, np, npos, &err);
-            if (err) s = err;
+        Result s = A::step_next(h, &np, &npos);
+        if (!s) {
+            s = entry_at(h, np, npos, h.cur_);
             h.cur_page_ = np;
             h.cur_pos_ = npos;
-        } else if (s == 1) {
+        } else if (s == Result::kNotFound) {
+            s = Result::kOk;
             h.cur_ = IdxEntry{};
             h.cur_.key_len = -1;
             h.cur_page_ = page;
             h.cur_pos_ = pos;
         }
-        if (s > 1) {
+        if (s) {
             A::unlock_header(h);
             return s;
         }
@@ -622,31 +583,31 @@ struct IdxOps {
     }
 };
 
-int IdxInsertKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique) {
+Result IdxInsertKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique) {
     return IdxOps::insert(h, index, key, key_len, rec, unique);
 }
-int IdxDeleteKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+Result IdxDeleteKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
     return IdxOps::remove(h, index, key, key_len, rec);
 }
-int IdxFirstKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::first(h, index, out); }
-int IdxLastKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::last(h, index, out); }
-int IdxNextKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::next(h, index, out); }
-int IdxPrevKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::prev(h, index, out); }
-int IdxFindKey(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
+Result IdxFirstKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::first(h, index, out); }
+Result IdxLastKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::last(h, index, out); }
+Result IdxNextKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::next(h, index, out); }
+Result IdxPrevKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::prev(h, index, out); }
+Result IdxFindKey(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
     return IdxOps::find(h, index, key, key_len, out);
 }
-int IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+Result IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
     return IdxOps::find_entry(h, index, key, key_len, rec);
 }
-int IdxCurrentKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::current(h, index, out); }
-int IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int* got) {
+Result IdxCurrentKey(IdxHandle& h, int index, IdxKey& out) { return IdxOps::current(h, index, out); }
+Result IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int& got) {
     return IdxOps::next_many(h, index, out, max, got);
 }
-bool IdxPeekStamp(IdxHandle& h, uint32_t* time, uint16_t* word) { return IdxOps::peek_stamp(h, time, word); }
+Result IdxPeekStamp(IdxHandle& h, uint32_t& time, uint16_t& word) { return IdxOps::peek_stamp(h, time, word); }
 
-int IdxVerify(IdxHandle& h, int index, size_t* keys) {
+Result IdxVerify(IdxHandle& h, int index, size_t& keys) {
     bool locked;
-    int e = begin(h, index, locked);
+    Result e = begin(h, index, locked);
     if (!e) {
         IdxOps::drop_if_stale(h);
         e = A::verify(h, index, keys);

@@ -54,7 +54,7 @@
 // the file, a page's count and bytes in use must agree with its entries,
 // children must name their parent, level links must agree in both
 // directions, and no walk visits more pages than the file holds. A damaged
-// file gives kIdxBroken (or kIdxIo for a short read), never a read out of
+// file gives kDamaged (or kIo for a short read), never a read out of
 // bounds.
 #pragma once
 
@@ -72,6 +72,7 @@
 #include "store/file.h"
 #include "store/header.h"
 #include "store/pool.h"
+#include "store/result.h"
 
 namespace store {
 
@@ -119,21 +120,6 @@ constexpr int kIdxMaxIndexes = 32;
 constexpr int kIdxMaxKey = 128;
 constexpr size_t kIdxAreaSize = IdxPageLayout::Area::width;
 
-enum IdxResult {
-    kIdxOk = 0,
-    kIdxIo = 1,         // seek, read or write failed
-    kIdxNoMemory = 2,   // no memory, or no page could be had
-    kIdxExists = 3,     // key exists already (unique insert)
-    kIdxNotFound = 4,   // no such key, or end of index
-    kIdxBroken = 5,     // index structure broken (damaged file)
-    kIdxBadKeyLen = 6,  // key length outside 0-128
-    kIdxLockFailed = 7,
-    kIdxReadOnly = 8,
-};
-
-// Why an open or create gave no handle.
-enum class IdxOpenError { kNone, kNoMemory, kCannotOpen, kBadSignature, kBadVersion, kBadPassword, kDamaged, kLockFailed };
-
 enum IdxKeyType { kKeyText = 0, kKeyTextNoCase = 1, kKeyInt16 = 2, kKeyInt32 = 3, kKeyNone = 4, kKeyCustom = 5 };
 
 // Comparison of a key type 5 index: negative, 0 or positive.
@@ -157,10 +143,9 @@ struct IdxKey {
 };
 
 class IdxHandle;
-std::unique_ptr<IdxHandle> IdxCreate(StoreEnv& env, const std::string& path, std::string_view password,
-                                     IdxOpenError* why = nullptr);
-std::unique_ptr<IdxHandle> IdxOpen(StoreEnv& env, const std::string& path, std::string_view password,
-                                   IdxOpenError* why = nullptr);
+// The handle goes to out, which stays empty on a failure.
+Result IdxCreate(StoreEnv& env, const std::string& path, std::string_view password, std::unique_ptr<IdxHandle>& out);
+Result IdxOpen(StoreEnv& env, const std::string& path, std::string_view password, std::unique_ptr<IdxHandle>& out);
 
 class IdxHandle {
 public:
@@ -183,11 +168,11 @@ public:
 private:
     friend struct IdxAccess;
     friend struct IdxOps;
-    friend std::unique_ptr<IdxHandle> IdxCreate(StoreEnv&, const std::string&, std::string_view, IdxOpenError*);
-    friend std::unique_ptr<IdxHandle> IdxOpen(StoreEnv&, const std::string&, std::string_view, IdxOpenError*);
+    friend Result IdxCreate(StoreEnv&, const std::string&, std::string_view, std::unique_ptr<IdxHandle>&);
+    friend Result IdxOpen(StoreEnv&, const std::string&, std::string_view, std::unique_ptr<IdxHandle>&);
     friend void IdxSetCompare(IdxHandle&, int, IdxCompareFn);
-    friend int IdxAddIndex(IdxHandle&, int);
-    friend int IdxVerify(IdxHandle&, int, size_t*);
+    friend Result IdxAddIndex(IdxHandle&, int, int&);
+    friend Result IdxVerify(IdxHandle&, int, size_t&);
     explicit IdxHandle(StoreEnv& env);
 
     StoreEnv& env_;
@@ -213,34 +198,38 @@ private:
 
 void IdxClose(std::unique_ptr<IdxHandle>& h);
 
-// Returns the new index's number, or -kIdxReadOnly / -kIdxNoMemory and the
-// other failure codes negated; at most 32 indexes (-kIdxNoMemory beyond).
-int IdxAddIndex(IdxHandle& h, int key_type);
+// Adds an index of key_type; its number goes to index. At most 32
+// indexes (kNoMemory beyond).
+Result IdxAddIndex(IdxHandle& h, int key_type, int& index);
 void IdxSetCompare(IdxHandle& h, int index, IdxCompareFn fn);
 
-int IdxInsertKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique);
-int IdxDeleteKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec);
-int IdxFirstKey(IdxHandle& h, int index, IdxKey& out);
-int IdxLastKey(IdxHandle& h, int index, IdxKey& out);
-int IdxNextKey(IdxHandle& h, int index, IdxKey& out);
-int IdxPrevKey(IdxHandle& h, int index, IdxKey& out);
+// An index that is not there, or of key type 5 without its comparison,
+// gives kDamaged; a key length outside 0-128 kBadArgument.
+Result IdxInsertKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec, bool unique);
+Result IdxDeleteKey(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec);
+// Walks: kNotFound at either end.
+Result IdxFirstKey(IdxHandle& h, int index, IdxKey& out);
+Result IdxLastKey(IdxHandle& h, int index, IdxKey& out);
+Result IdxNextKey(IdxHandle& h, int index, IdxKey& out);
+Result IdxPrevKey(IdxHandle& h, int index, IdxKey& out);
 // The first entry not less than key (of equal keys, the first).
-int IdxFindKey(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out);
-// Positions the cursor on the entry (key, rec): 0 found, 1 not.
-int IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec);
-int IdxCurrentKey(IdxHandle& h, int index, IdxKey& out);
+Result IdxFindKey(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out);
+// Positions the cursor on the entry (key, rec): kOk found, kNotFound not
+// (the cursor then stands where the entry would be).
+Result IdxFindEntry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec);
+Result IdxCurrentKey(IdxHandle& h, int index, IdxKey& out);
 // Up to max steps forward under one header lock, as max calls of
-// IdxNextKey would give them; *got says how many came. Stops early (with
+// IdxNextKey would give them; got says how many came. Stops early (with
 // what it has) when the file changed since the last operation.
-int IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int* got);
-// Reads the change stamp without the header lock; false when it cannot be
+Result IdxNextKeys(IdxHandle& h, int index, IdxKey* out, int max, int& got);
+// Reads the change stamp without the header lock; kIo when it cannot be
 // read (another program may hold the lock). A stamp equal to the one an
 // operation saw means the file is as it was then.
-bool IdxPeekStamp(IdxHandle& h, uint32_t* time, uint16_t* word);
+Result IdxPeekStamp(IdxHandle& h, uint32_t& time, uint16_t& word);
 
-// Checks the whole of one index: links, parents, order, counts. 0 or
-// kIdxBroken/kIdxIo; *keys gets the number of leaf entries (sentinel not
+// Checks the whole of one index: links, parents, order, counts. kOk or
+// kDamaged/kIo; keys gets the number of leaf entries (sentinel not
 // counted). For tests and repair tools.
-int IdxVerify(IdxHandle& h, int index, size_t* keys);
+Result IdxVerify(IdxHandle& h, int index, size_t& keys);
 
 }  // namespace store

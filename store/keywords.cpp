@@ -11,10 +11,6 @@ namespace {
 using L = StoreKeywordLayout;
 constexpr int kKeywordIndexes = 2;
 
-void set_err(int* err, int v) {
-    if (err) *err = v;
-}
-
 size_t keyword_length(const uint8_t* k, size_t avail) {
     size_t n = 0;
     while (n < avail && n < L::Keyword::width && k[n]) ++n;
@@ -22,11 +18,11 @@ size_t keyword_length(const uint8_t* k, size_t avail) {
 }
 }  // namespace
 
-bool StoreKeywordPack(const StoreKeywordRecord& k, uint8_t* out) {
+Result StoreKeywordPack(const StoreKeywordRecord& k, uint8_t* out) {
     std::string_view t = k.keyword;
     t = t.substr(0, std::min(t.size(), t.find('\0')));
     codec::put<L::Owner>(out, k.owner);
-    return codec::put_text<L::Keyword>(out, t);
+    return codec::put_text<L::Keyword>(out, t) ? Result::kOk : Result::kTooLong;
 }
 
 void StoreKeywordUnpack(const uint8_t* in, StoreKeywordRecord& k) {
@@ -59,59 +55,33 @@ KeywordStore::KeywordStore(StoreEnv& env, std::unique_ptr<RecFixFile> kdt, std::
     });
 }
 
-std::unique_ptr<KeywordStore> KeywordStore::create(StoreEnv& env, const std::string& base,
-                                                   std::string_view password, int* err) {
-    int fe = 0;
-    auto kdt = RecFixCreate(env, base + ".KDT", L::kSize, password, &fe);
-    if (!kdt) {
-        set_err(err, fe == kFixCannotCreate || fe == kFixCannotOpen || fe == kFixIo ? kStoreIo : kStoreNoMemory);
-        return nullptr;
-    }
-    IdxOpenError why;
-    auto kix = IdxCreate(env, base + ".KIX", password, &why);
-    if (!kix) {
-        set_err(err, StoreResultOfIdxOpen(why));
-        return nullptr;
-    }
+Result KeywordStore::create(StoreEnv& env, const std::string& base, std::string_view password,
+                            std::unique_ptr<KeywordStore>& out) {
+    out.reset();
+    std::unique_ptr<RecFixFile> kdt;
+    if (Result e = RecFixCreate(env, base + ".KDT", L::kSize, password, kdt)) return e;
+    std::unique_ptr<IdxHandle> kix;
+    if (Result e = IdxCreate(env, base + ".KIX", password, kix)) return e;
     for (int i = 0; i < kKeywordIndexes; ++i) {
-        int n = IdxAddIndex(*kix, i == 0 ? kKeyCustom : kKeyTextNoCase);
-        if (n != i) {
-            set_err(err, n < 0 ? StoreResultOfIdx(-n) : kStoreDamaged);
-            return nullptr;
-        }
+        int n = -1;
+        if (Result e = IdxAddIndex(*kix, i == 0 ? kKeyCustom : kKeyTextNoCase, n)) return e;
+        if (n != i) return Result::kDamaged;
     }
-    set_err(err, kStoreOk);
-    return std::unique_ptr<KeywordStore>(new KeywordStore(env, std::move(kdt), std::move(kix)));
+    out.reset(new KeywordStore(env, std::move(kdt), std::move(kix)));
+    return Result::kOk;
 }
 
-std::unique_ptr<KeywordStore> KeywordStore::open(StoreEnv& env, const std::string& base, std::string_view password,
-                                                 int* err) {
-    int fe = 0;
-    auto kdt = RecFixOpen(env, base + ".KDT", password, &fe);
-    if (!kdt) {
-        int r = fe == kFixBadPassword    ? kStoreBadPassword
-                : fe == kFixBadSignature ? kStoreBadFile
-                : fe == kFixLockFailed   ? kStoreLocked
-                                         : kStoreIo;
-        set_err(err, r);
-        return nullptr;
-    }
-    if (kdt->record_length() != L::kSize) {
-        set_err(err, kStoreBadFile);
-        return nullptr;
-    }
-    IdxOpenError why;
-    auto kix = IdxOpen(env, base + ".KIX", password, &why);
-    if (!kix) {
-        set_err(err, StoreResultOfIdxOpen(why));
-        return nullptr;
-    }
-    if (kix->index_count() < kKeywordIndexes || kix->key_type(0) != kKeyCustom) {
-        set_err(err, kStoreDamaged);
-        return nullptr;
-    }
-    set_err(err, kStoreOk);
-    return std::unique_ptr<KeywordStore>(new KeywordStore(env, std::move(kdt), std::move(kix)));
+Result KeywordStore::open(StoreEnv& env, const std::string& base, std::string_view password,
+                          std::unique_ptr<KeywordStore>& out) {
+    out.reset();
+    std::unique_ptr<RecFixFile> kdt;
+    if (Result e = RecFixOpen(env, base + ".KDT", password, kdt)) return e;
+    if (kdt->record_length() != L::kSize) return Result::kBadSignature;
+    std::unique_ptr<IdxHandle> kix;
+    if (Result e = IdxOpen(env, base + ".KIX", password, kix)) return e;
+    if (kix->index_count() < kKeywordIndexes || kix->key_type(0) != kKeyCustom) return Result::kDamaged;
+    out.reset(new KeywordStore(env, std::move(kdt), std::move(kix)));
+    return Result::kOk;
 }
 
 void KeywordStore::keys_of(const uint8_t* packed, StoreKey* keys) {
@@ -122,176 +92,166 @@ void KeywordStore::keys_of(const uint8_t* packed, StoreKey* keys) {
     keys[1] = StoreTextKey(1, std::string_view(reinterpret_cast<const char*>(packed + L::Keyword::offset), n));
 }
 
-uint32_t KeywordStore::add(const StoreKeywordRecord& k) {
+Result KeywordStore::add(const StoreKeywordRecord& k, uint32_t& slot_out) {
     uint8_t rec[L::kSize];
-    if (!StoreKeywordPack(k, rec)) {
-        err_ = kStoreTooLong;
-        return 0;
-    }
-    uint32_t slot = kdt_->add(rec);
-    if (!slot) {
-        err_ = kdt_->last_error() == kFixReadOnly ? kStoreReadOnly : kStoreIo;
-        return 0;
-    }
+    if (Result e = StoreKeywordPack(k, rec)) return e;
+    uint32_t slot = 0;
+    if (Result e = kdt_->add(rec, slot)) return e;
     StoreKey keys[kKeywordIndexes];
     keys_of(rec, keys);
     cursor_.touched();
-    if ((err_ = StoreInsertKeys(*kix_, keys, kKeywordIndexes, slot))) {
-        kdt_->remove(slot);
-        return 0;
+    if (Result e = StoreInsertKeys(*kix_, keys, kKeywordIndexes, slot)) {
+        (void)kdt_->remove(slot);
+        return e;
     }
-    return slot;
+    slot_out = slot;
+    return Result::kOk;
 }
 
-int KeywordStore::update(uint32_t slot, const StoreKeywordRecord& k) {
+Result KeywordStore::update(uint32_t slot, const StoreKeywordRecord& k) {
     uint8_t old[L::kSize], rec[L::kSize];
-    if (kdt_->read(slot, old)) return err_ = kStoreNotFound;
-    if (!StoreKeywordPack(k, rec)) return err_ = kStoreTooLong;
-    if (int e = kdt_->rewrite(slot, rec)) return err_ = e == kFixReadOnly ? kStoreReadOnly : kStoreIo;
+    if (Result e = kdt_->read(slot, old)) return e;
+    if (Result e = StoreKeywordPack(k, rec)) return e;
+    if (Result e = kdt_->rewrite(slot, rec)) return e;
     StoreKey gone[kKeywordIndexes], come[kKeywordIndexes];
     keys_of(old, gone);
     keys_of(rec, come);
     cursor_.touched();
-    if ((err_ = StoreDeleteKeys(*kix_, gone, kKeywordIndexes, slot))) return err_;
-    return err_ = StoreInsertKeys(*kix_, come, kKeywordIndexes, slot);
+    if (Result e = StoreDeleteKeys(*kix_, gone, kKeywordIndexes, slot)) return e;
+    return StoreInsertKeys(*kix_, come, kKeywordIndexes, slot);
 }
 
-int KeywordStore::remove(uint32_t slot) {
+Result KeywordStore::remove(uint32_t slot) {
     uint8_t old[L::kSize];
-    if (kdt_->read(slot, old)) return err_ = kStoreNotFound;
-    if (int e = kdt_->remove(slot)) return err_ = e == kFixReadOnly ? kStoreReadOnly : kStoreIo;
+    if (Result e = kdt_->read(slot, old)) return e;
+    if (Result e = kdt_->remove(slot)) return e;
     StoreKey keys[kKeywordIndexes];
     keys_of(old, keys);
     cursor_.touched();
-    return err_ = StoreDeleteKeys(*kix_, keys, kKeywordIndexes, slot);
+    return StoreDeleteKeys(*kix_, keys, kKeywordIndexes, slot);
 }
 
-int KeywordStore::remove_all_of(uint32_t owner) {
+Result KeywordStore::remove_all_of(uint32_t owner) {
     uint32_t before = 0;
-    uint32_t limit = kdt_->count() + 1;
-    for (uint32_t i = 0; i < limit; ++i) {
+    uint32_t limit = 0;
+    if (Result e = kdt_->count(limit)) return e;
+    for (uint32_t i = 0; i <= limit; ++i) {
         StoreKeywordRecord k;
-        uint32_t slot = first_of(k, owner);
-        if (!slot || slot == before) break;
-        if (int e = remove(slot)) return e;
+        uint32_t slot = 0;
+        Result r = first_of(k, owner, slot);
+        if (r == Result::kNotFound || (!r && slot == before)) break;
+        if (r) return r;
+        if (Result e = remove(slot)) return e;
         before = slot;
     }
-    return err_ = kStoreOk;
+    return Result::kOk;
 }
 
-int KeywordStore::read(StoreKeywordRecord& out, uint32_t slot) {
+Result KeywordStore::read(StoreKeywordRecord& out, uint32_t slot) {
     uint8_t rec[L::kSize];
-    if (kdt_->read(slot, rec)) return kStoreNotFound;
+    if (Result e = kdt_->read(slot, rec)) return e;
     StoreKeywordUnpack(rec, out);
-    return kStoreOk;
+    return Result::kOk;
 }
 
-uint32_t KeywordStore::found(StoreKeywordRecord& out, int r, const IdxKey& k) {
-    if (r) {
-        err_ = StoreResultOfIdx(r);
-        return 0;
-    }
-    if ((err_ = read(out, k.rec))) return 0;
-    return k.rec;
+Result KeywordStore::found(StoreKeywordRecord& out, Result r, const IdxKey& k, uint32_t& slot) {
+    if (r) return r;
+    if (Result e = read(out, k.rec)) return e;
+    slot = k.rec;
+    return Result::kOk;
 }
 
-uint32_t KeywordStore::find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index) {
+Result KeywordStore::find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index, uint32_t& slot) {
     IdxKey got;
     if (index == 1) {
         // Any text: one longer than a keyword still finds the keyword after it.
         StoreKey k = StoreTextKey(1, key.keyword);
-        return found(out, cursor_.find(1, k.bytes, k.length, got), got);
+        return found(out, cursor_.find(1, k.bytes, k.length, got), got, slot);
     }
+    if (index != 0) return Result::kBadArgument;
     uint8_t rec[L::kSize];
-    if (index != 0 || !StoreKeywordPack(key, rec)) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+    if (Result e = StoreKeywordPack(key, rec)) return e;
     StoreKey keys[kKeywordIndexes];
     keys_of(rec, keys);
-    return found(out, cursor_.find(0, keys[0].bytes, keys[0].length, got), got);
+    return found(out, cursor_.find(0, keys[0].bytes, keys[0].length, got), got, slot);
 }
 
-uint32_t KeywordStore::edge(StoreKeywordRecord& out, int index, bool last) {
-    if (index < 0 || index >= 2) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result KeywordStore::edge(StoreKeywordRecord& out, int index, bool last, uint32_t& slot) {
+    if (index < 0 || index >= kKeywordIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.edge(index, last, got), got);
+    return found(out, cursor_.edge(index, last, got), got, slot);
 }
 
-uint32_t KeywordStore::step(StoreKeywordRecord& out, int index, bool forward) {
-    if (index != 0 && index != 1) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result KeywordStore::step(StoreKeywordRecord& out, int index, bool forward, uint32_t& slot) {
+    if (index < 0 || index >= kKeywordIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.step(index, forward, got), got);
+    return found(out, cursor_.step(index, forward, got), got, slot);
 }
 
-uint32_t KeywordStore::first_of(StoreKeywordRecord& out, uint32_t owner) {
+Result KeywordStore::first_of(StoreKeywordRecord& out, uint32_t owner, uint32_t& slot) {
     StoreKeywordRecord key{owner, ""}, k;
-    uint32_t slot = find(k, key, 0);
-    if (!slot) return 0;
-    if (k.owner != owner) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+    uint32_t s = 0;
+    if (Result e = find(k, key, 0, s)) return e;
+    if (k.owner != owner) return Result::kNotFound;
     out = std::move(k);
-    return slot;
+    slot = s;
+    return Result::kOk;
 }
 
-uint32_t KeywordStore::next_of(StoreKeywordRecord& out, uint32_t owner, bool forward) {
+Result KeywordStore::next_of(StoreKeywordRecord& out, uint32_t owner, bool forward, uint32_t& slot) {
     StoreKeywordRecord k;
-    uint32_t slot = step(k, 0, forward);
-    if (!slot) return 0;
-    if (k.owner != owner) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+    uint32_t s = 0;
+    if (Result e = step(k, 0, forward, s)) return e;
+    if (k.owner != owner) return Result::kNotFound;
     out = std::move(k);
-    return slot;
+    slot = s;
+    return Result::kOk;
 }
 
-uint32_t KeywordStore::first_in_list(StoreKeywordRecord& out) {
-    uint32_t slot = kdt_->first();
-    if (!slot || (err_ = read(out, slot))) return 0;
-    return slot;
+Result KeywordStore::first_in_list(StoreKeywordRecord& out, uint32_t& slot) {
+    uint32_t s = 0;
+    if (Result e = kdt_->first(s)) return e;
+    if (Result e = read(out, s)) return e;
+    slot = s;
+    return Result::kOk;
 }
 
-uint32_t KeywordStore::next_in_list(StoreKeywordRecord& out, uint32_t slot, bool forward) {
-    uint32_t a = forward ? kdt_->next(slot) : kdt_->prev(slot);
-    if (!a || (err_ = read(out, a))) return 0;
-    return a;
+Result KeywordStore::next_in_list(StoreKeywordRecord& out, uint32_t from, bool forward, uint32_t& slot) {
+    uint32_t s = 0;
+    if (Result e = forward ? kdt_->next(from, s) : kdt_->prev(from, s)) return e;
+    if (Result e = read(out, s)) return e;
+    slot = s;
+    return Result::kOk;
 }
 
-int KeywordStore::read_at(StoreKeywordRecord& out, uint32_t slot, int index, bool* positioned) {
+Result KeywordStore::read_at(StoreKeywordRecord& out, uint32_t slot, int index, bool* positioned) {
     if (positioned) *positioned = false;
     uint8_t rec[L::kSize];
-    if (kdt_->read(slot, rec)) return err_ = kStoreNotFound;
+    if (Result e = kdt_->read(slot, rec)) return e;
     if (index == 0 || index == 1) {
         StoreKey keys[kKeywordIndexes];
         keys_of(rec, keys);
-        int p = cursor_.position(index, keys[index].bytes, keys[index].length, slot);
-        if (positioned) *positioned = p == 0;
+        Result p = cursor_.position(index, keys[index].bytes, keys[index].length, slot);
+        if (positioned) *positioned = !p;
     }
     StoreKeywordUnpack(rec, out);
-    return err_ = kStoreOk;
+    return Result::kOk;
 }
 
-int KeywordStore::has_keyword(uint32_t owner, std::string_view text) {
+Result KeywordStore::has_keyword(uint32_t owner, std::string_view text) {
     std::string want(text.substr(0, std::min(text.size(), text.find('\0'))));
     StoreKeywordRecord k;
-    uint32_t limit = kdt_->count() + 1;
-    uint32_t slot = first_of(k, owner);
-    for (uint32_t i = 0; slot && i < limit; ++i) {
-        if (StoreStrCompare(env_.lang, k.keyword.c_str(), want.c_str()) == 0) return 1;
-        slot = next_of(k, owner, true);
+    uint32_t limit = 0;
+    if (Result e = kdt_->count(limit)) return e;
+    uint32_t slot = 0;
+    Result r = first_of(k, owner, slot);
+    for (uint32_t i = 0; !r && i <= limit; ++i) {
+        if (StoreStrCompare(env_.lang, k.keyword.c_str(), want.c_str()) == 0) return Result::kOk;
+        r = next_of(k, owner, true, slot);
     }
-    return 0;
+    return r && r != Result::kNotFound ? r : Result::kNotFound;
 }
 
-uint32_t KeywordStore::count() { return kdt_->count(); }
+Result KeywordStore::count(uint32_t& n) { return kdt_->count(n); }
 
 }  // namespace store

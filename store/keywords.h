@@ -21,6 +21,7 @@
 #include "store/env.h"
 #include "store/fixfile.h"
 #include "store/index.h"
+#include "store/result.h"
 #include "store/storebase.h"
 
 namespace store {
@@ -39,68 +40,69 @@ struct StoreKeywordRecord {
     bool operator==(const StoreKeywordRecord&) const = default;
 };
 
-// False when the keyword is longer than 16 characters.
-bool StoreKeywordPack(const StoreKeywordRecord& k, uint8_t* out);
+// kTooLong when the keyword is longer than 16 characters.
+Result StoreKeywordPack(const StoreKeywordRecord& k, uint8_t* out);
 // A stored keyword without its NUL reads as empty.
 void StoreKeywordUnpack(const uint8_t* in, StoreKeywordRecord& k);
 int StoreKeywordCompare(const StoreLang& lang, const uint8_t* a, size_t a_len, const uint8_t* b, size_t b_len);
 
+// Results and outputs as those of the card store (store/records.h).
 class KeywordStore {
 public:
-    static std::unique_ptr<KeywordStore> create(StoreEnv& env, const std::string& base, std::string_view password,
-                                                int* err = nullptr);
-    static std::unique_ptr<KeywordStore> open(StoreEnv& env, const std::string& base, std::string_view password,
-                                              int* err = nullptr);
+    static Result create(StoreEnv& env, const std::string& base, std::string_view password,
+                         std::unique_ptr<KeywordStore>& out);
+    static Result open(StoreEnv& env, const std::string& base, std::string_view password,
+                       std::unique_ptr<KeywordStore>& out);
     KeywordStore(const KeywordStore&) = delete;
     KeywordStore& operator=(const KeywordStore&) = delete;
 
-    // The new slot's address, or 0 (no keys are then left inserted).
-    uint32_t add(const StoreKeywordRecord& k);
-    int update(uint32_t slot, const StoreKeywordRecord& k);
-    int remove(uint32_t slot);
+    // The new slot's address goes to slot; on a failure no keys are left
+    // inserted.
+    Result add(const StoreKeywordRecord& k, uint32_t& slot);
+    Result update(uint32_t slot, const StoreKeywordRecord& k);
+    Result remove(uint32_t slot);
     // Deletes every keyword of the main record.
-    int remove_all_of(uint32_t owner);
+    Result remove_all_of(uint32_t owner);
 
     // Index 0: key is a keyword record (owner and text); index 1: a text.
-    uint32_t find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index);
-    uint32_t step(StoreKeywordRecord& out, int index, bool forward);
+    Result find(StoreKeywordRecord& out, const StoreKeywordRecord& key, int index, uint32_t& slot);
+    Result step(StoreKeywordRecord& out, int index, bool forward, uint32_t& slot);
     // The first (or last) record on the index.
-    uint32_t edge(StoreKeywordRecord& out, int index, bool last);
-    uint32_t first_of(StoreKeywordRecord& out, uint32_t owner);
-    uint32_t next_of(StoreKeywordRecord& out, uint32_t owner, bool forward);
-    uint32_t first_in_list(StoreKeywordRecord& out);
-    uint32_t next_in_list(StoreKeywordRecord& out, uint32_t slot, bool forward);
-    int read_at(StoreKeywordRecord& out, uint32_t slot, int index, bool* positioned = nullptr);
-    int read(StoreKeywordRecord& out, uint32_t slot);
-    // 1 when one of the main record's keywords equals text exactly.
-    int has_keyword(uint32_t owner, std::string_view text);
-    uint32_t count();
+    Result edge(StoreKeywordRecord& out, int index, bool last, uint32_t& slot);
+    Result first_of(StoreKeywordRecord& out, uint32_t owner, uint32_t& slot);
+    Result next_of(StoreKeywordRecord& out, uint32_t owner, bool forward, uint32_t& slot);
+    Result first_in_list(StoreKeywordRecord& out, uint32_t& slot);
+    Result next_in_list(StoreKeywordRecord& out, uint32_t from, bool forward, uint32_t& slot);
+    Result read_at(StoreKeywordRecord& out, uint32_t slot, int index, bool* positioned = nullptr);
+    Result read(StoreKeywordRecord& out, uint32_t slot);
+    // kOk when one of the main record's keywords equals text exactly,
+    // kNotFound when none does.
+    Result has_keyword(uint32_t owner, std::string_view text);
+    Result count(uint32_t& n);
 
-    int last_error() const { return err_; }
     RecFixFile& records() { return *kdt_; }
     IdxHandle& index() { return *kix_; }
 
 private:
     KeywordStore(StoreEnv& env, std::unique_ptr<RecFixFile> kdt, std::unique_ptr<IdxHandle> kix);
     static void keys_of(const uint8_t* packed, StoreKey* keys);
-    uint32_t found(StoreKeywordRecord& out, int r, const IdxKey& k);
+    Result found(StoreKeywordRecord& out, Result r, const IdxKey& k, uint32_t& slot);
 
     StoreEnv& env_;
     std::unique_ptr<RecFixFile> kdt_;
     std::unique_ptr<IdxHandle> kix_;
     StoreIndexCursor cursor_;
-    int err_ = 0;
 };
 
-inline std::unique_ptr<KeywordStore> StoreKeywordCreate(StoreEnv& env, const std::string& base,
-                                                        std::string_view password, int* err = nullptr) {
-    return KeywordStore::create(env, base, password, err);
+inline Result StoreKeywordCreate(StoreEnv& env, const std::string& base, std::string_view password,
+                                 std::unique_ptr<KeywordStore>& out) {
+    return KeywordStore::create(env, base, password, out);
 }
-inline std::unique_ptr<KeywordStore> StoreKeywordOpen(StoreEnv& env, const std::string& base,
-                                                      std::string_view password, int* err = nullptr) {
-    return KeywordStore::open(env, base, password, err);
+inline Result StoreKeywordOpen(StoreEnv& env, const std::string& base, std::string_view password,
+                               std::unique_ptr<KeywordStore>& out) {
+    return KeywordStore::open(env, base, password, out);
 }
 inline void StoreKeywordClose(std::unique_ptr<KeywordStore>& s) { s.reset(); }
-inline uint32_t StoreKeywordAdd(KeywordStore& s, const StoreKeywordRecord& k) { return s.add(k); }
+inline Result StoreKeywordAdd(KeywordStore& s, const StoreKeywordRecord& k, uint32_t& slot) { return s.add(k, slot); }
 
 }  // namespace store

@@ -20,8 +20,7 @@
 // next field names itself reads as the last of its chain. Walks stop
 // after as many blocks as the file holds.
 //
-// The operations answer 1 for success and 0 for failure, as the notes
-// file always has. Every write commits by closing and reopening the file.
+// Every write commits by closing and reopening the file.
 #pragma once
 
 #include <array>
@@ -36,6 +35,7 @@
 #include "store/env.h"
 #include "store/file.h"
 #include "store/header.h"
+#include "store/result.h"
 
 namespace store {
 
@@ -65,19 +65,25 @@ constexpr size_t kNoteSearchMax = 40;
 
 class NoteStore {
 public:
-    // base is the database's path without extension.
-    static std::unique_ptr<NoteStore> create(StoreEnv& env, const std::string& base, std::string_view password);
-    static std::unique_ptr<NoteStore> open(StoreEnv& env, const std::string& base, std::string_view password);
+    // base is the database's path without extension. The store goes to
+    // out, which stays empty on a failure.
+    static Result create(StoreEnv& env, const std::string& base, std::string_view password,
+                         std::unique_ptr<NoteStore>& out);
+    static Result open(StoreEnv& env, const std::string& base, std::string_view password,
+                       std::unique_ptr<NoteStore>& out);
     NoteStore(const NoteStore&) = delete;
     NoteStore& operator=(const NoteStore&) = delete;
 
-    // buf holds 270 bytes. A block whose count is above 256 is not written.
-    int read_block(uint8_t* buf, uint32_t addr);
-    int write_block(uint8_t* buf, uint32_t addr);
-    int alloc_block(uint32_t* addr);
-    int free_chain(uint32_t first);
-    // 1 when text (at most 40 characters) occurs in the notepad, ignoring case.
-    int search(uint32_t first, std::string_view text);
+    // buf holds 270 bytes. An address inside the header or beyond the file
+    // is kNotFound; a block whose count is above 256 is not written
+    // (kBadArgument).
+    Result read_block(uint8_t* buf, uint32_t addr);
+    Result write_block(uint8_t* buf, uint32_t addr);
+    Result alloc_block(uint32_t& addr);
+    Result free_chain(uint32_t first);
+    // kOk when text (at most 40 characters) occurs in the notepad, ignoring
+    // case; kNotFound when it does not.
+    Result search(uint32_t first, std::string_view text);
 
     uint32_t free_head() const;
     bool read_only() const { return file_.read_only(); }
@@ -87,11 +93,11 @@ private:
     explicit NoteStore(StoreEnv& env) : env_(env) {}
     bool valid(uint32_t a) const;
     uint64_t block_limit() const;
-    bool lock_header();
-    bool write_header();
+    Result lock_header();
+    Result write_header();
     void set_free_head(uint32_t a);
-    bool raw_read(uint32_t a, uint8_t* buf);
-    bool raw_write(uint32_t a, const uint8_t* buf);
+    Result raw_read(uint32_t a, uint8_t* buf);
+    Result raw_write(uint32_t a, const uint8_t* buf);
 
     StoreEnv& env_;
     StoreFile file_;
@@ -100,13 +106,19 @@ private:
     int64_t size_ = 0;
 };
 
-std::unique_ptr<NoteStore> StoreNoteCreate(StoreEnv& env, const std::string& base, std::string_view password);
-std::unique_ptr<NoteStore> StoreNoteOpen(StoreEnv& env, const std::string& base, std::string_view password);
-int StoreNoteClose(std::unique_ptr<NoteStore>& h);
-inline int StoreNoteReadBlock(NoteStore& h, uint8_t* buf, uint32_t addr) { return h.read_block(buf, addr); }
-inline int StoreNoteWriteBlock(NoteStore& h, uint8_t* buf, uint32_t addr) { return h.write_block(buf, addr); }
-inline int StoreNoteAllocBlock(NoteStore& h, uint32_t* addr) { return h.alloc_block(addr); }
-inline int StoreNoteFreeChain(NoteStore& h, uint32_t first) { return h.free_chain(first); }
-inline int StoreNoteSearch(NoteStore& h, uint32_t first, std::string_view text) { return h.search(first, text); }
+inline Result StoreNoteCreate(StoreEnv& env, const std::string& base, std::string_view password,
+                              std::unique_ptr<NoteStore>& out) {
+    return NoteStore::create(env, base, password, out);
+}
+inline Result StoreNoteOpen(StoreEnv& env, const std::string& base, std::string_view password,
+                            std::unique_ptr<NoteStore>& out) {
+    return NoteStore::open(env, base, password, out);
+}
+inline void StoreNoteClose(std::unique_ptr<NoteStore>& h) { h.reset(); }
+inline Result StoreNoteReadBlock(NoteStore& h, uint8_t* buf, uint32_t addr) { return h.read_block(buf, addr); }
+inline Result StoreNoteWriteBlock(NoteStore& h, uint8_t* buf, uint32_t addr) { return h.write_block(buf, addr); }
+inline Result StoreNoteAllocBlock(NoteStore& h, uint32_t& addr) { return h.alloc_block(addr); }
+inline Result StoreNoteFreeChain(NoteStore& h, uint32_t first) { return h.free_chain(first); }
+inline Result StoreNoteSearch(NoteStore& h, uint32_t first, std::string_view text) { return h.search(first, text); }
 
 }  // namespace store

@@ -8,26 +8,35 @@
 #include "store/env.h"
 #include "store/file.h"
 #include "store/header.h"
+#include "store/result.h"
 
 namespace store {
 
-enum class RecHeaderRead { kOk, kNoLock, kNoRead };
-
-// Takes the header lock and reads the header; a failed read lets the lock go.
-inline RecHeaderRead RecLockAndReadHeader(StoreFile& file, uint8_t* hdr, size_t size, const StoreEnv& env) {
-    if (!StoreLockRange(file, 0, size, env.lock_wait)) return RecHeaderRead::kNoLock;
+// Takes the header lock (kLocked when it cannot be had) and reads the
+// header (kIo when it cannot; the lock is then let go).
+inline Result RecLockAndReadHeader(StoreFile& file, uint8_t* hdr, size_t size, const StoreEnv& env) {
+    if (!file.is_open()) return Result::kIo;
+    if (!StoreLockRange(file, 0, size, env.lock_wait)) return Result::kLocked;
     if (!file.read_at(0, hdr, size)) {
         file.unlock(0, size);
-        return RecHeaderRead::kNoRead;
+        return Result::kIo;
     }
-    return RecHeaderRead::kOk;
+    return Result::kOk;
 }
 
-// Writes the header back and lets its lock go; false when the write failed.
-inline bool RecWriteHeaderUnlock(StoreFile& file, const uint8_t* hdr, size_t size) {
+// Writes the header back and lets its lock go.
+inline Result RecWriteHeaderUnlock(StoreFile& file, const uint8_t* hdr, size_t size) {
     bool ok = file.write_at(0, hdr, size);
     file.unlock(0, size);
-    return ok;
+    return ok ? Result::kOk : Result::kIo;
+}
+
+// The answer of first or last: the read of the header field, then
+// kNotFound when the field names no record. addr is read after the read
+// (a reference), whatever order the arguments are evaluated in.
+inline Result RecListEnd(Result read, const uint32_t& addr) {
+    if (read) return read;
+    return addr ? Result::kOk : Result::kNotFound;
 }
 
 // The store part of a new file's header.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "store/lang.h"
-#include "store/setfile.h"
+#include "store/setlayout.h"
 
 namespace store {
 
@@ -14,41 +14,39 @@ namespace {
 // takes, so a card whose texts were stored too long still reads.
 constexpr size_t kReadBuffer = 64 * kRecVarBlockData + 1;
 
-void set_err(int* err, int v) {
-    if (err) *err = v;
-}
 }  // namespace
 
-size_t StoreCardPack(const StoreCardRecord& r, uint8_t* out) {
+Result StoreCardPack(const StoreCardRecord& r, uint8_t* out, size_t& len) {
     PackCursor c{out, out + kCardMaxStored};
     for (int i = 0; i < StoreCardRecord::kTexts; ++i) {
         std::string_view t = r.text[static_cast<size_t>(i)];
         t = t.substr(0, std::min(t.size(), t.find('\0')));
-        if (t.size() >= kCardTextWidth[static_cast<size_t>(i)]) return 0;
+        if (t.size() >= kCardTextWidth[static_cast<size_t>(i)]) return Result::kTooLong;
         StorePackString(t, c);
     }
-    if (!c.ok || c.end - c.p < static_cast<ptrdiff_t>(kCardNumberBytes)) return 0;
+    if (!c.ok || c.end - c.p < static_cast<ptrdiff_t>(kCardNumberBytes)) return Result::kTooLong;
     codec::Writer w(c.p, kCardNumberBytes);
     w.u16(r.tag);
     w.u32(r.claim);
     for (uint32_t n : r.notepads) w.u32(n);
     assert(w.ok() && w.remaining() == 0);
-    return static_cast<size_t>(c.p - out) + kCardNumberBytes;
+    len = static_cast<size_t>(c.p - out) + kCardNumberBytes;
+    return Result::kOk;
 }
 
-bool StoreCardUnpack(const uint8_t* data, size_t len, StoreCardRecord& r) {
+Result StoreCardUnpack(const uint8_t* data, size_t len, StoreCardRecord& r) {
     StoreCardRecord t;
     UnpackCursor c{data, data + len};
     for (int i = 0; i < StoreCardRecord::kTexts; ++i)
         StoreUnpackStringMax(t.text[static_cast<size_t>(i)], c, kCardTextWidth[static_cast<size_t>(i)] - 1u);
-    if (!c.ok) return false;
+    if (!c.ok) return Result::kDamaged;
     codec::Reader rd(c.p, static_cast<size_t>(c.end - c.p));
     t.tag = rd.u16();
     t.claim = rd.u32();
     for (uint32_t& n : t.notepads) n = rd.u32();
-    if (!rd.ok()) return false;
+    if (!rd.ok()) return Result::kDamaged;
     r = std::move(t);
-    return true;
+    return Result::kOk;
 }
 
 bool StoreCardIsEmpty(const StoreCardRecord& r) {
@@ -60,61 +58,36 @@ bool StoreCardIsEmpty(const StoreCardRecord& r) {
 CardStore::CardStore(StoreEnv& env, std::unique_ptr<RecVarFile> rdt, std::unique_ptr<IdxHandle> rix)
     : env_(env), rdt_(std::move(rdt)), rix_(std::move(rix)), cursor_(*rix_), buf_(env.pool, kReadBuffer) {}
 
-std::unique_ptr<CardStore> CardStore::create(StoreEnv& env, const std::string& base, std::string_view password,
-                                             int* err) {
-    int ve = 0;
-    auto rdt = RecVarCreate(env, base + ".RDT", password, &ve);
-    if (!rdt) {
-        set_err(err, StoreResultOfVar(ve));
-        return nullptr;
-    }
-    IdxOpenError why;
-    auto rix = IdxCreate(env, base + ".RIX", password, &why);
-    if (!rix) {
-        set_err(err, StoreResultOfIdxOpen(why));
-        return nullptr;
-    }
+Result CardStore::create(StoreEnv& env, const std::string& base, std::string_view password,
+                         std::unique_ptr<CardStore>& out) {
+    out.reset();
+    std::unique_ptr<RecVarFile> rdt;
+    if (Result e = RecVarCreate(env, base + ".RDT", password, rdt)) return e;
+    std::unique_ptr<IdxHandle> rix;
+    if (Result e = IdxCreate(env, base + ".RIX", password, rix)) return e;
     for (int i = 0; i < kCardIndexes; ++i) {
-        int n = IdxAddIndex(*rix, i == kCardTagIndex ? kKeyInt32 : kKeyTextNoCase);
-        if (n != i) {
-            set_err(err, n < 0 ? StoreResultOfIdx(-n) : kStoreDamaged);
-            return nullptr;
-        }
+        int n = -1;
+        if (Result e = IdxAddIndex(*rix, i == kCardTagIndex ? kKeyInt32 : kKeyTextNoCase, n)) return e;
+        if (n != i) return Result::kDamaged;
     }
     std::unique_ptr<CardStore> s(new CardStore(env, std::move(rdt), std::move(rix)));
-    if (!s->buf_) {
-        set_err(err, kStoreNoMemory);
-        return nullptr;
-    }
-    set_err(err, kStoreOk);
-    return s;
+    if (!s->buf_) return Result::kNoMemory;
+    out = std::move(s);
+    return Result::kOk;
 }
 
-std::unique_ptr<CardStore> CardStore::open(StoreEnv& env, const std::string& base, std::string_view password,
-                                           int* err) {
-    int ve = 0;
-    auto rdt = RecVarOpen(env, base + ".RDT", password, &ve);
-    if (!rdt) {
-        set_err(err, StoreResultOfVar(ve));
-        return nullptr;
-    }
-    IdxOpenError why;
-    auto rix = IdxOpen(env, base + ".RIX", password, &why);
-    if (!rix) {
-        set_err(err, StoreResultOfIdxOpen(why));
-        return nullptr;
-    }
-    if (rix->index_count() < kCardIndexes) {
-        set_err(err, kStoreDamaged);
-        return nullptr;
-    }
+Result CardStore::open(StoreEnv& env, const std::string& base, std::string_view password,
+                       std::unique_ptr<CardStore>& out) {
+    out.reset();
+    std::unique_ptr<RecVarFile> rdt;
+    if (Result e = RecVarOpen(env, base + ".RDT", password, rdt)) return e;
+    std::unique_ptr<IdxHandle> rix;
+    if (Result e = IdxOpen(env, base + ".RIX", password, rix)) return e;
+    if (rix->index_count() < kCardIndexes) return Result::kDamaged;
     std::unique_ptr<CardStore> s(new CardStore(env, std::move(rdt), std::move(rix)));
-    if (!s->buf_) {
-        set_err(err, kStoreNoMemory);
-        return nullptr;
-    }
-    set_err(err, kStoreOk);
-    return s;
+    if (!s->buf_) return Result::kNoMemory;
+    out = std::move(s);
+    return Result::kOk;
 }
 
 uint16_t CardStore::flags() const { return body_ ? StoreSetIndexFlags(body_) : 0; }
@@ -128,34 +101,29 @@ size_t CardStore::keys_of(const StoreCardRecord& r, uint16_t fl, StoreKey* keys)
     return n;
 }
 
-uint32_t CardStore::add(const StoreCardRecord& r) {
-    size_t len = StoreCardPack(r, buf_.get());
-    if (!len) {
-        err_ = kStoreTooLong;
-        return 0;
-    }
-    uint32_t addr = rdt_->add(buf_.get(), len);
-    if (!addr) {
-        err_ = StoreResultOfVar(rdt_->last_error());
-        return 0;
-    }
+Result CardStore::add(const StoreCardRecord& r, uint32_t& addr_out) {
+    size_t len = 0;
+    if (Result e = StoreCardPack(r, buf_.get(), len)) return e;
+    uint32_t addr = 0;
+    if (Result e = rdt_->add(buf_.get(), len, addr)) return e;
     StoreKey keys[kCardIndexes];
     size_t n = keys_of(r, flags(), keys);
     if (r.tag) keys[n++] = StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr));
     cursor_.touched();
-    if ((err_ = StoreInsertKeys(*rix_, keys, n, addr))) {
-        rdt_->remove(addr);
-        return 0;
+    if (Result e = StoreInsertKeys(*rix_, keys, n, addr)) {
+        (void)rdt_->remove(addr);
+        return e;
     }
-    return addr;
+    addr_out = addr;
+    return Result::kOk;
 }
 
-int CardStore::update(uint32_t addr, StoreCardRecord& r) {
+Result CardStore::update(uint32_t addr, StoreCardRecord& r) {
     StoreCardRecord old;
-    if ((err_ = read(old, addr))) return err_;
+    if (Result e = read(old, addr)) return e;
     r.claim = 0;
-    size_t len = StoreCardPack(r, buf_.get());
-    if (!len) return err_ = kStoreTooLong;
+    size_t len = 0;
+    if (Result e = StoreCardPack(r, buf_.get(), len)) return e;
     // Index by index: the old key goes, then the new one comes.
     StoreKeyChange ch[2 * kCardIndexes];
     size_t n = 0;
@@ -174,128 +142,124 @@ int CardStore::update(uint32_t addr, StoreCardRecord& r) {
         if (r.tag) ch[n++] = {true, StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr))};
     }
     cursor_.touched();
-    if ((err_ = StoreApplyKeyChanges(*rix_, ch, n, addr))) return err_;
-    return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.get(), len));
+    if (Result e = StoreApplyKeyChanges(*rix_, ch, n, addr)) return e;
+    return rdt_->rewrite(addr, buf_.get(), len);
 }
 
-int CardStore::remove(uint32_t addr) {
+Result CardStore::remove(uint32_t addr) {
     StoreCardRecord old;
-    if ((err_ = read(old, addr))) return err_;
+    if (Result e = read(old, addr)) return e;
     StoreKey keys[kCardIndexes];
     size_t n = keys_of(old, flags(), keys);
     if (old.tag) keys[n++] = StoreIntKey(kCardTagIndex, static_cast<int32_t>(addr));
     cursor_.touched();
-    if ((err_ = StoreDeleteKeys(*rix_, keys, n, addr))) return err_;
-    return err_ = StoreResultOfVar(rdt_->remove(addr));
+    if (Result e = StoreDeleteKeys(*rix_, keys, n, addr)) return e;
+    return rdt_->remove(addr);
 }
 
-int CardStore::read(StoreCardRecord& out, uint32_t addr) {
-    size_t got = rdt_->read(addr, buf_.get(), kReadBuffer);
-    if (!got) return kStoreNotFound;
-    return StoreCardUnpack(buf_.get(), got, out) ? kStoreOk : kStoreDamaged;
+Result CardStore::read(StoreCardRecord& out, uint32_t addr) {
+    size_t got = 0;
+    if (Result e = rdt_->read(addr, buf_.get(), kReadBuffer, got)) return e;
+    // A free block reads as an empty record string: no card is there.
+    if (got == 0) return Result::kNotFound;
+    return StoreCardUnpack(buf_.get(), got, out);
 }
 
-uint32_t CardStore::found(StoreCardRecord& out, int r, const IdxKey& k) {
-    if (r) {
-        err_ = StoreResultOfIdx(r);
-        return 0;
-    }
-    if ((err_ = read(out, k.rec))) return 0;
-    return k.rec;
+Result CardStore::found(StoreCardRecord& out, Result r, const IdxKey& k, uint32_t& addr) {
+    if (r) return r;
+    if (Result e = read(out, k.rec)) return e;
+    addr = k.rec;
+    return Result::kOk;
 }
 
-uint32_t CardStore::find(StoreCardRecord& out, std::string_view key, int index) {
-    if (index < 0 || index >= kCardTextIndexes) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result CardStore::find(StoreCardRecord& out, std::string_view key, int index, uint32_t& addr) {
+    if (index < 0 || index >= kCardTextIndexes) return Result::kBadArgument;
     StoreKey k = StoreTextKey(index, key);
     IdxKey got;
-    return found(out, cursor_.find(index, k.bytes, k.length, got), got);
+    return found(out, cursor_.find(index, k.bytes, k.length, got), got, addr);
 }
 
-uint32_t CardStore::find_tagged(StoreCardRecord& out, uint32_t from_addr) {
+Result CardStore::find_tagged(StoreCardRecord& out, uint32_t from_addr, uint32_t& addr) {
     StoreKey k = StoreIntKey(kCardTagIndex, static_cast<int32_t>(from_addr));
     IdxKey got;
-    return found(out, cursor_.find(kCardTagIndex, k.bytes, k.length, got), got);
+    return found(out, cursor_.find(kCardTagIndex, k.bytes, k.length, got), got, addr);
 }
 
-uint32_t CardStore::edge(StoreCardRecord& out, int index, bool last) {
-    if (index < 0 || index >= kCardIndexes) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result CardStore::edge(StoreCardRecord& out, int index, bool last, uint32_t& addr) {
+    if (index < 0 || index >= kCardIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.edge(index, last, got), got);
+    return found(out, cursor_.edge(index, last, got), got, addr);
 }
 
-uint32_t CardStore::step(StoreCardRecord& out, int index, bool forward) {
-    if (index < 0 || index >= kCardIndexes) {
-        err_ = kStoreNotFound;
-        return 0;
-    }
+Result CardStore::step(StoreCardRecord& out, int index, bool forward, uint32_t& addr) {
+    if (index < 0 || index >= kCardIndexes) return Result::kBadArgument;
     IdxKey got;
-    return found(out, cursor_.step(index, forward, got), got);
+    return found(out, cursor_.step(index, forward, got), got, addr);
 }
 
-uint32_t CardStore::first_in_list(StoreCardRecord& out) {
-    uint32_t a = rdt_->first();
-    if (!a || (err_ = read(out, a))) return 0;
-    return a;
+Result CardStore::first_in_list(StoreCardRecord& out, uint32_t& addr) {
+    uint32_t a = 0;
+    if (Result e = rdt_->first(a)) return e;
+    if (Result e = read(out, a)) return e;
+    addr = a;
+    return Result::kOk;
 }
 
-uint32_t CardStore::next_in_list(StoreCardRecord& out, uint32_t addr, bool forward) {
-    uint32_t a = forward ? rdt_->next(addr) : rdt_->prev(addr);
-    if (!a || (err_ = read(out, a))) return 0;
-    return a;
+Result CardStore::next_in_list(StoreCardRecord& out, uint32_t from, bool forward, uint32_t& addr) {
+    uint32_t a = 0;
+    if (Result e = forward ? rdt_->next(from, a) : rdt_->prev(from, a)) return e;
+    if (Result e = read(out, a)) return e;
+    addr = a;
+    return Result::kOk;
 }
 
-int CardStore::read_at(StoreCardRecord& out, uint32_t addr, int index, bool* positioned) {
+Result CardStore::read_at(StoreCardRecord& out, uint32_t addr, int index, bool* positioned) {
     if (positioned) *positioned = false;
     StoreCardRecord r;
-    if ((err_ = read(r, addr))) return err_;
+    if (Result e = read(r, addr)) return e;
     if (index >= 0 && index < kCardIndexes) {
         StoreKey k = index == kCardTagIndex ? StoreIntKey(index, static_cast<int32_t>(addr))
                                             : StoreTextKey(index, r.text[kCardIndexText[static_cast<size_t>(index)]]);
-        int p = cursor_.position(index, k.bytes, k.length, addr);
-        if (positioned) *positioned = p == 0;
+        Result p = cursor_.position(index, k.bytes, k.length, addr);
+        if (positioned) *positioned = !p;
     }
     out = std::move(r);
-    return kStoreOk;
+    return Result::kOk;
 }
 
-int CardStore::write_at(uint32_t addr, const StoreCardRecord& r) {
-    size_t len = StoreCardPack(r, buf_.get());
-    if (!len) return err_ = kStoreTooLong;
-    return err_ = StoreResultOfVar(rdt_->rewrite(addr, buf_.get(), len));
+Result CardStore::write_at(uint32_t addr, const StoreCardRecord& r) {
+    size_t len = 0;
+    if (Result e = StoreCardPack(r, buf_.get(), len)) return e;
+    return rdt_->rewrite(addr, buf_.get(), len);
 }
 
-uint32_t CardStore::count() { return rdt_->count(); }
+Result CardStore::count(uint32_t& n) { return rdt_->count(n); }
 
-bool CardStore::claim_at(StoreCardRecord& out, uint32_t addr, uint32_t who) {
+Result CardStore::claim_at(StoreCardRecord& out, uint32_t addr, uint32_t who) {
     StoreCardRecord r;
-    if ((err_ = read(r, addr))) return false;
+    if (Result e = read(r, addr)) return e;
     bool free = r.claim == 0 || r.claim == who || !active_(r.claim);
     if (free && r.claim != who) {
         r.claim = who;
-        if (write_at(addr, r)) return false;
+        if (Result e = write_at(addr, r)) return e;
     }
     out = std::move(r);
-    return free;
+    return free ? Result::kOk : Result::kClaimed;
 }
 
-int CardStore::release(uint32_t addr) {
+Result CardStore::release(uint32_t addr) {
     StoreCardRecord r;
-    if ((err_ = read(r, addr))) return err_;
+    if (Result e = read(r, addr)) return e;
     r.claim = 0;
     return write_at(addr, r);
 }
 
-int CardStore::delete_notepads(NoteStore& notes, const StoreCardRecord& r) {
-    int result = kStoreOk;
+Result CardStore::delete_notepads(NoteStore& notes, const StoreCardRecord& r) {
+    Result result;
     for (uint32_t a : r.notepads)
-        if (a != kNoteNone && !notes.free_chain(a)) result = kStoreIo;
-    return err_ = result;
+        if (a != kNoteNone)
+            if (Result e = notes.free_chain(a); e && !result) result = e;
+    return result;
 }
 
 }  // namespace store

@@ -34,8 +34,9 @@
 
 #include "store/env.h"
 #include "store/index.h"
-#include "store/pool.h"
 #include "store/notes.h"
+#include "store/pool.h"
+#include "store/result.h"
 #include "store/storebase.h"
 #include "store/varfile.h"
 
@@ -65,21 +66,21 @@ inline constexpr std::array<uint8_t, kCardTextIndexes> kCardIndexText = {0,  5, 
 constexpr size_t kCardNumberBytes = 46;
 constexpr size_t kCardMaxStored = 762 + kCardNumberBytes;
 
-// Packs into out (kCardMaxStored bytes); the length, or 0 when a text is
-// longer than its field.
-size_t StoreCardPack(const StoreCardRecord& r, uint8_t* out);
-// False when the bytes do not hold a whole record.
-bool StoreCardUnpack(const uint8_t* data, size_t len, StoreCardRecord& r);
+// Packs into out (kCardMaxStored bytes), the length into len; kTooLong
+// when a text is longer than its field.
+Result StoreCardPack(const StoreCardRecord& r, uint8_t* out, size_t& len);
+// kDamaged when the bytes do not hold a whole record (r is then untouched).
+Result StoreCardUnpack(const uint8_t* data, size_t len, StoreCardRecord& r);
 bool StoreCardIsEmpty(const StoreCardRecord& r);
 
 class CardStore {
 public:
-    // base is the database's path without extension. Null with *err (a
-    // StoreResult) when either file cannot be had; nothing is left open.
-    static std::unique_ptr<CardStore> create(StoreEnv& env, const std::string& base, std::string_view password,
-                                             int* err = nullptr);
-    static std::unique_ptr<CardStore> open(StoreEnv& env, const std::string& base, std::string_view password,
-                                           int* err = nullptr);
+    // base is the database's path without extension. The store goes to
+    // out; when either file cannot be had nothing is left open.
+    static Result create(StoreEnv& env, const std::string& base, std::string_view password,
+                         std::unique_ptr<CardStore>& out);
+    static Result open(StoreEnv& env, const std::string& base, std::string_view password,
+                       std::unique_ptr<CardStore>& out);
     CardStore(const CardStore&) = delete;
     CardStore& operator=(const CardStore&) = delete;
 
@@ -88,39 +89,40 @@ public:
     void set_body(const uint8_t* body) { body_ = body; }
     void set_claim_check(ClaimHolderActive active) { active_ = std::move(active); }
 
-    // The new record's address, or 0 (last_error() says why; no keys
-    // are then left inserted).
-    uint32_t add(const StoreCardRecord& r);
+    // The new record's address goes to addr; on a failure no keys are
+    // left inserted.
+    Result add(const StoreCardRecord& r, uint32_t& addr);
     // Replaces the keys that changed (texts compared without case) and
     // rewrites the record with its claim holder cleared (also in r).
-    int update(uint32_t addr, StoreCardRecord& r);
-    int remove(uint32_t addr);
+    Result update(uint32_t addr, StoreCardRecord& r);
+    Result remove(uint32_t addr);
 
-    // Reads return the record's address and fill out, or 0 (out untouched).
-    // Index 0-16: key is a text; index 17: the 4-byte address.
-    uint32_t find(StoreCardRecord& out, std::string_view key, int index);
-    uint32_t find_tagged(StoreCardRecord& out, uint32_t from_addr);
-    uint32_t step(StoreCardRecord& out, int index, bool forward);
+    // Reads fill out and put the record's address into addr (both
+    // untouched on a failure; kNotFound past the last entry). Index 0-16:
+    // key is a text; index 17: the 4-byte address.
+    Result find(StoreCardRecord& out, std::string_view key, int index, uint32_t& addr);
+    Result find_tagged(StoreCardRecord& out, uint32_t from_addr, uint32_t& addr);
+    Result step(StoreCardRecord& out, int index, bool forward, uint32_t& addr);
     // The first (or last) record on the index.
-    uint32_t edge(StoreCardRecord& out, int index, bool last);
-    uint32_t first_in_list(StoreCardRecord& out);
-    uint32_t next_in_list(StoreCardRecord& out, uint32_t addr, bool forward);
+    Result edge(StoreCardRecord& out, int index, bool last, uint32_t& addr);
+    Result first_in_list(StoreCardRecord& out, uint32_t& addr);
+    Result next_in_list(StoreCardRecord& out, uint32_t from, bool forward, uint32_t& addr);
     // Reads the record and stands the index's cursor on its entry;
     // *positioned says whether the entry was found.
-    int read_at(StoreCardRecord& out, uint32_t addr, int index, bool* positioned = nullptr);
-    int read(StoreCardRecord& out, uint32_t addr);
+    Result read_at(StoreCardRecord& out, uint32_t addr, int index, bool* positioned = nullptr);
+    Result read(StoreCardRecord& out, uint32_t addr);
     // Packs and rewrites without touching the indexes.
-    int write_at(uint32_t addr, const StoreCardRecord& r);
-    uint32_t count();
+    Result write_at(uint32_t addr, const StoreCardRecord& r);
+    Result count(uint32_t& n);
 
     // Takes the claim when it is free, the caller's or its holder is no
-    // longer active; true when the caller holds the record afterwards.
-    bool claim_at(StoreCardRecord& out, uint32_t addr, uint32_t who);
-    int release(uint32_t addr);
+    // longer active: kOk when the caller holds the record afterwards,
+    // kClaimed when another holds it. out gets the record either way.
+    Result claim_at(StoreCardRecord& out, uint32_t addr, uint32_t who);
+    Result release(uint32_t addr);
     // Frees the note chains of every notepad of r.
-    int delete_notepads(NoteStore& notes, const StoreCardRecord& r);
+    Result delete_notepads(NoteStore& notes, const StoreCardRecord& r);
 
-    int last_error() const { return err_; }
     RecVarFile& records() { return *rdt_; }
     IdxHandle& index() { return *rix_; }
 
@@ -128,7 +130,7 @@ private:
     CardStore(StoreEnv& env, std::unique_ptr<RecVarFile> rdt, std::unique_ptr<IdxHandle> rix);
     uint16_t flags() const;
     size_t keys_of(const StoreCardRecord& r, uint16_t flags, StoreKey* keys) const;
-    uint32_t found(StoreCardRecord& out, int r, const IdxKey& k);
+    Result found(StoreCardRecord& out, Result r, const IdxKey& k, uint32_t& addr);
 
     StoreEnv& env_;
     std::unique_ptr<RecVarFile> rdt_;
@@ -137,21 +139,20 @@ private:
     const uint8_t* body_ = nullptr;
     ClaimHolderActive active_ = [](uint32_t) { return false; };
     PoolBlock buf_;  // packing and reading, from the store's pool
-    int err_ = 0;
 };
 
 // The store's operations under their store names.
-inline std::unique_ptr<CardStore> StoreCardCreate(StoreEnv& env, const std::string& base, std::string_view password,
-                                                  int* err = nullptr) {
-    return CardStore::create(env, base, password, err);
+inline Result StoreCardCreate(StoreEnv& env, const std::string& base, std::string_view password,
+                              std::unique_ptr<CardStore>& out) {
+    return CardStore::create(env, base, password, out);
 }
-inline std::unique_ptr<CardStore> StoreCardOpen(StoreEnv& env, const std::string& base, std::string_view password,
-                                                int* err = nullptr) {
-    return CardStore::open(env, base, password, err);
+inline Result StoreCardOpen(StoreEnv& env, const std::string& base, std::string_view password,
+                            std::unique_ptr<CardStore>& out) {
+    return CardStore::open(env, base, password, out);
 }
 inline void StoreCardClose(std::unique_ptr<CardStore>& s) { s.reset(); }
-inline uint32_t StoreCardAdd(CardStore& s, const StoreCardRecord& r) { return s.add(r); }
-inline int StoreCardUpdate(CardStore& s, uint32_t addr, StoreCardRecord& r) { return s.update(addr, r); }
-inline int StoreCardDelete(CardStore& s, uint32_t addr) { return s.remove(addr); }
+inline Result StoreCardAdd(CardStore& s, const StoreCardRecord& r, uint32_t& addr) { return s.add(r, addr); }
+inline Result StoreCardUpdate(CardStore& s, uint32_t addr, StoreCardRecord& r) { return s.update(addr, r); }
+inline Result StoreCardDelete(CardStore& s, uint32_t addr) { return s.remove(addr); }
 
 }  // namespace store

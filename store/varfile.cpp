@@ -17,9 +17,6 @@ constexpr uint32_t kFirstBlock = H::kSize;
 // Blocks read at once when a record's blocks lie one behind the other.
 constexpr size_t kReadAhead = 8;
 
-void set_err(int* err, int v) {
-    if (err) *err = v;
-}
 bool contains(const uint32_t* v, size_t n, uint32_t a) { return std::find(v, v + n, a) != v + n; }
 }  // namespace
 
@@ -31,155 +28,128 @@ uint64_t RecVarFile::block_limit() const {
     return size_ > kFirstBlock ? static_cast<uint64_t>(size_ - kFirstBlock) / kRecVarBlockSize + 1 : 1;
 }
 
-int RecVarFile::lock_header() {
-    if (!file_.is_open()) return kVarIo;
-    switch (RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) {
-    case RecHeaderRead::kOk: break;
-    case RecHeaderRead::kNoLock: return kVarLockFailed;
-    case RecHeaderRead::kNoRead: return kVarIo;
-    }
+Result RecVarFile::lock_header() {
+    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) return e;
     size_ = file_.size();
-    return kVarOk;
+    return Result::kOk;
 }
 
 void RecVarFile::unlock() { file_.unlock(0, H::kSize); }
 
-int RecVarFile::write_header() {
-    return RecWriteHeaderUnlock(file_, hdr_.data(), H::kSize) ? kVarOk : kVarIo;
-}
+Result RecVarFile::write_header() { return RecWriteHeaderUnlock(file_, hdr_.data(), H::kSize); }
 
-int RecVarFile::commit() { return file_.reopen() ? kVarOk : kVarIo; }
+Result RecVarFile::commit() { return file_.reopen() ? Result::kOk : Result::kIo; }
 
-int RecVarFile::read_block(uint32_t a, uint8_t* b) {
-    if (!valid(a)) return kVarIo;
-    if (!file_.read_at(a, b, kRecVarBlockSize)) return kVarIo;
+Result RecVarFile::read_block(uint32_t a, uint8_t* b) {
+    if (!valid(a) || !file_.read_at(a, b, kRecVarBlockSize)) return Result::kIo;
     key_.apply(b, kRecVarBlockSize, kUnscramble);
-    return kVarOk;
+    return Result::kOk;
 }
 
-int RecVarFile::write_block(uint32_t a, const uint8_t* b) {
+Result RecVarFile::write_block(uint32_t a, const uint8_t* b) {
     assert(codec::get<B::DataCount>(b) <= kRecVarBlockData);
-    if (a < kFirstBlock) return kVarIo;
+    if (a < kFirstBlock) return Result::kIo;
     uint8_t out[kRecVarBlockSize];
     std::memcpy(out, b, sizeof out);
     key_.apply(out, sizeof out, kScramble);
-    if (!file_.write_at(a, out, sizeof out)) return kVarIo;
+    if (!file_.write_at(a, out, sizeof out)) return Result::kIo;
     size_ = std::max<int64_t>(size_, static_cast<int64_t>(a) + static_cast<int64_t>(kRecVarBlockSize));
-    return kVarOk;
+    return Result::kOk;
 }
 
 // Takes the free list's head when it is a whole free block (its next
 // field valid or 0, zeros elsewhere); a damaged list is dropped. Otherwise
 // the block goes at the end of the file. The caller writes the block.
-int RecVarFile::alloc_block(uint32_t* a) {
+Result RecVarFile::alloc_block(uint32_t* a) {
     uint32_t head = head_field(H::FreeHead::offset);
     if (valid(head)) {
         uint8_t b[kRecVarBlockSize];
-        if (int e = read_block(head, b)) return e;
+        if (Result e = read_block(head, b)) return e;
         uint32_t next = codec::get_u32(b, 0);
         bool free_block = std::all_of(b + 4, b + sizeof b, [](uint8_t x) { return x == 0; });
         if (free_block && next != head && (next == 0 || valid(next))) {
             set_head_field(H::FreeHead::offset, next);
             *a = head;
-            return kVarOk;
+            return Result::kOk;
         }
     }
     set_head_field(H::FreeHead::offset, 0);
     if (size_ < static_cast<int64_t>(kFirstBlock) || size_ > static_cast<int64_t>(UINT32_MAX - kRecVarBlockSize))
-        return kVarIo;
+        return Result::kNoMemory;
     *a = static_cast<uint32_t>(size_);
     size_ += kRecVarBlockSize;
-    return kVarOk;
+    return Result::kOk;
 }
 
-int RecVarFile::free_block(uint32_t a) {
+Result RecVarFile::free_block(uint32_t a) {
     uint8_t b[kRecVarBlockSize] = {};
     codec::put_u32(b, 0, head_field(H::FreeHead::offset));
-    if (int e = write_block(a, b)) return e;
+    if (Result e = write_block(a, b)) return e;
     set_head_field(H::FreeHead::offset, a);
-    return kVarOk;
+    return Result::kOk;
 }
 
 // Frees the chain from a, stopping at an invalid address, at a block of
 // keep (blocks still in use) or after as many blocks as the file holds.
-int RecVarFile::free_chain(uint32_t a, const uint32_t* keep, size_t keep_n) {
+Result RecVarFile::free_chain(uint32_t a, const uint32_t* keep, size_t keep_n) {
     uint64_t limit = block_limit();
     std::vector<uint32_t> freed;
     for (uint64_t steps = 0; valid(a) && steps < limit; ++steps) {
         if (contains(keep, keep_n, a) || contains(freed.data(), freed.size(), a)) break;
         uint8_t b[kRecVarBlockSize];
-        if (int e = read_block(a, b)) return e;
+        if (Result e = read_block(a, b)) return e;
         uint32_t next = codec::get<B::NextBlock>(b);
-        if (int e = free_block(a)) return e;
+        if (Result e = free_block(a)) return e;
         freed.push_back(a);
         a = next;
     }
-    return kVarOk;
+    return Result::kOk;
 }
 
-std::unique_ptr<RecVarFile> RecVarFile::create(StoreEnv& env, const std::string& path, std::string_view password,
-                                               int* err) {
-    set_err(err, kVarOk);
+Result RecVarFile::create(StoreEnv& env, const std::string& path, std::string_view password,
+                          std::unique_ptr<RecVarFile>& out) {
+    out.reset();
     std::unique_ptr<RecVarFile> f(new RecVarFile(env));
-    if (!f->file_.create(path, false)) {
-        set_err(err, kVarIo);
-        return nullptr;
-    }
+    if (!f->file_.create(path, false)) return Result::kIo;
     RecNewHeader(f->hdr_.data(), kRecVarSignature, kRecVarVersion, password, env);
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
-    if (!f->file_.write_at(0, f->hdr_.data(), H::kSize) || f->commit()) {
-        set_err(err, kVarIo);
-        return nullptr;
-    }
+    if (!f->file_.write_at(0, f->hdr_.data(), H::kSize)) return Result::kIo;
+    if (Result e = f->commit()) return e;
     f->size_ = H::kSize;
-    return f;
+    out = std::move(f);
+    return Result::kOk;
 }
 
-std::unique_ptr<RecVarFile> RecVarFile::open(StoreEnv& env, const std::string& path, std::string_view password,
-                                             int* err) {
-    set_err(err, kVarOk);
+Result RecVarFile::open(StoreEnv& env, const std::string& path, std::string_view password,
+                        std::unique_ptr<RecVarFile>& out) {
+    out.reset();
     std::unique_ptr<RecVarFile> f(new RecVarFile(env));
-    if (!f->file_.open_shared(path, kOpenReadWrite, false)) {
-        set_err(err, kVarIo);
-        return nullptr;
-    }
-    if (int e = f->lock_header()) {
-        set_err(err, e);
-        return nullptr;
-    }
+    if (!f->file_.open_shared(path, kOpenReadWrite, false)) return Result::kIo;
+    if (Result e = f->lock_header()) return e;
     f->unlock();
-    switch (StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecVarSignature, {kRecVarVersion})) {
-    case HeaderStatus::kOk: break;
-    default: set_err(err, kVarBadSignature); return nullptr;
-    }
-    if (!RecPasswordOpens(f->hdr_.data(), password, env)) {
-        set_err(err, kVarBadPassword);
-        return nullptr;
-    }
+    if (Result e = StoreHeaderCheck(f->hdr_.data(), kStoreShape, kRecVarSignature, {kRecVarVersion})) return e;
+    if (!RecPasswordOpens(f->hdr_.data(), password, env)) return Result::kBadPassword;
     f->key_ = StoreDataKey(f->hdr_.data(), kStoreShape);
-    return f;
+    out = std::move(f);
+    return Result::kOk;
 }
 
-uint32_t RecVarFile::add(const uint8_t* data, size_t len) {
-    if (read_only()) {
-        err_ = kVarReadOnly;
-        return 0;
-    }
-    if ((err_ = lock_header())) return 0;
-    auto fail = [&](int e) {
+Result RecVarFile::add(const uint8_t* data, size_t len, uint32_t& addr_out) {
+    if (read_only()) return Result::kReadOnly;
+    if (Result e = lock_header()) return e;
+    auto fail = [&](Result e) {
         unlock();
-        err_ = e;
-        return 0u;
+        return e;
     };
     uint32_t addr;
-    if (int e = alloc_block(&addr)) return fail(e);
+    if (Result e = alloc_block(&addr)) return fail(e);
     uint32_t old_last = head_field(H::Last::offset);
     if (!valid(old_last)) old_last = 0;
     if (old_last) {
         uint8_t b[kRecVarBlockSize];
-        if (int e = read_block(old_last, b)) return fail(e);
+        if (Result e = read_block(old_last, b)) return fail(e);
         codec::put<B::NextRecord>(b, addr);
-        if (int e = write_block(old_last, b)) return fail(e);
+        if (Result e = write_block(old_last, b)) return fail(e);
     }
     uint8_t b[kRecVarBlockSize] = {};
     codec::put<B::PrevRecord>(b, old_last);
@@ -196,19 +166,21 @@ uint32_t RecVarFile::add(const uint8_t* data, size_t len) {
         pos += n;
         uint32_t next = 0;
         if (pos < len)
-            if (int e = alloc_block(&next)) return fail(e);
+            if (Result e = alloc_block(&next)) return fail(e);
         codec::put<B::NextBlock>(b, next);
-        if (int e = write_block(cur, b)) return fail(e);
+        if (Result e = write_block(cur, b)) return fail(e);
         cur = next;
     } while (pos < len);
     set_head_field(H::Count::offset, head_field(H::Count::offset) + 1);
-    if ((err_ = write_header())) return 0;
-    if ((err_ = commit())) return 0;
-    return addr;
+    if (Result e = write_header()) return e;
+    if (Result e = commit()) return e;
+    addr_out = addr;
+    return Result::kOk;
 }
 
-size_t RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size) {
-    if (!file_.is_open()) return 0;
+Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
+    got = 0;
+    if (!file_.is_open()) return Result::kIo;
     // Another program may have made the file longer since this handle
     // last looked.
     auto usable = [&](uint32_t a) {
@@ -216,50 +188,53 @@ size_t RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size) {
         size_ = file_.size();
         return valid(a);
     };
+    if (!usable(addr)) return Result::kNotFound;
     // Blocks added together lie one behind the other: one read fetches
     // several, and a block outside the span is read on its own.
     uint8_t span[kReadAhead * kRecVarBlockSize];
     uint32_t span_at = 0;
     size_t span_len = 0;
-    size_t got = 0;
-    for (uint64_t steps = 0; usable(addr) && got < size; ++steps) {
-        if (steps >= block_limit()) return 0;
+    size_t n_got = 0;
+    for (uint64_t steps = 0; usable(addr); ++steps) {
+        if (steps >= block_limit()) return Result::kDamaged;
         uint8_t b[kRecVarBlockSize];
         if (addr >= span_at && addr - span_at + kRecVarBlockSize <= span_len) {
             std::memcpy(b, span + (addr - span_at), kRecVarBlockSize);
         } else {
             size_t want = static_cast<size_t>(std::min<int64_t>(sizeof span, size_ - addr));
             want -= want % kRecVarBlockSize;
-            if (!file_.read_at(addr, span, want)) return 0;
+            if (!file_.read_at(addr, span, want)) return Result::kIo;
             span_at = addr;
             span_len = want;
             std::memcpy(b, span, kRecVarBlockSize);
         }
         key_.apply(b, kRecVarBlockSize, kUnscramble);
         size_t n = codec::get<B::DataCount>(b);
-        if (n > kRecVarBlockData || got + n >= size) return 0;
-        std::memcpy(buf + got, b + B::Data::offset, n);
-        got += n;
+        if (n > kRecVarBlockData) return Result::kDamaged;
+        if (n_got + n >= size) return Result::kTooLong;
+        std::memcpy(buf + n_got, b + B::Data::offset, n);
+        n_got += n;
         addr = codec::get<B::NextBlock>(b);
     }
-    return got;
+    got = n_got;
+    return Result::kOk;
 }
 
-int RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
-    if (read_only()) return err_ = kVarReadOnly;
-    if (len == 0) return err_ = kVarOk;
-    if ((err_ = lock_header())) return err_;
-    auto fail = [&](int e) {
+Result RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
+    if (read_only()) return Result::kReadOnly;
+    if (len == 0) return Result::kOk;
+    if (Result e = lock_header()) return e;
+    auto fail = [&](Result e) {
         unlock();
-        return err_ = e;
+        return e;
     };
-    if (!valid(addr)) return fail(kVarIo);
+    if (!valid(addr)) return fail(Result::kNotFound);
     std::vector<uint32_t> used;  // blocks of the new chain so far
     uint32_t cur = addr;
     size_t pos = 0;
     for (;;) {
         uint8_t b[kRecVarBlockSize];
-        if (int e = read_block(cur, b)) return fail(e);
+        if (Result e = read_block(cur, b)) return fail(e);
         used.push_back(cur);
         // The chunk goes over the block's old data; bytes behind it stay.
         size_t n = std::min(kRecVarBlockData, len - pos);
@@ -271,92 +246,88 @@ int RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
         if (pos < len) {
             uint32_t next = old_next;
             if (!old_usable)
-                if (int e = alloc_block(&next)) return fail(e);
+                if (Result e = alloc_block(&next)) return fail(e);
             codec::put<B::NextBlock>(b, next);
             if (!old_usable) {
                 // A new block: written empty first so that the chain's
                 // next read finds a whole block there.
                 uint8_t z[kRecVarBlockSize] = {};
-                if (int e = write_block(next, z)) return fail(e);
+                if (Result e = write_block(next, z)) return fail(e);
             }
-            if (int e = write_block(cur, b)) return fail(e);
+            if (Result e = write_block(cur, b)) return fail(e);
             cur = next;
             continue;
         }
         if (old_usable)
-            if (int e = free_chain(old_next, used.data(), used.size())) return fail(e);
+            if (Result e = free_chain(old_next, used.data(), used.size())) return fail(e);
         codec::put<B::NextBlock>(b, 0);
-        if (int e = write_block(cur, b)) return fail(e);
+        if (Result e = write_block(cur, b)) return fail(e);
         break;
     }
-    if ((err_ = write_header())) return err_;
-    return err_ = commit();
+    if (Result e = write_header()) return e;
+    return commit();
 }
 
-int RecVarFile::remove(uint32_t addr) {
-    if (read_only()) return err_ = kVarReadOnly;
-    if ((err_ = lock_header())) return err_;
-    auto fail = [&](int e) {
+Result RecVarFile::remove(uint32_t addr) {
+    if (read_only()) return Result::kReadOnly;
+    if (Result e = lock_header()) return e;
+    auto fail = [&](Result e) {
         unlock();
-        return err_ = e;
+        return e;
     };
     uint8_t b[kRecVarBlockSize];
-    if (!valid(addr)) return fail(kVarIo);
-    if (int e = read_block(addr, b)) return fail(e);
+    if (!valid(addr)) return fail(Result::kNotFound);
+    if (Result e = read_block(addr, b)) return fail(e);
     uint32_t next = codec::get<B::NextRecord>(b);
     uint32_t prev = codec::get<B::PrevRecord>(b);
     if (head_field(H::First::offset) == addr) set_head_field(H::First::offset, next);
     if (head_field(H::Last::offset) == addr) set_head_field(H::Last::offset, prev);
     if (valid(next) && next != addr) {
         uint8_t n[kRecVarBlockSize];
-        if (int e = read_block(next, n)) return fail(e);
+        if (Result e = read_block(next, n)) return fail(e);
         codec::put<B::PrevRecord>(n, prev);
-        if (int e = write_block(next, n)) return fail(e);
+        if (Result e = write_block(next, n)) return fail(e);
     }
     if (valid(prev) && prev != addr) {
         uint8_t p[kRecVarBlockSize];
-        if (int e = read_block(prev, p)) return fail(e);
+        if (Result e = read_block(prev, p)) return fail(e);
         codec::put<B::NextRecord>(p, next);
-        if (int e = write_block(prev, p)) return fail(e);
+        if (Result e = write_block(prev, p)) return fail(e);
     }
-    if (int e = free_chain(addr, nullptr, 0)) return fail(e);
+    if (Result e = free_chain(addr, nullptr, 0)) return fail(e);
     uint32_t count = head_field(H::Count::offset);
     if (count) set_head_field(H::Count::offset, count - 1);
-    if ((err_ = write_header())) return err_;
-    return err_ = commit();
+    if (Result e = write_header()) return e;
+    return commit();
 }
 
-uint32_t RecVarFile::query(size_t off) {
-    if ((err_ = lock_header())) return 0;
+Result RecVarFile::query(size_t off, uint32_t& v) {
+    if (Result e = lock_header()) return e;
     unlock();
-    return head_field(off);
+    v = head_field(off);
+    return Result::kOk;
 }
-uint32_t RecVarFile::first() { return query(H::First::offset); }
-uint32_t RecVarFile::last() { return query(H::Last::offset); }
-uint32_t RecVarFile::count() { return query(H::Count::offset); }
 
-uint32_t RecVarFile::next(uint32_t addr) {
+Result RecVarFile::first(uint32_t& addr) { return RecListEnd(query(H::First::offset, addr), addr); }
+Result RecVarFile::last(uint32_t& addr) { return RecListEnd(query(H::Last::offset, addr), addr); }
+
+Result RecVarFile::count(uint32_t& n) { return query(H::Count::offset, n); }
+
+Result RecVarFile::neighbour(uint32_t addr, size_t field, uint32_t& out) {
     if (!valid(addr)) size_ = file_.size();
+    if (!valid(addr)) return Result::kNotFound;
     uint8_t b[kRecVarBlockSize];
-    return read_block(addr, b) ? 0 : codec::get<B::NextRecord>(b);
+    if (Result e = read_block(addr, b)) return e;
+    out = codec::get_u32(b, field);
+    return out ? Result::kOk : Result::kNotFound;
 }
 
-uint32_t RecVarFile::prev(uint32_t addr) {
-    if (!valid(addr)) size_ = file_.size();
-    uint8_t b[kRecVarBlockSize];
-    return read_block(addr, b) ? 0 : codec::get<B::PrevRecord>(b);
+Result RecVarFile::next(uint32_t addr, uint32_t& neighbour_out) {
+    return neighbour(addr, B::NextRecord::offset, neighbour_out);
 }
 
-std::unique_ptr<RecVarFile> RecVarCreate(StoreEnv& env, const std::string& path, std::string_view password,
-                                         int* err) {
-    return RecVarFile::create(env, path, password, err);
-}
-std::unique_ptr<RecVarFile> RecVarOpen(StoreEnv& env, const std::string& path, std::string_view password, int* err) {
-    return RecVarFile::open(env, path, password, err);
-}
-int RecVarClose(std::unique_ptr<RecVarFile>& f) {
-    f.reset();
-    return 0;
+Result RecVarFile::prev(uint32_t addr, uint32_t& neighbour_out) {
+    return neighbour(addr, B::PrevRecord::offset, neighbour_out);
 }
 
 // --- field packing ---------------------------------------------------------

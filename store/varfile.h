@@ -45,6 +45,7 @@
 #include "store/env.h"
 #include "store/file.h"
 #include "store/header.h"
+#include "store/result.h"
 
 namespace store {
 
@@ -74,45 +75,37 @@ constexpr uint16_t kRecVarVersion = 0x0100;
 constexpr size_t kRecVarBlockSize = RecVarBlockLayout::kSize;
 constexpr size_t kRecVarBlockData = RecVarBlockLayout::Data::width;
 
-// The layer's result codes (0 success).
-enum RecVarError {
-    kVarOk = 0,
-    kVarNoMemory = 1,
-    kVarIo = 2,            // cannot create or open; seek, read or write failed
-    kVarBadSignature = 3,  // wrong signature or version
-    kVarBadPassword = 4,
-    kVarLockFailed = 5,
-    kVarReadOnly = 6,
-};
-
 class RecVarFile {
 public:
-    // Null with *err set when the file cannot be had.
-    static std::unique_ptr<RecVarFile> create(StoreEnv& env, const std::string& path, std::string_view password,
-                                              int* err = nullptr);
-    static std::unique_ptr<RecVarFile> open(StoreEnv& env, const std::string& path, std::string_view password,
-                                            int* err = nullptr);
+    // The file goes to out, which stays empty on a failure.
+    static Result create(StoreEnv& env, const std::string& path, std::string_view password,
+                         std::unique_ptr<RecVarFile>& out);
+    static Result open(StoreEnv& env, const std::string& path, std::string_view password,
+                       std::unique_ptr<RecVarFile>& out);
     RecVarFile(const RecVarFile&) = delete;
     RecVarFile& operator=(const RecVarFile&) = delete;
 
-    // The new record's address, or 0 with last_error() set.
-    uint32_t add(const uint8_t* data, size_t len);
-    // Bytes read, or 0 when the record does not fit (the buffer must be at
-    // least one byte larger than the record) or the address is not valid.
-    size_t read(uint32_t addr, uint8_t* buf, size_t size);
+    // The new record's address goes to addr.
+    Result add(const uint8_t* data, size_t len, uint32_t& addr);
+    // The record's bytes into buf, their number into got: kNotFound when
+    // no block lies at addr, kTooLong when the record does not fit (the
+    // buffer must be at least one byte larger than the record), kDamaged
+    // when the chain does not hold together.
+    Result read(uint32_t addr, uint8_t* buf, size_t size, size_t& got);
     // Replaces a record's bytes; a length of 0 changes nothing.
-    int rewrite(uint32_t addr, const uint8_t* data, size_t len);
-    int remove(uint32_t addr);
+    Result rewrite(uint32_t addr, const uint8_t* data, size_t len);
+    Result remove(uint32_t addr);
 
-    // Header fields under the lock (0 on an error).
-    uint32_t first();
-    uint32_t last();
-    uint32_t count();
-    // List neighbours from the record's first block, without the lock.
-    uint32_t next(uint32_t addr);
-    uint32_t prev(uint32_t addr);
+    // Header fields under the lock: kNotFound for first and last of a file
+    // without records.
+    Result first(uint32_t& addr);
+    Result last(uint32_t& addr);
+    Result count(uint32_t& n);
+    // List neighbours from the record's first block, without the lock;
+    // kNotFound when there is none.
+    Result next(uint32_t addr, uint32_t& neighbour);
+    Result prev(uint32_t addr, uint32_t& neighbour);
 
-    int last_error() const { return err_; }
     bool read_only() const { return file_.read_only(); }
     const std::string& path() const { return file_.path(); }
     const uint8_t* header() const { return hdr_.data(); }
@@ -121,44 +114,45 @@ private:
     explicit RecVarFile(StoreEnv& env) : env_(env) {}
     bool valid(uint32_t a) const;
     uint64_t block_limit() const;
-    int lock_header();
-    int write_header();  // writes and unlocks
+    Result lock_header();
+    Result write_header();  // writes and unlocks
     void unlock();
-    int commit();
-    int read_block(uint32_t a, uint8_t* b);
-    int write_block(uint32_t a, const uint8_t* b);
-    int alloc_block(uint32_t* a);
-    int free_block(uint32_t a);
-    int free_chain(uint32_t a, const uint32_t* keep, size_t keep_n);
+    Result commit();
+    Result read_block(uint32_t a, uint8_t* b);
+    Result write_block(uint32_t a, const uint8_t* b);
+    Result alloc_block(uint32_t* a);
+    Result free_block(uint32_t a);
+    Result free_chain(uint32_t a, const uint32_t* keep, size_t keep_n);
     uint32_t head_field(size_t off) const { return codec::get_u32(hdr_.data(), off); }
     void set_head_field(size_t off, uint32_t v) { codec::put_u32(hdr_.data(), off, v); }
-    uint32_t query(size_t off);
+    Result query(size_t off, uint32_t& v);
+    Result neighbour(uint32_t addr, size_t field, uint32_t& out);
 
     StoreEnv& env_;
     StoreFile file_;
     std::array<uint8_t, RecVarFileHeader::kSize> hdr_{};
     DataKey key_;
     int64_t size_ = 0;  // length of the file, kept up to date by this handle
-    int err_ = 0;
 };
 
 // The layer's operations under their store names.
-std::unique_ptr<RecVarFile> RecVarCreate(StoreEnv& env, const std::string& path, std::string_view password,
-                                         int* err = nullptr);
-std::unique_ptr<RecVarFile> RecVarOpen(StoreEnv& env, const std::string& path, std::string_view password,
-                                       int* err = nullptr);
-int RecVarClose(std::unique_ptr<RecVarFile>& f);
-inline uint32_t RecVarAdd(RecVarFile& f, const uint8_t* data, size_t len) { return f.add(data, len); }
-inline size_t RecVarRead(RecVarFile& f, uint32_t addr, uint8_t* buf, size_t size) { return f.read(addr, buf, size); }
-inline int RecVarRewrite(RecVarFile& f, uint32_t addr, const uint8_t* data, size_t len) {
+inline Result RecVarCreate(StoreEnv& env, const std::string& path, std::string_view password,
+                           std::unique_ptr<RecVarFile>& out) {
+    return RecVarFile::create(env, path, password, out);
+}
+inline Result RecVarOpen(StoreEnv& env, const std::string& path, std::string_view password,
+                         std::unique_ptr<RecVarFile>& out) {
+    return RecVarFile::open(env, path, password, out);
+}
+inline void RecVarClose(std::unique_ptr<RecVarFile>& f) { f.reset(); }
+inline Result RecVarAdd(RecVarFile& f, const uint8_t* data, size_t len, uint32_t& addr) { return f.add(data, len, addr); }
+inline Result RecVarRead(RecVarFile& f, uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
+    return f.read(addr, buf, size, got);
+}
+inline Result RecVarRewrite(RecVarFile& f, uint32_t addr, const uint8_t* data, size_t len) {
     return f.rewrite(addr, data, len);
 }
-inline int RecVarDelete(RecVarFile& f, uint32_t addr) { return f.remove(addr); }
-inline uint32_t RecVarFirst(RecVarFile& f) { return f.first(); }
-inline uint32_t RecVarLast(RecVarFile& f) { return f.last(); }
-inline uint32_t RecVarCount(RecVarFile& f) { return f.count(); }
-inline uint32_t RecVarNext(RecVarFile& f, uint32_t addr) { return f.next(addr); }
-inline uint32_t RecVarPrev(RecVarFile& f, uint32_t addr) { return f.prev(addr); }
+inline Result RecVarDelete(RecVarFile& f, uint32_t addr) { return f.remove(addr); }
 
 // Field packing of the stores' record strings. A cursor walks a buffer
 // of known end; nothing is read or written past it.

@@ -11,7 +11,7 @@
 #include "macro/engine/code.h"
 #include "macro/engine/env.h"
 #include "macro/engine/osfile.h"
-#include "platform/cvnfile/pathlogic.h"
+#include "platform/cvnfile_paths.h"
 
 namespace {
 

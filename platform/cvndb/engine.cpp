@@ -1,32 +1,33 @@
-// The database engine: one CvnDatabase per open database, over the
-// version-6 store and the engine's own files (formats at the top of
-// platform/cvndb.h). Window-free.
-#include <atomic>
-#include <cassert>
+// The database engine: opening, creating and closing databases, their
+// header, records, notes, history and items, over the version-6 store and
+// the engine's own files (formats at the top of platform/cvndb.h).
+// Window-free. Every call on a database reaches it through one DbCall
+// (platform/cvndb/handles.h).
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/storekey.h"
 #include "platform/cvndb.h"
 #include "platform/cvndb/database.h"
-#include "platform/cvndb/setfile.h"
+#include "platform/cvndb/handles.h"
+#include "platform/cvndb/headerfile.h"
 #include "store/env.h"
 #include "store/index.h"
 #include "store/lang.h"
 #include "store/notes.h"
 #include "store/records.h"
-#include "store/storebase.h"
 #include "store/varfile.h"
 
 using namespace cvndb;
 namespace fs = std::filesystem;
+using store::Result;
 
 namespace {
-std::atomic<int> g_open{0};
 // Process-wide settings, given once at start (SET_DBSETTINGS).
 std::string g_program_dir;
 std::string g_store_key = storekey::kDefault;
@@ -37,122 +38,108 @@ void cvndb::ApplySettings(store::StoreEnv& env) {
     if (!g_program_dir.empty()) store::StoreLangLoad(env.lang, g_program_dir);
 }
 
-
 namespace {
 
-bool valid(HDB db) { return db != nullptr && db->cards; }
+// --- opening ----------------------------------------------------------------
 
-template <class T>
-std::unique_ptr<T> open_or_create(CvnDatabase& d, const std::string& path, bool create) {
-    int e = 0;
-    if (exists(path)) return T::open(d.env, path, d.password, &e);
-    if (!create) return nullptr;
-    return T::create(d.env, path, d.password, &e);
+// The engine's own variable-length record files by extension.
+struct OwnFile {
+    const char* ext;
+    std::unique_ptr<store::RecVarFile> CvnDatabase::*member;
+};
+constexpr OwnFile kOwnFiles[] = {
+    {".XDT", &CvnDatabase::extras}, {".HDT", &CvnDatabase::history}, {".IDT", &CvnDatabase::items}};
+
+// Opens a file of the database that is there; one that is missing is
+// made when create is set and otherwise stays missing. A file that is
+// there but does not open is damage, and the open fails.
+Result open_own_file(CvnDatabase& d, const char* ext, bool create, std::unique_ptr<store::RecVarFile>& out) {
+    std::string path = d.base + ext;
+    if (FileExists(path)) return store::RecVarOpen(d.env, path, d.store_key(), out);
+    return create ? store::RecVarCreate(d.env, path, d.store_key(), out) : Result::kOk;
 }
 
-std::unique_ptr<store::IdxHandle> open_or_create_eix(CvnDatabase& d, const std::string& path, bool create) {
-    if (exists(path)) {
-        auto h = store::IdxOpen(d.env, path, d.password);
-        if (!h || h->index_count() < kEixIndexes) return nullptr;
+Result open_engine_index(CvnDatabase& d, bool create) {
+    std::string path = d.base + ".EIX";
+    if (FileExists(path)) {
+        if (Result e = store::IdxOpen(d.env, path, d.store_key(), d.eix)) return e;
+        if (d.eix->index_count() < kEixIndexes) return Result::kDamaged;
         for (int i = 0; i < kEixIndexes; ++i)
-            if (h->key_type(i) != store::kKeyInt32) return nullptr;
-        return h;
+            if (d.eix->key_type(i) != store::kKeyInt32) return Result::kDamaged;
+        return Result::kOk;
     }
-    if (!create) return nullptr;
-    auto h = store::IdxCreate(d.env, path, d.password);
-    if (!h) return nullptr;
-    for (int i = 0; i < kEixIndexes; ++i)
-        if (store::IdxAddIndex(*h, store::kKeyInt32) != i) return nullptr;
-    return h;
+    if (!create) return Result::kOk;
+    if (Result e = store::IdxCreate(d.env, path, d.store_key(), d.eix)) return e;
+    for (int i = 0; i < kEixIndexes; ++i) {
+        int n = -1;
+        if (Result e = store::IdxAddIndex(*d.eix, store::kKeyInt32, n)) return e;
+        if (n != i) return Result::kDamaged;
+    }
+    return Result::kOk;
 }
 
-HDB open_db(const char* path) {
-    if (!path || !*path) return nullptr;
-    if (g_open.fetch_add(1) >= kMaxOpen) {
-        g_open.fetch_sub(1);
-        return nullptr;
-    }
-    auto d = std::make_unique<CvnDatabase>();
-    d->base = base_of(path);
+// Contacts and keywords: files that are there must open; a database
+// without them gets them when it can be written.
+template <class Store>
+Result open_people(CvnDatabase& d, const char* ext, bool create, std::unique_ptr<Store>& out) {
+    if (FileExists(d.base + ext)) return Store::open(d.env, d.base, d.store_key(), out);
+    return create ? Store::create(d.env, d.base, d.store_key(), out) : Result::kOk;
+}
+
+// Reads the set file into d: the header, the body the card store reads
+// its index flags from, the normal password.
+int read_header(CvnDatabase& d) {
     SetFile sf;
-    if (ReadSetFile(d->env, d->base + ".CVN", sf) != kDbOk) {
-        g_open.fetch_sub(1);
-        return nullptr;
-    }
-    d->hdr = sf.header;
-    d->body1 = sf.body1;
-    d->set_version = sf.version;
-    d->password = std::move(sf.password);
+    if (int e = ReadSetFile(d.env, d.base + ".CVN", sf)) return e;
+    d.hdr = sf.header;
+    d.body1 = sf.body1;
+    d.set_version = sf.version;
+    d.set_password = std::move(sf.password);
     std::fill(sf.password.begin(), sf.password.end(), '\0');
-    int e = 0;
-    d->cards = store::CardStore::open(d->env, d->base, d->password, &e);
-    if (d->cards) d->notes = store::NoteStore::open(d->env, d->base, d->password);
-    if (!d->cards || !d->notes) {
-        d->cards.reset();
-        g_open.fetch_sub(1);
-        return nullptr;
-    }
-    d->cards->set_body(d->body1.data());
-    d->read_only = d->cards->records().read_only() || d->notes->read_only();
-    bool create = !d->read_only;
-    d->extras = open_or_create<store::RecVarFile>(*d, d->base + ".XDT", create);
-    d->history = open_or_create<store::RecVarFile>(*d, d->base + ".HDT", create);
-    d->items = open_or_create<store::RecVarFile>(*d, d->base + ".IDT", create);
-    d->eix = open_or_create_eix(*d, d->base + ".EIX", create);
-    // A file of the engine's that is there but does not open is damage.
-    for (const char* x : {".XDT", ".HDT", ".IDT", ".EIX"}) {
-        bool there = exists(d->base + x);
-        bool open = (std::strcmp(x, ".XDT") == 0 && d->extras) || (std::strcmp(x, ".HDT") == 0 && d->history) ||
-                    (std::strcmp(x, ".IDT") == 0 && d->items) || (std::strcmp(x, ".EIX") == 0 && d->eix);
-        if (there && !open) {
-            d->cards.reset();
-            g_open.fetch_sub(1);
-            return nullptr;
-        }
-    }
-    if (d->extras && d->extras->read_only()) d->read_only = true;
-    // Contacts and keywords: a database without them gets them when it
-    // can be written; files that are there must open.
-    bool have_c = exists(d->base + ".CDT"), have_k = exists(d->base + ".KDT");
-    if (have_c || create) {
-        d->contacts = have_c ? store::ContactStore::open(d->env, d->base, d->password)
-                             : store::ContactStore::create(d->env, d->base, d->password);
-        if (!d->contacts) {
-            d->cards.reset();
-            g_open.fetch_sub(1);
-            return nullptr;
-        }
-        if (d->contacts->records().read_only()) d->read_only = true;
-    }
-    if (have_k || create) {
-        d->keywords = have_k ? store::KeywordStore::open(d->env, d->base, d->password)
-                             : store::KeywordStore::create(d->env, d->base, d->password);
-        if (!d->keywords) {
-            d->cards.reset();
-            g_open.fetch_sub(1);
-            return nullptr;
-        }
-        if (d->keywords->records().read_only()) d->read_only = true;
-    }
-    std::string lck = d->base + ".LCK";
-    if (!exists(lck) && !d->read_only) {
+    return kDbOk;
+}
+
+// Opens every file of the database; every store file is keyed with the
+// built-in key.
+Result open_files(CvnDatabase& d) {
+    if (Result e = store::CardStore::open(d.env, d.base, d.store_key(), d.cards)) return e;
+    if (Result e = store::NoteStore::open(d.env, d.base, d.store_key(), d.notes)) return e;
+    d.cards->set_body(d.body1.data());
+    d.read_only = d.cards->records().read_only() || d.notes->read_only();
+    bool create = !d.read_only;
+    for (const OwnFile& f : kOwnFiles)
+        if (Result e = open_own_file(d, f.ext, create, d.*f.member)) return e;
+    if (Result e = open_engine_index(d, create)) return e;
+    if (d.extras && d.extras->read_only()) d.read_only = true;
+    if (Result e = open_people(d, ".CDT", create, d.contacts)) return e;
+    if (d.contacts && d.contacts->records().read_only()) d.read_only = true;
+    if (Result e = open_people(d, ".KDT", create, d.keywords)) return e;
+    if (d.keywords && d.keywords->records().read_only()) d.read_only = true;
+    std::string lck = d.base + kLockFile;
+    if (!FileExists(lck) && !d.read_only) {
         store::StoreFile f;
         f.create(lck, false);
     }
-    if (exists(lck)) d->locks.open_shared(lck, store::kOpenReadWrite, false);
-    if (d->locks.is_open() && d->locks.read_only()) d->locks.close();
-    if (d->read_only) d->hdr.config.read_only = 1;
-    return d.release();
+    if (FileExists(lck)) d.locks.open_shared(lck, store::kOpenReadWrite, false);
+    if (d.locks.is_open() && d.locks.read_only()) d.locks.close();
+    if (d.read_only) d.hdr.config.read_only = 1;
+    return Result::kOk;
 }
 
-void close_db(HDB db) {
-    for (auto& [a, user] : db->held) {
-        db->cards->release(a);
-        db->drop(a);
+// The database at base, whole, or null.
+std::unique_ptr<CvnDatabase> open_database(const std::string& base) {
+    auto d = std::make_unique<CvnDatabase>();
+    d->base = base;
+    if (read_header(*d) || open_files(*d)) return nullptr;
+    return d;
+}
+
+void release_locks(CvnDatabase& d) {
+    for (auto& [a, user] : d.held) {
+        if (d.cards) (void)d.cards->release(a);
+        d.drop(a);
     }
-    db->held.clear();
-    delete db;
-    g_open.fetch_sub(1);
+    d.held.clear();
 }
 
 uint64_t file_size(const std::string& p) {
@@ -179,7 +166,7 @@ bool copy_file(const std::string& from, const std::string& to, uint64_t& done, u
 
 void remove_files(const std::string& base) {
     for (const char* x : kDataFiles) store::os::remove_file(base + x);
-    store::os::remove_file(base + ".LCK");
+    store::os::remove_file(base + kLockFile);
 }
 
 bool write_menu_file(store::StoreEnv& env, const std::string& path) {
@@ -191,24 +178,64 @@ bool write_menu_file(store::StoreEnv& env, const std::string& path) {
     return f.create(path, false) && f.write_at(0, b, sizeof b);
 }
 
+// A password slot of the header as text: at most its length, up to its NUL.
+std::string slot_password(const char* text, size_t width, uint16_t length) {
+    return std::string(text, std::min<size_t>(strnlen(text, width), length));
+}
+
+void put_password(char* slot, size_t width, uint16_t* length, std::string text) {
+    store::StoreAsciiUpper(text);
+    if (text.size() > width - 1) text.resize(width - 1);
+    std::memset(slot, 0, width);
+    std::memcpy(slot, text.data(), text.size());
+    *length = static_cast<uint16_t>(text.size());
+    std::fill(text.begin(), text.end(), '\0');
+}
+
+bool same_password(std::string a, std::string b) {
+    store::StoreAsciiUpper(a);
+    store::StoreAsciiUpper(b);
+    bool same = a == b;
+    std::fill(a.begin(), a.end(), '\0');
+    std::fill(b.begin(), b.end(), '\0');
+    return same;
+}
+
 }  // namespace
 
 extern "C" {
 
-HDB CVNDB_CALL OPEN_DB(const char* path) { return open_db(path); }
-
-int CVNDB_CALL CLOSE_DB(HDB db) {
-    if (!db) return kDbBadArgument;
-    if (db->rebuild) return CLOSE_DBREBUILD(db);
-    close_db(db);
+int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key) {
+    std::string key = store_key && *store_key ? store_key : storekey::kDefault;
+    if (key.size() > 15) return kDbBadArgument;
+    g_program_dir = program_dir ? program_dir : "";
+    g_store_key = key;
     return kDbOk;
 }
 
-int CVNDB_CALL DISCARD_DB(HDB db) {
-    if (!db || db->rebuild) return kDbBadArgument;
-    std::string base = db->base;
-    bool ro = db->read_only;
-    close_db(db);
+// --- databases ------------------------------------------------------------------
+
+HDB CVNDB_CALL OPEN_DB(const char* path) {
+    if (!path || !*path) return nullptr;
+    OpenSlot slot;
+    if (!slot) return nullptr;
+    return slot.hand_out(open_database(BaseOf(path)));
+}
+
+int CVNDB_CALL CLOSE_DB(HDB h) {
+    std::unique_ptr<CvnDatabase> d = TakeBack(h, DbKind::kEither);
+    if (!d) return kDbBadArgument;
+    release_locks(*d);
+    return kDbOk;
+}
+
+int CVNDB_CALL DISCARD_DB(HDB h) {
+    std::unique_ptr<CvnDatabase> d = TakeBack(h, DbKind::kOpen);
+    if (!d) return kDbBadArgument;
+    std::string base = d->base;
+    bool ro = d->read_only;
+    release_locks(*d);
+    d.reset();
     if (ro) return kDbReadOnly;
     remove_files(base);
     return kDbOk;
@@ -217,54 +244,54 @@ int CVNDB_CALL DISCARD_DB(HDB db) {
 HDB CVNDB_CALL CREATE_DB(const char* path, const char* password, const char* description, const char* config_file,
                          int level, int flag) {
     if (!path || !*path || level < 0 || level > 2) return nullptr;
-    std::string base = base_of(path);
+    std::string base = BaseOf(path);
     std::string pw = password ? password : "";
     std::string desc = description ? description : "";
     if (pw.size() > 16 || desc.size() > 40 || base.size() + 4 >= sizeof(DbHeader{}.path)) return nullptr;
+    OpenSlot slot;
+    if (!slot) return nullptr;
     store::StoreEnv env;
     ApplySettings(env);
-    DbHeader h;
+    auto h = std::make_unique<DbHeader>();
     if (config_file && *config_file) {
-        // A set file named as it is, or a database's base path.
-        std::string conf = exists(config_file) ? std::string(config_file) : base_of(config_file) + ".CVN";
+        // The configuration: a file named as it is (a database's set file,
+        // or a standard configuration, which is a set file under the
+        // extension .SUP), or a database's base path.
+        std::string conf = FileExists(config_file) ? std::string(config_file) : BaseOf(config_file) + ".CVN";
         SetFile sf;
         if (ReadSetFile(env, conf, sf) != kDbOk) return nullptr;
-        h = sf.header;
+        *h = sf.header;
         std::fill(sf.password.begin(), sf.password.end(), '\0');
     } else {
-        DefaultHeader(h, level);
+        DefaultHeader(*h, level);
     }
-    h.config.level = static_cast<uint8_t>(level);
-    h.config.read_only = 0;
-    std::memset(h.description, 0, sizeof h.description);
-    std::memcpy(h.description, desc.data(), desc.size());
-    std::string up = pw;
-    store::StoreAsciiUpper(up);
-    std::memset(h.password, 0, sizeof h.password);
-    std::memcpy(h.password, up.data(), up.size());
-    h.password_length = static_cast<uint16_t>(up.size());
-    std::memset(h.restricted, 0, sizeof h.restricted);
-    h.restricted_length = 0;
-    bool ok = false;
+    h->config.level = static_cast<uint8_t>(level);
+    h->config.read_only = 0;
+    std::memset(h->description, 0, sizeof h->description);
+    std::memcpy(h->description, desc.data(), desc.size());
+    put_password(h->password, sizeof h->password, &h->password_length, pw);
+    std::memset(h->restricted, 0, sizeof h->restricted);
+    h->restricted_length = 0;
     // A database that was there goes whole: files of the engine's left
     // from it would otherwise attach old extras and history to new records.
     remove_files(base);
+    bool ok;
     {
-        auto cards = store::CardStore::create(env, base, pw);
-        auto notes = cards ? store::NoteStore::create(env, base, pw) : nullptr;
-        ok = cards && notes && write_menu_file(env, base + ".MDT") && WriteSetFile(env, base + ".CVN", h) == kDbOk;
+        std::unique_ptr<store::CardStore> cards;
+        std::unique_ptr<store::NoteStore> notes;
+        ok = !store::CardStore::create(env, base, env.builtin_key, cards) &&
+             !store::NoteStore::create(env, base, env.builtin_key, notes) && write_menu_file(env, base + ".MDT") &&
+             WriteSetFile(env, base + ".CVN", *h, pw) == kDbOk;
     }
     std::fill(pw.begin(), pw.end(), '\0');
-    std::fill(up.begin(), up.end(), '\0');
-    std::memset(h.password, 0, sizeof h.password);
-    if (!ok) {
+    std::memset(h->password, 0, sizeof h->password);
+    std::unique_ptr<CvnDatabase> d = ok ? open_database(base) : nullptr;
+    if (!d) {
         remove_files(base);
         return nullptr;
     }
-    HDB db = open_db(base.c_str());
-    if (!db) remove_files(base);
-    else db->hdr.flag = static_cast<uint8_t>(flag);
-    return db;
+    d->hdr.flag = static_cast<uint8_t>(flag);
+    return slot.hand_out(std::move(d));
 }
 
 int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progress, int zero, void* owner,
@@ -272,12 +299,12 @@ int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progr
     (void)zero;
     (void)flag;
     if (!dest || !source) return 0;
-    std::string to = base_of(dest), from = base_of(source);
-    if (!exists(from + ".CVN") || to == from) return 0;
+    std::string to = BaseOf(dest), from = BaseOf(source);
+    if (!FileExists(from + ".CVN") || to == from) return 0;
     uint64_t total = 0, done = 0;
     for (const char* x : kDataFiles) total += file_size(from + x);
     for (const char* x : kDataFiles) {
-        if (!exists(from + x)) continue;
+        if (!FileExists(from + x)) continue;
         if (!copy_file(from + x, to + x, done, total, progress, owner)) {
             remove_files(to);
             return 0;
@@ -288,14 +315,15 @@ int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progr
 
 uint32_t CVNDB_CALL SIZE_DB(const char* path) {
     if (!path) return 0;
-    std::string base = base_of(path);
+    std::string base = BaseOf(path);
     uint64_t n = 0;
     for (const char* x : kDataFiles) n += file_size(base + x);
     return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
 }
 
-uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which) {
-    if (!valid(db)) return 0;
+uint32_t CVNDB_CALL SIZE_DBFILE(HDB h, int which) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    if (!db) return 0;
     const char* x = which == 1 ? ".RDT" : which == 3 ? ".CDT" : which == 5 ? ".KDT" : nullptr;
     if (!x) return 0;
     return static_cast<uint32_t>(file_size(db->base + x));
@@ -303,144 +331,167 @@ uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which) {
 
 int CVNDB_CALL DB_EXISTS(const char* path) {
     if (!path || !*path) return 0;
-    std::string base = base_of(path);
-    return exists(base + ".CVN") && exists(base + ".RDT") && exists(base + ".RIX") ? 1 : 0;
+    std::string base = BaseOf(path);
+    return FileExists(base + ".CVN") && FileExists(base + ".RDT") && FileExists(base + ".RIX") ? 1 : 0;
 }
 
-int CVNDB_CALL WRITE_DBHEADER(HDB db, int flag) {
+int CVNDB_CALL WRITE_DBHEADER(HDB h, int flag) {
     (void)flag;
-    if (!valid(db)) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
-    // The read-only byte is the setting of the configuration: the files
-    // are writable here, so it was not set by a read-only open.
-    DbHeader h = db->hdr;
-    // Every data unit of the store files is scrambled with the password
-    // they were made with: the set file keeps that one. A changed normal
-    // password in the header is not taken; the rest is written, the header
-    // gets the password back and the call says so.
-    std::memset(h.password, 0, sizeof h.password);
-    std::string up = db->password;
-    store::StoreAsciiUpper(up);
-    if (up.size() > 16) up.resize(16);
-    std::memcpy(h.password, up.data(), up.size());
-    h.password_length = static_cast<uint16_t>(up.size());
-    bool changed = db->hdr.password_length != h.password_length ||
-                   std::memcmp(db->hdr.password, h.password, h.password_length) != 0;
-    std::fill(up.begin(), up.end(), '\0');
-    // The slot of the files keeps the whole password (a converted one may
-    // have 17 characters).
-    int e = WriteSetFile(db->env, db->base + ".CVN", h, &db->password);
-    if (!e && changed) {
-        std::memcpy(db->hdr.password, h.password, sizeof h.password);
-        db->hdr.password_length = h.password_length;
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    DbHeader& hdr = db->hdr;
+    // The normal password is the header's. While the header keeps the one
+    // the set file has, that one goes back whole (a converted one may
+    // have 17 characters, one more than the header's slot).
+    std::string pw = slot_password(hdr.password, sizeof hdr.password, hdr.password_length);
+    std::string kept = db->set_password.substr(0, std::min<size_t>(db->set_password.size(), sizeof hdr.password - 1));
+    if (same_password(pw, kept)) pw = db->set_password;
+    std::fill(kept.begin(), kept.end(), '\0');
+    int e = WriteSetFile(db->env, db->base + ".CVN", hdr, pw);
+    if (e) {
+        std::fill(pw.begin(), pw.end(), '\0');
+        return db->fail(e);
     }
-    std::memset(h.password, 0, sizeof h.password);
-    std::memset(h.restricted, 0, sizeof h.restricted);
-    if (e) return db->fail(e);
+    // The header holds what the file now holds.
+    put_password(hdr.password, sizeof hdr.password, &hdr.password_length, pw);
+    put_password(hdr.restricted, sizeof hdr.restricted, &hdr.restricted_length,
+                 slot_password(hdr.restricted, sizeof hdr.restricted, hdr.restricted_length));
+    std::fill(db->set_password.begin(), db->set_password.end(), '\0');
+    db->set_password = std::move(pw);
     db->set_version = 2;
-    IndexFlagsBody(db->hdr, db->body1);
-    return db->fail(changed ? kDbPasswordKept : kDbOk);
+    IndexFlagsBody(hdr, db->body1);
+    return db->fail(kDbOk);
 }
 
-DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB db) { return valid(db) ? &db->hdr : nullptr; }
-void CVNDB_CALL UNLOCK_DBHEADER(HDB db) { (void)db; }
-int CVNDB_CALL DB_LASTERROR(HDB db) { return db ? db->err : kDbBadArgument; }
-
-// --- records --------------------------------------------------------------
-
-uint32_t CVNDB_CALL FIRST_RECORD(HDB db, RecordImage* buf) {
-    if (!valid(db) || !buf) return 0;
-    store::StoreCardRecord r;
-    return db->give(db->cards->first_in_list(r), r, buf);
+DbHeader* CVNDB_CALL LOCK_DBHEADER(HDB h) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    return db ? &db->hdr : nullptr;
 }
 
-uint32_t CVNDB_CALL NEXT_RECORD(HDB db, RecordImage* buf, uint32_t current, int direction) {
-    if (!valid(db) || !buf || !current) return 0;
-    store::StoreCardRecord r;
-    uint32_t from = current;
-    uint32_t a = db->cards->next_in_list(r, from, direction != 0);
-    if (a == from) return 0;
-    return db->give(a, r, buf);
+void CVNDB_CALL UNLOCK_DBHEADER(HDB h) { (void)h; }
+
+int CVNDB_CALL DB_LASTERROR(HDB h) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    return db ? db->err : db.refusal();
 }
 
-uint32_t CVNDB_CALL FIND_RECORD(HDB db, RecordImage* buf, const char* key, int index) {
-    if (!valid(db) || !buf || !key || index < 0 || index >= store::kCardIndexes) return 0;
+int CVNDB_CALL CHECK_DBPASSWORD(HDB h, const char* entry) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    if (!db) return kDbRefused;
+    const DbHeader& hdr = db->hdr;
+    std::string normal = slot_password(hdr.password, sizeof hdr.password, hdr.password_length);
+    std::string restricted = slot_password(hdr.restricted, sizeof hdr.restricted, hdr.restricted_length);
+    std::string typed = entry ? entry : "";
+    int access = kDbRefused;
+    if (normal.empty() || same_password(typed, normal)) access = kDbFullAccess;
+    else if (!restricted.empty() && same_password(typed, restricted)) access = kDbRestrictedAccess;
+    for (std::string* s : {&normal, &restricted, &typed}) std::fill(s->begin(), s->end(), '\0');
+    return access;
+}
+
+// --- records --------------------------------------------------------------------
+
+uint32_t CVNDB_CALL FIRST_RECORD(HDB h, RecordImage* buf) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    if (!db || !db->cards || !buf) return 0;
     store::StoreCardRecord r;
+    uint32_t a = 0;
+    Result found = db->cards->first_in_list(r, a);
+    return db->give(found, a, r, buf);
+}
+
+uint32_t CVNDB_CALL NEXT_RECORD(HDB h, RecordImage* buf, uint32_t current, int direction) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    if (!db || !db->cards || !buf || !current) return 0;
+    store::StoreCardRecord r;
+    uint32_t a = 0;
+    Result found = db->cards->next_in_list(r, current, direction != 0, a);
+    if (!found && a == current) return 0;
+    return db->give(found, a, r, buf);
+}
+
+uint32_t CVNDB_CALL FIND_RECORD(HDB h, RecordImage* buf, const char* key, int index) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !buf || !key || index < 0 || index >= store::kCardIndexes) return 0;
+    store::StoreCardRecord r;
+    uint32_t a = 0;
+    Result found;
     if (index == store::kCardTagIndex) {
         // The tag index: key is the 4-byte address to start from.
         int32_t from;
         std::memcpy(&from, key, 4);
-        return db->record_at = db->give(db->cards->find_tagged(r, static_cast<uint32_t>(from)), r, buf);
+        found = db->cards->find_tagged(r, static_cast<uint32_t>(from), a);
+    } else {
+        found = db->cards->find(r, key, index, a);
     }
-    return db->record_at = db->give(db->cards->find(r, key, index), r, buf);
+    return db->record_at = db->give(found, a, r, buf);
 }
 
-uint32_t CVNDB_CALL FIND_NEXTRECORD(HDB db, RecordImage* buf, int index, int forward) {
-    if (!valid(db) || !buf) return 0;
+uint32_t CVNDB_CALL FIND_NEXTRECORD(HDB h, RecordImage* buf, int index, int forward) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !buf) return 0;
     store::StoreCardRecord r;
-    uint32_t a = db->give(db->cards->step(r, index, forward != 0), r, buf);
-    if (a) db->record_at = a;
-    return a;
+    uint32_t a = 0;
+    Result found = db->cards->step(r, index, forward != 0, a);
+    if (!db->give(found, a, r, buf)) return 0;
+    return db->record_at = a;
 }
 
-int CVNDB_CALL READ_RECORD(HDB db, RecordImage* buf, uint32_t addr, int index) {
-    if (!valid(db) || !buf || !addr) return kDbBadArgument;
+int CVNDB_CALL READ_RECORD(HDB h, RecordImage* buf, uint32_t addr, int index) {
+    DbCall db(h, DbCall::kReads);
+    if (!db) return db.refusal();
+    if (!buf || !addr) return db->fail(kDbBadArgument);
     store::StoreCardRecord r;
-    int e = index < 0 ? db->cards->read(r, addr) : db->cards->read_at(r, addr, index);
-    if (e) return db->fail(of_store(e));
+    if (Result e = index < 0 ? db->cards->read(r, addr) : db->cards->read_at(r, addr, index)) return db->fail(e);
     if (index >= 0) db->record_at = addr;
     return db->fail(db->to_image(addr, r, *buf));
 }
 
-int CVNDB_CALL GET_RECORD(HDB db, RecordImage* buf, uint32_t addr) { return READ_RECORD(db, buf, addr, -1); }
+int CVNDB_CALL GET_RECORD(HDB h, RecordImage* buf, uint32_t addr) { return READ_RECORD(h, buf, addr, -1); }
 
-int CVNDB_CALL SEEK_RECORD(HDB db, RecordImage* buf, uint32_t addr, int index) {
+int CVNDB_CALL SEEK_RECORD(HDB h, RecordImage* buf, uint32_t addr, int index) {
     if (index < 0 || index >= store::kCardIndexes) return kDbBadArgument;
-    return READ_RECORD(db, buf, addr, index);
+    return READ_RECORD(h, buf, addr, index);
 }
 
-int CVNDB_CALL WRITE_RECORD(HDB db, uint32_t addr, RecordImage* buf) {
-    if (!valid(db) || !buf || !addr) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
+int CVNDB_CALL WRITE_RECORD(HDB h, uint32_t addr, RecordImage* buf) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!buf || !addr) return db->fail(kDbBadArgument);
     bool taken;
     if (!db->hold(addr, &taken)) return db->fail(kDbHeldByOther);
     store::StoreCardRecord r;
-    int e = db->cards->read(r, addr);
+    int e = DbErrorOf(db->cards->read(r, addr));
     if (!e) {
         CvnDatabase::from_image(*buf, r);
-        e = db->cards->update(addr, r);
-        e = e ? of_store(e) : db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*buf), buf->slot);
+        e = DbErrorOf(db->cards->update(addr, r));
+        if (!e) e = db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*buf), buf->slot);
         // The store clears the claim on a rewrite; a lock this handle
         // keeps goes on naming its holder.
         auto kept = db->held.find(addr);
         if (!e && kept != db->held.end()) {
             store::StoreCardRecord again;
-            if (!db->cards->claim_at(again, addr, static_cast<uint32_t>(kept->second))) e = kDbIo;
+            if (db->cards->claim_at(again, addr, static_cast<uint32_t>(kept->second))) e = kDbIo;
         }
-    } else {
-        e = of_store(e);
     }
     if (taken) db->drop(addr);
     return db->fail(e);
 }
 
-uint32_t CVNDB_CALL ADD_RECORD(HDB db, RecordImage* buf, int where) {
+uint32_t CVNDB_CALL ADD_RECORD(HDB h, RecordImage* buf, int where) {
     (void)where;
-    if (!valid(db) || !buf) return 0;
-    if (db->read_only) {
-        db->fail(kDbReadOnly);
-        return 0;
-    }
+    DbCall db(h, DbCall::kWrites);
+    if (!db || !buf) return 0;
     store::StoreCardRecord r;
     CvnDatabase::from_image(*buf, r);
     r.claim = 0;
-    uint32_t a = db->cards->add(r);
-    if (!a) {
-        db->fail(of_store(db->cards->last_error()));
+    uint32_t a = 0;
+    if (Result e = db->cards->add(r, a)) {
+        db->fail(e);
         return 0;
     }
     if (int e = db->write_extras(kRecordExtras, a, CvnDatabase::extras_of_image(*buf), buf->slot)) {
-        db->cards->remove(a);
+        (void)db->cards->remove(a);
         db->fail(e);
         return 0;
     }
@@ -451,59 +502,59 @@ uint32_t CVNDB_CALL ADD_RECORD(HDB db, RecordImage* buf, int where) {
     return a;
 }
 
-int CVNDB_CALL DEL_RECORDHISTORY(HDB db, uint32_t record);
-int CVNDB_CALL DEL_RECORDCONTACTS(HDB db, uint32_t record);
-
-int CVNDB_CALL DEL_RECORD(HDB db, uint32_t addr) {
-    if (!valid(db) || !addr) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
+int CVNDB_CALL DEL_RECORD(HDB h, uint32_t addr) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!addr) return db->fail(kDbBadArgument);
     bool taken;
     if (!db->hold(addr, &taken)) return db->fail(kDbHeldByOther);
     store::StoreCardRecord r;
-    int e = of_store(db->cards->read(r, addr));
+    Result e = db->cards->read(r, addr);
     // The record goes first: what it owned is then unreachable, so a
     // failure after this leaves unused blocks, never a record that names
     // freed ones.
-    if (!e) e = of_store(db->cards->remove(addr));
+    if (!e) e = db->cards->remove(addr);
     if (taken) db->drop(addr);
     if (e) return db->fail(e);
     if (db->held.erase(addr)) db->drop(addr);
-    int later = of_store(db->cards->delete_notepads(*db->notes, r));
-    int c = DEL_RECORDCONTACTS(db, addr);
-    int k = db->keywords ? of_store(db->keywords->remove_all_of(addr)) : kDbOk;
-    int h = db->history ? DEL_RECORDHISTORY(db, addr) : kDbOk;
+    int later = DbErrorOf(db->cards->delete_notepads(*db->notes, r));
+    int c = db->delete_contacts_of(addr);
+    int k = db->keywords ? DbErrorOf(db->keywords->remove_all_of(addr)) : kDbOk;
+    int hist = db->delete_history_of(addr);
     int x = db->drop_extras(kRecordExtras, addr);
-    for (int e : {later, c, k, h, x})
-        if (e) return db->fail(e);
+    for (int f : {later, c, k, hist, x})
+        if (f) return db->fail(f);
     return db->fail(kDbOk);
 }
 
-uint32_t CVNDB_CALL COUNT_RECORDS(HDB db) { return valid(db) ? db->cards->count() : 0; }
+uint32_t CVNDB_CALL COUNT_RECORDS(HDB h) {
+    DbCall db(h, DbCall::kReads, DbKind::kEither);
+    uint32_t n = 0;
+    if (db && db->cards) (void)db->cards->count(n);
+    return n;
+}
 
-int CVNDB_CALL LOCK_RECORD(HDB db, RecordImage* buf, uint32_t addr, int32_t user) {
-    if (!valid(db) || !buf || !addr || user == 0) return 0;
-    if (db->read_only) {
-        db->fail(kDbReadOnly);
-        return 0;
-    }
+int CVNDB_CALL LOCK_RECORD(HDB h, RecordImage* buf, uint32_t addr, int32_t user) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db || !buf || !addr || user == 0) return 0;
     bool taken;
     auto mine = db->held.find(addr);
     if ((mine != db->held.end() && mine->second != user) || !db->hold(addr, &taken)) {
         // Held elsewhere (or here for another user): hand back the record
         // with its holder.
         store::StoreCardRecord r;
-        if (!db->cards->read(r, addr)) db->to_image(addr, r, *buf);
+        if (!db->cards->read(r, addr)) (void)db->to_image(addr, r, *buf);
         db->fail(kDbHeldByOther);
         return 0;
     }
     store::StoreCardRecord r;
-    if (!db->cards->claim_at(r, addr, static_cast<uint32_t>(user))) {
+    if (Result e = db->cards->claim_at(r, addr, static_cast<uint32_t>(user))) {
         if (taken) db->drop(addr);
-        db->fail(db->cards->last_error() ? of_store(db->cards->last_error()) : kDbHeldByOther);
+        db->fail(e);
         return 0;
     }
     if (int e = db->to_image(addr, r, *buf)) {
-        db->cards->release(addr);
+        (void)db->cards->release(addr);
         if (taken) db->drop(addr);
         db->fail(e);
         return 0;
@@ -513,30 +564,34 @@ int CVNDB_CALL LOCK_RECORD(HDB db, RecordImage* buf, uint32_t addr, int32_t user
     return 1;
 }
 
-int CVNDB_CALL UNLOCK_RECORD(HDB db, RecordImage* buf, uint32_t addr) {
-    if (!valid(db) || !addr) return kDbBadArgument;
+int CVNDB_CALL UNLOCK_RECORD(HDB h, RecordImage* buf, uint32_t addr) {
+    DbCall db(h, DbCall::kReads);
+    if (!db) return db.refusal();
+    if (!addr) return db->fail(kDbBadArgument);
     if (!db->held.count(addr)) return db->fail(kDbNotFound);
-    int e = of_store(db->cards->release(addr));
+    Result e = db->cards->release(addr);
     db->held.erase(addr);
     db->drop(addr);
     if (buf && buf->address == addr) buf->holder = 0;
     return db->fail(e);
 }
 
-uint32_t CVNDB_CALL RECORD_ADDRESS(HDB db, int32_t id) {
-    if (!valid(db) || id <= 0) return 0;
+uint32_t CVNDB_CALL RECORD_ADDRESS(HDB h, int32_t id) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || id <= 0) return 0;
     store::StoreCardRecord r;
     uint32_t a = static_cast<uint32_t>(id);
     return db->cards->read(r, a) ? 0 : a;
 }
 
-int32_t CVNDB_CALL RECORD_ID(HDB db, uint32_t addr) {
-    if (!valid(db) || !addr) return 0;
+int32_t CVNDB_CALL RECORD_ID(HDB h, uint32_t addr) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !addr) return 0;
     store::StoreCardRecord r;
     return db->cards->read(r, addr) ? 0 : static_cast<int32_t>(addr);
 }
 
-// --- buffers ----------------------------------------------------------------
+// --- buffers ----------------------------------------------------------------------
 
 void CVNDB_CALL CLEAR_RECORDBUFFER(RecordImage* buf) {
     if (!buf) return;
@@ -564,15 +619,7 @@ int CVNDB_CALL PUT_RECORDFIELD(RecordImage* buf, int slot, const char* text) {
     if (!buf || !text || slot < 0 || slot >= kFirstDateSlot) return kDbBadArgument;
     size_t n = std::strlen(text);
     if (n >= kSlotSize) return kDbTooLong;
-    put_slot(buf->slot[slot], std::string(text, n));
-    return kDbOk;
-}
-
-int CVNDB_CALL SET_DBSETTINGS(const char* program_dir, const char* store_key) {
-    std::string key = store_key && *store_key ? store_key : storekey::kDefault;
-    if (key.size() > 15) return kDbBadArgument;
-    g_program_dir = program_dir ? program_dir : "";
-    g_store_key = key;
+    PutSlot(buf->slot[slot], std::string(text, n));
     return kDbOk;
 }
 
@@ -589,50 +636,57 @@ int CVNDB_CALL COLLATE_STRINGS(const char* a, const char* b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-// --- notes -------------------------------------------------------------------
+// --- notes ------------------------------------------------------------------------
 
-int CVNDB_CALL READ_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr) {
-    if (!valid(db) || !block) return kDbBadArgument;
-    return db->fail(db->notes->read_block(block, addr) ? kDbOk : kDbIo);
+int CVNDB_CALL READ_NOTEBLOCK(HDB h, uint8_t* block, uint32_t addr) {
+    DbCall db(h, DbCall::kReads);
+    if (!db) return db.refusal();
+    if (!block) return db->fail(kDbBadArgument);
+    return db->fail(db->notes->read_block(block, addr));
 }
 
-int CVNDB_CALL WRITE_NOTEBLOCK(HDB db, uint8_t* block, uint32_t addr) {
-    if (!valid(db) || !block) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
-    if (codec::get_u16(block, store::NoteBlockLayout::Count::offset) > 256) return db->fail(kDbBadArgument);
-    return db->fail(db->notes->write_block(block, addr) ? kDbOk : kDbIo);
+int CVNDB_CALL WRITE_NOTEBLOCK(HDB h, uint8_t* block, uint32_t addr) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!block) return db->fail(kDbBadArgument);
+    return db->fail(db->notes->write_block(block, addr));
 }
 
-uint32_t CVNDB_CALL ADD_NOTEBLOCK(HDB db) {
-    if (!valid(db) || db->read_only) return 0;
+uint32_t CVNDB_CALL ADD_NOTEBLOCK(HDB h) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return 0;
     uint32_t a = 0;
-    if (!db->notes->alloc_block(&a)) {
-        db->fail(kDbIo);
+    if (Result e = db->notes->alloc_block(a)) {
+        db->fail(e);
         return 0;
     }
     db->fail(kDbOk);
     return a;
 }
 
-int CVNDB_CALL DEL_NOTEBLOCK(HDB db, uint32_t addr) {
-    if (!valid(db)) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
-    return db->fail(db->notes->free_chain(addr) ? kDbOk : kDbIo);
+int CVNDB_CALL DEL_NOTEBLOCK(HDB h, uint32_t addr) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    return db->fail(db->notes->free_chain(addr));
 }
 
-int CVNDB_CALL SEARCH_NOTEPAD(HDB db, uint32_t first, const char* text) {
-    if (!valid(db) || !text || std::strlen(text) > store::kNoteSearchMax) return 0;
-    return db->notes->search(first, text) ? 1 : 0;
+int CVNDB_CALL SEARCH_NOTEPAD(HDB h, uint32_t first, const char* text) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !text) return 0;
+    return db->notes->search(first, text) ? 0 : 1;
 }
 
-// --- history -----------------------------------------------------------------
+}  // extern "C"
+
+// --- history ------------------------------------------------------------------------
 
 namespace {
 
 // Reads event addr whole into ev; kDbOk or an error.
 int read_event(CvnDatabase& d, uint32_t addr, std::vector<uint8_t>& ev) {
     ev.assign(kHistoryMax + 1, 0);
-    size_t n = d.history->read(addr, ev.data(), ev.size());
+    size_t n = 0;
+    if (Result e = d.history->read(addr, ev.data(), ev.size(), n)) return e == Result::kIo ? kDbIo : kDbDamaged;
     if (n < kHistoryHead || codec::get_u16(ev.data(), HistoryHead::kLength) != n - kHistoryHead) return kDbDamaged;
     ev.resize(n);
     return kDbOk;
@@ -655,9 +709,9 @@ uint32_t give_event(CvnDatabase& d, uint32_t addr, uint8_t* buf, size_t size) {
 }
 
 // Event got when its key belongs to record (0: any record).
-uint32_t history_hit(CvnDatabase& d, int r, const store::IdxKey& got, uint32_t record, uint8_t* buf, size_t size) {
-    if (r != store::kIdxOk) {
-        d.fail(r == store::kIdxNotFound ? kDbNotFound : kDbDamaged);
+uint32_t history_hit(CvnDatabase& d, Result r, const store::IdxKey& got, uint32_t record, uint8_t* buf, size_t size) {
+    if (r) {
+        d.fail(r == Result::kNotFound ? kDbNotFound : kDbDamaged);
         return 0;
     }
     if (got.length != 4 || (record && codec::get_u32(got.bytes, 0) != record)) {
@@ -667,141 +721,166 @@ uint32_t history_hit(CvnDatabase& d, int r, const store::IdxKey& got, uint32_t r
     return give_event(d, got.rec, buf, size);
 }
 
-}  // namespace
-
-uint32_t CVNDB_CALL ADD_HISTORY(HDB db, const uint8_t* event) {
-    if (!valid(db) || !event) return 0;
-    if (db->read_only || !db->history || !db->eix) {
-        db->fail(db->read_only ? kDbReadOnly : kDbAbsent);
-        return 0;
-    }
-    uint16_t len = codec::get_u16(event, HistoryHead::kLength);
-    uint32_t rec = codec::get_u32(event, HistoryHead::kRecord);
-    if (len > kHistoryMaxData || rec == 0) {
-        db->fail(kDbBadArgument);
-        return 0;
-    }
-    store::StoreCardRecord owner;
-    if (db->cards->read(owner, rec)) {
-        db->fail(kDbNotFound);  // no history for a record that is not there
-        return 0;
-    }
-    uint32_t a = db->history->add(event, kHistoryHead + len);
-    if (!a) {
-        db->fail(kDbIo);
-        return 0;
-    }
-    uint8_t k[4];
-    key4(k, rec);
-    if (store::IdxInsertKey(*db->eix, kHistoryIndex, k, 4, a, false) != store::kIdxOk) {
-        db->history->remove(a);
-        db->fail(kDbIo);
-        return 0;
-    }
-    db->fail(kDbOk);
-    return a;
-}
-
-uint32_t CVNDB_CALL FIRST_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size) {
-    if (!valid(db) || !buf || !db->history || !db->eix) return 0;
+uint32_t first_history(CvnDatabase& d, uint8_t* buf, uint32_t record, size_t size) {
     store::IdxKey got;
     uint8_t k[4];
-    key4(k, record);
-    int r = record ? store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got)
-                   : store::IdxFirstKey(*db->eix, kHistoryIndex, got);
-    return history_hit(*db, r, got, record, buf, size);
+    codec::put_u32(k, 0, record);
+    Result r = record ? store::IdxFindKey(*d.eix, kHistoryIndex, k, 4, got) : store::IdxFirstKey(*d.eix, kHistoryIndex, got);
+    return history_hit(d, r, got, record, buf, size);
 }
 
-uint32_t CVNDB_CALL NEXT_HISTORY(HDB db, uint8_t* buf, uint32_t record, size_t size, int forward) {
-    if (!valid(db) || !buf || !db->history || !db->eix || !db->history_at) return 0;
+uint32_t next_history(CvnDatabase& d, uint8_t* buf, uint32_t record, size_t size, bool forward) {
+    if (!d.history_at) return 0;
     std::vector<uint8_t> ev;
-    if (int e = read_event(*db, db->history_at, ev)) {
-        db->fail(e);
+    if (int e = read_event(d, d.history_at, ev)) {
+        d.fail(e);
         return 0;
     }
     uint8_t k[4];
-    key4(k, codec::get_u32(ev.data(), HistoryHead::kRecord));
-    if (store::IdxFindEntry(*db->eix, kHistoryIndex, k, 4, db->history_at) != 0) {
-        db->fail(kDbNotFound);
+    codec::put_u32(k, 0, codec::get_u32(ev.data(), HistoryHead::kRecord));
+    if (Result e = store::IdxFindEntry(*d.eix, kHistoryIndex, k, 4, d.history_at)) {
+        d.fail(e);
         return 0;
     }
     store::IdxKey got;
-    int r = forward ? store::IdxNextKey(*db->eix, kHistoryIndex, got) : store::IdxPrevKey(*db->eix, kHistoryIndex, got);
-    return history_hit(*db, r, got, record, buf, size);
+    Result r = forward ? store::IdxNextKey(*d.eix, kHistoryIndex, got) : store::IdxPrevKey(*d.eix, kHistoryIndex, got);
+    return history_hit(d, r, got, record, buf, size);
 }
 
-int CVNDB_CALL READ_HISTORYPART(HDB db, uint8_t* buf, uint32_t entry, size_t max_data, int flag) {
-    (void)flag;
-    if (!valid(db) || !buf || !entry || !db->history) return kDbBadArgument;
+int read_history_part(CvnDatabase& d, uint8_t* buf, uint32_t entry, size_t max_data) {
     std::vector<uint8_t> ev;
-    if (int e = read_event(*db, entry, ev)) return db->fail(e);
+    if (int e = read_event(d, entry, ev)) return e;
     size_t n = std::min(ev.size(), kHistoryHead + max_data);
     std::memcpy(buf, ev.data(), n);
+    return kDbOk;
+}
+
+bool has_history(const CvnDatabase& d) { return d.history && d.eix; }
+
+}  // namespace
+
+extern "C" {
+
+int CVNDB_CALL ADD_HISTORY(HDB h, const uint8_t* event) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!event) return db->fail(kDbBadArgument);
+    if (!has_history(*db)) return db->fail(kDbAbsent);
+    uint16_t len = codec::get_u16(event, HistoryHead::kLength);
+    uint32_t rec = codec::get_u32(event, HistoryHead::kRecord);
+    if (len > kHistoryMaxData || rec == 0) return db->fail(kDbBadArgument);
+    store::StoreCardRecord owner;
+    // No history for a record that is not there.
+    if (db->cards->read(owner, rec)) return db->fail(kDbNotFound);
+    uint32_t a = 0;
+    if (Result e = db->history->add(event, kHistoryHead + len, a)) return db->fail(e);
+    uint8_t k[4];
+    codec::put_u32(k, 0, rec);
+    if (Result e = store::IdxInsertKey(*db->eix, kHistoryIndex, k, 4, a, false)) {
+        (void)db->history->remove(a);
+        return db->fail(e);
+    }
     return db->fail(kDbOk);
 }
 
-int CVNDB_CALL READ_HISTORYHEAD(HDB db, uint8_t* head, uint32_t entry) {
-    return READ_HISTORYPART(db, head, entry, 0, -1);
+uint32_t CVNDB_CALL FIRST_HISTORY(HDB h, uint8_t* buf, uint32_t record, size_t size) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !buf || !has_history(*db)) return 0;
+    return first_history(*db, buf, record, size);
 }
 
-int CVNDB_CALL DEL_HISTORY(HDB db, uint32_t entry) {
-    if (!valid(db) || !entry || !db->history || !db->eix) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
+uint32_t CVNDB_CALL NEXT_HISTORY(HDB h, uint8_t* buf, uint32_t record, size_t size, int forward) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !buf || !has_history(*db)) return 0;
+    return next_history(*db, buf, record, size, forward != 0);
+}
+
+uint32_t CVNDB_CALL FIND_HISTORY(HDB h, uint8_t* buf, uint32_t record, int32_t from_day, size_t size) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !buf || !has_history(*db)) return 0;
+    uint32_t e = first_history(*db, buf, record, size);
+    while (e && codec::get_i32(buf, HistoryHead::kDate) < from_day) e = next_history(*db, buf, record, size, true);
+    return e;
+}
+
+int CVNDB_CALL READ_HISTORYPART(HDB h, uint8_t* buf, uint32_t entry, size_t max_data, int flag) {
+    (void)flag;
+    DbCall db(h, DbCall::kReads);
+    if (!db) return db.refusal();
+    if (!buf || !entry || !has_history(*db)) return db->fail(kDbBadArgument);
+    return db->fail(read_history_part(*db, buf, entry, max_data));
+}
+
+int CVNDB_CALL READ_HISTORYHEAD(HDB h, uint8_t* head, uint32_t entry) {
+    return READ_HISTORYPART(h, head, entry, 0, -1);
+}
+
+int CVNDB_CALL READ_HISTORY(HDB h, uint8_t* buf, uint32_t entry, size_t size) {
+    DbCall db(h, DbCall::kReads);
+    if (!db) return db.refusal();
+    if (!buf || !entry || !has_history(*db)) return db->fail(kDbBadArgument);
+    std::vector<uint8_t> ev;
+    if (int e = read_event(*db, entry, ev)) return db->fail(e);
+    if (ev.size() > size) return db->fail(kDbTooLong);
+    std::memcpy(buf, ev.data(), ev.size());
+    return db->fail(kDbOk);
+}
+
+int CVNDB_CALL DEL_HISTORY(HDB h, uint32_t entry) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!entry || !has_history(*db)) return db->fail(kDbBadArgument);
     std::vector<uint8_t> ev;
     if (int e = read_event(*db, entry, ev)) return db->fail(e);
     uint8_t k[4];
-    key4(k, codec::get_u32(ev.data(), HistoryHead::kRecord));
-    int r = store::IdxDeleteKey(*db->eix, kHistoryIndex, k, 4, entry);
-    if (r != store::kIdxOk && r != store::kIdxNotFound) return db->fail(kDbIo);
+    codec::put_u32(k, 0, codec::get_u32(ev.data(), HistoryHead::kRecord));
+    Result r = store::IdxDeleteKey(*db->eix, kHistoryIndex, k, 4, entry);
+    if (r && r != Result::kNotFound) return db->fail(r);
     if (db->history_at == entry) db->history_at = 0;
-    return db->fail(db->history->remove(entry) ? kDbIo : kDbOk);
+    return db->fail(db->history->remove(entry));
 }
 
-int CVNDB_CALL DEL_RECORDHISTORY(HDB db, uint32_t record) {
-    if (!valid(db) || !record) return kDbBadArgument;
-    if (!db->history || !db->eix) return kDbOk;
-    if (db->read_only) return db->fail(kDbReadOnly);
-    uint8_t k[4];
-    key4(k, record);
-    for (;;) {
-        store::IdxKey got;
-        int r = store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got);
-        if (r == store::kIdxNotFound || (r == store::kIdxOk && (got.length != 4 || codec::get_u32(got.bytes, 0) != record)))
-            return db->fail(kDbOk);
-        if (r != store::kIdxOk) return db->fail(kDbDamaged);
-        if (store::IdxDeleteKey(*db->eix, kHistoryIndex, k, 4, got.rec) != store::kIdxOk) return db->fail(kDbIo);
-        if (db->history_at == got.rec) db->history_at = 0;
-        if (db->history->remove(got.rec)) return db->fail(kDbIo);
-    }
+int CVNDB_CALL DEL_RECORDHISTORY(HDB h, uint32_t record) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!record) return db->fail(kDbBadArgument);
+    return db->fail(db->delete_history_of(record));
 }
 
-uint32_t CVNDB_CALL COUNT_HISTORY(HDB db, uint32_t record) {
-    if (!valid(db) || !db->eix) return 0;
+uint32_t CVNDB_CALL COUNT_HISTORY(HDB h, uint32_t record) {
+    DbCall db(h, DbCall::kReads);
+    if (!db || !db->eix) return 0;
     uint8_t k[4];
-    key4(k, record);
+    codec::put_u32(k, 0, record);
     store::IdxKey got;
     uint32_t n = 0;
-    int r = store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got);
-    while (r == store::kIdxOk && got.length == 4 && codec::get_u32(got.bytes, 0) == record) {
+    Result r = store::IdxFindKey(*db->eix, kHistoryIndex, k, 4, got);
+    while (!r && got.length == 4 && codec::get_u32(got.bytes, 0) == record) {
         ++n;
         r = store::IdxNextKey(*db->eix, kHistoryIndex, got);
     }
     return n;
 }
 
-// --- database items ------------------------------------------------------------
+}  // extern "C"
+
+// --- database items -------------------------------------------------------------------
 
 namespace {
 
 // Position of item, its bytes in data; 0 when it has none.
 uint32_t find_item(CvnDatabase& d, int item, std::vector<uint8_t>& data) {
-    uint32_t n = d.items->count();
+    uint32_t n = 0, a = 0;
     data.assign(kItemMax + 1, 0);
-    for (uint32_t a = d.items->first(); a && n; a = d.items->next(a), --n) {
-        size_t got = d.items->read(a, data.data(), data.size());
-        if (got >= 2 && codec::get_u16(data.data(), 0) == item) {
-            data.resize(got);
-            return a;
+    if (!d.items->count(n) && !d.items->first(a)) {
+        for (; n; --n) {
+            size_t got = 0;
+            if (!d.items->read(a, data.data(), data.size(), got) && got >= ItemLayout::kHead &&
+                codec::get<ItemLayout::Number>(data.data()) == static_cast<uint32_t>(item)) {
+                data.resize(got);
+                return a;
+            }
+            if (d.items->next(a, a)) break;
         }
     }
     data.clear();
@@ -810,51 +889,55 @@ uint32_t find_item(CvnDatabase& d, int item, std::vector<uint8_t>& data) {
 
 }  // namespace
 
-uint32_t CVNDB_CALL READ_DBITEM(HDB db, int item, size_t max, size_t* length, uint8_t* buf) {
+extern "C" {
+
+uint32_t CVNDB_CALL READ_DBITEM(HDB h, int item, size_t max, size_t* length, uint8_t* buf) {
     if (length) *length = 0;
-    if (!valid(db) || !db->items || item < 0 || item > 0xFFFF) return 0;
+    DbCall db(h, DbCall::kReads);
+    if (!db || !db->items || item < 0 || item > 0xFFFF) return 0;
     std::vector<uint8_t> data;
     uint32_t a = find_item(*db, item, data);
     if (!a) {
         db->fail(kDbNotFound);
         return 0;
     }
-    size_t n = data.size() - 2;
+    size_t n = data.size() - ItemLayout::kHead;
     if (n > max || (n && !buf)) {
         db->fail(kDbTooLong);
         return a;
     }
-    if (n) std::memcpy(buf, data.data() + 2, n);
+    if (n) std::memcpy(buf, data.data() + ItemLayout::kHead, n);
     if (length) *length = n;
     db->fail(kDbOk);
     return a;
 }
 
-uint32_t CVNDB_CALL WRITE_DBITEM(HDB db, uint32_t position, int item, size_t length, const uint8_t* buf) {
-    if (!valid(db) || !db->items || item < 0 || item > 0xFFFF || length > kMaxItem || (length && !buf)) return 0;
-    if (db->read_only) {
-        db->fail(kDbReadOnly);
-        return 0;
-    }
+uint32_t CVNDB_CALL WRITE_DBITEM(HDB h, uint32_t position, int item, size_t length, const uint8_t* buf) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db || !db->items || item < 0 || item > 0xFFFF || length > kMaxItem || (length && !buf)) return 0;
     std::vector<uint8_t> old;
     uint32_t at = find_item(*db, item, old);
     if (position && position != at) {
         db->fail(kDbBadArgument);
         return 0;
     }
-    std::vector<uint8_t> rec(2 + length);
-    codec::put_u16(rec.data(), 0, static_cast<uint16_t>(item));
-    if (length) std::memcpy(rec.data() + 2, buf, length);
+    std::vector<uint8_t> rec(ItemLayout::kHead + length);
+    codec::put<ItemLayout::Number>(rec.data(), static_cast<uint32_t>(item));
+    if (length) std::memcpy(rec.data() + ItemLayout::kHead, buf, length);
     if (at) {
-        if (db->items->rewrite(at, rec.data(), rec.size())) {
-            db->fail(kDbIo);
+        if (Result e = db->items->rewrite(at, rec.data(), rec.size())) {
+            db->fail(e);
             return 0;
         }
         db->fail(kDbOk);
         return at;
     }
-    uint32_t a = db->items->add(rec.data(), rec.size());
-    db->fail(a ? kDbOk : kDbIo);
+    uint32_t a = 0;
+    if (Result e = db->items->add(rec.data(), rec.size(), a)) {
+        db->fail(e);
+        return 0;
+    }
+    db->fail(kDbOk);
     return a;
 }
 

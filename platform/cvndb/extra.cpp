@@ -9,7 +9,10 @@
 
 #include "platform/cvndb.h"
 #include "platform/cvndb/database.h"
-#include "platform/cvndb/setfile.h"
+#include "platform/cvndb/handles.h"
+#include "platform/cvndb/headerfile.h"
+
+using namespace cvndb;
 
 namespace {
 
@@ -104,34 +107,38 @@ private:
 
 extern "C" {
 
-void CVNDB_CALL GET_RECORDRANGE(HDB db, int index, uint32_t* next, uint32_t* prev) {
+void CVNDB_CALL GET_RECORDRANGE(HDB h, int index, uint32_t* next, uint32_t* prev) {
     if (next) *next = 0;
     if (prev) *prev = 0;
-    if (!db || !db->cards || !db->record_at || index < 0 || index >= store::kCardIndexes) return;
+    DbCall db(h, DbCall::kReads);
+    if (!db || !db->record_at || index < 0 || index >= store::kCardIndexes) return;
     store::StoreCardRecord r;
     bool on = false;
     uint32_t at = db->record_at;
     if (db->cards->read_at(r, at, index, &on) || !on) return;
-    uint32_t n = db->cards->step(r, index, true);
-    db->cards->read_at(r, at, index, &on);
-    uint32_t p = db->cards->step(r, index, false);
-    db->cards->read_at(r, at, index, &on);
+    uint32_t n = 0, p = 0;
+    if (db->cards->step(r, index, true, n)) n = 0;
+    (void)db->cards->read_at(r, at, index, &on);
+    if (db->cards->step(r, index, false, p)) p = 0;
+    (void)db->cards->read_at(r, at, index, &on);
     if (next) *next = n;
     if (prev) *prev = p;
 }
 
-void CVNDB_CALL GET_CONTACTRANGE(HDB db, int index, uint32_t* next, uint32_t* prev) {
+void CVNDB_CALL GET_CONTACTRANGE(HDB h, int index, uint32_t* next, uint32_t* prev) {
     if (next) *next = 0;
     if (prev) *prev = 0;
+    DbCall db(h, DbCall::kReads);
     if (!db || !db->contacts || !db->contact_at || index < 0 || index >= store::kContactIndexes) return;
     store::StoreContactRecord c;
     bool on = false;
     uint32_t at = db->contact_at;
     if (db->contacts->read_at(c, at, index, &on) || !on) return;
-    uint32_t n = db->contacts->step(c, index, true);
-    db->contacts->read_at(c, at, index, &on);
-    uint32_t p = db->contacts->step(c, index, false);
-    db->contacts->read_at(c, at, index, &on);
+    uint32_t n = 0, p = 0;
+    if (db->contacts->step(c, index, true, n)) n = 0;
+    (void)db->contacts->read_at(c, at, index, &on);
+    if (db->contacts->step(c, index, false, p)) p = 0;
+    (void)db->contacts->read_at(c, at, index, &on);
     if (next) *next = n;
     if (prev) *prev = p;
 }
@@ -209,31 +216,31 @@ int CVNDB_CALL UNPACK_CONTACT(ContactImage* buf, const uint8_t* in, size_t len, 
     return kDbOk;
 }
 
-uint32_t CVNDB_CALL LOOKUP_KEYWORD(HDB db, KeywordImage* buf, const KeywordImage* key, int index) {
-    return FIND_KEYWORD(db, buf, key, index);
+uint32_t CVNDB_CALL LOOKUP_KEYWORD(HDB h, KeywordImage* buf, const KeywordImage* key, int index) {
+    return FIND_KEYWORD(h, buf, key, index);
 }
 
-int CVNDB_CALL SEEK_KEYWORD(HDB db, KeywordImage* buf, uint32_t id, int index) {
+int CVNDB_CALL SEEK_KEYWORD(HDB h, KeywordImage* buf, uint32_t id, int index) {
     if (index < 0) return kDbBadArgument;
-    return READ_KEYWORD(db, buf, id, index);
+    return READ_KEYWORD(h, buf, id, index);
 }
 
-uint32_t CVNDB_CALL NEXTID_KEYWORD(HDB db, int index, int forward) {
+uint32_t CVNDB_CALL NEXTID_KEYWORD(HDB h, int index, int forward) {
     auto k = std::make_unique<KeywordImage>();
-    return FIND_NEXTKEYWORD(db, k.get(), index, forward);
+    return FIND_NEXTKEYWORD(h, k.get(), index, forward);
 }
 
 int CVNDB_CALL DEL_DB(const char* path) {
     if (!path || !*path) return kDbBadArgument;
-    std::string base = base_of(path);
+    std::string base = BaseOf(path);
     for (const char* x : kDataFiles) store::os::remove_file(base + x);
-    store::os::remove_file(base + ".LCK");
+    store::os::remove_file(base + kLockFile);
     return DB_EXISTS(path) ? kDbIo : kDbOk;
 }
 
 int CVNDB_CALL CLONE_DB(const char* target, const char* source) {
     if (!target || !source) return 0;
-    std::string from = base_of(source);
+    std::string from = BaseOf(source);
     store::StoreEnv env;
     ApplySettings(env);
     SetFile sf;
@@ -243,9 +250,9 @@ int CVNDB_CALL CLONE_DB(const char* target, const char* source) {
     std::memset(sf.header.password, 0, sizeof sf.header.password);
     if (!db) return 0;
     // The clone keeps the restricted password too.
-    DbHeader* h = LOCK_DBHEADER(db);
-    std::memcpy(h->restricted, sf.header.restricted, sizeof h->restricted);
-    h->restricted_length = sf.header.restricted_length;
+    DbHeader* hdr = LOCK_DBHEADER(db);
+    std::memcpy(hdr->restricted, sf.header.restricted, sizeof hdr->restricted);
+    hdr->restricted_length = sf.header.restricted_length;
     std::memset(sf.header.restricted, 0, sizeof sf.header.restricted);
     int e = WRITE_DBHEADER(db, 1);
     CLOSE_DB(db);
@@ -257,30 +264,16 @@ int CVNDB_CALL COLLATE_CHARS(int a, int b) {
     return COLLATE_STRINGS(x, y);
 }
 
-int CVNDB_CALL STAMP_RECORD(HDB db, uint32_t addr, int32_t day) {
-    if (!db || !db->cards || !addr) return kDbBadArgument;
-    if (db->read_only) return db->fail(kDbReadOnly);
+int CVNDB_CALL STAMP_RECORD(HDB h, uint32_t addr, int32_t day) {
+    DbCall db(h, DbCall::kWrites);
+    if (!db) return db.refusal();
+    if (!addr) return db->fail(kDbBadArgument);
     auto img = std::make_unique<RecordImage>();
     store::StoreCardRecord r;
-    if (int e = db->cards->read(r, addr)) return db->fail(of_store(e));
+    if (store::Result e = db->cards->read(r, addr)) return db->fail(e);
     if (int e = db->to_image(addr, r, *img)) return db->fail(e);
     img->modified.day = day;
     return db->fail(db->write_extras(kRecordExtras, addr, CvnDatabase::extras_of_image(*img), img->slot));
-}
-
-int CVNDB_CALL READ_HISTORY(HDB db, uint8_t* buf, uint32_t entry, size_t size) {
-    if (!db || !buf) return kDbBadArgument;
-    auto head = std::vector<uint8_t>(kHistoryHead);
-    if (int e = READ_HISTORYHEAD(db, head.data(), entry)) return e;
-    size_t len = codec::get_u16(head.data(), HistoryHead::kLength);
-    if (kHistoryHead + len > size) return db->fail(kDbTooLong);
-    return READ_HISTORYPART(db, buf, entry, len, -1);
-}
-
-uint32_t CVNDB_CALL FIND_HISTORY(HDB db, uint8_t* buf, uint32_t record, int32_t from_day, size_t size) {
-    uint32_t e = FIRST_HISTORY(db, buf, record, size);
-    while (e && codec::get_i32(buf, HistoryHead::kDate) < from_day) e = NEXT_HISTORY(db, buf, record, size, 1);
-    return e;
 }
 
 }  // extern "C"

@@ -10,20 +10,13 @@
 
 #include "platform/cvndb.h"
 #include "platform/cvndb/database.h"
+#include "platform/cvndb/handles.h"
 #include "store/env.h"
 #include "store/fixfile.h"
 #include "store/index.h"
 #include "store/varfile.h"
 
 using namespace cvndb;
-
-struct CvnDbFile {
-    CvnDbFile() { ApplySettings(env); }
-    store::StoreEnv env;
-    std::unique_ptr<store::RecFixFile> fix;
-    std::unique_ptr<store::RecVarFile> var;
-    std::unique_ptr<store::IdxHandle> idx;
-};
 
 namespace {
 
@@ -33,31 +26,61 @@ template <class Make>
 HDBFILE make(Make m) {
     auto f = std::make_unique<CvnDbFile>();
     if (!m(*f)) return nullptr;
-    return f.release();
+    return HandOutFile(std::move(f));
 }
 
 std::string_view pw(const char* p) { return p ? std::string_view(p) : std::string_view(); }
 
-int of_idx(int r) {
-    switch (r) {
-    case store::kIdxOk: return kDbOk;
-    case store::kIdxNotFound: return kDbNotFound;
-    case store::kIdxNoMemory: return kDbNoMemory;
-    case store::kIdxBroken: return kDbDamaged;
-    case store::kIdxBadKeyLen: return kDbBadArgument;
-    case store::kIdxLockFailed: return kDbLocked;
-    case store::kIdxReadOnly: return kDbReadOnly;
-    case store::kIdxExists: return kDbBadArgument;
-    default: return kDbIo;
-    }
+// The file of a live handle when it is of the kind the call wants.
+bool is_fix(const CvnDbFile* f) { return f && f->fix; }
+bool is_var(const CvnDbFile* f) { return f && f->var; }
+bool is_idx(const CvnDbFile* f) { return f && f->idx; }
+
+// A record's bytes whole. The file keeps no record sizes; a record holds
+// fewer data bytes than the file has bytes, so a buffer of the file's
+// size holds it.
+store::Result read_whole(store::RecVarFile& v, uint32_t addr, std::vector<uint8_t>& rec) {
+    std::error_code ec;
+    uint64_t file = std::filesystem::file_size(v.path(), ec);
+    if (ec) return store::Result::kIo;
+    rec.assign(static_cast<size_t>(std::min<uint64_t>(file + 1, kMaxVarRecord + 1)), 0);
+    size_t got = 0;
+    store::Result r = v.read(addr, rec.data(), rec.size(), got);
+    rec.resize(r ? 0 : got);
+    return r;
 }
 
-bool is_fix(HDBFILE f) { return f && f->fix; }
-bool is_var(HDBFILE f) { return f && f->var; }
-bool is_idx(HDBFILE f) { return f && f->idx; }
+store::RecFixFile* fix_of(HDBFILE h) {
+    CvnDbFile* f = FindFile(h);
+    return f ? f->fix.get() : nullptr;
+}
+store::RecVarFile* var_of(HDBFILE h) {
+    CvnDbFile* f = FindFile(h);
+    return f ? f->var.get() : nullptr;
+}
 
-int give_key(int r, const store::IdxKey& k, void* key, int* len, uint32_t* rec) {
-    if (r != store::kIdxOk) return of_idx(r);
+// The walks and counts of both record files: file order, 0 at the end
+// and for a handle of another kind.
+template <class File>
+uint32_t first_of(File* f) {
+    uint32_t a = 0;
+    return f && !f->first(a) ? a : 0;
+}
+template <class File>
+uint32_t next_of(File* f, uint32_t addr) {
+    uint32_t n = 0;
+    if (!f || !addr || f->next(addr, n)) return 0;
+    return n == addr ? 0 : n;
+}
+template <class File>
+uint32_t count_of(File* f) {
+    uint32_t n = 0;
+    if (f) (void)f->count(n);
+    return n;
+}
+
+int give_key(store::Result r, const store::IdxKey& k, void* key, int* len, uint32_t* rec) {
+    if (r) return DbErrorOf(r);
     if (key) std::memcpy(key, k.bytes, static_cast<size_t>(k.length));
     if (len) *len = k.length;
     if (rec) *rec = k.rec;
@@ -72,141 +95,136 @@ extern "C" {
 
 HDBFILE CVNDB_CALL OPEN_FIXFILE(const char* name, const char* password) {
     if (!name) return nullptr;
-    return make([&](CvnDbFile& f) { return bool(f.fix = store::RecFixOpen(f.env, name, pw(password))); });
+    return make([&](CvnDbFile& f) { return !store::RecFixOpen(f.env, name, pw(password), f.fix); });
 }
 
 HDBFILE CVNDB_CALL CREATE_FIXFILE(const char* name, int record_length, const char* password) {
     if (!name || record_length < 1 || record_length > 0xFFFF) return nullptr;
     return make([&](CvnDbFile& f) {
-        return bool(f.fix = store::RecFixCreate(f.env, name, static_cast<uint16_t>(record_length), pw(password)));
+        return !store::RecFixCreate(f.env, name, static_cast<uint16_t>(record_length), pw(password), f.fix);
     });
 }
 
-int CVNDB_CALL CLOSE_FIXFILE(HDBFILE f) {
-    if (!is_fix(f)) return kDbBadArgument;
-    delete f;
+int CVNDB_CALL CLOSE_FIXFILE(HDBFILE h) {
+    if (!is_fix(FindFile(h))) return kDbBadArgument;
+    (void)TakeBackFile(h);
     return kDbOk;
 }
 
-uint32_t CVNDB_CALL COUNT_FIXRECORDS(HDBFILE f) { return is_fix(f) ? f->fix->count() : 0; }
-uint32_t CVNDB_CALL FIRST_FIXRECORD(HDBFILE f) { return is_fix(f) ? f->fix->first() : 0; }
+uint32_t CVNDB_CALL COUNT_FIXRECORDS(HDBFILE h) { return count_of(fix_of(h)); }
+uint32_t CVNDB_CALL FIRST_FIXRECORD(HDBFILE h) { return first_of(fix_of(h)); }
+uint32_t CVNDB_CALL NEXT_FIXRECORD(HDBFILE h, uint32_t addr) { return next_of(fix_of(h), addr); }
 
-uint32_t CVNDB_CALL NEXT_FIXRECORD(HDBFILE f, uint32_t addr) {
-    if (!is_fix(f) || !addr) return 0;
-    uint32_t n = f->fix->next(addr);
-    return n == addr ? 0 : n;
-}
-
-int CVNDB_CALL READ_FIXRECORD(HDBFILE f, uint32_t addr, void* buf) {
+int CVNDB_CALL READ_FIXRECORD(HDBFILE h, uint32_t addr, void* buf) {
+    CvnDbFile* f = FindFile(h);
     if (!is_fix(f) || !buf) return kDbBadArgument;
-    return f->fix->read(addr, static_cast<uint8_t*>(buf)) ? kDbIo : kDbOk;
+    return DbErrorOf(f->fix->read(addr, static_cast<uint8_t*>(buf)));
 }
 
-int CVNDB_CALL WRITE_FIXRECORD(HDBFILE f, uint32_t addr, const void* buf) {
+int CVNDB_CALL WRITE_FIXRECORD(HDBFILE h, uint32_t addr, const void* buf) {
+    CvnDbFile* f = FindFile(h);
     if (!is_fix(f) || !buf) return kDbBadArgument;
-    return f->fix->rewrite(addr, static_cast<const uint8_t*>(buf)) ? kDbIo : kDbOk;
+    return DbErrorOf(f->fix->rewrite(addr, static_cast<const uint8_t*>(buf)));
 }
 
-uint32_t CVNDB_CALL ADD_FIXRECORD(HDBFILE f, const void* buf) {
-    return is_fix(f) && buf ? f->fix->add(static_cast<const uint8_t*>(buf)) : 0;
+uint32_t CVNDB_CALL ADD_FIXRECORD(HDBFILE h, const void* buf) {
+    CvnDbFile* f = FindFile(h);
+    uint32_t a = 0;
+    return is_fix(f) && buf && !f->fix->add(static_cast<const uint8_t*>(buf), a) ? a : 0;
 }
 
-int CVNDB_CALL DEL_FIXRECORD(HDBFILE f, uint32_t addr) {
+int CVNDB_CALL DEL_FIXRECORD(HDBFILE h, uint32_t addr) {
+    CvnDbFile* f = FindFile(h);
     if (!is_fix(f)) return kDbBadArgument;
-    return f->fix->remove(addr) ? kDbIo : kDbOk;
+    return DbErrorOf(f->fix->remove(addr));
 }
 
 // --- variable-length record files ---------------------------------------------
 
 HDBFILE CVNDB_CALL OPEN_VARFILE(const char* name, const char* password) {
     if (!name) return nullptr;
-    return make([&](CvnDbFile& f) { return bool(f.var = store::RecVarOpen(f.env, name, pw(password))); });
+    return make([&](CvnDbFile& f) { return !store::RecVarOpen(f.env, name, pw(password), f.var); });
 }
 
 HDBFILE CVNDB_CALL CREATE_VARFILE(const char* name, const char* password) {
     if (!name) return nullptr;
-    return make([&](CvnDbFile& f) { return bool(f.var = store::RecVarCreate(f.env, name, pw(password))); });
+    return make([&](CvnDbFile& f) { return !store::RecVarCreate(f.env, name, pw(password), f.var); });
 }
 
-int CVNDB_CALL CLOSE_VARFILE(HDBFILE f) {
-    if (!is_var(f)) return kDbBadArgument;
-    delete f;
+int CVNDB_CALL CLOSE_VARFILE(HDBFILE h) {
+    if (!is_var(FindFile(h))) return kDbBadArgument;
+    (void)TakeBackFile(h);
     return kDbOk;
 }
 
-uint32_t CVNDB_CALL SIZE_VARRECORD(HDBFILE f, uint32_t addr) {
-    if (!is_var(f) || !addr) return 0;
-    // The file keeps no record sizes; a record holds fewer data bytes
-    // than the file has bytes, so a buffer of the file's size holds it.
-    std::error_code ec;
-    uint64_t file = std::filesystem::file_size(f->var->path(), ec);
-    if (ec || file == 0) return 0;
-    std::vector<uint8_t> buf(static_cast<size_t>(std::min<uint64_t>(file + 1, kMaxVarRecord + 1)));
-    return static_cast<uint32_t>(f->var->read(addr, buf.data(), buf.size()));
+uint32_t CVNDB_CALL SIZE_VARRECORD(HDBFILE h, uint32_t addr) {
+    CvnDbFile* f = FindFile(h);
+    std::vector<uint8_t> rec;
+    if (!is_var(f) || !addr || read_whole(*f->var, addr, rec)) return 0;
+    return static_cast<uint32_t>(rec.size());
 }
 
-int CVNDB_CALL READ_VARRECORD(HDBFILE f, uint32_t addr, void* buf, uint32_t size) {
+int CVNDB_CALL READ_VARRECORD(HDBFILE h, uint32_t addr, void* buf, uint32_t size) {
+    CvnDbFile* f = FindFile(h);
     if (!is_var(f) || !buf || !addr) return kDbBadArgument;
-    uint32_t need = SIZE_VARRECORD(f, addr);
-    if (!need) return kDbNotFound;
-    if (need > size) return kDbTooLong;
-    std::vector<uint8_t> tmp(need + 1);
-    size_t n = f->var->read(addr, tmp.data(), tmp.size());
-    if (n != need) return kDbIo;
-    std::memcpy(buf, tmp.data(), n);
+    std::vector<uint8_t> rec;
+    if (store::Result e = read_whole(*f->var, addr, rec)) return DbErrorOf(e);
+    if (rec.empty()) return kDbNotFound;
+    if (rec.size() > size) return kDbTooLong;
+    std::memcpy(buf, rec.data(), rec.size());
     return kDbOk;
 }
 
-uint32_t CVNDB_CALL ADD_VARRECORD(HDBFILE f, const void* buf, uint32_t len) {
-    if (!is_var(f) || !buf || !len) return 0;
-    return f->var->add(static_cast<const uint8_t*>(buf), len);
+uint32_t CVNDB_CALL ADD_VARRECORD(HDBFILE h, const void* buf, uint32_t len) {
+    CvnDbFile* f = FindFile(h);
+    uint32_t a = 0;
+    if (!is_var(f) || !buf || !len || f->var->add(static_cast<const uint8_t*>(buf), len, a)) return 0;
+    return a;
 }
 
-int CVNDB_CALL WRITE_VARRECORD(HDBFILE f, uint32_t addr, const void* buf, uint32_t len) {
+int CVNDB_CALL WRITE_VARRECORD(HDBFILE h, uint32_t addr, const void* buf, uint32_t len) {
+    CvnDbFile* f = FindFile(h);
     if (!is_var(f) || !buf || !len) return kDbBadArgument;
-    return f->var->rewrite(addr, static_cast<const uint8_t*>(buf), len) ? kDbIo : kDbOk;
+    return DbErrorOf(f->var->rewrite(addr, static_cast<const uint8_t*>(buf), len));
 }
 
-int CVNDB_CALL DEL_VARRECORD(HDBFILE f, uint32_t addr) {
+int CVNDB_CALL DEL_VARRECORD(HDBFILE h, uint32_t addr) {
+    CvnDbFile* f = FindFile(h);
     if (!is_var(f)) return kDbBadArgument;
-    return f->var->remove(addr) ? kDbIo : kDbOk;
+    return DbErrorOf(f->var->remove(addr));
 }
 
-uint32_t CVNDB_CALL FIRST_VARRECORD(HDBFILE f) { return is_var(f) ? f->var->first() : 0; }
-
-uint32_t CVNDB_CALL NEXT_VARRECORD(HDBFILE f, uint32_t addr) {
-    if (!is_var(f) || !addr) return 0;
-    uint32_t n = f->var->next(addr);
-    return n == addr ? 0 : n;
-}
-
-uint32_t CVNDB_CALL COUNT_VARRECORDS(HDBFILE f) { return is_var(f) ? f->var->count() : 0; }
+uint32_t CVNDB_CALL FIRST_VARRECORD(HDBFILE h) { return first_of(var_of(h)); }
+uint32_t CVNDB_CALL NEXT_VARRECORD(HDBFILE h, uint32_t addr) { return next_of(var_of(h), addr); }
+uint32_t CVNDB_CALL COUNT_VARRECORDS(HDBFILE h) { return count_of(var_of(h)); }
 
 // --- index files -----------------------------------------------------------------
 
 HDBFILE CVNDB_CALL CREATE_INDEXFILE(const char* name, const char* password) {
     if (!name) return nullptr;
-    return make([&](CvnDbFile& f) { return bool(f.idx = store::IdxCreate(f.env, name, pw(password))); });
+    return make([&](CvnDbFile& f) { return !store::IdxCreate(f.env, name, pw(password), f.idx); });
 }
 
 HDBFILE CVNDB_CALL OPEN_INDEXFILE(const char* name, const char* password) {
     if (!name) return nullptr;
-    return make([&](CvnDbFile& f) { return bool(f.idx = store::IdxOpen(f.env, name, pw(password))); });
+    return make([&](CvnDbFile& f) { return !store::IdxOpen(f.env, name, pw(password), f.idx); });
 }
 
-int CVNDB_CALL CLOSE_INDEXFILE(HDBFILE f) {
-    if (!is_idx(f)) return kDbBadArgument;
-    delete f;
+int CVNDB_CALL CLOSE_INDEXFILE(HDBFILE h) {
+    if (!is_idx(FindFile(h))) return kDbBadArgument;
+    (void)TakeBackFile(h);
     return kDbOk;
 }
 
-int CVNDB_CALL ADD_INDEX(HDBFILE f, int key_type) {
-    if (!is_idx(f)) return -1;
-    int n = store::IdxAddIndex(*f->idx, key_type);
-    return n < 0 ? -1 : n;
+int CVNDB_CALL ADD_INDEX(HDBFILE h, int key_type) {
+    CvnDbFile* f = FindFile(h);
+    int n = -1;
+    if (!is_idx(f) || store::IdxAddIndex(*f->idx, key_type, n)) return -1;
+    return n;
 }
 
-int CVNDB_CALL SET_INDEXCOMPARE(HDBFILE f, int index, CvnDbKeyCompare compare) {
+int CVNDB_CALL SET_INDEXCOMPARE(HDBFILE h, int index, CvnDbKeyCompare compare) {
+    CvnDbFile* f = FindFile(h);
     if (!is_idx(f) || !compare || index < 0 || index >= f->idx->index_count() ||
         f->idx->key_type(index) != store::kKeyCustom)
         return kDbBadArgument;
@@ -216,33 +234,38 @@ int CVNDB_CALL SET_INDEXCOMPARE(HDBFILE f, int index, CvnDbKeyCompare compare) {
     return kDbOk;
 }
 
-int CVNDB_CALL INSERT_INDEXKEY(HDBFILE f, int index, const void* key, int len, uint32_t rec, int unique) {
+int CVNDB_CALL INSERT_INDEXKEY(HDBFILE h, int index, const void* key, int len, uint32_t rec, int unique) {
+    CvnDbFile* f = FindFile(h);
     if (!is_idx(f) || !key) return kDbBadArgument;
-    return of_idx(store::IdxInsertKey(*f->idx, index, key, len, rec, unique != 0));
+    return DbErrorOf(store::IdxInsertKey(*f->idx, index, key, len, rec, unique != 0));
 }
 
-int CVNDB_CALL DELETE_INDEXKEY(HDBFILE f, int index, const void* key, int len, uint32_t rec) {
+int CVNDB_CALL DELETE_INDEXKEY(HDBFILE h, int index, const void* key, int len, uint32_t rec) {
+    CvnDbFile* f = FindFile(h);
     if (!is_idx(f) || !key) return kDbBadArgument;
-    return of_idx(store::IdxDeleteKey(*f->idx, index, key, len, rec));
+    return DbErrorOf(store::IdxDeleteKey(*f->idx, index, key, len, rec));
 }
 
-int CVNDB_CALL FIND_INDEXKEY(HDBFILE f, int index, const void* key, int len, void* out, int* out_len,
+int CVNDB_CALL FIND_INDEXKEY(HDBFILE h, int index, const void* key, int len, void* out, int* out_len,
                              uint32_t* rec) {
+    CvnDbFile* f = FindFile(h);
     if (!is_idx(f) || !key) return kDbBadArgument;
     store::IdxKey k;
     return give_key(store::IdxFindKey(*f->idx, index, key, len, k), k, out, out_len, rec);
 }
 
-int CVNDB_CALL FIRST_INDEXKEY(HDBFILE f, int index, void* out, int* out_len, uint32_t* rec) {
+int CVNDB_CALL FIRST_INDEXKEY(HDBFILE h, int index, void* out, int* out_len, uint32_t* rec) {
+    CvnDbFile* f = FindFile(h);
     if (!is_idx(f)) return kDbBadArgument;
     store::IdxKey k;
     return give_key(store::IdxFirstKey(*f->idx, index, k), k, out, out_len, rec);
 }
 
-int CVNDB_CALL NEXT_INDEXKEY(HDBFILE f, int index, int forward, void* out, int* out_len, uint32_t* rec) {
+int CVNDB_CALL NEXT_INDEXKEY(HDBFILE h, int index, int forward, void* out, int* out_len, uint32_t* rec) {
+    CvnDbFile* f = FindFile(h);
     if (!is_idx(f)) return kDbBadArgument;
     store::IdxKey k;
-    int r = forward ? store::IdxNextKey(*f->idx, index, k) : store::IdxPrevKey(*f->idx, index, k);
+    store::Result r = forward ? store::IdxNextKey(*f->idx, index, k) : store::IdxPrevKey(*f->idx, index, k);
     return give_key(r, k, out, out_len, rec);
 }
 

@@ -44,6 +44,7 @@ std::optional<int32_t> parse_profile_int(std::string_view text) {
 
 ProfileText::ProfileText(std::string_view text) {
     std::string current;
+    bool inSection = false;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -60,6 +61,7 @@ ProfileText::ProfileText(std::string_view text) {
                 l.isSection = true;
                 l.section = std::string(trim(t.substr(1, close - 1)));
                 current = l.section;
+                inSection = true;
             }
         } else if (!t.empty() && t.front() != ';') {
             size_t eq = t.find('=');
@@ -69,6 +71,7 @@ ProfileText::ProfileText(std::string_view text) {
             }
         }
         l.section = current;
+        l.inSection = inSection;
         lines_.push_back(std::move(l));
     }
 }
@@ -117,6 +120,7 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
     Line l;
     l.raw = line;
     l.isKey = true;
+    l.inSection = true;
     l.key = std::string(key);
     l.section = std::string(section);
     if (i >= 0) {
@@ -128,6 +132,7 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
         Line s;
         s.raw = "[" + std::string(section) + "]";
         s.isSection = true;
+        s.inSection = true;
         s.section = std::string(section);
         lines_.push_back(std::move(s));
         lines_.push_back(std::move(l));
@@ -145,7 +150,7 @@ bool ProfileText::remove(std::string_view section, std::string_view key) {
 std::vector<std::string> ProfileText::keys(std::string_view section) const {
     std::vector<std::string> out;
     for (const Line& l : lines_)
-        if (l.isKey && equal_no_case(l.section, trim(section))) out.push_back(l.key);
+        if (l.isKey && l.inSection && equal_no_case(l.section, trim(section))) out.push_back(l.key);
     return out;
 }
 

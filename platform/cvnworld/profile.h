@@ -6,6 +6,9 @@
 //   ; comment
 // Section and key names compare without regard to case; blanks around
 // names and values are dropped; a value in double quotes keeps its blanks.
+// Key lines before the first section header belong to no section: they
+// are neither listed nor read (a section named "" is one with a "[]"
+// header), and are kept when the text is written back.
 // Lines that are neither (and comments) are kept as they stand when the
 // text is written back. A name holding ']', '=', ';' at its start, or a line
 // end, and a value holding a line end, are refused: a value never adds a
@@ -40,6 +43,7 @@ private:
         std::string key;      // for a key line: its name
         bool isSection = false;
         bool isKey = false;
+        bool inSection = false;  // a section header stands before the line
     };
     // Index of the key line, or -1; *sectionEnd gets the index after the
     // section's last line (or -1 when the section is missing).

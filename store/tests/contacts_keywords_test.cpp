@@ -9,6 +9,7 @@
 #include "store/contacts.h"
 #include "store/keywords.h"
 #include "store_util.h"
+#include "outputs.h"
 #include "test_util.h"
 
 using namespace store;
@@ -40,10 +41,10 @@ using Entries = std::vector<std::pair<std::string, uint32_t>>;
 TEST(ContactStore, StoredBytesAndNineKeys) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreContactCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<ContactStore>(StoreContactCreate, env, dir.file("DB"), "");
     ASSERT_TRUE(s);
     StoreContactRecord c = contact(0x01020304, 2, "Ann");
-    uint32_t a = s->add(c);
+    uint32_t a = storetest::add(*s, c);
     ASSERT_EQ(53u, a);
     std::string want = std::string("\x04\x03\x02\x01\x02\x00", 6) + "Mr" + '\0' + "Ann" + '\0' + std::string(4, '\0') +
                        "Manager" + '\0' + "Sales" + '\0' + "KEY" + '\0';
@@ -69,85 +70,86 @@ TEST(ContactStore, StoredBytesAndNineKeys) {
 TEST(ContactStore, FullWidthTextsReadBackUnchanged) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreContactCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<ContactStore>(StoreContactCreate, env, dir.file("DB"), "");
     StoreContactRecord c = contact(53, 0, std::string(23, 'n'));
     c.text[0] = std::string(9, 't');
     for (int i = 2; i < 6; ++i) c.text[static_cast<size_t>(i)] = std::string(18, static_cast<char>('0' + i));
     c.text[6] = std::string(23, 'p');
     c.text[7] = std::string(23, 'd');
     c.text[8] = std::string(12, 'k');
-    uint32_t a = s->add(c);
+    uint32_t a = storetest::add(*s, c);
     ASSERT_NE(0u, a);
     StoreContactRecord got;
-    ASSERT_EQ(0, s->read(got, a));
+    ASSERT_EQ(Result::kOk, s->read(got, a));
     EXPECT_EQ(c, got);
     c.text[6] += 'x';
-    EXPECT_EQ(0u, s->add(c));
-    EXPECT_EQ(kStoreTooLong, s->last_error());
+    uint32_t refused = 0;
+    EXPECT_EQ(Result::kTooLong, s->add(c, refused));
+    EXPECT_EQ(0u, refused);
 }
 
 TEST(ContactStore, OwnerIndexOrdersByOwnerNumberThenAddress) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreContactCreate(env, dir.file("DB"), "");
-    uint32_t x = s->add(contact(500, 1, "x"));
-    uint32_t y = s->add(contact(500, 1, "y"));  // same owner and number
-    uint32_t z = s->add(contact(500, 0, "z"));
-    uint32_t w = s->add(contact(0x80000000, 0, "w"));  // above as unsigned
-    uint32_t v = s->add(contact(400, 7, "v"));
+    auto s = storetest::made<ContactStore>(StoreContactCreate, env, dir.file("DB"), "");
+    uint32_t x = storetest::add(*s, contact(500, 1, "x"));
+    uint32_t y = storetest::add(*s, contact(500, 1, "y"));  // same owner and number
+    uint32_t z = storetest::add(*s, contact(500, 0, "z"));
+    uint32_t w = storetest::add(*s, contact(0x80000000, 0, "w"));  // above as unsigned
+    uint32_t v = storetest::add(*s, contact(400, 7, "v"));
     auto e = entries(s->index(), 0);
     ASSERT_EQ(5u, e.size());
     EXPECT_EQ((std::vector<uint32_t>{v, z, x, y, w}),
               (std::vector<uint32_t>{e[0].second, e[1].second, e[2].second, e[3].second, e[4].second}));
     StoreContactRecord c;
-    EXPECT_EQ(z, s->first_of(c, 500));
-    EXPECT_EQ(x, s->next_of(c, 500, true));
-    EXPECT_EQ(y, s->next_of(c, 500, true));
-    EXPECT_EQ(0u, s->next_of(c, 500, true));
-    EXPECT_EQ(0u, s->first_of(c, 450));
-    EXPECT_EQ(5u, s->count());
+    EXPECT_EQ(z, storetest::first_of(*s, c, 500));
+    EXPECT_EQ(x, storetest::next_of(*s, c, 500, true));
+    EXPECT_EQ(y, storetest::next_of(*s, c, 500, true));
+    EXPECT_EQ(0u, storetest::next_of(*s, c, 500, true));
+    EXPECT_EQ(0u, storetest::first_of(*s, c, 450));
+    EXPECT_EQ(5u, storetest::count(*s));
 }
 
 TEST(ContactStore, RemoveAllOfAMainRecordTakesExactlyItsContacts) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreContactCreate(env, dir.file("DB"), "");
-    uint32_t keep1 = s->add(contact(100, 0, "a"));
-    for (uint16_t n = 0; n < 3; ++n) s->add(contact(200, n, "b"));
-    uint32_t keep2 = s->add(contact(300, 0, "c"));
-    ASSERT_EQ(0, s->remove_all_of(200));
-    EXPECT_EQ(2u, s->count());
+    auto s = storetest::made<ContactStore>(StoreContactCreate, env, dir.file("DB"), "");
+    uint32_t keep1 = storetest::add(*s, contact(100, 0, "a"));
+    for (uint16_t n = 0; n < 3; ++n) storetest::add(*s, contact(200, n, "b"));
+    uint32_t keep2 = storetest::add(*s, contact(300, 0, "c"));
+    ASSERT_EQ(Result::kOk, s->remove_all_of(200));
+    EXPECT_EQ(2u, storetest::count(*s));
     auto e = entries(s->index(), 0);
     ASSERT_EQ(2u, e.size());
     EXPECT_EQ(keep1, e[0].second);
     EXPECT_EQ(keep2, e[1].second);
     for (int i = 1; i < 9; ++i) EXPECT_EQ(2u, entries(s->index(), i).size()) << i;
-    EXPECT_EQ(0, s->remove_all_of(999));
+    EXPECT_EQ(Result::kOk, s->remove_all_of(999));
 }
 
 TEST(ContactStore, UpdateMovesChangedKeysAndClearsTheClaim) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreContactCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<ContactStore>(StoreContactCreate, env, dir.file("DB"), "");
     StoreContactRecord c = contact(100, 0, "Ann");
-    uint32_t a = s->add(c);
+    uint32_t a = storetest::add(*s, c);
     StoreContactRecord got;
-    EXPECT_TRUE(s->claim_at(got, a, 42));
+    EXPECT_TRUE(storetest::claim_at(*s, got, a, 42));
     c = got;
     c.number = 3;
     c.text[1] = "ANN";  // case only: key kept
     c.numbers[1] = 5;
-    ASSERT_EQ(0, s->update(a, c));
+    ASSERT_EQ(Result::kOk, s->update(a, c));
     EXPECT_EQ(0u, c.claim);
     EXPECT_EQ((Entries{{std::string("\x64\0\0\0\x03\0", 6), a}}), entries(s->index(), 0));
     EXPECT_EQ((Entries{{text_key("Ann"), a}}), entries(s->index(), 1));
     EXPECT_EQ((Entries{{int_key(5), a}}), entries(s->index(), 6));
-    ASSERT_EQ(0, s->read(got, a));
+    ASSERT_EQ(Result::kOk, s->read(got, a));
     EXPECT_EQ(c, got);
-    EXPECT_EQ(kStoreNotFound, s->update(a + 999, c));
-    EXPECT_EQ(a, s->find_text(got, "an", 1));
-    EXPECT_EQ(a, s->find_number(got, 4, 6));
-    EXPECT_EQ(0, s->remove(a));
+    EXPECT_EQ(Result::kNotFound, s->update(a + 999, c));
+    EXPECT_EQ(a, storetest::find_text(*s, got, "an", 1));
+    EXPECT_EQ(a, storetest::find_number(*s, got, 4, 6));
+    EXPECT_EQ(Result::kOk, s->remove(a));
     for (int i = 0; i < 9; ++i) EXPECT_TRUE(entries(s->index(), i).empty()) << i;
     EXPECT_TRUE(StoreContactIsEmpty(StoreContactRecord{}));
 }
@@ -155,10 +157,10 @@ TEST(ContactStore, UpdateMovesChangedKeysAndClearsTheClaim) {
 TEST(KeywordStore, SlotBytesAndKeysOfBothIndexes) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreKeywordCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<KeywordStore>(StoreKeywordCreate, env, dir.file("DB"), "");
     ASSERT_TRUE(s);
-    uint32_t a = s->add({0x35, "GOLF"});
-    uint32_t b = s->add({0x35, "golf"});  // differs in case only: both kept
+    uint32_t a = storetest::add(*s, {0x35, "GOLF"});
+    uint32_t b = storetest::add(*s, {0x35, "golf"});  // differs in case only: both kept
     ASSERT_EQ(55u, a);
     ASSERT_EQ(55u + 31, b);
     auto kdt = storetest::read_all(dir.file("DB.KDT"));
@@ -180,29 +182,29 @@ TEST(KeywordStore, SlotBytesAndKeysOfBothIndexes) {
 TEST(KeywordStore, KeywordsOfAMainRecord) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreKeywordCreate(env, dir.file("DB"), "");
-    s->add({300, "zeta"});
-    uint32_t b = s->add({200, "beta"});
-    uint32_t a = s->add({200, "Alpha"});
+    auto s = storetest::made<KeywordStore>(StoreKeywordCreate, env, dir.file("DB"), "");
+    storetest::add(*s, {300, "zeta"});
+    uint32_t b = storetest::add(*s, {200, "beta"});
+    uint32_t a = storetest::add(*s, {200, "Alpha"});
     StoreKeywordRecord k;
-    EXPECT_EQ(0u, s->first_of(k, 100));  // none, although later records have some
-    EXPECT_EQ(a, s->first_of(k, 200));
+    EXPECT_EQ(0u, storetest::first_of(*s, k, 100));  // none, although later records have some
+    EXPECT_EQ(a, storetest::first_of(*s, k, 200));
     EXPECT_EQ("Alpha", k.keyword);
-    EXPECT_EQ(b, s->next_of(k, 200, true));
-    EXPECT_EQ(0u, s->next_of(k, 200, true));
-    EXPECT_EQ(1, s->has_keyword(200, "beta"));
-    EXPECT_EQ(0, s->has_keyword(200, "BETA"));
-    EXPECT_EQ(0, s->has_keyword(300, "beta"));
-    EXPECT_EQ(b, s->find(k, {0, "b"}, 1));
+    EXPECT_EQ(b, storetest::next_of(*s, k, 200, true));
+    EXPECT_EQ(0u, storetest::next_of(*s, k, 200, true));
+    EXPECT_EQ(Result::kOk, s->has_keyword(200, "beta"));
+    EXPECT_EQ(Result::kNotFound, s->has_keyword(200, "BETA"));
+    EXPECT_EQ(Result::kNotFound, s->has_keyword(300, "beta"));
+    EXPECT_EQ(b, storetest::find(*s, k, {0, "b"}, 1));
 
-    ASSERT_EQ(0, s->update(b, {200, "gamma"}));
-    EXPECT_EQ(1, s->has_keyword(200, "gamma"));
+    ASSERT_EQ(Result::kOk, s->update(b, {200, "gamma"}));
+    EXPECT_EQ(Result::kOk, s->has_keyword(200, "gamma"));
     EXPECT_EQ(3u, entries(s->index(), 1).size());
-    EXPECT_EQ(kStoreTooLong, s->update(b, {200, std::string(17, 'x')}));
-    EXPECT_EQ(0u, s->add({1, std::string(17, 'x')}));
-    ASSERT_EQ(0, s->remove_all_of(200));
-    EXPECT_EQ(1u, s->count());
+    EXPECT_EQ(Result::kTooLong, s->update(b, {200, std::string(17, 'x')}));
+    EXPECT_EQ(0u, storetest::add(*s, {1, std::string(17, 'x')}));
+    ASSERT_EQ(Result::kOk, s->remove_all_of(200));
+    EXPECT_EQ(1u, storetest::count(*s));
     EXPECT_EQ(1u, entries(s->index(), 0).size());
     EXPECT_EQ(1u, entries(s->index(), 1).size());
-    EXPECT_EQ(0u, s->first_of(k, 200));
+    EXPECT_EQ(0u, storetest::first_of(*s, k, 200));
 }

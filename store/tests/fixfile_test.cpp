@@ -6,6 +6,7 @@
 
 #include "common/bytecodec.h"
 #include "store/fixfile.h"
+#include "outputs.h"
 #include "store_util.h"
 #include "test_util.h"
 
@@ -21,11 +22,11 @@ TEST(RecFixFile, HeaderAndSlotBytes) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
-    auto f = RecFixCreate(env, path, 6, "");
+    auto f = storetest::made<RecFixFile>(RecFixCreate, env, path, 6, "");
     ASSERT_TRUE(f);
     auto r1 = rec(0x11), r2 = rec(0x22);
-    EXPECT_EQ(55u, f->add(r1.data()));
-    EXPECT_EQ(71u, f->add(r2.data()));
+    EXPECT_EQ(55u, storetest::add(*f, r1.data()));
+    EXPECT_EQ(71u, storetest::add(*f, r2.data()));
     RecFixClose(f);
     auto file = storetest::read_all(path);
     ASSERT_EQ(55u + 2 * 16, file.size());
@@ -46,25 +47,25 @@ TEST(RecFixFile, DeletedSlotIsMarkedAndReused) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
-    auto f = RecFixCreate(env, path, 6, "");
+    auto f = storetest::made<RecFixFile>(RecFixCreate, env, path, 6, "");
     auto r = rec(1);
-    uint32_t a = f->add(r.data()), b = f->add(r.data()), c = f->add(r.data());
-    ASSERT_EQ(0, f->remove(b));
+    uint32_t a = storetest::add(*f, r.data()), b = storetest::add(*f, r.data()), c = storetest::add(*f, r.data());
+    ASSERT_EQ(Result::kOk, f->remove(b));
     auto file = storetest::read_all(path);
     EXPECT_EQ(b, codec::get_u32(file.data(), 39));
     EXPECT_EQ(0u, codec::get_u32(file.data(), b));      // next free: none
     EXPECT_EQ(0u, codec::get_u32(file.data(), b + 4));  // no previous
     EXPECT_EQ(1, codec::get_u16(file.data(), b + 8));   // deleted
-    EXPECT_EQ(c, f->next(a));
-    EXPECT_EQ(a, f->prev(c));
-    EXPECT_EQ(2u, f->count());
+    EXPECT_EQ(c, storetest::next(*f, a));
+    EXPECT_EQ(a, storetest::prev(*f, c));
+    EXPECT_EQ(2u, storetest::count(*f));
 
     auto r9 = rec(9);
-    EXPECT_EQ(b, f->add(r9.data()));
-    EXPECT_EQ(b, f->last());
-    EXPECT_EQ(c, f->prev(b));
+    EXPECT_EQ(b, storetest::add(*f, r9.data()));
+    EXPECT_EQ(b, storetest::last(*f));
+    EXPECT_EQ(c, storetest::prev(*f, b));
     uint8_t got[6];
-    ASSERT_EQ(0, f->read(b, got));
+    ASSERT_EQ(Result::kOk, f->read(b, got));
     EXPECT_EQ(0, std::memcmp(got, r9.data(), 6));
     EXPECT_EQ(55u + 3 * 16, storetest::read_all(path).size());
 }
@@ -73,19 +74,19 @@ TEST(RecFixFile, FreeHeadOutsideTheFileOrOnASlotInUseIsIgnored) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
-    auto f = RecFixCreate(env, path, 6, "");
+    auto f = storetest::made<RecFixFile>(RecFixCreate, env, path, 6, "");
     auto r = rec(3);
-    uint32_t a = f->add(r.data());
+    uint32_t a = storetest::add(*f, r.data());
     RecFixClose(f);
     auto good = storetest::read_all(path);
     for (uint32_t head : {0x00100000u, a}) {
         auto bad = good;
         codec::put_u32(bad.data(), 39, head);
         storetest::write_all(path, bad);
-        auto g = RecFixOpen(env, path, "");
+        auto g = storetest::made<RecFixFile>(RecFixOpen, env, path, "");
         ASSERT_TRUE(g);
-        EXPECT_EQ(a + 16, g->add(r.data())) << head;
-        EXPECT_EQ(2u, g->count());
+        EXPECT_EQ(a + 16, storetest::add(*g, r.data())) << head;
+        EXPECT_EQ(2u, storetest::count(*g));
     }
 }
 
@@ -93,11 +94,11 @@ TEST(RecFixFile, RecordsAreScrambledSlotHeadsAreNot) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
-    auto f = RecFixCreate(env, path, 6, "pw");
+    auto f = storetest::made<RecFixFile>(RecFixCreate, env, path, 6, "pw");
     auto r = rec(0x41);
-    uint32_t a = f->add(r.data());
+    uint32_t a = storetest::add(*f, r.data());
     auto r2 = rec(0x42);
-    ASSERT_EQ(0, f->rewrite(a, r2.data()));
+    ASSERT_EQ(Result::kOk, f->rewrite(a, r2.data()));
     EXPECT_EQ(rec(0x42), r2);  // the caller's record is left as it was
     RecFixClose(f);
     auto file = storetest::read_all(path);
@@ -108,13 +109,13 @@ TEST(RecFixFile, RecordsAreScrambledSlotHeadsAreNot) {
     EXPECT_EQ(0, std::memcmp(want, file.data() + a + 10, 6));
     EXPECT_EQ(0u, codec::get_u32(file.data(), a));
 
-    int err = 0;
-    EXPECT_FALSE(RecFixOpen(env, path, "PX", &err));
-    EXPECT_EQ(kFixBadPassword, err);
-    auto g = RecFixOpen(env, path, "PW");
+    std::unique_ptr<RecFixFile> refused;
+    EXPECT_EQ(Result::kBadPassword, RecFixOpen(env, path, "PX", refused));
+    EXPECT_FALSE(refused);
+    auto g = storetest::made<RecFixFile>(RecFixOpen, env, path, "PW");
     ASSERT_TRUE(g);
     uint8_t got[6];
-    ASSERT_EQ(0, g->read(a, got));
+    ASSERT_EQ(Result::kOk, g->read(a, got));
     EXPECT_EQ(0, std::memcmp(got, r2.data(), 6));
 }
 
@@ -122,50 +123,48 @@ TEST(RecFixFile, DamagedHeadersAndAddressesGiveErrors) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
-    RecFixCreate(env, path, 6, "");
+    storetest::made<RecFixFile>(RecFixCreate, env, path, 6, "");
     auto good = storetest::read_all(path);
-    int err = 0;
+    std::unique_ptr<RecFixFile> refused;
     auto bad = good;
     bad[0] = 'X';
     storetest::write_all(path, bad);
-    EXPECT_FALSE(RecFixOpen(env, path, "", &err));
-    EXPECT_EQ(kFixBadSignature, err);
+    EXPECT_EQ(Result::kBadSignature, RecFixOpen(env, path, "", refused));
     bad = good;
-    codec::put_u16(bad.data(), 37, 0);
+    codec::put_u16(bad.data(), 37, 0);  // records of no bytes
     storetest::write_all(path, bad);
-    EXPECT_FALSE(RecFixOpen(env, path, "", &err));
-    EXPECT_EQ(kFixBadSignature, err);
+    EXPECT_EQ(Result::kDamaged, RecFixOpen(env, path, "", refused));
     storetest::write_all(path, std::vector<uint8_t>(good.begin(), good.begin() + 50));
-    EXPECT_FALSE(RecFixOpen(env, path, "", &err));
-    EXPECT_EQ(kFixIo, err);
+    EXPECT_EQ(Result::kIo, RecFixOpen(env, path, "", refused));
+    EXPECT_FALSE(refused);
 
     storetest::write_all(path, good);
-    auto f = RecFixOpen(env, path, "");
+    auto f = storetest::made<RecFixFile>(RecFixOpen, env, path, "");
     uint8_t got[6];
-    EXPECT_EQ(kFixIo, f->read(0, got));
-    EXPECT_EQ(kFixIo, f->read(55, got));  // no slot there yet
-    EXPECT_EQ(kFixIo, f->remove(55));
-    EXPECT_EQ(0u, f->next(0xFFFFFFF0));
+    EXPECT_EQ(Result::kNotFound, f->read(0, got));
+    EXPECT_EQ(Result::kNotFound, f->read(55, got));  // no slot there yet
+    EXPECT_EQ(Result::kNotFound, f->remove(55));
+    EXPECT_EQ(0u, storetest::next(*f, 0xFFFFFFF0));
 }
 
 TEST(RecFixFile, ReadOnlyFileRefusesEveryChange) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.KDT");
-    auto f = RecFixCreate(env, path, 6, "");
+    auto f = storetest::made<RecFixFile>(RecFixCreate, env, path, 6, "");
     auto r = rec(5);
-    uint32_t a = f->add(r.data());
+    uint32_t a = storetest::add(*f, r.data());
     RecFixClose(f);
     auto before = storetest::read_all(path);
     storetest::ReadOnlyHold hold(path);
     if (!hold.active()) GTEST_SKIP() << "running with rights that ignore read-only files";
-    auto g = RecFixOpen(env, path, "");
+    auto g = storetest::made<RecFixFile>(RecFixOpen, env, path, "");
     ASSERT_TRUE(g);
-    EXPECT_EQ(0u, g->add(r.data()));
-    EXPECT_EQ(kFixReadOnly, g->last_error());
-    EXPECT_EQ(kFixReadOnly, g->remove(a));
-    EXPECT_EQ(kFixReadOnly, g->rewrite(a, r.data()));
+    uint32_t added = 0;
+    EXPECT_EQ(Result::kReadOnly, g->add(r.data(), added));
+    EXPECT_EQ(Result::kReadOnly, g->remove(a));
+    EXPECT_EQ(Result::kReadOnly, g->rewrite(a, r.data()));
     uint8_t got[6];
-    EXPECT_EQ(0, g->read(a, got));
+    EXPECT_EQ(Result::kOk, g->read(a, got));
     EXPECT_EQ(before, storetest::read_all(path));
 }

@@ -27,11 +27,11 @@ std::string long_key(int n) {
 std::vector<uint8_t> tree_file(const ScratchDir& dir, int keys) {
     TestEnv env;
     std::string p = dir.file("base.RIX");
-    auto h = IdxCreate(env, p, "");
-    IdxAddIndex(*h, kKeyText);
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, p, "");
+    storetest::add_index(*h, kKeyText);
     for (int i = 0; i < keys; ++i) {
         std::string k = long_key(i);
-        IdxInsertKey(*h, 0, k.data(), static_cast<int>(k.size()), 1, false);
+        (void)IdxInsertKey(*h, 0, k.data(), static_cast<int>(k.size()), 1, false);
     }
     IdxClose(h);
     return storetest::read_all(p);
@@ -42,27 +42,33 @@ uint8_t* page(std::vector<uint8_t>& f, uint32_t i) { return f.data() + 209 + i *
 bool is_leaf(std::vector<uint8_t>& f, uint32_t i) { return codec::get_u16(page(f, i), 12) == 1; }
 uint32_t addr_of(uint32_t i) { return 209 + i * static_cast<uint32_t>(kPage); }
 
-// Opens the damaged bytes and walks the index both ways and finds a key;
-// returns the first error met (0 when everything went through).
-int use(const ScratchDir& dir, const std::vector<uint8_t>& bytes, IdxOpenError* why) {
+// What opening damaged bytes gave, and then what walking the index both
+// ways, finding and inserting a key and checking it gave first (kOk when
+// everything went through; nothing is tried when the open failed).
+struct Use {
+    Result open;
+    Result walk;
+};
+
+Use use(const ScratchDir& dir, const std::vector<uint8_t>& bytes) {
     std::string p = dir.file("bad.RIX");
     storetest::write_all(p, bytes);
     TestEnv env;
-    auto h = IdxOpen(env, p, "", why);
-    if (!h) return -1;
+    std::unique_ptr<IdxHandle> h;
+    Use u{IdxOpen(env, p, "", h), Result::kOk};
+    if (u.open) return u;
     IdxKey k;
-    int r, steps = 0;
-    for (r = IdxFirstKey(*h, 0, k); r == 0 && steps < 100000; r = IdxNextKey(*h, 0, k)) ++steps;
-    if (r != kIdxNotFound) return r;
-    for (r = IdxLastKey(*h, 0, k); r == 0 && steps < 200000; r = IdxPrevKey(*h, 0, k)) ++steps;
-    if (r != kIdxNotFound) return r;
+    Result r;
+    int steps = 0;
+    for (r = IdxFirstKey(*h, 0, k); !r && steps < 100000; r = IdxNextKey(*h, 0, k)) ++steps;
+    if (r != Result::kNotFound) return {u.open, r};
+    for (r = IdxLastKey(*h, 0, k); !r && steps < 200000; r = IdxPrevKey(*h, 0, k)) ++steps;
+    if (r != Result::kNotFound) return {u.open, r};
     std::string key = long_key(40);
-    r = IdxFindKey(*h, 0, key.data(), static_cast<int>(key.size()), k);
-    if (r) return r;
-    r = IdxInsertKey(*h, 0, key.data(), static_cast<int>(key.size()), 2, false);
-    if (r) return r;
+    if ((r = IdxFindKey(*h, 0, key.data(), static_cast<int>(key.size()), k))) return {u.open, r};
+    if ((r = IdxInsertKey(*h, 0, key.data(), static_cast<int>(key.size()), 2, false))) return {u.open, r};
     size_t n;
-    return IdxVerify(*h, 0, &n);
+    return {u.open, IdxVerify(*h, 0, n)};
 }
 
 }  // namespace
@@ -73,29 +79,28 @@ TEST(IndexDamage, BadHeadersAreRefusedAtOpen) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
-        IdxOpenError why;
+        Result why;
     } cases[] = {
-        {"empty file", [](auto& f) { f.clear(); }, IdxOpenError::kDamaged},
-        {"cut in the header", [](auto& f) { f.resize(100); }, IdxOpenError::kDamaged},
-        {"cut in the first page", [](auto& f) { f.resize(209 + 500); }, IdxOpenError::kDamaged},
-        {"wrong signature", [](auto& f) { f[3] = 'X'; }, IdxOpenError::kBadSignature},
-        {"record file signature", [](auto& f) { std::memcpy(f.data(), "Z6VLR", 5); }, IdxOpenError::kBadSignature},
-        {"unknown version", [](auto& f) { f[35] = 0x03; }, IdxOpenError::kBadVersion},
-        {"33 indexes", [](auto& f) { f[41] = 33; }, IdxOpenError::kDamaged},
-        {"password longer than its slot", [](auto& f) { f[33] = 18; }, IdxOpenError::kDamaged},
-        {"root beyond the end", [](auto& f) { codec::put_u32(f.data(), 49, static_cast<uint32_t>(f.size())); }, IdxOpenError::kDamaged},
-        {"root inside the header", [](auto& f) { codec::put_u32(f.data(), 49, 100); }, IdxOpenError::kDamaged},
-        {"free list beyond the end", [](auto& f) { codec::put_u32(f.data(), 37, 0x7FFFFFFF); }, IdxOpenError::kDamaged},
+        {"empty file", [](auto& f) { f.clear(); }, Result::kDamaged},
+        {"cut in the header", [](auto& f) { f.resize(100); }, Result::kDamaged},
+        {"cut in the first page", [](auto& f) { f.resize(209 + 500); }, Result::kDamaged},
+        {"wrong signature", [](auto& f) { f[3] = 'X'; }, Result::kBadSignature},
+        {"record file signature", [](auto& f) { std::memcpy(f.data(), "Z6VLR", 5); }, Result::kBadSignature},
+        {"unknown version", [](auto& f) { f[35] = 0x03; }, Result::kBadVersion},
+        {"33 indexes", [](auto& f) { f[41] = 33; }, Result::kDamaged},
+        {"password longer than its slot", [](auto& f) { f[33] = 18; }, Result::kDamaged},
+        {"root beyond the end", [](auto& f) { codec::put_u32(f.data(), 49, static_cast<uint32_t>(f.size())); }, Result::kDamaged},
+        {"root inside the header", [](auto& f) { codec::put_u32(f.data(), 49, 100); }, Result::kDamaged},
+        {"free list beyond the end", [](auto& f) { codec::put_u32(f.data(), 37, 0x7FFFFFFF); }, Result::kDamaged},
     };
     for (auto& c : cases) {
         auto f = good;
         c.damage(f);
-        IdxOpenError why = IdxOpenError::kNone;
-        EXPECT_EQ(-1, use(dir, f, &why)) << c.what;
-        EXPECT_EQ(c.why, why) << c.what;
+        EXPECT_EQ(c.why, use(dir, f).open) << c.what;
     }
-    IdxOpenError why;
-    EXPECT_EQ(0, use(dir, good, &why));
+    Use u = use(dir, good);
+    EXPECT_EQ(Result::kOk, u.open);
+    EXPECT_EQ(Result::kOk, u.walk);
 }
 
 TEST(IndexDamage, BadPagesAndLinksGiveTheBrokenStructureCode) {
@@ -139,9 +144,9 @@ TEST(IndexDamage, BadPagesAndLinksGiveTheBrokenStructureCode) {
     for (auto& c : cases) {
         auto f = good;
         c.damage(f);
-        IdxOpenError why = IdxOpenError::kNone;
-        int r = use(dir, f, &why);
-        EXPECT_TRUE(r == kIdxBroken || r == kIdxIo || (r == -1 && why == IdxOpenError::kDamaged)) << c.what << " gave " << r;
+        Use u = use(dir, f);
+        EXPECT_TRUE(u.walk == Result::kDamaged || u.walk == Result::kIo || u.open == Result::kDamaged)
+            << c.what << " gave " << u.open << ", " << u.walk;
     }
 }
 
@@ -163,10 +168,11 @@ TEST(IndexDamage, RandomByteDamageNeverReadsOutOfBounds) {
             f[at] = static_cast<uint8_t>(rng());
         }
         if (rng() % 10 == 0) f.resize(rng() % f.size());
-        IdxOpenError why;
-        int r = use(dir, f, &why);
-        EXPECT_TRUE(r == 0 || r == -1 || r == kIdxIo || r == kIdxBroken || r == kIdxNotFound) << round << " gave " << r;
-        refused += r != 0;
+        Use u = use(dir, f);
+        Result r = u.walk;
+        EXPECT_TRUE(u.open || !r || r == Result::kIo || r == Result::kDamaged || r == Result::kNotFound)
+            << round << " gave " << r;
+        refused += u.open || r;
     }
     EXPECT_GT(refused, 0);
 }

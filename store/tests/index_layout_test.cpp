@@ -38,11 +38,11 @@ TEST(IndexLayout, FirstSplitOfARootLeafBytes) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("split.RIX");
-    auto h = IdxCreate(env, path, "");
-    IdxAddIndex(*h, kKeyText);
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "");
+    storetest::add_index(*h, kKeyText);
     for (int i = 0; i < 8; ++i) {
         std::string k = key128(i);
-        ASSERT_EQ(0, IdxInsertKey(*h, 0, k.data(), 128, static_cast<uint32_t>(100 + i), false));
+        ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, k.data(), 128, static_cast<uint32_t>(100 + i), false));
     }
     IdxClose(h);
     auto f = storetest::read_all(path);
@@ -95,18 +95,18 @@ TEST(IndexLayout, OlderFilesUseTheSixByteEntryAndEqualKeysAreEqual) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("old.RIX");
-    { auto h = IdxCreate(env, path, ""); }
+    { auto h = storetest::made<IdxHandle>(IdxCreate, env, path, ""); }
     auto f = storetest::read_all(path);
     codec::put_u16(f.data(), 35, 0x0101);
     storetest::write_all(path, f);
 
-    auto h = IdxOpen(env, path, "");
+    auto h = storetest::made<IdxHandle>(IdxOpen, env, path, "");
     ASSERT_TRUE(h);
     EXPECT_FALSE(h->new_layout());
-    ASSERT_EQ(0, IdxAddIndex(*h, kKeyTextNoCase));
+    ASSERT_EQ(0, storetest::add_index(*h, kKeyTextNoCase));
     std::string ab("AB", 3);
-    ASSERT_EQ(0, IdxInsertKey(*h, 0, ab.data(), 3, 0x1000, true));
-    EXPECT_EQ(kIdxExists, IdxInsertKey(*h, 0, ab.data(), 3, 0x2000, true));  // same key is equal
+    ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, ab.data(), 3, 0x1000, true));
+    EXPECT_EQ(Result::kExists, IdxInsertKey(*h, 0, ab.data(), 3, 0x2000, true));  // same key is equal
     IdxClose(h);
     f = storetest::read_all(path);
     ASSERT_EQ(209u + 1038, f.size());
@@ -116,13 +116,13 @@ TEST(IndexLayout, OlderFilesUseTheSixByteEntryAndEqualKeysAreEqual) {
     EXPECT_EQ(0, std::memcmp(f.data() + 209, page, sizeof page));
 
     // Many equal and distinct keys over several levels.
-    h = IdxOpen(env, path, "");
+    h = storetest::made<IdxHandle>(IdxOpen, env, path, "");
     for (int i = 0; i < 120; ++i) {
         std::string k = key128(i % 30);
-        ASSERT_EQ(0, IdxInsertKey(*h, 0, k.data(), 128, static_cast<uint32_t>(i + 1), false));
+        ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, k.data(), 128, static_cast<uint32_t>(i + 1), false));
     }
     size_t keys;
-    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, keys));
     EXPECT_EQ(121u, keys);
     // Internal pages hold the child in the first field.
     uint32_t root = codec::get_u32(h->header(), 49);
@@ -133,13 +133,13 @@ TEST(IndexLayout, OlderFilesUseTheSixByteEntryAndEqualKeysAreEqual) {
     // Every equal key can be deleted by its record address.
     for (int i = 0; i < 120; i += 2) {
         std::string k = key128(i % 30);
-        ASSERT_EQ(0, IdxDeleteKey(*h, 0, k.data(), 128, static_cast<uint32_t>(i + 1))) << i;
+        ASSERT_EQ(Result::kOk, IdxDeleteKey(*h, 0, k.data(), 128, static_cast<uint32_t>(i + 1))) << i;
     }
-    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, keys));
     EXPECT_EQ(61u, keys);
     IdxKey k;
     std::string k5 = key128(5);
-    ASSERT_EQ(0, IdxFindKey(*h, 0, k5.data(), 128, k));
+    ASSERT_EQ(Result::kOk, IdxFindKey(*h, 0, k5.data(), 128, k));
     EXPECT_EQ(0, std::memcmp(k.bytes, k5.data(), 128));
 }
 
@@ -147,22 +147,22 @@ TEST(IndexLayout, APageTakesEntriesWhileBytesInUseStayBelow1020) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("full.RIX");
-    auto h = IdxCreate(env, path, "");
-    IdxAddIndex(*h, kKeyText);
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "");
+    storetest::add_index(*h, kKeyText);
     for (int i = 0; i < 7; ++i) {
         std::string k = key128(i + 1);
-        ASSERT_EQ(0, IdxInsertKey(*h, 0, k.data(), 128, 1, false));  // 7 x 138 + 10 = 976
+        ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, k.data(), 128, 1, false));  // 7 x 138 + 10 = 976
     }
     std::string k23(22, 'z');
     k23 += '\0';
-    ASSERT_EQ(0, IdxInsertKey(*h, 0, k23.data(), 23, 1, false));  // 1009
-    ASSERT_EQ(0, IdxInsertKey(*h, 0, "", 0, 1, false));             // 1019: still fits
+    ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, k23.data(), 23, 1, false));  // 1009
+    ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, "", 0, 1, false));             // 1019: still fits
     auto f = storetest::read_all(path);
     ASSERT_EQ(209u + 1038, f.size());
     EXPECT_EQ(1019, codec::get_u16(f.data() + 209, 16));
     EXPECT_EQ(10, codec::get_u16(f.data() + 209, 14));
     EXPECT_EQ(0, codec::get_u16(f.data() + 209 + 18 + 4, 0));  // the empty key sorts first
-    ASSERT_EQ(0, IdxInsertKey(*h, 0, "", 0, 2, false));  // no room left: split
+    ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, "", 0, 2, false));  // no room left: split
     IdxClose(h);
     EXPECT_EQ(209u + 3 * 1038, storetest::read_all(path).size());
 }

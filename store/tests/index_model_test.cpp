@@ -21,20 +21,20 @@ struct Model {
 
 void check_equal(IdxHandle& h, const Model& m) {
     size_t keys;
-    ASSERT_EQ(0, IdxVerify(h, 0, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(h, 0, keys));
     ASSERT_EQ(m.text.size(), keys);
-    ASSERT_EQ(0, IdxVerify(h, 1, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(h, 1, keys));
     ASSERT_EQ(m.ints.size(), keys);
     IdxKey k;
     auto it = m.text.begin();
-    for (int r = IdxFirstKey(h, 0, k); r == 0; r = IdxNextKey(h, 0, k), ++it) {
+    for (Result r = IdxFirstKey(h, 0, k); !r; r = IdxNextKey(h, 0, k), ++it) {
         ASSERT_NE(m.text.end(), it);
         ASSERT_EQ(it->first, std::string(reinterpret_cast<char*>(k.bytes), static_cast<size_t>(k.length)));
         ASSERT_EQ(it->second, k.rec);
     }
     ASSERT_EQ(m.text.end(), it);
     auto rit = m.ints.rbegin();
-    for (int r = IdxLastKey(h, 1, k); r == 0; r = IdxPrevKey(h, 1, k), ++rit) {
+    for (Result r = IdxLastKey(h, 1, k); !r; r = IdxPrevKey(h, 1, k), ++rit) {
         ASSERT_NE(m.ints.rend(), rit);
         ASSERT_EQ(rit->first, codec::get_i32(k.bytes, 0));
         ASSERT_EQ(rit->second, k.rec);
@@ -48,9 +48,9 @@ TEST(IndexModel, RandomInsertsAndDeletesMatchASortedReference) {
     storetest::ScratchDir dir;
     storetest::TestEnv env;
     std::string path = dir.file("model.RIX");
-    auto h = IdxCreate(env, path, "secret");
-    ASSERT_EQ(0, IdxAddIndex(*h, kKeyTextNoCase));
-    ASSERT_EQ(1, IdxAddIndex(*h, kKeyInt32));
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "secret");
+    ASSERT_EQ(0, storetest::add_index(*h, kKeyTextNoCase));
+    ASSERT_EQ(1, storetest::add_index(*h, kKeyInt32));
     std::mt19937 rng(20261221);
     Model m;
     auto random_text = [&] {
@@ -68,26 +68,26 @@ TEST(IndexModel, RandomInsertsAndDeletesMatchASortedReference) {
             if (grow) {
                 std::string s = random_text();
                 uint32_t rec = rng() % 40 + 1;
-                int r = IdxInsertKey(*h, 0, s.data(), static_cast<int>(s.size()), rec, true);
+                Result r = IdxInsertKey(*h, 0, s.data(), static_cast<int>(s.size()), rec, true);
                 bool fresh = m.text.emplace(s, rec).second;
-                ASSERT_EQ(fresh ? 0 : kIdxExists, r);
+                ASSERT_EQ(fresh ? Result::kOk : Result::kExists, r);
                 int32_t v = static_cast<int32_t>(rng() % 2001) - 1000;
                 uint8_t k[4];
                 codec::put_i32(k, 0, v);
                 if (m.ints.emplace(v, rec).second) {
-                    ASSERT_EQ(0, IdxInsertKey(*h, 1, k, 4, rec, true));
+                    ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 1, k, 4, rec, true));
                 }
             } else {
                 auto it = m.text.begin();
                 std::advance(it, static_cast<long>(rng() % m.text.size()));
-                ASSERT_EQ(0, IdxDeleteKey(*h, 0, it->first.data(), static_cast<int>(it->first.size()), it->second));
+                ASSERT_EQ(Result::kOk, IdxDeleteKey(*h, 0, it->first.data(), static_cast<int>(it->first.size()), it->second));
                 m.text.erase(it);
                 if (!m.ints.empty()) {
                     auto jt = m.ints.begin();
                     std::advance(jt, static_cast<long>(rng() % m.ints.size()));
                     uint8_t k[4];
                     codec::put_i32(k, 0, jt->first);
-                    ASSERT_EQ(0, IdxDeleteKey(*h, 1, k, 4, jt->second));
+                    ASSERT_EQ(Result::kOk, IdxDeleteKey(*h, 1, k, 4, jt->second));
                     m.ints.erase(jt);
                 }
             }
@@ -95,12 +95,12 @@ TEST(IndexModel, RandomInsertsAndDeletesMatchASortedReference) {
         }
         check_equal(*h, m);
         IdxClose(h);
-        h = IdxOpen(env, path, "secret");
+        h = storetest::made<IdxHandle>(IdxOpen, env, path, "secret");
         ASSERT_TRUE(h);
         check_equal(*h, m);
     }
     // Empty it completely.
-    for (auto& e : m.text) ASSERT_EQ(0, IdxDeleteKey(*h, 0, e.first.data(), static_cast<int>(e.first.size()), e.second));
+    for (auto& e : m.text) ASSERT_EQ(Result::kOk, IdxDeleteKey(*h, 0, e.first.data(), static_cast<int>(e.first.size()), e.second));
     m.text.clear();
     check_equal(*h, m);
 }
@@ -109,8 +109,8 @@ TEST(IndexModel, DeepTreesShrinkAndGrowInRandomOrder) {
     storetest::ScratchDir dir;
     storetest::TestEnv env;
     std::string path = dir.file("deep.RIX");
-    auto h = IdxCreate(env, path, "");
-    ASSERT_EQ(0, IdxAddIndex(*h, kKeyText));
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "");
+    ASSERT_EQ(0, storetest::add_index(*h, kKeyText));
     std::mt19937 rng(77);
     auto key = [](int n) {
         std::string s = std::to_string(100000 + n);
@@ -122,33 +122,33 @@ TEST(IndexModel, DeepTreesShrinkAndGrowInRandomOrder) {
     std::shuffle(live.begin(), live.end(), rng);
     for (int n : live) {
         std::string k = key(n);
-        ASSERT_EQ(0, IdxInsertKey(*h, 0, k.data(), static_cast<int>(k.size()), 1, false));
+        ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, k.data(), static_cast<int>(k.size()), 1, false));
     }
     size_t keys;
-    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, keys));
     std::shuffle(live.begin(), live.end(), rng);
     int next_new = 700;
     for (int step = 0; !live.empty(); ++step) {
         int n = live.back();
         live.pop_back();
         std::string k = key(n);
-        ASSERT_EQ(0, IdxDeleteKey(*h, 0, k.data(), static_cast<int>(k.size()), 1)) << step;
+        ASSERT_EQ(Result::kOk, IdxDeleteKey(*h, 0, k.data(), static_cast<int>(k.size()), 1)) << step;
         if (step % 5 == 0 && step < 900) {
             // Now and then a new key among the remaining ones.
             std::string nk = key(next_new);
-            ASSERT_EQ(0, IdxInsertKey(*h, 0, nk.data(), static_cast<int>(nk.size()), 1, false));
+            ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, nk.data(), static_cast<int>(nk.size()), 1, false));
             live.insert(live.begin() + static_cast<long>(rng() % (live.size() + 1)), next_new++);
         }
         if (step % 7 == 0) {
-            ASSERT_EQ(0, IdxVerify(*h, 0, &keys)) << step;
+            ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, keys)) << step;
             ASSERT_EQ(live.size(), keys) << step;
         }
         if (step % 200 == 0) {
             IdxClose(h);
-            h = IdxOpen(env, path, "");
+            h = storetest::made<IdxHandle>(IdxOpen, env, path, "");
             ASSERT_TRUE(h);
         }
     }
-    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, keys));
     EXPECT_EQ(0u, keys);
 }

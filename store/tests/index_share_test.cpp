@@ -25,13 +25,13 @@ using storetest::TestEnv;
 
 namespace {
 
-int put(IdxHandle& h, int v, uint32_t rec = 1) {
+Result put(IdxHandle& h, int v, uint32_t rec = 1) {
     uint8_t k[4];
     codec::put_i32(k, 0, v);
     return IdxInsertKey(h, 0, k, 4, rec, false);
 }
 
-int find(IdxHandle& h, int v, IdxKey& out) {
+Result find(IdxHandle& h, int v, IdxKey& out) {
     uint8_t k[4];
     codec::put_i32(k, 0, v);
     return IdxFindKey(h, 0, k, 4, out);
@@ -43,27 +43,27 @@ TEST(IndexSharing, EveryCommitMovesTheStampAndTheOtherHandleSeesTheChange) {
     ScratchDir dir;
     TestEnv env;  // the clock stands still: every write falls in one second
     std::string p = dir.file("s.RIX");
-    auto a = IdxCreate(env, p, "");
-    IdxAddIndex(*a, kKeyInt32);
-    auto b = IdxOpen(env, p, "");
+    auto a = storetest::made<IdxHandle>(IdxCreate, env, p, "");
+    storetest::add_index(*a, kKeyInt32);
+    auto b = storetest::made<IdxHandle>(IdxOpen, env, p, "");
     ASSERT_TRUE(b);
     IdxKey k;
-    EXPECT_EQ(kIdxNotFound, find(*b, 5, k));  // b has the root page cached now
+    EXPECT_EQ(Result::kNotFound, find(*b, 5, k));  // b has the root page cached now
     std::set<std::pair<uint32_t, uint16_t>> stamps{{a->stamp_time(), a->stamp_word()}};
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(0, put(*a, 5 + i));
+        ASSERT_EQ(Result::kOk, put(*a, 5 + i));
         EXPECT_TRUE(stamps.emplace(a->stamp_time(), a->stamp_word()).second) << "stamp repeated at " << i;
-        ASSERT_EQ(0, find(*b, 5 + i, k)) << i;
+        ASSERT_EQ(Result::kOk, find(*b, 5 + i, k)) << i;
         EXPECT_EQ(5 + i, codec::get_i32(k.bytes, 0));
     }
     // The clock moves on: the time part takes it, the word starts again.
     env.now += 10;
-    ASSERT_EQ(0, put(*a, 100));
+    ASSERT_EQ(Result::kOk, put(*a, 100));
     EXPECT_EQ(env.now, a->stamp_time());
     EXPECT_EQ(0, a->stamp_word());
     // A clock that goes back never makes an old stamp come again.
     env.now -= 100;
-    ASSERT_EQ(0, put(*a, 101));
+    ASSERT_EQ(Result::kOk, put(*a, 101));
     EXPECT_EQ(env.now + 100, a->stamp_time());
     EXPECT_EQ(1, a->stamp_word());
 }
@@ -72,19 +72,19 @@ TEST(IndexSharing, ACursorFollowsChangesOfTheOtherHandle) {
     ScratchDir dir;
     TestEnv env;
     std::string p = dir.file("c.RIX");
-    auto a = IdxCreate(env, p, "");
-    IdxAddIndex(*a, kKeyInt32);
-    for (int v : {10, 20, 30, 40}) put(*a, v);
-    auto b = IdxOpen(env, p, "");
+    auto a = storetest::made<IdxHandle>(IdxCreate, env, p, "");
+    storetest::add_index(*a, kKeyInt32);
+    for (int v : {10, 20, 30, 40}) ASSERT_EQ(Result::kOk, put(*a, v));
+    auto b = storetest::made<IdxHandle>(IdxOpen, env, p, "");
     IdxKey k;
-    ASSERT_EQ(0, find(*b, 20, k));
-    put(*a, 25);
+    ASSERT_EQ(Result::kOk, find(*b, 20, k));
+    ASSERT_EQ(Result::kOk, put(*a, 25));
     uint8_t key[4];
     codec::put_i32(key, 0, 30);
-    ASSERT_EQ(0, IdxDeleteKey(*a, 0, key, 4, 1));
-    ASSERT_EQ(0, IdxNextKey(*b, 0, k));
+    ASSERT_EQ(Result::kOk, IdxDeleteKey(*a, 0, key, 4, 1));
+    ASSERT_EQ(Result::kOk, IdxNextKey(*b, 0, k));
     EXPECT_EQ(25, codec::get_i32(k.bytes, 0));
-    ASSERT_EQ(0, IdxNextKey(*b, 0, k));
+    ASSERT_EQ(Result::kOk, IdxNextKey(*b, 0, k));
     EXPECT_EQ(40, codec::get_i32(k.bytes, 0));
 }
 
@@ -92,24 +92,24 @@ TEST(IndexSharing, AHeldHeaderLockFailsTheOperationAfterTenWaits) {
     ScratchDir dir;
     TestEnv env;
     std::string p = dir.file("l.RIX");
-    auto a = IdxCreate(env, p, "");
-    IdxAddIndex(*a, kKeyInt32);
+    auto a = storetest::made<IdxHandle>(IdxCreate, env, p, "");
+    storetest::add_index(*a, kKeyInt32);
     StoreFile other = StoreFileOpenShared(p, kOpenReadWrite, false);
     ASSERT_TRUE(other.try_lock(0, 209));
     env.waits = 0;
-    EXPECT_EQ(kIdxLockFailed, put(*a, 1));
+    EXPECT_EQ(Result::kLocked, put(*a, 1));
     EXPECT_EQ(10, env.waits.load());
     IdxKey k;
-    EXPECT_EQ(kIdxLockFailed, IdxFirstKey(*a, 0, k));
-    IdxOpenError why;
-    EXPECT_FALSE(IdxOpen(env, p, "", &why));
-    EXPECT_EQ(IdxOpenError::kLockFailed, why);
+    EXPECT_EQ(Result::kLocked, IdxFirstKey(*a, 0, k));
+    std::unique_ptr<IdxHandle> refused;
+    EXPECT_EQ(Result::kLocked, IdxOpen(env, p, "", refused));
+    EXPECT_FALSE(refused);
     // Released during the waits: the operation goes through.
     env.waits = 0;
     env.lock_wait = [&] {
         if (++env.waits == 4) other.unlock(0, 209);
     };
-    EXPECT_EQ(0, put(*a, 1));
+    EXPECT_EQ(Result::kOk, put(*a, 1));
     EXPECT_EQ(4, env.waits.load());
 }
 
@@ -118,18 +118,19 @@ TEST(IndexSharing, ReadOnlyFilesRefuseEveryChange) {
     TestEnv env;
     std::string p = dir.file("r.RIX");
     {
-        auto a = IdxCreate(env, p, "");
-        IdxAddIndex(*a, kKeyInt32);
-        put(*a, 7);
+        auto a = storetest::made<IdxHandle>(IdxCreate, env, p, "");
+        storetest::add_index(*a, kKeyInt32);
+        ASSERT_EQ(Result::kOk, put(*a, 7));
     }
     auto before = storetest::read_all(p);
     auto check = [&]() -> bool {
-        auto h = IdxOpen(env, p, "");
+        auto h = storetest::made<IdxHandle>(IdxOpen, env, p, "");
         if (!h || !h->read_only()) return false;
         IdxKey k;
         uint8_t key[4] = {7, 0, 0, 0};
-        return IdxFirstKey(*h, 0, k) == 0 && codec::get_i32(k.bytes, 0) == 7 && put(*h, 8) == kIdxReadOnly &&
-               IdxDeleteKey(*h, 0, key, 4, 1) == kIdxReadOnly && IdxAddIndex(*h, kKeyInt16) == -kIdxReadOnly;
+        int n = -1;
+        return !IdxFirstKey(*h, 0, k) && codec::get_i32(k.bytes, 0) == 7 && put(*h, 8) == Result::kReadOnly &&
+               IdxDeleteKey(*h, 0, key, 4, 1) == Result::kReadOnly && IdxAddIndex(*h, kKeyInt16, n) == Result::kReadOnly;
     };
 #ifdef _WIN32
     // Another handle that shares reading only: writing is refused.
@@ -162,9 +163,9 @@ TEST(PageCacheUse, PagesComeFromTheCacheUntilAnotherProgramChangesTheFile) {
     ScratchDir dir;
     TestEnv env;
     std::string p = dir.file("k.RIX");
-    auto a = IdxCreate(env, p, "");
-    IdxAddIndex(*a, kKeyInt32);
-    put(*a, 1);
+    auto a = storetest::made<IdxHandle>(IdxCreate, env, p, "");
+    storetest::add_index(*a, kKeyInt32);
+    ASSERT_EQ(Result::kOk, put(*a, 1));
     IdxKey k;
     EXPECT_TRUE(env.cache.present());
     // Spoil the page on disk behind the cache's back: a hit does not see it.
@@ -175,7 +176,7 @@ TEST(PageCacheUse, PagesComeFromTheCacheUntilAnotherProgramChangesTheFile) {
         StoreFile raw = StoreFileOpenShared(p, kOpenReadWrite, false);
         raw.write_at(209, spoiled.data() + 209, 1038);
     }
-    ASSERT_EQ(0, IdxFirstKey(*a, 0, k));
+    ASSERT_EQ(Result::kOk, IdxFirstKey(*a, 0, k));
     EXPECT_EQ(1, codec::get_i32(k.bytes, 0));
     // A moved stamp drops the handle's pages: now the disk is read.
     {
@@ -183,7 +184,7 @@ TEST(PageCacheUse, PagesComeFromTheCacheUntilAnotherProgramChangesTheFile) {
         uint8_t w[2] = {0x55, 0x01};
         raw.write_at(47, w, 2);
     }
-    ASSERT_EQ(0, IdxFirstKey(*a, 0, k));
+    ASSERT_EQ(Result::kOk, IdxFirstKey(*a, 0, k));
     EXPECT_EQ(99, codec::get_i32(k.bytes, 0));
     IdxClose(a);
     EXPECT_FALSE(env.cache.present());  // closing the only file frees the cache
@@ -200,14 +201,14 @@ constexpr int kPerProcess = 300;
 bool write_keys(const std::string& path, int base) {
     StoreEnv env;
     env.lock_wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
-    auto h = IdxOpen(env, path, "two");
+    auto h = storetest::made<IdxHandle>(IdxOpen, env, path, "two");
     if (!h) return false;
     for (int i = 0; i < kPerProcess; ++i) {
         uint8_t k[4];
         codec::put_i32(k, 0, base + i);
-        if (IdxInsertKey(*h, 0, k, 4, static_cast<uint32_t>(base + i), true) != 0) return false;
+        if (IdxInsertKey(*h, 0, k, 4, static_cast<uint32_t>(base + i), true)) return false;
         IdxKey got;
-        if (IdxFirstKey(*h, 0, got) != 0) return false;
+        if (IdxFirstKey(*h, 0, got)) return false;
     }
     return true;
 }
@@ -279,8 +280,8 @@ TEST(IndexSharing, TwoProcessesWriteOneFile) {
     std::string p = dir.file("two.RIX");
     {
         TestEnv env;
-        auto h = IdxCreate(env, p, "two");
-        IdxAddIndex(*h, kKeyInt32);
+        auto h = storetest::made<IdxHandle>(IdxCreate, env, p, "two");
+        storetest::add_index(*h, kKeyInt32);
     }
     Child child;
     ASSERT_TRUE(child.start(p));
@@ -288,14 +289,14 @@ TEST(IndexSharing, TwoProcessesWriteOneFile) {
     EXPECT_EQ(0, child.wait());
     EXPECT_TRUE(mine);
     StoreEnv env;
-    auto h = IdxOpen(env, p, "two");
+    auto h = storetest::made<IdxHandle>(IdxOpen, env, p, "two");
     ASSERT_TRUE(h);
     size_t keys;
-    ASSERT_EQ(0, IdxVerify(*h, 0, &keys));
+    ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, keys));
     EXPECT_EQ(2u * kPerProcess, keys);
     IdxKey k;
     std::vector<int32_t> got;
-    for (int r = IdxFirstKey(*h, 0, k); r == 0; r = IdxNextKey(*h, 0, k)) got.push_back(codec::get_i32(k.bytes, 0));
+    for (Result r = IdxFirstKey(*h, 0, k); !r; r = IdxNextKey(*h, 0, k)) got.push_back(codec::get_i32(k.bytes, 0));
     ASSERT_EQ(2u * kPerProcess, got.size());
     for (int i = 0; i < kPerProcess; ++i) {
         EXPECT_EQ(i, got[static_cast<size_t>(i)]);
@@ -308,16 +309,16 @@ TEST(IndexSharing, NineDatabasesOpenAtOnceKeepTheirOwnFiles) {
     TestEnv env;  // one environment: one pool and one cache for all
     std::vector<std::unique_ptr<IdxHandle>> files;
     for (int d = 0; d < 9; ++d) {
-        files.push_back(IdxCreate(env, dir.file("db" + std::to_string(d) + ".RIX"), d % 2 ? "pw" : ""));
+        files.push_back(storetest::made<IdxHandle>(IdxCreate, env, dir.file("db" + std::to_string(d) + ".RIX"), d % 2 ? "pw" : ""));
         ASSERT_TRUE(files.back());
-        IdxAddIndex(*files.back(), kKeyInt32);
+        storetest::add_index(*files.back(), kKeyInt32);
     }
     for (int i = 0; i < 60; ++i)
-        for (int d = 0; d < 9; ++d) ASSERT_EQ(0, put(*files[static_cast<size_t>(d)], d * 1000 + i));
+        for (int d = 0; d < 9; ++d) ASSERT_EQ(Result::kOk, put(*files[static_cast<size_t>(d)], d * 1000 + i));
     for (int d = 0; d < 9; ++d) {
         IdxKey k;
         int n = 0;
-        for (int r = IdxFirstKey(*files[static_cast<size_t>(d)], 0, k); r == 0; r = IdxNextKey(*files[static_cast<size_t>(d)], 0, k))
+        for (Result r = IdxFirstKey(*files[static_cast<size_t>(d)], 0, k); !r; r = IdxNextKey(*files[static_cast<size_t>(d)], 0, k))
             ASSERT_EQ(d * 1000 + n++, codec::get_i32(k.bytes, 0));
         EXPECT_EQ(60, n);
     }

@@ -17,8 +17,9 @@
 #include "store/notes.h"
 #include "store/fixfile.h"
 #include "store/records.h"
-#include "store/setfile.h"
+#include "store/setlayout.h"
 #include "store/varfile.h"
+#include "outputs.h"
 #include "test_util.h"
 
 using namespace store;
@@ -40,10 +41,10 @@ std::string sorted_text(int n, size_t len, char fill) {
     return s;
 }
 
-int ins(IdxHandle& h, const StoreKey& k, uint32_t rec) {
+Result ins(IdxHandle& h, const StoreKey& k, uint32_t rec) {
     return IdxInsertKey(h, k.index, k.bytes, k.length, rec, false);
 }
-int del(IdxHandle& h, const StoreKey& k, uint32_t rec) { return IdxDeleteKey(h, k.index, k.bytes, k.length, rec); }
+Result del(IdxHandle& h, const StoreKey& k, uint32_t rec) { return IdxDeleteKey(h, k.index, k.bytes, k.length, rec); }
 
 }  // namespace
 
@@ -56,11 +57,11 @@ TEST(LayoutReview2, RewriteKeepsTheOldDataBehindTheNewCount) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("T.RDT");
-    auto f = RecVarCreate(env, path, "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     auto d = iota_bytes(300);
-    ASSERT_EQ(53u, f->add(d.data(), d.size()));
+    ASSERT_EQ(53u, storetest::add(*f, d.data(), d.size()));
     std::vector<uint8_t> e(150, 0xEE);
-    ASSERT_EQ(0, f->rewrite(53, e.data(), e.size()));
+    ASSERT_EQ(Result::kOk, f->rewrite(53, e.data(), e.size()));
     RecVarClose(f);
     auto file = storetest::read_all(path);
     ASSERT_EQ(53u + 3 * 128, file.size());
@@ -89,11 +90,11 @@ TEST(LayoutReview2, AddBuildsAllBlocksOfARecordInOneImage) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("T.RDT");
-    auto f = RecVarCreate(env, path, "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     uint8_t one = 7;
-    ASSERT_EQ(53u, f->add(&one, 1));
+    ASSERT_EQ(53u, storetest::add(*f, &one, 1));
     auto d = iota_bytes(230);
-    ASSERT_EQ(181u, f->add(d.data(), d.size()));
+    ASSERT_EQ(181u, storetest::add(*f, d.data(), d.size()));
     RecVarClose(f);
     auto file = storetest::read_all(path);
     ASSERT_EQ(53u + 4 * 128, file.size());
@@ -120,13 +121,13 @@ TEST(LayoutReview2, CardUpdateChangesKeysIndexByIndex) {
     TestEnv env;
     uint8_t body[SetFileBody::kSize] = {};
     codec::put<SetFileBody::IndexFlags>(body, 0x0800);  // index 16 (text 25)
-    auto s = StoreCardCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<CardStore>(StoreCardCreate, env, dir.file("DB"), "");
     ASSERT_TRUE(s);
     s->set_body(body);
     std::string mirror_path = dir.file("M.RIX");
-    auto m = IdxCreate(env, mirror_path, "");
+    auto m = storetest::made<IdxHandle>(IdxCreate, env, mirror_path, "");
     ASSERT_TRUE(m);
-    for (int i = 0; i < kCardIndexes; ++i) ASSERT_EQ(i, IdxAddIndex(*m, i == kCardTagIndex ? kKeyInt32 : kKeyTextNoCase));
+    for (int i = 0; i < kCardIndexes; ++i) ASSERT_EQ(i, storetest::add_index(*m, i == kCardTagIndex ? kKeyInt32 : kKeyTextNoCase));
 
     constexpr int kCards = 120, kMoved = 100;
     const int texts_keyed[] = {0, 6, 7, 8, 24};  // indexes 0, 2, 3, 4 and 16
@@ -148,10 +149,10 @@ TEST(LayoutReview2, CardUpdateChangesKeysIndexByIndex) {
     std::vector<StoreKey> keys;
     for (int n = 0; n < kCards; ++n) {
         StoreCardRecord r = card(n, 'a');
-        uint32_t a = s->add(r);
+        uint32_t a = storetest::add(*s, r);
         ASSERT_NE(0u, a);
         keys_of(r, keys);
-        for (const auto& k : keys) ASSERT_EQ(0, ins(*m, k, a));
+        for (const auto& k : keys) ASSERT_EQ(Result::kOk, ins(*m, k, a));
         addr.push_back(a);
         now.push_back(r);
     }
@@ -162,14 +163,14 @@ TEST(LayoutReview2, CardUpdateChangesKeysIndexByIndex) {
         uint32_t a = addr[at];
         StoreCardRecord r = card(1000 + n, 'z');
         r.tag = 1;
-        ASSERT_EQ(0, s->update(a, r));
+        ASSERT_EQ(Result::kOk, s->update(a, r));
         for (size_t t = 0; t < 5; ++t) {
             int i = index_of[t];
             size_t text = static_cast<size_t>(texts_keyed[t]);
-            ASSERT_EQ(0, del(*m, StoreTextKey(i, now[at].text[text]), a));
-            ASSERT_EQ(0, ins(*m, StoreTextKey(i, r.text[text]), a));
+            ASSERT_EQ(Result::kOk, del(*m, StoreTextKey(i, now[at].text[text]), a));
+            ASSERT_EQ(Result::kOk, ins(*m, StoreTextKey(i, r.text[text]), a));
         }
-        ASSERT_EQ(0, ins(*m, StoreIntKey(kCardTagIndex, static_cast<int32_t>(a)), a));
+        ASSERT_EQ(Result::kOk, ins(*m, StoreIntKey(kCardTagIndex, static_cast<int32_t>(a)), a));
         now[at] = r;
     }
     StoreCardClose(s);
@@ -182,13 +183,13 @@ TEST(LayoutReview2, CardUpdateChangesKeysIndexByIndex) {
 TEST(LayoutReview2, ContactUpdateChangesKeysIndexByIndex) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreContactCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<ContactStore>(StoreContactCreate, env, dir.file("DB"), "");
     ASSERT_TRUE(s);
     std::string mirror_path = dir.file("M.CIX");
-    auto m = IdxCreate(env, mirror_path, "");
+    auto m = storetest::made<IdxHandle>(IdxCreate, env, mirror_path, "");
     ASSERT_TRUE(m);
     for (int i = 0; i < kContactIndexes; ++i)
-        ASSERT_EQ(i, IdxAddIndex(*m, i == 0 ? kKeyCustom : i < 5 ? kKeyTextNoCase : kKeyInt32));
+        ASSERT_EQ(i, storetest::add_index(*m, i == 0 ? kKeyCustom : i < 5 ? kKeyTextNoCase : kKeyInt32));
     IdxSetCompare(*m, 0, StoreContactOwnerCompare);
 
     auto contact = [&](int n, char fill) {
@@ -213,19 +214,19 @@ TEST(LayoutReview2, ContactUpdateChangesKeysIndexByIndex) {
     std::vector<StoreContactRecord> now;
     for (int n = 0; n < 120; ++n) {
         StoreContactRecord c = contact(n, 'a');
-        uint32_t a = s->add(c);
+        uint32_t a = storetest::add(*s, c);
         ASSERT_NE(0u, a);
-        for (int i = 0; i < kContactIndexes; ++i) ASSERT_EQ(0, ins(*m, key_of(c, i), a));
+        for (int i = 0; i < kContactIndexes; ++i) ASSERT_EQ(Result::kOk, ins(*m, key_of(c, i), a));
         addr.push_back(a);
         now.push_back(c);
     }
     for (int n = 0; n < 100; ++n) {
         StoreContactRecord c = contact(500 + n, 'z');
         uint32_t a = addr[static_cast<size_t>(n)];
-        ASSERT_EQ(0, s->update(a, c));
+        ASSERT_EQ(Result::kOk, s->update(a, c));
         for (int i = 0; i < kContactIndexes; ++i) {
-            ASSERT_EQ(0, del(*m, key_of(now[static_cast<size_t>(n)], i), a));
-            ASSERT_EQ(0, ins(*m, key_of(c, i), a));
+            ASSERT_EQ(Result::kOk, del(*m, key_of(now[static_cast<size_t>(n)], i), a));
+            ASSERT_EQ(Result::kOk, ins(*m, key_of(c, i), a));
         }
         now[static_cast<size_t>(n)] = c;
     }
@@ -239,15 +240,15 @@ TEST(LayoutReview2, ContactUpdateChangesKeysIndexByIndex) {
 TEST(LayoutReview2, KeywordFindOnTheTextIndexTakesAnyText) {
     ScratchDir dir;
     TestEnv env;
-    auto s = StoreKeywordCreate(env, dir.file("DB"), "");
+    auto s = storetest::made<KeywordStore>(StoreKeywordCreate, env, dir.file("DB"), "");
     ASSERT_TRUE(s);
-    s->add({53, "ALPHA"});
-    uint32_t b = s->add({53, "BETA"});
+    storetest::add(*s, {53, "ALPHA"});
+    uint32_t b = storetest::add(*s, {53, "BETA"});
     StoreKeywordRecord k;
-    EXPECT_EQ(b, s->find(k, {0, "ALPHABETICALLY-LONGER"}, 1));
+    EXPECT_EQ(b, storetest::find(*s, k, {0, "ALPHABETICALLY-LONGER"}, 1));
     EXPECT_EQ("BETA", k.keyword);
-    EXPECT_EQ(0u, s->find(k, {0, "ZZZZZZZZZZZZZZZZZZZZ"}, 1));
-    EXPECT_EQ(0u, s->find(k, {0, std::string(17, 'A')}, 0));  // index 0 takes a whole record
+    EXPECT_EQ(0u, storetest::find(*s, k, {0, "ZZZZZZZZZZZZZZZZZZZZ"}, 1));
+    EXPECT_EQ(0u, storetest::find(*s, k, {0, std::string(17, 'A')}, 0));  // index 0 takes a whole record
 }
 
 namespace {
@@ -268,9 +269,9 @@ TEST(LayoutReview2, ScrambledRecordBlockWorkedByHand) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("P.RDT");
-    auto f = RecVarCreate(env, path, "ab");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "ab");
     const uint8_t rec[3] = {1, 2, 3};
-    ASSERT_EQ(53u, f->add(rec, 3));
+    ASSERT_EQ(53u, storetest::add(*f, rec, 3));
     RecVarClose(f);
     auto file = storetest::read_all(path);
     ASSERT_EQ(53u + 128, file.size());
@@ -288,9 +289,9 @@ TEST(LayoutReview2, ScrambledSlotRecordWorkedByHand) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("P.KDT");
-    auto f = RecFixCreate(env, path, 4, "ab");
+    auto f = storetest::made<RecFixFile>(RecFixCreate, env, path, 4, "ab");
     const uint8_t rec[4] = {0x41, 0x42, 0x43, 0x44};
-    ASSERT_EQ(55u, f->add(rec));
+    ASSERT_EQ(55u, storetest::add(*f, rec));
     RecFixClose(f);
     auto file = storetest::read_all(path);
     ASSERT_EQ(55u + 14, file.size());
@@ -305,10 +306,10 @@ TEST(LayoutReview2, ScrambledEmptyNoteBlockWorkedByHand) {
     ScratchDir dir;
     TestEnv env;
     std::string base = dir.file("P");
-    auto h = StoreNoteCreate(env, base, "ab");
+    auto h = storetest::made<NoteStore>(StoreNoteCreate, env, base, "ab");
     ASSERT_TRUE(h);
     uint32_t a = 0;
-    ASSERT_EQ(1, StoreNoteAllocBlock(*h, &a));
+    ASSERT_EQ(Result::kOk, StoreNoteAllocBlock(*h, a));
     EXPECT_EQ(40u, a);
     StoreNoteClose(h);
     auto file = storetest::read_all(base + ".NDT");
@@ -337,13 +338,13 @@ TEST(LayoutReview2, NotesPasswordFollowsTheLanguageTablesRecordFilesDoNot) {
     StoreLangLoad(env.lang, dir.path().string());
     ASSERT_TRUE(env.lang.loaded());
     std::string base = dir.file("L");
-    ASSERT_TRUE(StoreNoteCreate(env, base, "\x82"));
-    ASSERT_TRUE(RecVarCreate(env, base + ".RDT", "\x82"));
-    ASSERT_TRUE(RecFixCreate(env, base + ".KDT", 21, "\x82"));
+    ASSERT_TRUE(storetest::made<NoteStore>(StoreNoteCreate, env, base, "\x82"));
+    ASSERT_TRUE(storetest::made<RecVarFile>(RecVarCreate, env, base + ".RDT", "\x82"));
+    ASSERT_TRUE(storetest::made<RecFixFile>(RecFixCreate, env, base + ".KDT", 21, "\x82"));
     EXPECT_EQ(0xCA, storetest::read_all(base + ".NDT")[15]);
     EXPECT_EQ(0xD8, storetest::read_all(base + ".RDT")[16]);
     EXPECT_EQ(0xD8, storetest::read_all(base + ".KDT")[16]);
-    EXPECT_TRUE(StoreNoteOpen(env, base, "\x90"));
-    EXPECT_TRUE(StoreNoteOpen(env, base, "\x82"));
-    EXPECT_FALSE(RecVarOpen(env, base + ".RDT", "\x90"));
+    EXPECT_TRUE(storetest::made<NoteStore>(StoreNoteOpen, env, base, "\x90"));
+    EXPECT_TRUE(storetest::made<NoteStore>(StoreNoteOpen, env, base, "\x82"));
+    EXPECT_FALSE(storetest::made<RecVarFile>(RecVarOpen, env, base + ".RDT", "\x90"));
 }

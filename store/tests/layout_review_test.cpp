@@ -13,6 +13,7 @@
 #include "common/storekey.h"
 #include "store/index.h"
 #include "store/lang.h"
+#include "outputs.h"
 #include "test_util.h"
 
 using namespace store;
@@ -28,10 +29,10 @@ constexpr uint32_t kQ = 209 + 2 * 1038;   // third page
 // A text key of total length len (NUL included): c repeated, then NUL.
 std::string tkey(char c, int len) { return std::string(static_cast<size_t>(len - 1), c) + '\0'; }
 
-int put(IdxHandle& h, int index, const std::string& k, uint32_t rec, bool unique = false) {
+Result put(IdxHandle& h, int index, const std::string& k, uint32_t rec, bool unique = false) {
     return IdxInsertKey(h, index, k.data(), static_cast<int>(k.size()), rec, unique);
 }
-int del(IdxHandle& h, int index, const std::string& k, uint32_t rec) {
+Result del(IdxHandle& h, int index, const std::string& k, uint32_t rec) {
     return IdxDeleteKey(h, index, k.data(), static_cast<int>(k.size()), rec);
 }
 
@@ -52,7 +53,7 @@ struct Page {
 std::vector<uint32_t> recs_in_order(IdxHandle& h, int index) {
     std::vector<uint32_t> v;
     IdxKey k;
-    for (int r = IdxFirstKey(h, index, k); r == 0; r = IdxNextKey(h, index, k)) v.push_back(k.rec);
+    for (Result r = IdxFirstKey(h, index, k); !r; r = IdxNextKey(h, index, k)) v.push_back(k.rec);
     return v;
 }
 
@@ -66,10 +67,10 @@ TEST(LayoutReview, PasswordSlotAndScrambledPageBytes) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("pw.RIX");
-    auto h = IdxCreate(env, path, "abc");
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "abc");
     ASSERT_TRUE(h);
-    ASSERT_EQ(0, IdxAddIndex(*h, kKeyTextNoCase));
-    ASSERT_EQ(0, put(*h, 0, std::string("AB", 3), 0x1000));
+    ASSERT_EQ(0, storetest::add_index(*h, kKeyTextNoCase));
+    ASSERT_EQ(Result::kOk, put(*h, 0, std::string("AB", 3), 0x1000));
     IdxClose(h);
     auto f = storetest::read_all(path);
     ASSERT_EQ(209u + 1038, f.size());
@@ -90,9 +91,9 @@ TEST(LayoutReview, SeventeenCharacterPasswordUsesTheLengthByteAsLastKeyPosition)
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("p17.RIX");
-    auto h = IdxCreate(env, path, "abcdefghijklmnopq");
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "abcdefghijklmnopq");
     ASSERT_TRUE(h);
-    ASSERT_EQ(0, IdxAddIndex(*h, kKeyInt32));
+    ASSERT_EQ(0, storetest::add_index(*h, kKeyInt32));
     IdxClose(h);
     auto f = storetest::read_all(path);
     ASSERT_EQ(209u + 1038, f.size());
@@ -106,8 +107,8 @@ TEST(LayoutReview, SeventeenCharacterPasswordUsesTheLengthByteAsLastKeyPosition)
     EXPECT_EQ(0, std::memcmp(f.data() + kP, page, sizeof page));
     const uint8_t tail[4] = {0x04, 0x40, 0x0A, 0x55};
     EXPECT_EQ(0, std::memcmp(f.data() + kP + 1034, tail, 4));
-    EXPECT_TRUE(IdxOpen(env, path, "ABCDEFGHIJKLMNOPQ"));
-    EXPECT_FALSE(IdxOpen(env, path, "abcdefghijklmnop"));
+    EXPECT_TRUE(storetest::made<IdxHandle>(IdxOpen, env, path, "ABCDEFGHIJKLMNOPQ"));
+    EXPECT_FALSE(storetest::made<IdxHandle>(IdxOpen, env, path, "abcdefghijklmnop"));
 }
 
 // Entries (sizes) a 138, b 138, c 138, d 27, e 138, f 138, g 138, h 17 and
@@ -117,12 +118,12 @@ TEST(LayoutReview, SplitKeepsTheEntryThatStartsAtHalfInTheLeftHalf) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("half.RIX");
-    auto h = IdxCreate(env, path, "");
-    ASSERT_EQ(0, IdxAddIndex(*h, kKeyText));
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "");
+    ASSERT_EQ(0, storetest::add_index(*h, kKeyText));
     const int lens[] = {128, 128, 128, 17, 128, 128, 128, 7};
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(0, put(*h, 0, tkey(static_cast<char>('a' + i), lens[i]), 10u + i));
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(Result::kOk, put(*h, 0, tkey(static_cast<char>('a' + i), lens[i]), 10u + i));
     ASSERT_EQ(209u + 1038, storetest::read_all(path).size());
-    ASSERT_EQ(0, put(*h, 0, tkey('i', 128), 18));
+    ASSERT_EQ(Result::kOk, put(*h, 0, tkey('i', 128), 18));
     IdxClose(h);
     auto f = storetest::read_all(path);
     ASSERT_EQ(209u + 3 * 1038, f.size());
@@ -168,15 +169,15 @@ namespace {
 // leaves C and E: 117 + 138 = 255 bytes (no merge) or 116 + 138 = 254
 // (merged into the right leaf).
 std::unique_ptr<IdxHandle> build_two_leaves(TestEnv& env, const std::string& path, int c_len) {
-    auto h = IdxCreate(env, path, "");
-    IdxAddIndex(*h, kKeyText);
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "");
+    storetest::add_index(*h, kKeyText);
     const char names[] = "ABCEFGHIJ";
     for (int i = 0; i < 9; ++i) {
         int len = names[i] == 'C' ? c_len : names[i] == 'I' ? 35 : 128;
-        EXPECT_EQ(0, put(*h, 0, tkey(names[i], len), static_cast<uint32_t>(i + 1)));
+        EXPECT_EQ(Result::kOk, put(*h, 0, tkey(names[i], len), static_cast<uint32_t>(i + 1)));
     }
-    EXPECT_EQ(0, del(*h, 0, tkey('A', 128), 1));
-    EXPECT_EQ(0, del(*h, 0, tkey('B', 128), 2));
+    EXPECT_EQ(Result::kOk, del(*h, 0, tkey('A', 128), 1));
+    EXPECT_EQ(Result::kOk, del(*h, 0, tkey('B', 128), 2));
     return h;
 }
 
@@ -251,16 +252,16 @@ TEST(LayoutReview, AddingAnIndexFollowsTheFreeListOnDiskAfterAnotherProgramsChan
         std::memset(f.data() + kR, 0, 1038);  // free, the last of the list
         storetest::write_all(path, f);
     }
-    ASSERT_EQ(2, IdxAddIndex(*h, kKeyInt32));
+    ASSERT_EQ(2, storetest::add_index(*h, kKeyInt32));
     auto f = storetest::read_all(path);
     EXPECT_EQ(kR, codec::get_u32(f.data(), 49 + 4 * 2));
     EXPECT_EQ(0u, codec::get_u32(f.data(), 37));
-    ASSERT_EQ(3, IdxAddIndex(*h, kKeyInt32));
+    ASSERT_EQ(3, storetest::add_index(*h, kKeyInt32));
     f = storetest::read_all(path);
     EXPECT_EQ(209u + 3 * 1038, codec::get_u32(f.data(), 49 + 4 * 3));  // a new page at the end
     for (int i = 0; i < 4; ++i) {
         size_t n;
-        EXPECT_EQ(0, IdxVerify(*h, i, &n)) << i;
+        EXPECT_EQ(Result::kOk, IdxVerify(*h, i, n)) << i;
     }
 }
 
@@ -283,17 +284,17 @@ TEST(LayoutReview, LanguageTablesOrderTextKeysOfBothTextTypes) {
     ASSERT_TRUE(env.lang.loaded());
 
     // The password is upper-cased with ASCII rules only: 0x82 stays.
-    auto h = IdxCreate(env, dir.file("l.RIX"), "\x82z");
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, dir.file("l.RIX"), "\x82z");
     ASSERT_TRUE(h);
     EXPECT_EQ(0x82 ^ 'Z', h->header()[16]);
     EXPECT_EQ('Z' ^ '6' ^ (0x82 ^ 'Z'), h->header()[17]);
 
-    IdxAddIndex(*h, kKeyText);
-    IdxAddIndex(*h, kKeyTextNoCase);
+    storetest::add_index(*h, kKeyText);
+    storetest::add_index(*h, kKeyTextNoCase);
     struct { const char* text; uint32_t rec; } keys[] = {
         {"f", 1}, {"\x82", 2}, {"E", 3}, {"e", 4}, {"\x90", 5}, {"d", 6}};
     for (auto& k : keys)
-        for (int i = 0; i < 2; ++i) ASSERT_EQ(0, put(*h, i, std::string(k.text, 2), k.rec));
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(Result::kOk, put(*h, i, std::string(k.text, 2), k.rec));
     EXPECT_EQ((std::vector<uint32_t>{3, 5, 6, 2, 4, 1}), recs_in_order(*h, 0));
     EXPECT_EQ((std::vector<uint32_t>{6, 2, 3, 4, 5, 1}), recs_in_order(*h, 1));
 }
@@ -304,23 +305,23 @@ TEST(LayoutReview, KeyOrderOfTheNumericTypesAndTheKeylessType) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("n.RIX");
-    auto h = IdxCreate(env, path, "");
-    IdxAddIndex(*h, kKeyInt16);
-    IdxAddIndex(*h, kKeyInt32);
-    IdxAddIndex(*h, kKeyNone);
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, path, "");
+    storetest::add_index(*h, kKeyInt16);
+    storetest::add_index(*h, kKeyInt32);
+    storetest::add_index(*h, kKeyNone);
     struct { int32_t v; uint32_t rec; } vals[] = {{1, 1}, {-1, 2}, {-32768, 3}, {1, 0x80000000u}, {1, 7}};
     for (auto& v : vals) {
         uint8_t k16[2], k32[4];
         codec::put_i16(k16, 0, static_cast<int16_t>(v.v));
         codec::put_i32(k32, 0, v.v * 65536);
-        ASSERT_EQ(0, IdxInsertKey(*h, 0, k16, 2, v.rec, true));
-        ASSERT_EQ(0, IdxInsertKey(*h, 1, k32, 4, v.rec, true));
+        ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 0, k16, 2, v.rec, true));
+        ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 1, k32, 4, v.rec, true));
     }
     const std::vector<uint32_t> want{3, 2, 1, 7, 0x80000000u};
     EXPECT_EQ(want, recs_in_order(*h, 0));
     EXPECT_EQ(want, recs_in_order(*h, 1));
-    ASSERT_EQ(0, IdxInsertKey(*h, 2, "", 0, 5, true));
-    EXPECT_EQ(kIdxExists, IdxInsertKey(*h, 2, "", 0, 6, true));
+    ASSERT_EQ(Result::kOk, IdxInsertKey(*h, 2, "", 0, 5, true));
+    EXPECT_EQ(Result::kExists, IdxInsertKey(*h, 2, "", 0, 6, true));
     IdxClose(h);
     // The 16-bit leaf: -32768 first, stored as 00 80.
     auto f = storetest::read_all(path);
@@ -341,7 +342,7 @@ TEST(LayoutReview, AShrunkenLastPageJoinsItsPreviousPage) {
     TestEnv env;
     std::string path = dir.file("prev.RIX");
     auto h = build_two_leaves(env, path, 107);
-    for (char c : {'F', 'G', 'H'}) ASSERT_EQ(0, del(*h, 0, tkey(c, 128), static_cast<uint32_t>(c - 'A')));
+    for (char c : {'F', 'G', 'H'}) ASSERT_EQ(Result::kOk, del(*h, 0, tkey(c, 128), static_cast<uint32_t>(c - 'A')));
     IdxClose(h);
     auto f = storetest::read_all(path);
     ASSERT_EQ(209u + 3 * 1038, f.size());
@@ -368,22 +369,22 @@ TEST(LayoutReview, AShrunkenLastPageJoinsItsPreviousPage) {
 TEST(LayoutReview, FindKeyLandsOnTheFirstOfManyEqualKeys) {
     ScratchDir dir;
     TestEnv env;
-    auto h = IdxCreate(env, dir.file("eq.RIX"), "");
-    IdxAddIndex(*h, kKeyTextNoCase);
-    ASSERT_EQ(0, put(*h, 0, tkey('a', 128), 99));
-    for (uint32_t rec = 30; rec >= 1; --rec) ASSERT_EQ(0, put(*h, 0, tkey('m', 128), rec));
-    ASSERT_EQ(0, put(*h, 0, tkey('z', 128), 1));
+    auto h = storetest::made<IdxHandle>(IdxCreate, env, dir.file("eq.RIX"), "");
+    storetest::add_index(*h, kKeyTextNoCase);
+    ASSERT_EQ(Result::kOk, put(*h, 0, tkey('a', 128), 99));
+    for (uint32_t rec = 30; rec >= 1; --rec) ASSERT_EQ(Result::kOk, put(*h, 0, tkey('m', 128), rec));
+    ASSERT_EQ(Result::kOk, put(*h, 0, tkey('z', 128), 1));
     IdxKey k;
     std::string m = tkey('M', 128);
-    ASSERT_EQ(0, IdxFindKey(*h, 0, m.data(), 128, k));
+    ASSERT_EQ(Result::kOk, IdxFindKey(*h, 0, m.data(), 128, k));
     EXPECT_EQ(1u, k.rec);
     for (uint32_t rec = 2; rec <= 30; ++rec) {
-        ASSERT_EQ(0, IdxNextKey(*h, 0, k));
+        ASSERT_EQ(Result::kOk, IdxNextKey(*h, 0, k));
         EXPECT_EQ(rec, k.rec);
     }
-    ASSERT_EQ(0, IdxNextKey(*h, 0, k));
+    ASSERT_EQ(Result::kOk, IdxNextKey(*h, 0, k));
     EXPECT_EQ('z', k.bytes[0]);
     size_t n;
-    ASSERT_EQ(0, IdxVerify(*h, 0, &n));
+    ASSERT_EQ(Result::kOk, IdxVerify(*h, 0, n));
     EXPECT_EQ(32u, n);
 }

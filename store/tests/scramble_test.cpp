@@ -4,7 +4,7 @@
 
 #include "common/storekey.h"
 #include "store/header.h"
-#include "store/setfile.h"
+#include "store/setlayout.h"
 #include "store/lang.h"
 #include "test_util.h"
 
@@ -88,20 +88,20 @@ TEST(StoreHeader, NotesHeaderShapeAndLanguageUpperCase) {
     EXPECT_EQ(0x1A, hdr[13]);
     EXPECT_EQ(1, hdr[32]);
     EXPECT_EQ(0x01, hdr[35]);
-    EXPECT_EQ(HeaderStatus::kOk, StoreHeaderCheck(hdr, kNoteShape, "Z6NP Vers 1.0", {0x0100}));
+    EXPECT_EQ(Result::kOk, StoreHeaderCheck(hdr, kNoteShape, "Z6NP Vers 1.0", {0x0100}));
 }
 
 TEST(StoreHeader, ChecksRefuseWrongSignatureVersionAndLength) {
     uint8_t hdr[37] = {};
     StoreHeaderWrite(hdr, kStoreShape, "Z6DTA Vers 1.0", StoredPassword{}, 0x0100);
-    EXPECT_EQ(HeaderStatus::kOk, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
-    EXPECT_EQ(HeaderStatus::kBadSignature, StoreHeaderCheck(hdr, kStoreShape, "Z6VLR Vers 1.0", {0x0100}));
-    EXPECT_EQ(HeaderStatus::kBadVersion, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0102}));
+    EXPECT_EQ(Result::kOk, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
+    EXPECT_EQ(Result::kBadSignature, StoreHeaderCheck(hdr, kStoreShape, "Z6VLR Vers 1.0", {0x0100}));
+    EXPECT_EQ(Result::kBadVersion, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0102}));
     hdr[15] = 'x';  // the NUL behind 0x1A belongs to the signature
-    EXPECT_EQ(HeaderStatus::kBadSignature, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
+    EXPECT_EQ(Result::kBadSignature, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
     hdr[15] = 0;
     hdr[33] = 18;
-    EXPECT_EQ(HeaderStatus::kDamaged, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
+    EXPECT_EQ(Result::kDamaged, StoreHeaderCheck(hdr, kStoreShape, "Z6DTA Vers 1.0", {0x0100}));
 }
 
 TEST(SetFile, HeaderChecksAndIndexFlags) {
@@ -112,12 +112,12 @@ TEST(SetFile, HeaderChecksAndIndexFlags) {
     EXPECT_EQ(0, std::memcmp(pw.slot, want, 6));
     for (uint16_t v : {0x0100, 0x0110, 0x0120, 0x0121}) {
         StoreHeaderWrite(hdr, kStoreShape, kSetSignature, pw, v);
-        EXPECT_EQ(HeaderStatus::kOk, StoreSetHeaderCheck(hdr)) << v;
+        EXPECT_EQ(Result::kOk, StoreSetHeaderCheck(hdr)) << v;
     }
     StoreHeaderWrite(hdr, kStoreShape, kSetSignature, pw, 0x0130);
-    EXPECT_EQ(HeaderStatus::kBadVersion, StoreSetHeaderCheck(hdr));
+    EXPECT_EQ(Result::kBadVersion, StoreSetHeaderCheck(hdr));
     StoreHeaderWrite(hdr, kStoreShape, kMenuSignature, pw, 0x0110);
-    EXPECT_EQ(HeaderStatus::kBadSignature, StoreSetHeaderCheck(hdr));
+    EXPECT_EQ(Result::kBadSignature, StoreSetHeaderCheck(hdr));
 
     uint8_t body[SetFileBody::kSize] = {};
     body[1689] = 0x05;  // indexes 5 and 7

@@ -21,7 +21,7 @@ namespace storetest {
 inline std::vector<std::pair<std::string, uint32_t>> entries(store::IdxHandle& h, int index) {
     std::vector<std::pair<std::string, uint32_t>> out;
     store::IdxKey k;
-    for (int r = store::IdxFirstKey(h, index, k); r == 0; r = store::IdxNextKey(h, index, k))
+    for (store::Result r = store::IdxFirstKey(h, index, k); !r; r = store::IdxNextKey(h, index, k))
         out.emplace_back(std::string(reinterpret_cast<const char*>(k.bytes), static_cast<size_t>(k.length)), k.rec);
     return out;
 }

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/env.h"
+#include "store/index.h"
+#include "store/result.h"
 
 namespace storetest {
 
@@ -51,6 +55,21 @@ inline void reference_scramble(uint8_t* b, size_t n, const uint8_t* key, size_t 
         b[i] = static_cast<uint8_t>(b[i] ^ key[i % (klen + 1)] ^ c);
         c = b[i];
     }
+}
+
+// What an open or create hands out, null when it failed:
+//     auto h = made<IdxHandle>(IdxCreate, env, path, "");
+template <class T, class... P, class... A>
+std::unique_ptr<T> made(store::Result (*make)(P...), A&&... args) {
+    std::unique_ptr<T> out;
+    (void)make(std::forward<A>(args)..., out);
+    return out;
+}
+
+// The number IdxAddIndex gives the new index, -1 when it failed.
+inline int add_index(store::IdxHandle& h, int key_type) {
+    int n = -1;
+    return store::IdxAddIndex(h, key_type, n) ? -1 : n;
 }
 
 struct TestEnv : store::StoreEnv {

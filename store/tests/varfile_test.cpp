@@ -8,6 +8,7 @@
 #include "common/bytecodec.h"
 #include "store/header.h"
 #include "store/varfile.h"
+#include "outputs.h"
 #include "store_util.h"
 #include "test_util.h"
 
@@ -37,10 +38,10 @@ TEST(RecVarFile, NewFileAndFirstRecordBytes) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    auto f = RecVarCreate(env, path, "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     ASSERT_TRUE(f);
     auto d = bytes(115);
-    uint32_t a = f->add(d.data(), d.size());
+    uint32_t a = storetest::add(*f, d.data(), d.size());
     EXPECT_EQ(53u, a);
     RecVarClose(f);
 
@@ -73,33 +74,33 @@ TEST(RecVarFile, NewFileAndFirstRecordBytes) {
 TEST(RecVarFile, ChunkEdgesAndBufferSize) {
     ScratchDir dir;
     TestEnv env;
-    auto f = RecVarCreate(env, dir.file("A.RDT"), "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, dir.file("A.RDT"), "");
     auto d114 = bytes(114), d100 = bytes(100, 7);
-    uint32_t a = f->add(d114.data(), d114.size());
-    uint32_t b = f->add(d100.data(), d100.size());
+    uint32_t a = storetest::add(*f, d114.data(), d114.size());
+    uint32_t b = storetest::add(*f, d100.data(), d100.size());
     EXPECT_EQ(53u, a);
     EXPECT_EQ(53u + 128, b);  // 114 bytes took exactly one block
     uint8_t buf[200];
-    EXPECT_EQ(0u, f->read(b, buf, 100));
-    EXPECT_EQ(100u, f->read(b, buf, 101));
+    EXPECT_EQ(0u, storetest::read(*f, b, buf, 100));
+    EXPECT_EQ(100u, storetest::read(*f, b, buf, 101));
     EXPECT_EQ(0, std::memcmp(buf, d100.data(), 100));
-    EXPECT_EQ(114u, f->read(a, buf, 115));
-    EXPECT_EQ(2u, f->count());
-    EXPECT_EQ(b, f->next(a));
-    EXPECT_EQ(a, f->prev(b));
-    EXPECT_EQ(0u, f->next(b));
+    EXPECT_EQ(114u, storetest::read(*f, a, buf, 115));
+    EXPECT_EQ(2u, storetest::count(*f));
+    EXPECT_EQ(b, storetest::next(*f, a));
+    EXPECT_EQ(a, storetest::prev(*f, b));
+    EXPECT_EQ(0u, storetest::next(*f, b));
 }
 
 TEST(RecVarFile, RewriteShorterFreesBlocksThatTheNextAddReuses) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    auto f = RecVarCreate(env, path, "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     auto big = bytes(300), small = bytes(50, 9), other = bytes(200, 3);
-    uint32_t a = f->add(big.data(), big.size());  // blocks 53, 181, 309
-    ASSERT_EQ(0, f->rewrite(a, small.data(), small.size()));
+    uint32_t a = storetest::add(*f, big.data(), big.size());  // blocks 53, 181, 309
+    ASSERT_EQ(Result::kOk, f->rewrite(a, small.data(), small.size()));
     uint8_t buf[400];
-    ASSERT_EQ(50u, f->read(a, buf, sizeof buf));
+    ASSERT_EQ(50u, storetest::read(*f, a, buf, sizeof buf));
     EXPECT_EQ(0, std::memcmp(buf, small.data(), 50));
     // The freed blocks: 309 was freed last, so it heads the list.
     auto file = storetest::read_all(path);
@@ -107,48 +108,49 @@ TEST(RecVarFile, RewriteShorterFreesBlocksThatTheNextAddReuses) {
     EXPECT_EQ(181u, codec::get_u32(file.data(), 309));
     for (size_t i = 4; i < 128; ++i) EXPECT_EQ(0, file[309 + i]);
 
-    uint32_t b = f->add(other.data(), other.size());
+    uint32_t b = storetest::add(*f, other.data(), other.size());
     EXPECT_EQ(309u, b);
     file = storetest::read_all(path);
     EXPECT_EQ(53u + 3 * 128, file.size());  // no new block at the end
     EXPECT_EQ(181u, Block{file.data() + 309}.next_block());
     EXPECT_EQ(0u, codec::get_u32(file.data(), 37));
-    ASSERT_EQ(200u, f->read(b, buf, sizeof buf));
+    ASSERT_EQ(200u, storetest::read(*f, b, buf, sizeof buf));
     EXPECT_EQ(0, std::memcmp(buf, other.data(), 200));
 
     // Growing again takes new blocks and keeps the old ones in the chain.
-    ASSERT_EQ(0, f->rewrite(a, big.data(), big.size()));
-    ASSERT_EQ(300u, f->read(a, buf, sizeof buf));
+    ASSERT_EQ(Result::kOk, f->rewrite(a, big.data(), big.size()));
+    ASSERT_EQ(300u, storetest::read(*f, a, buf, sizeof buf));
     EXPECT_EQ(0, std::memcmp(buf, big.data(), 300));
-    ASSERT_EQ(200u, f->read(b, buf, sizeof buf));
+    ASSERT_EQ(200u, storetest::read(*f, b, buf, sizeof buf));
 }
 
 TEST(RecVarFile, DeleteRelinksAndTheLastDeleteEmptiesTheList) {
     ScratchDir dir;
     TestEnv env;
-    auto f = RecVarCreate(env, dir.file("A.RDT"), "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, dir.file("A.RDT"), "");
     auto d = bytes(10);
-    uint32_t a = f->add(d.data(), 10), b = f->add(d.data(), 10), c = f->add(d.data(), 10);
-    ASSERT_EQ(0, f->remove(b));
-    EXPECT_EQ(c, f->next(a));
-    EXPECT_EQ(a, f->prev(c));
-    ASSERT_EQ(0, f->remove(a));
-    EXPECT_EQ(c, f->first());
-    EXPECT_EQ(0u, f->prev(c));
-    ASSERT_EQ(0, f->remove(c));
-    EXPECT_EQ(0u, f->first());
-    EXPECT_EQ(0u, f->last());
-    EXPECT_EQ(0u, f->count());
-    EXPECT_EQ(kVarOk, f->last_error());
+    uint32_t a = storetest::add(*f, d.data(), 10), b = storetest::add(*f, d.data(), 10), c = storetest::add(*f, d.data(), 10);
+    ASSERT_EQ(Result::kOk, f->remove(b));
+    EXPECT_EQ(c, storetest::next(*f, a));
+    EXPECT_EQ(a, storetest::prev(*f, c));
+    ASSERT_EQ(Result::kOk, f->remove(a));
+    EXPECT_EQ(c, storetest::first(*f));
+    EXPECT_EQ(0u, storetest::prev(*f, c));
+    ASSERT_EQ(Result::kOk, f->remove(c));
+    EXPECT_EQ(0u, storetest::first(*f));
+    EXPECT_EQ(0u, storetest::last(*f));
+    uint32_t n = 99;
+    EXPECT_EQ(Result::kOk, f->count(n));
+    EXPECT_EQ(0u, n);
 }
 
 TEST(RecVarFile, PasswordScramblesEveryBlockAndIsChecked) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    auto f = RecVarCreate(env, path, "secret");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "secret");
     auto d = bytes(20);
-    uint32_t a = f->add(d.data(), d.size());
+    uint32_t a = storetest::add(*f, d.data(), d.size());
     RecVarClose(f);
     auto file = storetest::read_all(path);
     StoredPassword pw = StoreMakePassword("SECRET", PasswordCase::kAsTyped, nullptr, env.builtin_key);
@@ -162,13 +164,12 @@ TEST(RecVarFile, PasswordScramblesEveryBlockAndIsChecked) {
     storetest::reference_scramble(block, 128, file.data() + 16, 6);
     EXPECT_EQ(0, std::memcmp(block, file.data() + a, 128));
 
-    int err = -1;
-    EXPECT_FALSE(RecVarOpen(env, path, "wrong", &err));
-    EXPECT_EQ(kVarBadPassword, err);
-    auto g = RecVarOpen(env, path, "Secret", &err);
-    ASSERT_TRUE(g);
+    std::unique_ptr<RecVarFile> g;
+    EXPECT_EQ(Result::kBadPassword, RecVarOpen(env, path, "wrong", g));
+    EXPECT_FALSE(g);
+    ASSERT_EQ(Result::kOk, RecVarOpen(env, path, "Secret", g));
     uint8_t buf[64];
-    ASSERT_EQ(20u, g->read(a, buf, sizeof buf));
+    ASSERT_EQ(20u, storetest::read(*g, a, buf, sizeof buf));
     EXPECT_EQ(0, std::memcmp(buf, d.data(), 20));
 }
 
@@ -176,23 +177,23 @@ TEST(RecVarFile, ReadOnlyFileRefusesEveryChange) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    auto f = RecVarCreate(env, path, "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     auto d = bytes(10);
-    uint32_t a = f->add(d.data(), 10);
+    uint32_t a = storetest::add(*f, d.data(), 10);
     RecVarClose(f);
     auto before = storetest::read_all(path);
     storetest::ReadOnlyHold hold(path);
     if (!hold.active()) GTEST_SKIP() << "running with rights that ignore read-only files";
-    auto g = RecVarOpen(env, path, "");
+    auto g = storetest::made<RecVarFile>(RecVarOpen, env, path, "");
     ASSERT_TRUE(g);
     EXPECT_TRUE(g->read_only());
-    EXPECT_EQ(0u, g->add(d.data(), 10));
-    EXPECT_EQ(kVarReadOnly, g->last_error());
-    EXPECT_EQ(kVarReadOnly, g->rewrite(a, d.data(), 5));
-    EXPECT_EQ(kVarReadOnly, g->remove(a));
+    uint32_t added = 0;
+    EXPECT_EQ(Result::kReadOnly, g->add(d.data(), 10, added));
+    EXPECT_EQ(Result::kReadOnly, g->rewrite(a, d.data(), 5));
+    EXPECT_EQ(Result::kReadOnly, g->remove(a));
     uint8_t buf[20];
-    EXPECT_EQ(10u, g->read(a, buf, sizeof buf));
-    EXPECT_EQ(1u, g->count());
+    EXPECT_EQ(10u, storetest::read(*g, a, buf, sizeof buf));
+    EXPECT_EQ(1u, storetest::count(*g));
     EXPECT_EQ(before, storetest::read_all(path));
 }
 
@@ -200,39 +201,38 @@ TEST(RecVarFile, WrongSignatureVersionAndShortHeaderAreRefused) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    RecVarCreate(env, path, "");
+    storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     auto good = storetest::read_all(path);
     struct Case {
         const char* what;
         size_t at;
         uint8_t value;
-        int err;
-    } cases[] = {{"signature", 3, 'X', kVarBadSignature},
-                 {"version", 35, 0x02, kVarBadSignature},
-                 {"password length", 33, 18, kVarBadSignature}};
+        Result err;
+    } cases[] = {{"signature", 3, 'X', Result::kBadSignature},
+                 {"version", 35, 0x02, Result::kBadVersion},
+                 {"password length", 33, 18, Result::kDamaged}};
     for (const auto& c : cases) {
         auto bad = good;
         bad[c.at] = c.value;
         storetest::write_all(path, bad);
-        int err = 0;
-        EXPECT_FALSE(RecVarOpen(env, path, "", &err)) << c.what;
-        EXPECT_EQ(c.err, err) << c.what;
+        std::unique_ptr<RecVarFile> f;
+        EXPECT_EQ(c.err, RecVarOpen(env, path, "", f)) << c.what;
+        EXPECT_FALSE(f) << c.what;
     }
     storetest::write_all(path, std::vector<uint8_t>(good.begin(), good.begin() + 40));
-    int err = 0;
-    EXPECT_FALSE(RecVarOpen(env, path, "", &err));
-    EXPECT_EQ(kVarIo, err);
-    EXPECT_FALSE(RecVarOpen(env, dir.file("none.RDT"), "", &err));
-    EXPECT_EQ(kVarIo, err);
+    std::unique_ptr<RecVarFile> f;
+    EXPECT_EQ(Result::kIo, RecVarOpen(env, path, "", f));
+    EXPECT_EQ(Result::kIo, RecVarOpen(env, dir.file("none.RDT"), "", f));
+    EXPECT_FALSE(f);
 }
 
 TEST(RecVarFile, DamagedChainsEndWithoutLoopsOrOverruns) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    auto f = RecVarCreate(env, path, "");
+    auto f = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     auto d = bytes(300);
-    uint32_t a = f->add(d.data(), d.size());
+    uint32_t a = storetest::add(*f, d.data(), d.size());
     RecVarClose(f);
     auto good = storetest::read_all(path);
 
@@ -240,42 +240,42 @@ TEST(RecVarFile, DamagedChainsEndWithoutLoopsOrOverruns) {
         auto bad = good;
         codec::put_u32(bad.data(), at, v);
         storetest::write_all(path, bad);
-        return RecVarOpen(env, path, "");
+        return storetest::made<RecVarFile>(RecVarOpen, env, path, "");
     };
     uint8_t buf[1000];
     // A chain that leads back to its own first block fills the buffer and
     // reads as nothing.
     auto g = with(a + 128 + 8, a);
     ASSERT_TRUE(g);
-    EXPECT_EQ(0u, g->read(a, buf, sizeof buf));
+    EXPECT_EQ(0u, storetest::read(*g, a, buf, sizeof buf));
     // A chain that leads out of the file ends there.
     g = with(a + 8, 0x7FFFFFF0);
-    EXPECT_EQ(114u, g->read(a, buf, sizeof buf));
+    EXPECT_EQ(114u, storetest::read(*g, a, buf, sizeof buf));
     // A data count above 114 is refused.
     auto bad = good;
     codec::put_u16(bad.data(), a + 12, 115);
     storetest::write_all(path, bad);
-    g = RecVarOpen(env, path, "");
-    EXPECT_EQ(0u, g->read(a, buf, sizeof buf));
+    g = storetest::made<RecVarFile>(RecVarOpen, env, path, "");
+    EXPECT_EQ(0u, storetest::read(*g, a, buf, sizeof buf));
     // Rewriting and deleting a record whose chain loops still ends, and
     // leaves a file whose records read back.
     g = with(a + 2 * 128 + 8, a + 128);
-    EXPECT_EQ(0, g->rewrite(a, d.data(), 50));
-    EXPECT_EQ(50u, g->read(a, buf, sizeof buf));
+    EXPECT_EQ(Result::kOk, g->rewrite(a, d.data(), 50));
+    EXPECT_EQ(50u, storetest::read(*g, a, buf, sizeof buf));
     g = with(a + 2 * 128 + 8, a);
-    EXPECT_EQ(0, g->remove(a));
-    EXPECT_EQ(0u, g->count());
+    EXPECT_EQ(Result::kOk, g->remove(a));
+    EXPECT_EQ(0u, storetest::count(*g));
     // Addresses outside the file or inside the header read nothing.
-    EXPECT_EQ(0u, g->read(0, buf, sizeof buf));
-    EXPECT_EQ(0u, g->read(20, buf, sizeof buf));
-    EXPECT_EQ(0u, g->read(0xFFFFFFFF, buf, sizeof buf));
-    EXPECT_EQ(0u, g->next(0xFFFFFF00));
+    EXPECT_EQ(0u, storetest::read(*g, 0, buf, sizeof buf));
+    EXPECT_EQ(0u, storetest::read(*g, 20, buf, sizeof buf));
+    EXPECT_EQ(0u, storetest::read(*g, 0xFFFFFFFF, buf, sizeof buf));
+    EXPECT_EQ(0u, storetest::next(*g, 0xFFFFFF00));
     // A free list that leads to a block in use is not followed.
     g = with(37, a);
     auto e = bytes(10);
-    uint32_t n = g->add(e.data(), e.size());
+    uint32_t n = storetest::add(*g, e.data(), e.size());
     EXPECT_NE(0u, n);
-    EXPECT_EQ(10u, g->read(n, buf, sizeof buf));
+    EXPECT_EQ(10u, storetest::read(*g, n, buf, sizeof buf));
 }
 
 TEST(StorePacking, StringsWithMaximaAndControlCharacters) {
@@ -307,19 +307,19 @@ TEST(RecVarFile, RecordsAnotherHandleAddedReadWhole) {
     ScratchDir dir;
     TestEnv env;
     std::string path = dir.file("A.RDT");
-    auto a = RecVarCreate(env, path, "");
+    auto a = storetest::made<RecVarFile>(RecVarCreate, env, path, "");
     auto small = bytes(10);
-    uint32_t first = a->add(small.data(), small.size());
-    ASSERT_EQ(0, a->remove(first));  // one free block for the next add
-    auto b = RecVarOpen(env, path, "");
+    uint32_t first = storetest::add(*a, small.data(), small.size());
+    ASSERT_EQ(Result::kOk, a->remove(first));  // one free block for the next add
+    auto b = storetest::made<RecVarFile>(RecVarOpen, env, path, "");
     ASSERT_TRUE(b);
     uint8_t buf[600];
-    EXPECT_EQ(0u, b->read(first, buf, sizeof buf));
+    EXPECT_EQ(0u, storetest::read(*b, first, buf, sizeof buf));
     // The other handle's record starts in the freed block and goes on in
     // blocks behind the end of the file as this handle last saw it.
     auto big = bytes(400);
-    uint32_t r = a->add(big.data(), big.size());
+    uint32_t r = storetest::add(*a, big.data(), big.size());
     ASSERT_EQ(first, r);
-    ASSERT_EQ(400u, b->read(r, buf, sizeof buf));
+    ASSERT_EQ(400u, storetest::read(*b, r, buf, sizeof buf));
     EXPECT_EQ(0, std::memcmp(buf, big.data(), 400));
 }

@@ -399,7 +399,7 @@ bool AddEvent(HDB db, uint32_t record, uint32_t contact, int32_t day, int16_t ti
     codec::put_u32(e.data(), HistoryHead::kProgram, 1);
     codec::put_u16(e.data(), HistoryHead::kLength, static_cast<uint16_t>(text.size() + 1));
     std::memcpy(e.data() + kHistoryHead, text.c_str(), text.size() + 1);
-    return ADD_HISTORY(db, e.data()) != 0;
+    return ADD_HISTORY(db, e.data()) == kDbOk;
 }
 
 constexpr uint16_t kKindCreate = 0, kKindUser = 90;

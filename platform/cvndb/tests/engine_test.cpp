@@ -1,23 +1,27 @@
-// Engine tests: set files of both versions, records, extras, notes,
-// history, items, locks between handles and between processes, damage.
+// Engine tests: converted databases, set files of both versions and their
+// passwords, records, extras, notes, history, items, locks between handles
+// and between processes, damage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/storekey.h"
+#include "converted.h"
 #include "engine_util.h"
 #include "platform/cvndb.h"
-#include "store/env.h"
-#include "store/header.h"
 #include "store/contacts.h"
+#include "store/env.h"
 #include "store/keywords.h"
-#include "store/notes.h"
 #include "store/records.h"
-#include "store/setfile.h"
+#include "store/result.h"
+#include "store/scramble.h"
 
 using namespace cvndb;
 using enginetest::Images;
@@ -26,68 +30,8 @@ using enginetest::slot;
 
 namespace {
 
-// Writes a database the way the converter does: stores through the store,
-// a "Z6SET Vers 1.0" set file with the password as typed.
-void write_converted(const std::string& base, const std::string& password, uint16_t index_flags) {
-    store::StoreEnv env;
-    {
-        auto cards = store::CardStore::create(env, base, password);
-        ASSERT_TRUE(cards);
-        auto notes = store::NoteStore::create(env, base, password);
-        ASSERT_TRUE(notes);
-        std::vector<uint8_t> body(store::SetFileBody::kSize, 0);
-        codec::put_text(body.data(), 0, 21, "Firm");
-        codec::put_text(body.data(), 12 * 21, 21, "Job");
-        codec::put_text(body.data(), 36 * 21, 21, "User 11");
-        codec::put_text(body.data(), 1451 + 9 * 21, 21, "Last pad");
-        codec::put<store::SetFileBody::IndexFlags>(body.data(), index_flags);
-        cards->set_body(body.data());
-        uint32_t note = 0;
-        ASSERT_EQ(notes->alloc_block(&note), 1);
-        uint8_t blk[store::kNoteBlockSize] = {};
-        codec::put_u32(blk, 4, store::kNoteNone);
-        codec::put_u16(blk, 8, 14);
-        std::memcpy(blk + 14, "converted note", 14);
-        ASSERT_EQ(notes->write_block(blk, note), 1);
-        store::StoreCardRecord r;
-        r.notepads[1] = note;
-        r.text[0] = "Acme";
-        r.text[13] = "2000";
-        r.text[24] = "long user text";
-        r.tag = 1;
-        ASSERT_NE(cards->add(r), 0u);
-        r.text[0] = "Bolt";
-        r.tag = 0;
-        r.notepads[1] = store::kNoteNone;
-        uint32_t bolt = cards->add(r);
-        ASSERT_NE(bolt, 0u);
-        auto contacts = store::ContactStore::create(env, base, password);
-        auto keywords = store::KeywordStore::create(env, base, password);
-        ASSERT_TRUE(contacts && keywords);
-        store::StoreContactRecord c;
-        c.owner = bolt;
-        c.text[1] = "Ann Bolt";
-        c.text[8] = "BOLT";
-        ASSERT_NE(contacts->add(c), 0u);
-        ASSERT_NE(keywords->add({bolt, "SUPPLIER"}), 0u);
-
-        uint8_t hdr[store::SetFileHeader::kSize] = {};
-        std::memcpy(hdr, store::kSetSignature, 14);
-        hdr[14] = 0x1A;
-        if (!password.empty()) {
-            std::memcpy(hdr + 16, password.data(), password.size());
-            store::StoreScramblePassword(hdr + 16, password.size(), env.builtin_key);
-            codec::put_u16(hdr, 33, static_cast<uint16_t>(password.size()));
-            store::StoreScrambleBlock(body.data(), body.size(), hdr + 16, static_cast<uint16_t>(password.size()),
-                                      store::kScramble);
-        }
-        codec::put_u16(hdr, 35, store::kSetVersion);
-        codec::put_text(hdr, 37, 41, "Converted Database");
-        std::vector<uint8_t> file(hdr, hdr + sizeof hdr);
-        file.insert(file.end(), body.begin(), body.end());
-        enginetest::write_all(base + ".CVN", file);
-    }
-}
+using enginetest::OldDatabase;
+using enginetest::OldProspect;
 
 struct Db {
     HDB h = nullptr;
@@ -101,66 +45,146 @@ struct Db {
     }
 };
 
+// The text of a note chain as its blocks' counts give it.
+std::string chain_text(HDB db, int32_t first, std::vector<uint16_t>* counts = nullptr) {
+    std::string text;
+    uint8_t blk[kNoteBlock];
+    for (uint32_t a = static_cast<uint32_t>(first); a != 0xFFFFFFFFu && text.size() < 100000;
+         a = codec::get_u32(blk, 4)) {
+        if (READ_NOTEBLOCK(db, blk, a) != kDbOk) return "<unreadable>";
+        uint16_t n = codec::get_u16(blk, 8);
+        if (counts) counts->push_back(n);
+        text.append(reinterpret_cast<const char*>(blk + 14), std::min<size_t>(n, 256));
+    }
+    return text;
+}
+
+std::string contact_slot(const ContactImage& c, int s) { return std::string(c.slot[s], strnlen(c.slot[s], kSlotSize)); }
+
 }  // namespace
 
-TEST(EngineSetFile, ConvertedDatabaseOpensAndReadsFieldForField) {
-    for (std::string pw : {"", "abc"}) {
-        SCOPED_TRACE(pw);
+TEST(EngineConverted, BothFixturesOpenThroughOpenDbAndReadBackAsWritten) {
+    const OldDatabase old = enginetest::SampleOldDatabase();
+    for (std::string pw : {"", "Owner"}) {
+        SCOPED_TRACE("password '" + pw + "'");
         ScratchDir dir;
         std::string base = dir.file("CONV");
-        write_converted(base, pw, 0x0003);  // fields 25 and 26 indexed
+        enginetest::Converted conv = enginetest::WriteConverted(base, old, pw);
+        ASSERT_EQ(conv.cards.size(), old.prospects.size());
+        auto cvn = enginetest::read_all(base + ".CVN");
+        ASSERT_EQ(cvn.size(), 1783u);
+        EXPECT_EQ(codec::get_u16(cvn.data(), 33), pw.size());
+        if (pw.empty()) {
+            EXPECT_TRUE(std::all_of(cvn.begin() + 16, cvn.begin() + 35, [](uint8_t b) { return b == 0; }));
+        }
+        auto mdt = enginetest::read_all(base + ".MDT");
+        ASSERT_EQ(mdt.size(), 259u);
+        EXPECT_EQ(codec::get_u16(mdt.data(), 35), 0x0100);
+        // Every store file keyed with the built-in key, and the menu file's
+        // slot holding it.
+        uint8_t key[6];
+        std::memcpy(key, storekey::kDefault, 6);
+        store::StoreScramblePassword(key, 6, storekey::kDefault);
+        for (auto [ext, slot] : std::vector<std::pair<std::string, size_t>>{
+                 {".RDT", 16}, {".RIX", 16}, {".CDT", 16}, {".CIX", 16}, {".KDT", 16}, {".KIX", 16}, {".NDT", 15},
+                 {".MDT", 16}}) {
+            auto bytes = enginetest::read_all(base + ext);
+            ASSERT_GT(bytes.size(), slot + 19) << ext;
+            EXPECT_EQ(0, std::memcmp(bytes.data() + slot, key, 6)) << ext;
+            EXPECT_EQ(codec::get_u16(bytes.data(), slot + 17), 6) << ext;
+        }
+
         Db db(OPEN_DB((base + ".cvn").c_str()));
         ASSERT_TRUE(db.h);
         DbHeader* h = LOCK_DBHEADER(db.h);
         EXPECT_EQ(h->config.level, 0);
         EXPECT_STREQ(h->description, "Converted Database");
         EXPECT_STREQ(h->config.fields[0].name, "Firm");
+        EXPECT_STREQ(h->config.fields[10].name, "Mobile");
         EXPECT_STREQ(h->config.fields[12].name, "Job");
+        EXPECT_STREQ(h->config.fields[19].name, "Next");
         EXPECT_STREQ(h->config.fields[36].name, "User 11");
+        EXPECT_STREQ(h->config.notepads[1].name, "Visits");
         EXPECT_STREQ(h->config.notepads[9].name, "Last pad");
-        EXPECT_EQ(h->password_length, pw.size());
-        EXPECT_STREQ(h->password, pw.empty() ? "" : "ABC");
-        EXPECT_TRUE(h->config.fields[25].options & kFieldIndexed);
-        EXPECT_TRUE(h->config.fields[26].options & kFieldIndexed);
-        EXPECT_FALSE(h->config.fields[27].options & kFieldIndexed);
         EXPECT_EQ(h->config.special[kCompany], 0);
+        EXPECT_EQ(h->password_length, pw.size());
+        EXPECT_STREQ(h->password, pw.empty() ? "" : "OWNER");
+        // The password check of the open: the owner password in any case.
+        for (const char* entry : {"Owner", "owner", "OWNER"})
+            EXPECT_EQ(CHECK_DBPASSWORD(db.h, entry), kDbFullAccess) << entry;
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, "Ownerx"), pw.empty() ? kDbFullAccess : kDbRefused);
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, ""), pw.empty() ? kDbFullAccess : kDbRefused);
 
         auto im = std::make_unique<Images>();
-        ASSERT_EQ(COUNT_RECORDS(db.h), 2u);
-        uint32_t a = FIRST_RECORD(db.h, &im->rec);
-        ASSERT_NE(a, 0u);
-        EXPECT_EQ(slot(im->rec, 0), "Acme");
-        EXPECT_EQ(slot(im->rec, 13), "2000");
-        EXPECT_EQ(slot(im->rec, 24), "long user text");
-        EXPECT_EQ(im->rec.tag, 1);
-        EXPECT_EQ(im->rec.notepad[0], -1);
-        ASSERT_GT(im->rec.notepad[1], 0);
-        uint8_t blk[kNoteBlock];
-        ASSERT_EQ(READ_NOTEBLOCK(db.h, blk, static_cast<uint32_t>(im->rec.notepad[1])), kDbOk);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(blk + 14), codec::get_u16(blk, 8)), "converted note");
-        EXPECT_EQ(SEARCH_NOTEPAD(db.h, static_cast<uint32_t>(im->rec.notepad[1]), "NOTE"), 1);
-        EXPECT_EQ(im->rec.id, static_cast<int32_t>(a));
-        uint32_t b = NEXT_RECORD(db.h, &im->rec, a, 1);
-        EXPECT_EQ(slot(im->rec, 0), "Bolt");
-        EXPECT_EQ(NEXT_RECORD(db.h, &im->rec, b, 1), 0u);
-        EXPECT_EQ(NEXT_RECORD(db.h, &im->rec, b, 0), a);
-        // Index order and the optional index of field 25 (card index 5).
-        EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "B", 0), b);
-        EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "2000", 5), a);
-        EXPECT_EQ(FIND_NEXTRECORD(db.h, &im->rec, 5, 1), b);
         auto con = std::make_unique<ContactImage>();
-        ASSERT_NE(FIRST_RECORDCONTACT(db.h, con.get(), b), 0u);
-        EXPECT_STREQ(con->slot[1], "Ann Bolt");
-        EXPECT_STREQ(con->slot[8], "BOLT");
-        EXPECT_NE(FIND_RECORDKEYWORD(db.h, b, "SUPPLIER"), 0u);
-        EXPECT_EQ(FIRST_RECORDCONTACT(db.h, con.get(), a), 0u);
+        ASSERT_EQ(COUNT_RECORDS(db.h), 3u);
+        ASSERT_EQ(COUNT_CONTACTS(db.h), 3u);
+        uint32_t a = FIRST_RECORD(db.h, &im->rec);
+        for (size_t i = 0; i < old.prospects.size(); ++i) {
+            const OldProspect& p = old.prospects[i];
+            SCOPED_TRACE(p.company);
+            ASSERT_EQ(a, conv.cards[i]);
+            const std::string texts[9] = {p.company,  p.street1,       p.street2,       p.suburb,         p.state,
+                                          p.postcode, p.business_type, p.business_size, p.representative};
+            for (int s = 0; s < 9; ++s) EXPECT_EQ(slot(im->rec, s), texts[s]) << s;
+            for (int s = 9; s < 25; ++s) EXPECT_EQ(slot(im->rec, s), "") << s;
+            EXPECT_EQ(im->rec.tag, p.flag);
+            EXPECT_EQ(im->rec.holder, 0);
+            for (int n = 0; n < kNotepads; ++n) {
+                if (p.notepads[n].empty()) {
+                    EXPECT_EQ(im->rec.notepad[n], -1) << n;
+                    continue;
+                }
+                EXPECT_EQ(static_cast<uint32_t>(im->rec.notepad[n]), conv.chains[i][n]) << n;
+                std::vector<uint16_t> counts;
+                EXPECT_EQ(chain_text(db.h, im->rec.notepad[n], &counts), p.notepads[n] + '\0') << n;
+                if (p.notepads[n].size() == 256) {
+                    EXPECT_EQ(counts, (std::vector<uint16_t>{256, 1}));
+                }
+            }
+
+            ASSERT_EQ(FIRST_RECORDCONTACT(db.h, con.get(), a), conv.contacts[i]);
+            const std::string ctexts[9] = {p.title, p.contact, p.office, p.facsimile, "", "",
+                                           p.position, p.department, p.search_key};
+            for (int s = 0; s < 9; ++s) EXPECT_EQ(contact_slot(*con, s), ctexts[s]) << s;
+            const int32_t days[4] = {p.first_contact, p.last_contact, p.next_contact, 0};
+            for (int d = 0; d < 4; ++d) {
+                int32_t day;
+                std::memcpy(&day, con->slot[9 + d], 4);
+                EXPECT_EQ(day, days[d]) << d;
+            }
+            EXPECT_EQ(con->owner, static_cast<int32_t>(a));
+            EXPECT_EQ(con->secondary, 0);
+            EXPECT_EQ(NEXT_RECORDCONTACT(db.h, con.get(), a, 1), 0u);
+
+            std::vector<std::string> want, got;
+            for (std::string k : p.keywords) {
+                k.erase(k.find_last_not_of(' ') + 1);
+                std::transform(k.begin(), k.end(), k.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+                if (!k.empty()) want.push_back(k);
+            }
+            KeywordImage kw{};
+            for (uint32_t id = FIRST_RECORDKEYWORD(db.h, &kw, a); id; id = NEXT_RECORDKEYWORD(db.h, &kw, a, 1))
+                got.push_back(kw.text);
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want);
+            a = NEXT_RECORD(db.h, &im->rec, a, 1);
+        }
+        EXPECT_EQ(a, 0u);
+        EXPECT_EQ(COUNT_KEYWORDS(db.h), 3u);
+        // The stores' indexes as the converter left them.
+        EXPECT_EQ(FIND_RECORD(db.h, &im->rec, "B", 0), conv.cards[1]);
+        int32_t from = 0;
+        EXPECT_EQ(FIND_RECORD(db.h, &im->rec, reinterpret_cast<const char*>(&from), store::kCardTagIndex), conv.cards[2]);
+        EXPECT_EQ(FIND_CONTACT(db.h, con.get(), "JONES", 2), conv.contacts[1]);
+        EXPECT_EQ(SEARCH_NOTEPAD(db.h, conv.chains[0][1], "SPRING ORDER"), 1);
     }
 }
 
 TEST(EngineSetFile, HeaderWrittenAsVersion2AndReadBack) {
     ScratchDir dir;
     std::string base = dir.file("CONV");
-    write_converted(base, "abc", 0);
+    enginetest::WriteConverted(base, enginetest::SampleOldDatabase(), "abc");
     {
         Db db(OPEN_DB(base.c_str()));
         ASSERT_TRUE(db.h);
@@ -218,7 +242,7 @@ TEST(EngineSetFile, HeaderWrittenAsVersion2AndReadBack) {
 TEST(EngineSetFile, DamagedSetFilesAreRefused) {
     ScratchDir dir;
     std::string base = dir.file("CONV");
-    write_converted(base, "", 0);
+    enginetest::WriteConverted(base, enginetest::SampleOldDatabase(), "");
     auto good = enginetest::read_all(base + ".CVN");
     struct Case {
         const char* what;
@@ -264,25 +288,28 @@ TEST(EngineDatabase, CreatedDatabaseReadsBackThroughTheStore) {
         std::strcpy(kw.text, "FOXTROT");
         ASSERT_NE(ADD_KEYWORD(db.h, &kw), 0u);
     }
+    // The stores are keyed with the built-in key, as the converter's are;
+    // the database password opens none of them.
     store::StoreEnv env;
-    int err = -1;
-    auto cards = store::CardStore::open(env, base, "SECRET", &err);
-    ASSERT_TRUE(cards) << err;
+    std::unique_ptr<store::CardStore> cards;
+    EXPECT_EQ(store::CardStore::open(env, base, "SECRET", cards), store::Result::kBadPassword);
+    ASSERT_EQ(store::CardStore::open(env, base, env.builtin_key, cards), store::Result::kOk);
     store::StoreCardRecord r;
-    ASSERT_NE(cards->first_in_list(r), 0u);
+    uint32_t rec = 0;
+    ASSERT_EQ(cards->first_in_list(r, rec), store::Result::kOk);
     EXPECT_EQ(r.text[0], "Delta");
     EXPECT_EQ(r.text[24], std::string(76, 'x'));
     EXPECT_EQ(r.tag, 3);
-    EXPECT_FALSE(store::CardStore::open(env, base, "wrong"));
-    uint32_t rec = cards->first_in_list(r);
-    auto contacts = store::ContactStore::open(env, base, "SECRET");
-    auto keywords = store::KeywordStore::open(env, base, "SECRET");
-    ASSERT_TRUE(contacts && keywords);
+    std::unique_ptr<store::ContactStore> contacts;
+    std::unique_ptr<store::KeywordStore> keywords;
+    ASSERT_EQ(store::ContactStore::open(env, base, env.builtin_key, contacts), store::Result::kOk);
+    ASSERT_EQ(store::KeywordStore::open(env, base, env.builtin_key, keywords), store::Result::kOk);
     store::StoreContactRecord c;
-    ASSERT_NE(contacts->first_of(c, rec), 0u);
+    uint32_t ca = 0;
+    ASSERT_EQ(contacts->first_of(c, rec, ca), store::Result::kOk);
     EXPECT_EQ(c.text[1], "Echo Person");
     EXPECT_EQ(c.number, 0);
-    EXPECT_EQ(keywords->has_keyword(rec, "FOXTROT"), 1);
+    EXPECT_EQ(keywords->has_keyword(rec, "FOXTROT"), store::Result::kOk);
     // The password is nowhere in the clear.
     for (const char* x : {".CVN", ".RDT", ".RIX", ".NDT", ".MDT", ".XDT", ".HDT", ".IDT", ".EIX", ".CDT", ".CIX",
                           ".KDT", ".KIX"}) {
@@ -319,7 +346,7 @@ TEST(EngineDatabase, NineOpenAtOnceEachSeparate) {
             ASSERT_NE(ADD_RECORD(db, &im->rec, -1), 0u);
         }
     }
-    write_converted(dir.file("TENTH"), "", 0);
+    enginetest::WriteConverted(dir.file("TENTH"), enginetest::SampleOldDatabase(), "");
     EXPECT_EQ(OPEN_DB(dir.file("TENTH").c_str()), nullptr);
     for (int i = 0; i < kMaxOpen; ++i) EXPECT_EQ(COUNT_RECORDS(open[i]), static_cast<uint32_t>(i + 1));
     CLOSE_DB(open.back());
@@ -449,7 +476,7 @@ TEST(EngineHistory, EventsNotesAndItemsSurviveReopenAndGoWithTheirRecord) {
         ASSERT_TRUE(a && b);
         for (auto& [r, t] : std::vector<std::pair<uint32_t, std::string>>{{a, "one"}, {b, "other"}, {a, "two"}}) {
             auto e = event(r, 1, t);
-            ASSERT_NE(ADD_HISTORY(db.h, e.data()), 0u);
+            ASSERT_EQ(ADD_HISTORY(db.h, e.data()), kDbOk);
         }
         // A note chain of two blocks hung on notepad 3 of record a.
         n1 = ADD_NOTEBLOCK(db.h);
@@ -523,13 +550,17 @@ TEST(EngineHistory, DamagedEventGivesAnErrorOnRead) {
         PUT_RECORDFIELD(&im->rec, 0, "Juliet");
         uint32_t a = ADD_RECORD(db.h, &im->rec, -1);
         auto ev = event(a, 90, "by hand");
-        e = ADD_HISTORY(db.h, ev.data());
+        ASSERT_EQ(ADD_HISTORY(db.h, ev.data()), kDbOk);
+        std::vector<uint8_t> back(kHistoryHead + kHistoryMaxData);
+        e = FIRST_HISTORY(db.h, back.data(), a, back.size());
         ASSERT_NE(e, 0u);
+        EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + static_cast<long>(ev.size())), ev);
         auto bad = event(a, 90, "x");
         codec::put_u16(bad.data(), HistoryHead::kLength, 5000);
-        EXPECT_EQ(ADD_HISTORY(db.h, bad.data()), 0u);
+        EXPECT_EQ(ADD_HISTORY(db.h, bad.data()), kDbBadArgument);
         auto orphan = event(a + 100000, 90, "nobody");
-        EXPECT_EQ(ADD_HISTORY(db.h, orphan.data()), 0u);
+        EXPECT_EQ(ADD_HISTORY(db.h, orphan.data()), kDbNotFound);
+        EXPECT_EQ(COUNT_HISTORY(db.h, a), 1u);
     }
     // Break the event's length field inside the file.
     auto hdt = enginetest::read_all(base + ".HDT");
@@ -643,10 +674,10 @@ TEST(EngineLocks, StaleClaimWithoutItsLockIsTakenOver) {
     {
         // A holder that ended without unlocking left its claim behind.
         store::StoreEnv env;
-        auto cards = store::CardStore::open(env, base, "");
-        ASSERT_TRUE(cards);
+        std::unique_ptr<store::CardStore> cards;
+        ASSERT_EQ(store::CardStore::open(env, base, env.builtin_key, cards), store::Result::kOk);
         store::StoreCardRecord r;
-        ASSERT_TRUE(cards->claim_at(r, a, 66));
+        ASSERT_EQ(cards->claim_at(r, a, 66), store::Result::kOk);
     }
     Db db(OPEN_DB(base.c_str()));
     ASSERT_TRUE(db.h);
@@ -713,7 +744,7 @@ TEST(EngineDatabase, CreateOverAnOldDatabaseLeavesNothingOfIt) {
         im->rec.created = {1, 1};
         uint32_t a = ADD_RECORD(db.h, &im->rec, -1);
         auto e = event(a, 90, "old event");
-        ASSERT_NE(ADD_HISTORY(db.h, e.data()), 0u);
+        ASSERT_EQ(ADD_HISTORY(db.h, e.data()), kDbOk);
         ASSERT_NE(WRITE_DBITEM(db.h, 0, 37, 3, reinterpret_cast<const uint8_t*>("old")), 0u);
     }
     Db db(CREATE_DB(base.c_str(), "", "", (base + ".CVN").c_str(), 2, 0));
@@ -729,23 +760,80 @@ TEST(EngineDatabase, CreateOverAnOldDatabaseLeavesNothingOfIt) {
     EXPECT_EQ(READ_DBITEM(db.h, 37, sizeof buf, &len, buf), 0u);
 }
 
-TEST(EngineSetFile, ChangedNormalPasswordIsRefusedTheRestWritten) {
+TEST(EngineSetFile, ChangedPasswordsAreAskedAtTheNextOpen) {
     ScratchDir dir;
     std::string base = dir.file("PW");
+    auto im = std::make_unique<Images>();
     {
         Db db(CREATE_DB(base.c_str(), "old", "", nullptr, 2, 0));
         ASSERT_TRUE(db.h);
+        PUT_RECORDFIELD(&im->rec, 0, "Kept");
+        ASSERT_NE(ADD_RECORD(db.h, &im->rec, -1), 0u);
         DbHeader* h = LOCK_DBHEADER(db.h);
-        std::strcpy(h->password, "NEW");
+        std::strcpy(h->password, "new");
+        h->password_length = 3;
         std::strcpy(h->description, "kept");
-        EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbPasswordKept);
-        EXPECT_STREQ(h->password, "OLD");
+        EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbOk);
+        EXPECT_STREQ(h->password, "NEW");  // as it is stored
+    }
+    {
+        Db db(OPEN_DB(base.c_str()));
+        ASSERT_TRUE(db.h);
+        DbHeader* h = LOCK_DBHEADER(db.h);
+        EXPECT_STREQ(h->description, "kept");
+        EXPECT_STREQ(h->password, "NEW");
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, "New"), kDbFullAccess);
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, "old"), kDbRefused);
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, "look"), kDbRefused);
+        ASSERT_NE(FIRST_RECORD(db.h, &im->rec), 0u);  // nothing was re-keyed
+        EXPECT_EQ(slot(im->rec, 0), "Kept");
+        std::strcpy(h->restricted, "LOOK");
+        h->restricted_length = 4;
+        EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbOk);
+    }
+    {
+        Db db(OPEN_DB(base.c_str()));
+        ASSERT_TRUE(db.h);
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, "look"), kDbRestrictedAccess);
+        EXPECT_EQ(CHECK_DBPASSWORD(db.h, "NEW"), kDbFullAccess);
+        DbHeader* h = LOCK_DBHEADER(db.h);
+        std::strcpy(h->restricted, "PEEK");
+        EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbOk);
     }
     Db db(OPEN_DB(base.c_str()));
     ASSERT_TRUE(db.h);
-    EXPECT_STREQ(LOCK_DBHEADER(db.h)->description, "kept");
-    EXPECT_STREQ(LOCK_DBHEADER(db.h)->password, "OLD");
+    EXPECT_EQ(CHECK_DBPASSWORD(db.h, "peek"), kDbRestrictedAccess);
+    EXPECT_EQ(CHECK_DBPASSWORD(db.h, "look"), kDbRefused);
+    // Without a normal password a restricted one has no effect.
+    DbHeader* h = LOCK_DBHEADER(db.h);
+    h->password_length = 0;
+    std::memset(h->password, 0, sizeof h->password);
     EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbOk);
+    EXPECT_EQ(CHECK_DBPASSWORD(db.h, "anything"), kDbFullAccess);
+    EXPECT_EQ(CHECK_DBPASSWORD(db.h, "peek"), kDbFullAccess);
+}
+
+TEST(EngineSetFile, FailedSetFileWriteIsReportedAndLeavesTheOldFile) {
+    ScratchDir dir;
+    std::string base = dir.file("WF");
+    Db db(CREATE_DB(base.c_str(), "pw", "before", nullptr, 2, 0));
+    ASSERT_TRUE(db.h);
+    auto before = enginetest::read_all(base + ".CVN");
+    // A folder where the side file must go: the write cannot be made.
+    std::filesystem::create_directory(base + ".CVN.new");
+    DbHeader* h = LOCK_DBHEADER(db.h);
+    std::strcpy(h->description, "after");
+    std::strcpy(h->password, "OTHER");
+    h->password_length = 5;
+    EXPECT_EQ(WRITE_DBHEADER(db.h, 1), kDbIo);
+    EXPECT_EQ(DB_LASTERROR(db.h), kDbIo);
+    EXPECT_EQ(enginetest::read_all(base + ".CVN"), before);
+    std::filesystem::remove(base + ".CVN.new");
+    db.close();
+    Db again(OPEN_DB(base.c_str()));
+    ASSERT_TRUE(again.h);
+    EXPECT_STREQ(LOCK_DBHEADER(again.h)->description, "before");
+    EXPECT_EQ(CHECK_DBPASSWORD(again.h, "pw"), kDbFullAccess);
 }
 
 TEST(EngineDatabase, ReadOnlyFilesOpenReadOnly) {

@@ -1,6 +1,7 @@
 // Helpers of the engine tests: a scratch folder, whole-file reads, images.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>

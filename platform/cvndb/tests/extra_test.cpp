@@ -172,7 +172,7 @@ TEST(EngineRanges, NeighboursCloneStampAndHistoryFromADate) {
         codec::put_u32(e.data(), HistoryHead::kRecord, a[0]);
         codec::put_i32(e.data(), HistoryHead::kDate, d);
         codec::put_u16(e.data(), HistoryHead::kLength, 1);
-        ASSERT_NE(ADD_HISTORY(db, e.data()), 0u);
+        ASSERT_EQ(ADD_HISTORY(db, e.data()), kDbOk);
     }
     std::vector<uint8_t> buf(kHistoryHead + 16);
     uint32_t e = FIND_HISTORY(db, buf.data(), a[0], 250, buf.size());

@@ -56,25 +56,29 @@ TEST(EngineContacts, StoreWrittenContactsAndKeywordsReadBack) {
         CLOSE_DB(db);
     }
     {
+        using store::Result;
         store::StoreEnv env;
-        auto cards = store::CardStore::open(env, base, "");
-        auto contacts = store::ContactStore::open(env, base, "");
-        auto keywords = store::KeywordStore::open(env, base, "");
-        ASSERT_TRUE(cards && contacts && keywords);
+        std::unique_ptr<store::CardStore> cards;
+        std::unique_ptr<store::ContactStore> contacts;
+        std::unique_ptr<store::KeywordStore> keywords;
+        ASSERT_EQ(Result::kOk, store::CardStore::open(env, base, env.builtin_key, cards));
+        ASSERT_EQ(Result::kOk, store::ContactStore::open(env, base, env.builtin_key, contacts));
+        ASSERT_EQ(Result::kOk, store::KeywordStore::open(env, base, env.builtin_key, keywords));
         store::StoreCardRecord r;
         r.text[0] = "Mike";
-        rec = cards->add(r);
+        ASSERT_EQ(Result::kOk, cards->add(r, rec));
         store::StoreContactRecord c;
         c.owner = rec;
         c.number = 1;
         c.text[1] = "Second Person";
         c.text[6] = std::string(23, 'p');  // text 7 at full width
         c.numbers[2] = 726470;
-        ASSERT_NE(contacts->add(c), 0u);
+        uint32_t added = 0;
+        ASSERT_EQ(Result::kOk, contacts->add(c, added));
         c.number = 0;
         c.text[1] = "First Person";
-        ASSERT_NE(contacts->add(c), 0u);
-        ASSERT_NE(keywords->add({rec, "VIP"}), 0u);
+        ASSERT_EQ(Result::kOk, contacts->add(c, added));
+        ASSERT_EQ(Result::kOk, keywords->add({rec, "VIP"}, added));
     }
     HDB db = OPEN_DB(base.c_str());
     ASSERT_TRUE(db);
@@ -225,7 +229,7 @@ TEST(EngineContacts, DeleteSequenceOfTheCardUnderItsOwnClaim) {
     std::vector<uint8_t> ev(kHistoryHead + 1, 0);
     codec::put_u32(ev.data(), HistoryHead::kRecord, r);
     codec::put_u16(ev.data(), HistoryHead::kLength, 1);
-    ASSERT_NE(ADD_HISTORY(one, ev.data()), 0u);
+    ASSERT_EQ(ADD_HISTORY(one, ev.data()), kDbOk);
     HDB two = OPEN_DB(base.c_str());
     ASSERT_TRUE(two);
 

@@ -244,6 +244,21 @@ TEST(Profile, ReadsAndEditsInPlace) {
     EXPECT_EQ(p.get("Other", "x"), std::nullopt);
 }
 
+TEST(Profile, KeysBeforeAnySectionAreNeitherListedNorRead) {
+    ProfileText p("stray=1\r\n[]\r\nempty=2\r\n[S]\r\nk=3\r\n");
+    // What keys() lists, get() reads, section by section.
+    for (const char* section : {"", "S"}) {
+        SCOPED_TRACE(section);
+        for (const std::string& k : p.keys(section)) EXPECT_TRUE(p.get(section, k).has_value()) << k;
+    }
+    EXPECT_EQ(p.keys(""), std::vector<std::string>{"empty"});
+    EXPECT_EQ(p.get("", "stray"), std::nullopt);
+    EXPECT_EQ(p.get("", "empty").value(), "2");
+    ASSERT_TRUE(p.set("S", "added", "4"));
+    EXPECT_EQ(p.keys("S"), (std::vector<std::string>{"k", "added"}));
+    EXPECT_EQ(p.text(), "stray=1\r\n[]\r\nempty=2\r\n[S]\r\nk=3\r\nadded=4\r\n");
+}
+
 TEST(Profile, ValueNeverAddsALineOrKey) {
     ProfileText p;
     EXPECT_FALSE(p.set("S", "k", "a\r\n[Installation]\r\nSharedData=C:\\"));
