@@ -71,10 +71,12 @@ void ShowAbout(HWND frame) {
     if (icon) DestroyIcon(icon);
 }
 
-void Help(HWND frame, MailFrameState& s, UINT command, LPARAM lParam) {
+// Help commands; Contents from a key (an accelerator) shows the active
+// window's help.
+void Help(HWND frame, MailFrameState& s, UINT command, bool fromKey) {
     BOOL shown = FALSE;
     HWND child = MailActiveChild(frame);
-    if (command == CMD_HELP_CONTENTS && HIWORD(lParam) && child && s.helpStack)
+    if (command == CMD_HELP_CONTENTS && fromKey && child && s.helpStack)
         shown = SHOWHELPCONTEXT(s.helpStack, static_cast<DWORD>(SendMessageA(child, kChildHelpContext, 0, 0)));
     else if (command == CMD_HELP_CONTENTS)
         shown = WinHelpA(frame, kHelpFile, HELP_CONTENTS, 0);
@@ -104,8 +106,12 @@ void WindowCommand(HWND frame, MailFrameState& s, UINT command) {
 }
 
 // The command table; false for a command it does not hold.
-bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam, LPARAM lParam) {
+bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam) {
     UINT id = LOWORD(wParam);
+    if (id >= ID_FIRST_LAUNCH_ITEM && id < ID_FIRST_MDI_CHILD) {
+        LAUNCHFROMMENUUSER(static_cast<int>(id - ID_FIRST_LAUNCH_ITEM));
+        return true;
+    }
     if (!MailCommandBuilt(static_cast<int>(id))) return id >= 201 && id <= 283;
     if (id == CMD_SEND || id == CMD_MERGE_SEND) {
         if (MailUserMaySend(static_cast<int>(id))) Forward(frame, wParam);
@@ -146,7 +152,7 @@ bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam, LPARAM lParam) {
     case CMD_ABOUT: ShowAbout(frame); return true;
     case CMD_HELP_CONTENTS:
     case CMD_HELP_SEARCH:
-    case CMD_HELP_HELP: Help(frame, s, id, lParam); return true;
+    case CMD_HELP_HELP: Help(frame, s, id, HIWORD(wParam) == 1); return true;
     default:
         WindowCommand(frame, s, id);
         return id >= CMD_CASCADE && id <= CMD_PREVIOUS_WINDOW;
@@ -179,7 +185,7 @@ LRESULT MailFrameCommand(HWND frame, MailFrameState& s, WPARAM wParam, LPARAM lP
             SendMessageA(child, kChildRefresh, 0, 0);
         return 0;
     }
-    if (RunCommand(frame, s, wParam, lParam)) return 0;
+    if (RunCommand(frame, s, wParam)) return 0;
     return DefFrameProcA(frame, s.mdiClient, WM_COMMAND, wParam, lParam);
 }
 

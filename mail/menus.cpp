@@ -22,7 +22,6 @@ namespace {
 constexpr int kFilePosition = 0, kEditPosition = 1, kMailPosition = 2, kViewPosition = 3;
 constexpr int kSendInterfacePosition = 5;  // inside the View pop-up
 constexpr int kInterfaceNumber = 4, kSendInterfaceNumber = 5;
-constexpr UINT16 kLaunchFirstUserItem = 300;
 constexpr UINT kViewItems[] = {CMD_VIEW_ALL, CMD_VIEW_UNREAD, CMD_VIEW_READ, CMD_VIEW_SENT, CMD_VIEW_UNSENT};
 
 const LaunchMenuEntry kLaunchEntries[] = {
@@ -30,7 +29,7 @@ const LaunchMenuEntry kLaunchEntries[] = {
     {0, 0, 0, nullptr},               {CMD_LAUNCH_CLOCK, 5, 0, "F8"},      {CMD_LAUNCH_DIALER, 6, 0, "Shift+F8"},
     {CMD_LAUNCH_CALC, 8, 0, "F9"},
 };
-const LaunchMenuDesc kLaunchMenu = {kLaunchFirstUserItem, 7, kLaunchEntries};
+const LaunchMenuDesc kLaunchMenu = {ID_FIRST_LAUNCH_ITEM, 7, kLaunchEntries};
 
 bool ChildMaximised(HWND frame) {
     HWND child = MailActiveChild(frame);

@@ -77,6 +77,7 @@
 #define CMD_HELP_HELP         283
 
 #define ID_STATUSBAR          2
+#define ID_FIRST_LAUNCH_ITEM  300   // the installation's launch items of "&Other"
 #define ID_FIRST_MDI_CHILD    700
 
 // ---------------------------------------------------------------- texts
