@@ -96,10 +96,10 @@ bool FrameCreate(HWND frame, MailFrameState& s) {
     s.copyCursor = LoadCursorA(p.instance, "ZmailCopyCursor");
     s.moveCursor = LoadCursorA(p.instance, "ZmailMoveCursor");
     s.menuBar = p.menuBar;
-    MailInterfaceMenuCreate(frame, s);
-    MailSendInterfaceMenuCreate(frame, s);
+    MailInterfaceMenuCreate(s);
+    MailSendInterfaceMenuCreate(s);
     CHECK_MAILBOX(s.mailbox);
-    s.launchPopup = MailLaunchMenuCreate(frame, s);
+    s.launchPopup = MailLaunchMenuCreate(s);
     if (!RegisterMdiClass(p.instance) || !(s.mdiClient = CreateMdiClient(frame))) return false;
     p.mdiClient = s.mdiClient;
     s.launchBar = CREATELAUNCHBAR(p.instance, frame, kLaunchBarId, &kLaunchBar);
@@ -133,7 +133,7 @@ bool FrameCreate(HWND frame, MailFrameState& s) {
 }
 
 // What FrameCreate made, undone (its failure, and WM_DESTROY).
-void FrameRelease(HWND frame, MailFrameState& s) {
+void FrameRelease(MailFrameState& s) {
     if (s.mailContext) DESTROY_MAILCONTEXT(s.mailContext);
     s.mailContext = 0;
     MailInterfaceMenusFree(s);
@@ -153,7 +153,6 @@ void FrameRelease(HWND frame, MailFrameState& s) {
     if (s.helpStack) DESTROYHELPSTACK(s.helpStack);
     s.helpStack = nullptr;
     MailHelpHookStop(s);
-    (void)frame;
 }
 
 void DetachWorld(HWND frame) {
@@ -181,7 +180,7 @@ LRESULT OnCreate(HWND frame) {
             return 0;
         }
         SetWindowLongPtrA(frame, 0, 0);
-        FrameRelease(frame, *s);
+        FrameRelease(*s);
     }
     delete s;
     DetachWorld(frame);
@@ -201,7 +200,7 @@ void OnDeferredStart(HWND frame, MailFrameState& s) {
 }
 
 void OnDestroy(HWND frame, MailFrameState* s) {
-    if (s) FrameRelease(frame, *s);
+    if (s) FrameRelease(*s);
     DetachWorld(frame);
     WinHelpA(frame, kHelpFile, HELP_QUIT, 0);
     PostQuitMessage(0);
@@ -326,14 +325,13 @@ LRESULT OnFindFolderWindow(MailFrameState& s, LPARAM record) {
     return 0;
 }
 
-void OnHelpRequest(HWND frame, MailFrameState& s) {
+void OnHelpRequest(MailFrameState& s) {
     MailProgram& p = Program();
     if (p.helpMode) {
         p.helpMode = false;
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     }
     if (s.helpStack) SHOWHELPCONTEXT(s.helpStack, 0);
-    (void)frame;
 }
 
 void OnKeyDown(HWND frame, WPARAM key) {
@@ -465,7 +463,7 @@ extern "C" LRESULT CALLBACK ZMAILWNDPROC(HWND frame, UINT msg, WPARAM wParam, LP
     case kFrameGetInbox: return reinterpret_cast<LRESULT>(s->inbox);
     case kFrameGetOutbox: return reinterpret_cast<LRESULT>(s->outbox);
     case kFrameRelayChange: Relay(*s, kChildChange, lParam); return 0;
-    case kFrameShowHelp: OnHelpRequest(frame, *s); return 0;
+    case kFrameShowHelp: OnHelpRequest(*s); return 0;
     case kFrameCheckView: MailMenuCheckView(frame, static_cast<int>(lParam)); return 0;
     case kFrameRelay: Relay(*s, kChildRelay, lParam); return 0;
     case kFrameGetContext: return s->mailContext;

@@ -159,10 +159,10 @@ bool MailFrameQueryClose(HWND frame);
 // Menus (menus.cpp).
 void MailMenuInitPopup(HWND frame, MailFrameState& s, HMENU popup);
 void MailMenuCheckView(HWND frame, int value);
-void MailInterfaceMenuCreate(HWND frame, MailFrameState& s);
-void MailSendInterfaceMenuCreate(HWND frame, MailFrameState& s);
+void MailInterfaceMenuCreate(MailFrameState& s);
+void MailSendInterfaceMenuCreate(MailFrameState& s);
 void MailInterfaceMenusFree(MailFrameState& s);
-HMENU MailLaunchMenuCreate(HWND frame, MailFrameState& s);
+HMENU MailLaunchMenuCreate(MailFrameState& s);
 void MailInterfaceMenuFill(MailFrameState& s);
 // 0 when id is not an "&Interface" command, else the library's answer.
 int MailInterfaceMenuCommand(MailFrameState& s, int id);

@@ -140,7 +140,7 @@ void MailMenuCheckView(HWND frame, int value) {
         CheckMenuItem(view, id, MF_BYCOMMAND | (static_cast<int>(id) == checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void MailInterfaceMenuCreate(HWND frame, MailFrameState& s) {
+void MailInterfaceMenuCreate(MailFrameState& s) {
     if (COUNT_INTERFACES(s.mailbox) <= 0) return;
     HMENU popup = CreatePopupMenu();
     if (!popup) return;
@@ -150,10 +150,9 @@ void MailInterfaceMenuCreate(HWND frame, MailFrameState& s) {
         return;
     }
     s.interfaceMenu = new InterfaceMenuBlock{s.mailbox, popup, kInterfaceNumber};
-    (void)frame;
 }
 
-void MailSendInterfaceMenuCreate(HWND frame, MailFrameState& s) {
+void MailSendInterfaceMenuCreate(MailFrameState& s) {
     if (COUNT_SENDINTERFACES(s.mailbox) <= 1) return;
     HMENU popup = CreatePopupMenu();
     if (!popup) return;
@@ -170,7 +169,6 @@ void MailSendInterfaceMenuCreate(HWND frame, MailFrameState& s) {
         return;
     }
     s.sendInterfaceMenu = new InterfaceMenuBlock{s.mailbox, popup, kSendInterfaceNumber};
-    (void)frame;
 }
 
 void MailInterfaceMenusFree(MailFrameState& s) {
@@ -179,7 +177,7 @@ void MailInterfaceMenusFree(MailFrameState& s) {
     s.interfaceMenu = s.sendInterfaceMenu = nullptr;
 }
 
-HMENU MailLaunchMenuCreate(HWND frame, MailFrameState& s) {
+HMENU MailLaunchMenuCreate(MailFrameState& s) {
     HMENU popup = CREATELAUNCHMENU(0, kProgramMail, &kLaunchMenu);
     if (!popup) return nullptr;
     if (!InsertMenuA(s.menuBar, OtherMenuPosition(s.interfaceMenu != nullptr), MF_BYPOSITION | MF_POPUP | MF_STRING,
@@ -187,7 +185,6 @@ HMENU MailLaunchMenuCreate(HWND frame, MailFrameState& s) {
         DestroyMenu(popup);
         return nullptr;
     }
-    (void)frame;
     return popup;
 }
 

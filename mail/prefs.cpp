@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/cvnctl_tabdialog.h"
 #include "mail/common.h"
@@ -84,21 +85,41 @@ void EnableItems(HWND d, std::initializer_list<int> ids, bool on) {
 
 const char* const kFontSizes[] = {"8", "10", "12", "14"};
 
-bool Browse(HWND d, int title, int target, BOOL(WINAPI* dialog)(HWND, FileDialogBlock*)) {
+// A file or folder dialog for the text of `target`: titled `title`, with
+// the help context `help` while it is up, and for a file dialog the mail
+// library's filter of the text pairs `filters`.
+struct BrowseSpec {
+    UINT title;
+    int target;
+    DWORD help;
+    BOOL(WINAPI* dialog)(HWND, FileDialogBlock*);
+    std::vector<UINT> filters;
+};
+
+bool Browse(HWND d, const BrowseSpec& spec) {
     char path[MAX_PATH] = "";
-    GetDlgItemTextA(d, target, path, kTextMax + 1);
+    GetDlgItemTextA(d, spec.target, path, kTextMax + 1);
     char caption[TextSlots::kTextSize];
-    lstrcpynA(caption, MailLoadText(static_cast<UINT>(title), 0), sizeof caption);
+    lstrcpynA(caption, MailLoadText(spec.title, 1), sizeof caption);
     FileDialogBlock b = {};
     b.title = caption;
     b.path = path;
-    b.pathSize = sizeof path;
+    b.pathSize = kTextMax + 1;
     b.help = MAIL_DLGHOOK;
+    if (!spec.filters.empty()) {
+        b.typeLabel = MailLoadText(569, 2);
+        b.filters = MAKE_FILEFILTER(static_cast<UINT>(spec.filters.size() / 2), spec.filters.data());
+        b.flags = CVNFD_PATHMUSTEXIST | CVNFD_FILEMUSTEXIST;
+    }
     PrefDialog* p = DialogOf(d);
-    b.helpData = p ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(p->helpStack)) : 0;
-    if (!dialog(d, &b)) return false;
-    SetDlgItemTextA(d, target, path);
-    return true;
+    HANDLE help = p ? p->helpStack : nullptr;
+    b.helpData = static_cast<DWORD>(reinterpret_cast<uintptr_t>(help));
+    if (help) PUSHHELPCONTEXT(help, spec.help);
+    BOOL chosen = spec.dialog(d, &b);
+    if (help) POPHELPCONTEXT(help);
+    if (b.filters) FREE_FILEFILTER();
+    if (chosen) SetDlgItemTextA(d, spec.target, path);
+    return chosen != FALSE;
 }
 
 // Page 154, General.
@@ -124,7 +145,8 @@ INT_PTR GeneralPage(HWND d, UINT msg, WPARAM wParam, LPARAM) {
         StoreText(d, r, kPrefMailDirectory, IDC_MAIL_DIRECTORY);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_MAIL_DIR_BROWSE) Browse(d, IDS_FOLDER_PATH, IDC_MAIL_DIRECTORY, FOLDERDIALOG);
+        if (LOWORD(wParam) == IDC_MAIL_DIR_BROWSE)
+            Browse(d, {IDS_FOLDER_PATH, IDC_MAIL_DIRECTORY, IDC_MAIL_DIR_BROWSE, FOLDERDIALOG, {}});
         return TRUE;
     default:
         return FALSE;
@@ -174,7 +196,7 @@ INT_PTR InboxPage(HWND d, UINT msg, WPARAM wParam, LPARAM) {
         switch (LOWORD(wParam)) {
         case IDC_CHECKING_ON: EnableChecking(d); break;
         case IDC_ARCHIVE_ON: EnableArchive(d); break;
-        case IDC_SOUND_BROWSE: Browse(d, 591, IDC_ALARM_SOUND, FILEDIALOG); break;
+        case IDC_SOUND_BROWSE: Browse(d, {591, IDC_ALARM_SOUND, IDC_SOUND_BROWSE, FILEDIALOG, {682, 683, 662, 663}}); break;
         default: break;
         }
         return TRUE;
