@@ -13,7 +13,20 @@
 // common/journal.h). Every call that changes a file takes the file's write
 // lock once, journals, and commits once; a reader takes the same lock, so
 // it sees whole changes only; the next caller rolls back a change that a
-// killed process left.
+// killed process left. The installation's iSyncWrites (section
+// [Installation] of the profile, read when a file is opened; default 0)
+// decides flushing: with 1 every commit flushes the journal and then the
+// file to the disk (FlushFileBuffers), so a power cut loses nothing that
+// was committed; with 0 nothing is flushed, and a killed process still
+// loses nothing (the journal reaches the system before the file is
+// written), but a power cut may lose the last changes. SET_MAILOPTIONS
+// bit 0 switches flushing off for the process whatever the setting.
+//
+// Handles. A mailbox handle belongs to the user who opened it: while
+// another user is signed in, its calls fail (MAIL_ERR_ARGUMENT). The
+// library keeps mailbox files open only while the program holds a mailbox
+// handle; a call made without one closes what it opened when it ends.
+// OPEN_MAILBOX and COUNT_UNREADMAIL read a mailbox's header alone.
 //
 // Items. An Inbox or Outbox item is named by a key text that stays the same
 // while the item lives: "MAIL:" (Inbox), "SENT:" (kept copies) or "CVNWIN:"
@@ -282,7 +295,7 @@ BOOL WINAPI SET_MAILSETTING(int slot, LPARAM value);  // a number or an LPCSTR
 int WINAPI CHECK_MAILBOX(HMAILBOX mailbox);             // 98: finishes left sends; their count
 BOOL WINAPI COMPACT_MAILBOX(HMAILBOX mailbox);          // 99: drops the space of deleted items
 BOOL WINAPI SET_MAILPROGRAM(int flag);                  // 146
-BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT reserved);  // 148: bit 0 writes without syncing
+BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT reserved);  // 148: bit 0 never flushes (see iSyncWrites)
 
 // Address entries.
 UINT WINAPI MAKE_ADDRESS(UINT kind, UINT flags, LPCSTR name, LPCSTR address, MailAddress* out, UINT room);
