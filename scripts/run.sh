@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmacro|ztime] (the contact program
-# when none is named; the macro manager opens the sample macro). Without a
-# display it runs under Xvfb (the first free display from
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro|ztime] (the contact
+# program when none is named; the macro manager opens the sample macro).
+# Without a display it runs under Xvfb (the first free display from
 # SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png.
@@ -13,9 +13,10 @@ jobs=${SUITE_JOBS:-$(nproc)}
 program=${1:-zcontact}
 case $program in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
+  zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
   ztime) exe=ZTIME.EXE; args=() ;;
-  *) echo "usage: $0 [zcontact|zmacro|ztime]" >&2; exit 2 ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
