@@ -169,6 +169,8 @@ int32_t CVNAPI DATETOJULIAN(int day, int month, int year);
 void CVNAPI DATEFROMJULIAN(int32_t dayNumber, int* day, int* month, int* year);
 // 0 Monday .. 6 Sunday.
 int CVNAPI DAYOFWEEK(int32_t dayNumber);
+// 1 on a Saturday or a Sunday, else 0: the weekend of every program.
+int CVNAPI ISWEEKEND(int32_t dayNumber);
 // Days of the month that holds the day.
 int CVNAPI MONTHDAYS(int32_t dayNumber);
 // One month or year later or earlier: the same day of the month, or the last

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Builds the Windows tree and starts the contact program on a sample
-# installation under Wine. Without a display it runs under Xvfb and leaves a
-# screenshot in build/run/screenshot.png.
+# Builds the Windows tree and starts a program on a sample installation
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro|ztime] (the contact
+# program when none is named; the macro manager opens the sample macro).
+# Without a display it runs under Xvfb (the first free display from
+# SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
+# the windows' title bars, and leaves a screenshot in
+# build/run/screenshot-<program>.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
+program=${1:-zcontact}
+case $program in
+  zcontact) exe=ZCONTACT.EXE; args=() ;;
+  zmail) exe=ZMAIL.EXE; args=() ;;
+  zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
+  ztime) exe=ZTIME.EXE; args=() ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime]" >&2; exit 2 ;;
+esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
 
@@ -16,9 +28,8 @@ cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_MODUL
 cmake --build "$build/win" -j "$jobs" || exit 1
 
 bin=$build/win/bin
-if [ ! -f "$bin/ZCONTACT.EXE" ]; then
-  echo "Built the suite into $bin."
-  echo "No program stands yet: the contact program ZCONTACT.EXE is not built, so there is nothing to start."
+if [ ! -f "$bin/$exe" ]; then
+  echo "Built the suite into $bin, but $exe is not built, so there is nothing to start."
   exit 0
 fi
 
@@ -30,7 +41,11 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
+  # The first display number from SUITE_DISPLAY_NUMBER (77) on that no X
+  # server holds.
+  n=${SUITE_DISPLAY_NUMBER:-77}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
@@ -41,13 +56,14 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE &
+  "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" "${args[@]}" &
   app=$!
   sleep 8
-  import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
+  shot=$run/screenshot-$program.png
+  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   kill $app 2>/dev/null
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 else
-  exec "$root/scripts/wine.sh" "$prefix" run ./ZCONTACT.EXE
+  exec "$root/scripts/wine.sh" "$prefix" run "./$exe" "${args[@]}"
 fi

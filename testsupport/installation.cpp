@@ -1,10 +1,12 @@
 #include "testsupport/installation.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "common/suitemsg.h"
 #include "platform/cvnworld.h"
 
 namespace testsupport {
@@ -32,10 +34,41 @@ bool CopyField(char* field, size_t size, const std::string& text) {
     return true;
 }
 
+// Programs of the suite that a test started (or that the programs it
+// started started in turn) run on the installation: they end with it, so
+// that none outlives its test. Windows tests run one at a time, so every
+// suite frame of another process is one of this test's.
+void EndProgramsOfTheSuite() {
+    for (HWND frame : suitemsg::FindFrames()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(frame, &pid);
+        if (pid == 0 || pid == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!process) continue;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+}
+
 UserRightsRecord RightsRecord(const RightsWords& words) {
     UserRightsRecord r = {};
     for (size_t i = 0; i < words.size(); ++i) r.words[i] = words[i];
     return r;
+}
+
+// Removes the folder and everything in it, each entry once. Under Wine a
+// file that some handle still holds stays listed after its deletion, and a
+// removal that looks again for what is left never ends; here such a folder
+// stays behind, named on stderr.
+void RemoveTree(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> entries;  // parents before their children
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) fs::remove(*it, ec);
+    if (!fs::remove(root, ec) || ec) std::fprintf(stderr, "test installation %s left behind\n", root.c_str());
 }
 
 }  // namespace
@@ -78,10 +111,10 @@ Installation::Installation() {
 }
 
 Installation::~Installation() {
+    EndProgramsOfTheSuite();
     SetEnvironmentVariableA("CVNWORLD_PROFILE", hadProfile_ ? oldProfile_.c_str() : nullptr);
     SetEnvironmentVariableA("CVNWORLD_USER", hadUser_ ? oldUser_.c_str() : nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    RemoveTree(root_);
 }
 
 int32_t Installation::AddUser(const std::string& login, const std::string& fullName, const RightsWords& rights,

@@ -331,6 +331,8 @@ int CVNAPI DAYOFWEEK(int32_t dayNumber) {
     return static_cast<int>(((dayNumber % 7) + 7) % 7);
 }
 
+int CVNAPI ISWEEKEND(int32_t dayNumber) { return DAYOFWEEK(dayNumber) >= 5 ? 1 : 0; }
+
 int CVNAPI MONTHDAYS(int32_t dayNumber) {
     Ymd d = Split(dayNumber);
     return DAYSINMONTH(d.month, d.year);

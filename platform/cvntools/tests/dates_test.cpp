@@ -143,6 +143,18 @@ TEST(Calendar, OutOfRangeNumbersAreClamped) {
     EXPECT_EQ(DAYOFWEEK(-1), 6);
 }
 
+TEST(Calendar, WeekendIsSaturdayAndSunday) {
+    // Monday 1 January 1990 and the week that follows, then a Sunday across
+    // a year end and day 0 (a Monday).
+    const int32_t monday = DATETOJULIAN(1, 1, 1990);
+    const int want[7] = {0, 0, 0, 0, 0, 1, 1};
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(ISWEEKEND(monday + i), want[i % 7]) << i;
+    EXPECT_EQ(ISWEEKEND(DATETOJULIAN(31, 12, 2000)), 1);
+    EXPECT_EQ(ISWEEKEND(DATETOJULIAN(1, 1, 2001)), 0);
+    EXPECT_EQ(ISWEEKEND(0), 0);
+    EXPECT_EQ(ISWEEKEND(-1), 1);
+}
+
 TEST(Calendar, MonthAndYearSteps) {
     struct Case {
         int32_t (*step)(int32_t);

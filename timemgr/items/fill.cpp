@@ -1,0 +1,182 @@
+// The planner fill (fill.h).
+#include "timemgr/items/fill.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/cvntools.h"
+#include "timemgr/items/records.h"
+#include "timemgr/items/repeat.h"
+#include "timemgr/items/walk.h"
+
+namespace timemgr {
+
+namespace {
+
+using cvnappdb::AppIndexKey;
+using cvnappdb::AppTypeRecord;
+using Key = std::array<uint8_t, AppIndexKey::kSize>;
+
+constexpr uint8_t kWeeklySwitch = 0x01;
+
+// The five switches of a view: cancelled, complete, incomplete, group,
+// repeating; and the planner switch its types must have.
+struct ViewFilter {
+    int16_t cancelled, complete, incomplete, group, repeating;
+    uint8_t mask;
+};
+
+ViewFilter FilterOf(const PrefRecord& p, int view) {
+    switch (view) {
+    case kFillWeek:
+        return {p.WeekViewCancelled, p.WeekViewComplete, p.WeekViewIncomplete, p.WeekViewGroup, p.WeekViewRepeating, 8};
+    case kFillMonth:
+        return {p.MonthViewCancelled, p.MonthViewComplete, p.MonthViewIncomplete, p.MonthViewGroup,
+                p.MonthViewRepeating, 2};
+    case kFillYear:
+        return {p.YearViewCancelled, p.YearViewComplete, p.YearViewIncomplete, p.YearViewGroup, p.YearViewRepeating, 4};
+    default:
+        return {p.DayViewCancelled, p.DayViewComplete, p.DayViewIncomplete, p.DayViewGroup, p.DayViewRepeating, 8};
+    }
+}
+
+Key MakeKey(const char* user, uint32_t date, int16_t time) {
+    Key k{};
+    for (size_t i = 0; i < cvnappdb::kNameSize - 1 && user[i]; ++i) k[i] = static_cast<uint8_t>(user[i]);
+    codec::put<AppIndexKey::Date>(k.data(), date);
+    codec::put_i16(k.data(), AppIndexKey::Time::offset, time);
+    return k;
+}
+
+class Fill {
+public:
+    Fill(PlannerListPort& list, HAPPDB cal, const PrefRecord& prefs, const char* user, const char* current,
+         uint32_t first, uint16_t count, const ViewFilter& filter, char* text)
+        : list_(list), cal_(cal), prefs_(prefs), user_(user), current_(current), first_(first), count_(count),
+          filter_(filter), text_(text) {}
+
+    void Items() {
+        AppImage rec{};
+        Key key = MakeKey(user_, first_, 0);
+        auto in_range = [this](const uint8_t* r, const uint8_t* k) {
+            const uint32_t date = codec::get<AppRecord::Date>(r);
+            // Past the user's keys nothing more belongs to the user.
+            return date >= first_ && date < first_ + count_ &&
+                   cvnappdb::SameName(reinterpret_cast<const char*>(k), cvnappdb::kNameSize, user_, cvnappdb::kNameSize);
+        };
+        AppWalkFrom(cal_, WalkOrder::kAppointments, rec.data(), key.data(), in_range,
+                    [this](uint32_t n, const uint8_t* r, const uint8_t* k) {
+                        const uint16_t flags = static_cast<uint16_t>(codec::get<AppRecord::Flags>(r));
+                        const bool complete = flags & cvnappdb::kFlagComplete;
+                        if ((flags & cvnappdb::kFlagCancelled) && !filter_.cancelled) return true;
+                        if (complete && !filter_.complete) return true;
+                        if (!complete && !filter_.incomplete) return true;
+                        if (codec::get_i16(r, AppRecord::Start::offset) < 0) return true;
+                        if (!AppBelongsToUser(r, reinterpret_cast<const char*>(k), user_, filter_.group)) return true;
+                        uint8_t type[AppTypeRecord::kSize];
+                        if (!Shown(r, type)) return true;
+                        const uint32_t date = codec::get<AppRecord::Date>(r);
+                        Add(n, r, type, static_cast<int16_t>(date - first_), false);
+                        return true;
+                    });
+    }
+
+    void Repeating() {
+        AppImage rec{};
+        Key key = MakeKey(user_, 0, 0);
+        auto in_range = [this](const uint8_t* r, const uint8_t* k) {
+            return codec::get<AppIndexKey::Date>(k) == 0 && codec::get<AppIndexKey::Time>(k) == 0 &&
+                   cvnappdb::SameName(reinterpret_cast<const char*>(r + AppRecord::Owner::offset),
+                                      AppRecord::Owner::width, user_, cvnappdb::kNameSize);
+        };
+        AppWalkFrom(cal_, WalkOrder::kAppointments, rec.data(), key.data(), in_range,
+                    [this](uint32_t n, const uint8_t* r, const uint8_t*) {
+                        bool read = false, shown = false;
+                        uint8_t type[AppTypeRecord::kSize];
+                        for (uint16_t i = 0; i < count_; ++i) {
+                            if (!AppOccursOn(prefs_, r, first_ + i)) continue;
+                            if (!read) {
+                                shown = Shown(r, type);
+                                read = true;
+                            }
+                            if (shown) Add(n, r, type, static_cast<int16_t>(i), true);
+                        }
+                        return true;
+                    });
+    }
+
+private:
+    // Reads the item's text and type; whether the type shows in the view.
+    bool Shown(const uint8_t* rec, uint8_t* type) {
+        if (!READ_APPNOTES(cal_, rec, text_)) text_[0] = 0;
+        int t = static_cast<int>(codec::get<AppRecord::Flags>(rec) >> cvnappdb::kFlagTypeShift);
+        if (!GET_APPTYPE(cal_, t, type)) std::memset(type, 0, AppTypeRecord::kSize);
+        uint8_t planners = static_cast<uint8_t>(codec::get<AppTypeRecord::Switches>(type) & 0xFF);
+        if (planners & kWeeklySwitch) planners |= 8;
+        return planners & filter_.mask;
+    }
+
+    void Add(uint32_t n, const uint8_t* rec, const uint8_t* type, int16_t day, bool occurrence) {
+        AppListEntry e{};
+        e.calendar = cal_;
+        e.recordNumber = n;
+        e.notOwn = AppIsSetByOther(rec, current_) ? 1 : 0;
+        e.movable = occurrence || e.notOwn ? 0 : 1;
+        e.repeat = occurrence ? 1 : 0;
+        e.typeColour = codec::get<AppTypeRecord::Colour>(type);
+        e.typeIcon = static_cast<uint16_t>(codec::get<AppTypeRecord::Switches>(type) >> 8);
+        e.flags = static_cast<uint16_t>(codec::get<AppRecord::Flags>(rec));
+        e.start = codec::get_i16(rec, AppRecord::Start::offset);
+        e.end = codec::get_i16(rec, AppRecord::End::offset);
+        if (e.end < e.start) e.end = static_cast<int16_t>(e.start + prefs_.DayInterval);
+        e.dayIndex = day;
+        e.text = text_;
+        list_.Send(PLM_ADDITEM, 0, reinterpret_cast<intptr_t>(&e));
+    }
+
+    PlannerListPort& list_;
+    HAPPDB cal_;
+    const PrefRecord& prefs_;
+    const char* user_;
+    const char* current_;
+    uint32_t first_;
+    uint16_t count_;
+    ViewFilter filter_;
+    char* text_;
+};
+
+int SundayWeekday(uint32_t day) {
+    int d = DAYOFWEEK(static_cast<int32_t>(day));
+    return d == 6 ? 0 : d + 1;
+}
+
+}  // namespace
+
+void AppFillListTo(PlannerListPort& list, HAPPDB calendar, const PrefRecord* prefs, const char* user,
+                   const char* current_user, uint32_t first_day, uint16_t day_count, int view, uintptr_t reset) {
+    if (!prefs || !user || !current_user) return;
+    std::unique_ptr<char[]> text(new (std::nothrow) char[cvnappdb::kTextMax]);
+    if (!text) return;
+    const uint32_t selected =
+        list.EntryRecordNumber(static_cast<intptr_t>(PlannerSelectedEntry(list.Send(PLM_GETSELITEM, 0, 0))));
+    list.Send(PLM_RESETITEMS, reset, 0);
+    list.Send(PLM_SETDATE, 0, static_cast<intptr_t>(first_day));
+    list.Send(PLM_SETFIRSTWEEKDAY, static_cast<uintptr_t>(SundayWeekday(first_day)), 0);
+    list.Send(PLM_SETDAYSPAN, day_count, 1);
+    list.Send(PLM_SETFIRSTMONTH, static_cast<uintptr_t>(prefs->YearFirstMonth), 0);
+    list.Send(PLM_SETWEEKSTART, static_cast<uintptr_t>(prefs->WeekStart), 0);
+    const ViewFilter filter = FilterOf(*prefs, view);
+    list.Busy(true);
+    // One bracket over the walks: no other program changes an item half
+    // way through them (a calendar without write access is read as it is).
+    const bool held = BEGIN_APPCHANGE(calendar) != 0;
+    Fill fill(list, calendar, *prefs, user, current_user, first_day, day_count, filter, text.get());
+    fill.Items();
+    if (filter.repeating) fill.Repeating();
+    if (held) END_APPCHANGE(calendar);
+    list.Send(PLM_SELECTRECORD, 0, static_cast<intptr_t>(selected));
+    list.Busy(false);
+}
+
+}  // namespace timemgr
