@@ -136,7 +136,7 @@ public:
 class ConvTest : public ::testing::Test {
 protected:
     ConvTest() {
-        env.lock_wait = [] {};
+        env.lock_wait = [](int) {};
         c.destDir = dir.folder("new") + sep();
         EXPECT_TRUE(conv::ConvStartRecordManager(c));
     }

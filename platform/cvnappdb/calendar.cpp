@@ -225,7 +225,7 @@ std::unique_ptr<Calendar> Calendar::Open(const std::string& base, std::string_vi
                                          const std::string& legend, const std::string& store_key, int* err) {
     std::unique_ptr<Calendar> c(new Calendar);
     c->env_.builtin_key = store_key;
-    c->env_.lock_wait = [] { std::this_thread::sleep_for(kHeaderLockPause); };
+    c->env_.lock_wait = [](int) { std::this_thread::sleep_for(kHeaderLockPause); };
     c->base_ = base;
     c->password_ = password;
     *err = kAppNoFile;
@@ -258,7 +258,7 @@ std::unique_ptr<Calendar> Calendar::Create(const std::string& base, const std::s
     }
     std::unique_ptr<Calendar> c(new Calendar);
     c->env_.builtin_key = store_key;
-    c->env_.lock_wait = [] { std::this_thread::sleep_for(kHeaderLockPause); };
+    c->env_.lock_wait = [](int) { std::this_thread::sleep_for(kHeaderLockPause); };
     c->base_ = base;
     c->password_ = password;
     c->version_ = kCalendarVersion;

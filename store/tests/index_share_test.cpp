@@ -1,5 +1,6 @@
 // Two handles on one index file: the change stamp, the header lock, the
-// page cache; and two processes writing one file at once.
+// page cache; and two processes writing one file at once, one change at a
+// time under its write lock.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "common/bytecodec.h"
 #include "child_process.h"
 #include "store/index.h"
+#include "store/txn.h"
 #include "test_util.h"
 
 using namespace store;
@@ -191,18 +193,32 @@ namespace {
 constexpr char kChildVar[] = "STORE_TEST_CHILD_FILE";
 constexpr int kPerProcess = 300;
 
-// Inserts kPerProcess keys from base, each its own committed change.
+// Inserts kPerProcess keys from base, each its own change under the
+// file's write lock (its journal beside it), and reads the first key in
+// the same change. The write lock is waited for, generously: a loaded
+// machine slows the other writer, it never fails this one.
 bool write_keys(const std::string& path, int base) {
     StoreEnv env;
-    env.lock_wait = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
-    auto h = storetest::made<IdxHandle>(IdxOpen, env, path, "two");
+    StoreTxn txn;
+    env.txn = &txn;
+    txn.set_lock_timeout_ms(120000);
+    std::unique_ptr<IdxHandle> h;
+    txn.set_reset([&] {
+        if (h) h->forget();
+    });
+    if (txn.open(path.substr(0, path.size() - 4), true) != Result::kOk) return false;
+    h = storetest::made<IdxHandle>(IdxOpen, env, path, "two");
     if (!h) return false;
     for (int i = 0; i < kPerProcess; ++i) {
+        if (txn.begin() != Result::kOk) return false;
         uint8_t k[4];
         codec::put_i32(k, 0, base + i);
-        if (IdxInsertKey(*h, 0, k, 4, static_cast<uint32_t>(base + i), true)) return false;
         IdxKey got;
-        if (IdxFirstKey(*h, 0, got)) return false;
+        if (IdxInsertKey(*h, 0, k, 4, static_cast<uint32_t>(base + i), true) || IdxFirstKey(*h, 0, got)) {
+            txn.abort();
+            return false;
+        }
+        if (txn.commit() != Result::kOk) return false;
     }
     return true;
 }
