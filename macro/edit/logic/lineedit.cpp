@@ -231,13 +231,13 @@ int MacLabelNameRefusal(const MacroDocument& doc, int16_t id, const std::string&
     return 0;
 }
 
-int16_t MacLabelPlace(MacroDocument& doc, int line, const std::string& name) {
+int16_t MacLabelPlaceAt(MacroDocument& doc, int line, const std::string& name) {
     const int16_t id = MacLabelAdd(doc, {static_cast<int16_t>(line), name});
     if (id) doc.modified = true;
     return id;
 }
 
-int MacLabelRename(MacroDocument& doc, int16_t id, const std::string& name) {
+int MacLabelRenameTo(MacroDocument& doc, int16_t id, const std::string& name) {
     MacDescriptor d;
     if (!MacLabelDescriptor(doc, id, &d) || !MacLabelSet(doc, id, {d.type_or_line, name})) return 0;
     doc.repaint_all = true;
@@ -245,7 +245,7 @@ int MacLabelRename(MacroDocument& doc, int16_t id, const std::string& name) {
     return 1;
 }
 
-int MacLabelRemove(MacroDocument& doc, int16_t id) {
+int MacLabelRemoveId(MacroDocument& doc, int16_t id) {
     if (!MacLabelDescriptor(doc, id, nullptr)) return 0;
     if (MacLabelIsReferenced(doc, id)) return -1;
     MacLabelDelete(doc, id);
@@ -253,7 +253,7 @@ int MacLabelRemove(MacroDocument& doc, int16_t id) {
     return 1;
 }
 
-int MacLabelMove(MacroDocument& doc, int16_t id, int step) {
+int MacLabelStep(MacroDocument& doc, int16_t id, int step) {
     MacDescriptor d;
     if (!MacLabelDescriptor(doc, id, &d)) return 0;
     const int to = d.type_or_line + step;

@@ -145,15 +145,15 @@ int MacRebuildCall(MacroDocument& doc, MacWorkLine& work, int16_t result, const 
 int MacLabelNameRefusal(const MacroDocument& doc, int16_t id, const std::string& name);
 // Places a new label on `line` (it becomes the cached label); its id, 0 when
 // the table refuses it. The document is modified: the file keeps labels.
-int16_t MacLabelPlace(MacroDocument& doc, int line, const std::string& name);
+int16_t MacLabelPlaceAt(MacroDocument& doc, int line, const std::string& name);
 // Renames a label: every line that names it is repainted (repaint-all flag);
 // the document is modified.
-int MacLabelRename(MacroDocument& doc, int16_t id, const std::string& name);
+int MacLabelRenameTo(MacroDocument& doc, int16_t id, const std::string& name);
 // Removes an unreferenced label: 1, -1 when it is still referenced, 0 when
 // there is none. The document is modified.
-int MacLabelRemove(MacroDocument& doc, int16_t id);
+int MacLabelRemoveId(MacroDocument& doc, int16_t id);
 // Moves the label of the current line one line up (-1) or down (+1) with the
 // current line: 1, 0 when the move is impossible (the caller beeps).
-int MacLabelMove(MacroDocument& doc, int16_t id, int step);
+int MacLabelStep(MacroDocument& doc, int16_t id, int step);
 
 }  // namespace zmacro

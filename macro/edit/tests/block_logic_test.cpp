@@ -30,14 +30,14 @@ protected:
 TEST_F(Blocks, ACopyCarriesOnlyWhatItsLinesNameWithLabelsRelativeToTheBlock) {
     const int16_t unused = MacVarAdd(source, {mtype::kString, "Unused"});
     const int16_t v = MacVarAdd(source, {mtype::kNumber, "V"});
-    const int16_t far = MacLabelAdd(source, {20, "Far"});
+    const int16_t distant = MacLabelAdd(source, {20, "Far"});
     MacLabelAdd(source, {6, "Inside"});   // placed in the block, named by none of its lines
     const int16_t stray = MacRefAddModule(source, w.module("STRAY"), 0);
     ASSERT_TRUE(unused && stray);
     Comments(source, 5);
     const Bytes call7 = line('@', expr(v, {call(':', 2, stray, {})}));
     ASSERT_GE(add_line(source, line(' ')), 0);
-    ASSERT_GE(add_line(source, line('>', branch('>', '!', far))), 0);
+    ASSERT_GE(add_line(source, line('>', branch('>', '!', distant))), 0);
     ASSERT_GE(add_line(source, call7), 0);
     Comments(source, 17);
 
@@ -46,7 +46,7 @@ TEST_F(Blocks, ACopyCarriesOnlyWhatItsLinesNameWithLabelsRelativeToTheBlock) {
     EXPECT_EQ(View(store),
               "module 1 x1 #" + std::to_string(w.module("STRAY")) + "\n"
               "var " + std::to_string(v) + " x1 V:-2\n"
-              "label " + std::to_string(far) + " x1 Far@3\n"   // 20 - 5 = 15, held to the block's 3 lines
+              "label " + std::to_string(distant) + " x1 Far@3\n"   // 20 - 5 = 15, held to the block's 3 lines
               "line 20 00 00 00 \n"
               "line 3E 00 04 00 3E 21 01 00 \n"
               "line " + hex(call7) + "\n");

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(LineEdit, AnInsertMovesTheLabelsAtAndBelowItAndKeepsTheCursorOnItsLine) {
     Comments(8);
-    const int16_t five = MacLabelPlace(doc, 5, "Five"), four = MacLabelPlace(doc, 4, "Four");
+    const int16_t five = MacLabelPlaceAt(doc, 5, "Five"), four = MacLabelPlaceAt(doc, 4, "Four");
     doc.modified = false;
     doc.current_line = 5;
     ASSERT_TRUE(MacEditPutLine(doc, 5, Built('*')));
@@ -54,7 +54,7 @@ TEST_F(LineEdit, AnInsertMovesTheLabelsAtAndBelowItAndKeepsTheCursorOnItsLine) {
 
 TEST_F(LineEdit, TheLabelRulesAsATable) {
     Comments(3);
-    const int16_t start = MacLabelPlace(doc, 1, "Start");
+    const int16_t start = MacLabelPlaceAt(doc, 1, "Start");
     ASSERT_NE(start, 0);
     struct Case {
         int16_t id;
@@ -69,10 +69,10 @@ TEST_F(LineEdit, TheLabelRulesAsATable) {
 
     // A second label on the same line is allowed; the line's label is then
     // the most recently used one, which renaming and removing act on.
-    const int16_t again = MacLabelPlace(doc, 1, "Again");
+    const int16_t again = MacLabelPlaceAt(doc, 1, "Again");
     EXPECT_EQ(MacLabelAtLine(doc, 1, nullptr), again);
     doc.modified = false;
-    ASSERT_TRUE(MacLabelRename(doc, MacLabelAtLine(doc, 1, nullptr), "Renamed"));
+    ASSERT_TRUE(MacLabelRenameTo(doc, MacLabelAtLine(doc, 1, nullptr), "Renamed"));
     EXPECT_TRUE(doc.modified && doc.repaint_all);
     MacDescriptor d;
     ASSERT_TRUE(MacLabelDescriptor(doc, again, &d));
@@ -82,19 +82,19 @@ TEST_F(LineEdit, TheLabelRulesAsATable) {
     // deleted (its reference released) it is allowed.
     ASSERT_EQ(add_line(doc, line('>', branch('>', '!', start))), 3);
     doc.modified = false;
-    EXPECT_EQ(MacLabelRemove(doc, start), -1);
+    EXPECT_EQ(MacLabelRemoveId(doc, start), -1);
     EXPECT_FALSE(doc.modified);
     ASSERT_TRUE(MacEditDeleteLine(doc, 3));
-    EXPECT_EQ(MacLabelRemove(doc, start), 1);
+    EXPECT_EQ(MacLabelRemoveId(doc, start), 1);
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(MacLabelDescriptor(doc, start, nullptr), 0);
-    EXPECT_EQ(MacLabelRemove(doc, start), 0);
+    EXPECT_EQ(MacLabelRemoveId(doc, start), 0);
     EXPECT_EQ(MacEditDeleteLine(doc, 3), 0);   // beyond the lines
 }
 
 TEST_F(LineEdit, LabelsMoveWithTheCurrentLineWithinZeroAndTheEnd) {
     Comments(2);
-    const int16_t id = MacLabelPlace(doc, 0, "L");
+    const int16_t id = MacLabelPlaceAt(doc, 0, "L");
     struct Step {
         int step;
         int moved;   // 1 moved, 0 refused
@@ -104,7 +104,7 @@ TEST_F(LineEdit, LabelsMoveWithTheCurrentLineWithinZeroAndTheEnd) {
     const Step steps[] = {{-1, 0, 0}, {+1, 1, 1}, {+1, 1, 2}, {+1, 0, 2}, {-1, 1, 1}};
     for (const Step& s : steps) {
         doc.modified = false;
-        EXPECT_EQ(MacLabelMove(doc, id, s.step), s.moved) << s.step << " to " << s.line;
+        EXPECT_EQ(MacLabelStep(doc, id, s.step), s.moved) << s.step << " to " << s.line;
         EXPECT_EQ(LabelLine(id), s.line);
         EXPECT_EQ(doc.current_line, s.line);
         EXPECT_EQ(doc.modified, s.moved == 1);

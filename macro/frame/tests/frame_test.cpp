@@ -302,16 +302,17 @@ TEST_F(Frame, StartsWithItsWindowsAndTheMenusOfTheTables) {
         EXPECT_EQ(MenuLines(popup), lines) << title;
     }
 
-    // The commands of later parts are grey; the File commands are not.
+    // Running and recording are grey; the File, editing, block, label and
+    // print commands are not.
     SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
-    for (UINT id : {104, 105, 106, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 220, 221, 222, 300,
-                    301, 302, 303, 320, 321, 322, 323, 324})
+    for (UINT id : {300, 301, 302, 303})
         EXPECT_TRUE(GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) << id;
-    for (UINT id : {100, 101, 102, 103, 108, 901, 800, 801, 850, 990})
+    for (UINT id : {100, 101, 102, 103, 104, 105, 106, 108, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
+                    220, 221, 222, 320, 321, 322, 323, 324, 901, 800, 801, 850, 990})
         EXPECT_FALSE(GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) << id;
     // ... and do nothing when they arrive anyway.
     testsupport::DialogDriver driver;
-    for (UINT id : {104, 106, 200, 212, 220, 221, 300, 301, 320}) Command(id);
+    for (UINT id : {300, 301, 302, 303}) Command(id);
     EXPECT_TRUE(driver.shown().empty());
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(Doc().line_count(), 0u);
