@@ -209,6 +209,8 @@ TEST_F(Editor, AMacroOfEveryStatementKindBuiltWithKeysAndDialogsSavesAsWorkedOut
     EXPECT_EQ(driver_.PendingScripts(), 0u);
     EXPECT_EQ(driver_.UnexpectedCount(), 0u);
     EXPECT_EQ(Beeps(), 0u);
+    EXPECT_EQ(Program().edit.keypadHook, nullptr);   // removed with the last expression dialog
+    EXPECT_EQ(Program().edit.keypadUses, 0);
     EXPECT_TRUE(Shown().empty());
 
     // Save as (Shift+F2).

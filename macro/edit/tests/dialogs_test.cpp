@@ -274,6 +274,51 @@ TEST_F(Dialogs, TheBranchDialogAppliesItsEnablingRules) {
     EXPECT_EQ(LineHex(5), hex(line('>', branch('<', '!', 0))));
 }
 
+TEST_F(Dialogs, TheToolButtonsInsertAFunctionACalculationAndABranch) {
+    for (const char* caption : {"Insert function", "Store calculation result in variable", "Insert branch"})
+        driver_.ExpectClick(caption, IDCANCEL);
+    HWND bar = GetFrameState(frame_)->toolBar;
+    for (int button : {TOOL_FUNC, TOOL_CALC, TOOL_BRANCH})
+        SendMessageA(bar, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(bar, button)));
+    EXPECT_EQ(driver_.PendingScripts(), 0u);
+    ASSERT_EQ(driver_.shown().size(), 3u);
+    EXPECT_EQ(Doc().line_count(), 5u);
+}
+
+// MessageBox has two parameters, ProfileWrite four: the dialog is two row
+// pitches higher for the second, and shows as many rows as parameters.
+TEST_F(Dialogs, TheParameterDialogShowsOneRowPerParameterAndShrinks) {
+    struct Seen {
+        int height = 0, pitch = 0;
+        std::vector<bool> rows;
+    };
+    auto look = [this](const char* function, Seen* seen) {
+        Expect("Insert function", [function](DialogControl& d) {
+            d.SetText(IDC_SF_SEARCH, function);
+            d.Click(IDOK);
+        });
+        Expect("Function parameters & return value", [seen](DialogControl& d) {
+            RECT r, first, second;
+            GetWindowRect(d.hwnd(), &r);
+            GetWindowRect(d.Item(IDC_FP_PARAM1), &first);
+            GetWindowRect(d.Item(IDC_FP_PARAM1 + 1), &second);
+            seen->height = r.bottom - r.top;
+            seen->pitch = second.top - first.top;
+            for (int i = 0; i < 5; ++i)
+                seen->rows.push_back((GetWindowLongA(d.Item(IDC_FP_ARG1 + i), GWL_STYLE) & WS_VISIBLE) != 0);
+            d.Click(IDCANCEL);
+        });
+        Key('F', kCtrl);
+    };
+    Seen two, four;
+    look("MessageBox", &two);
+    look("ProfileWrite", &four);
+    EXPECT_EQ(two.rows, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(four.rows, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_GT(two.pitch, 0);
+    EXPECT_EQ(four.height - two.height, 2 * two.pitch);
+}
+
 TEST_F(Dialogs, TypeAheadAndTheRememberedFunction) {
     struct Typed {
         const char* text;
@@ -371,6 +416,43 @@ TEST_F(Dialogs, TheVariableListsFiltersAndTheLabelListsOrdersStayWithTheDocument
     EXPECT_EQ(byName, (std::vector<int16_t>{a, l1, l2, z}));
     EXPECT_EQ(again, byName);
     EXPECT_EQ(Doc().labels_sort, 0);
+}
+
+TEST_F(Dialogs, VariablesAreMadeRenamedAndDeletedInTheEditor) {
+    std::vector<std::string> listed;
+    Expect("Edit variables", [&](DialogControl& d) {
+        d.Click(IDC_VL_NEW);
+        listed = ListTexts(d.Item(IDC_VL_LIST));
+        EXPECT_EQ(Selected(d.Item(IDC_VL_LIST)), "Z");   // the new one is selected
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_VL_DELETE)));
+        d.Click(IDC_VL_EDIT);
+        d.Click(IDC_VL_DELETE);   // unreferenced: no question
+        d.SelectString(IDC_VL_LIST, "V");
+        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_VL_DELETE)));   // named by lines
+        d.Click(IDCANCEL);
+    });
+    Expect("New variable", [](DialogControl& d) {
+        d.Click(IDOK);   // blank
+        d.SetText(IDC_VE_NAME, "V");
+        d.Click(IDOK);   // taken
+        d.SetText(IDC_VE_NAME, "Z");
+        d.Click(IDOK);
+    });
+    Expect("Edit variable", [](DialogControl& d) {
+        EXPECT_EQ(d.Text(IDC_VE_NAME), "Z");
+        d.SetText(IDC_VE_NAME, "Y");
+        d.Click(IDOK);
+    });
+    Key(VK_SPACE, kCtrl);
+    EXPECT_EQ(driver_.PendingScripts(), 0u);
+    EXPECT_EQ(listed, (std::vector<std::string>{"V", "W", "Z"}));   // no system variables here
+    const std::vector<Box> shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Variable name may not be blank");
+    EXPECT_EQ(shown[1].text, "Variable name 'V' already exists");
+    EXPECT_EQ(MacVarFindByName(Doc(), "Y"), 0);   // renamed, then deleted
+    EXPECT_EQ(Doc().variables.size(), 2u);
+    EXPECT_TRUE(Doc().modified);   // the file keeps its variables
 }
 
 TEST_F(Dialogs, ACommentTakesAtMost255Characters) {
