@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmacro] (the contact program when none
-# is named; the macro manager opens the sample macro). Without a display it
-# runs under Xvfb (display SUITE_XVFB_DISPLAY, default :77) and leaves a
-# screenshot in build/run/screenshot.png.
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro] (the contact program when
+# none is named; the macro manager opens the sample macro). Without a display it
+# runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
+# 77) and leaves a screenshot in build/run/screenshot.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
 case ${1:-zcontact} in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
+  zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
-  *) echo "usage: $0 [zcontact|zmacro]" >&2; exit 2 ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -36,7 +37,11 @@ prefix=$build/wine-run
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=${SUITE_XVFB_DISPLAY:-:77}
+  # The first display number from SUITE_DISPLAY_NUMBER (77) on that no X
+  # server holds.
+  n=${SUITE_DISPLAY_NUMBER:-77}
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1

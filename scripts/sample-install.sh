@@ -10,11 +10,13 @@
 #   <install>/local     this workstation's data
 # With a Wine prefix it writes the sample contact database
 # shared/DATA/SAMPLE.CVN with MKSAMPLE.EXE and names it in the profile as
-# the contact program's default database, the sample calendar
-# shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
-# manager's default diary, and the sample macro shared/MACROS/SAMPLE.MAC
+# the contact program's default database and, as a returning user's
+# workspace would, as its first card at the first record, the sample
+# calendar shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
+# manager's default diary, the sample macro shared/MACROS/SAMPLE.MAC
 # (MKSAMPLE.EXE --macro), whose folder the profile names as the macro
-# manager's folder of macro files.
+# manager's folder of macro files, and a few notes between the desktop's
+# user and a second user, ROBIN (MKMAIL.EXE).
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
@@ -47,8 +49,12 @@ shopt -u nullglob nocaseglob
 # The profile file names the folders relative to itself, so the
 # installation can move as a whole.
 ini=$program/CORVANE.INI
+# The contact program's frame starts at the screen's top-left corner, 1280
+# by 900 (Wine draws a maximised frame at its first size when no window
+# manager runs, as under Xvfb).
 if [ ! -f "$ini" ]; then
   printf '[Installation]\r\nSharedData=..\\shared\r\nLocalData=..\\local\r\n' >"$ini"
+  printf '[Contact Manager]\r\niIsZoomed=0\r\niXpos=0\r\niYpos=0\r\niWidth=1280\r\niHeight=900\r\n' >>"$ini"
 fi
 
 # Sample database, written once; the profile names it as the default.
@@ -60,6 +66,11 @@ if [ ! -f "$sample.CVN" ]; then
 elif ! grep -q '^sDefaultDatabase=' "$ini"; then
   step=--name-default
 fi
+workspace=
+if ! grep -q '^sCard1=' "$ini"; then
+  workspace=--workspace
+  [ -n "$step" ] || step=--name-default
+fi
 if [ -n "$step" ]; then
   if [ -z "$prefix" ]; then
     echo "sample-install: no Wine prefix given, so no sample database" >&2
@@ -67,7 +78,7 @@ if [ -n "$step" ]; then
     echo "sample-install: $bin/MKSAMPLE.EXE is not built, so no sample database" >&2
   else
     CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
-      $step "$(winpath "$sample")" </dev/null \
+      $step $workspace "$(winpath "$sample")" </dev/null \
       || { echo "sample-install: the sample database was not written" >&2; exit 1; }
   fi
 fi
@@ -87,6 +98,20 @@ if [ ! -f "$macro" ] && [ -n "$prefix" ] && [ -f "$bin/MKSAMPLE.EXE" ]; then
   CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
     --macro "$(winpath "$macro")" </dev/null \
     || { echo "sample-install: the sample macro was not written" >&2; exit 1; }
+fi
+
+# The mail program's frame, with its Inbox above its Outbox.
+if ! grep -q '^\[Mail Manager\]' "$ini"; then
+  printf '[Mail Manager]\r\niMailXpos=20\r\niMailYpos=20\r\niMailWidth=1000\r\niMailHeight=720\r\n' >>"$ini"
+  printf 'iInboxXpos=0\r\niInboxYpos=0\r\niInboxWidth=990\r\niInboxHeight=310\r\n' >>"$ini"
+  printf 'iOutboxXpos=0\r\niOutboxYpos=315\r\niOutboxWidth=990\r\niOutboxHeight=310\r\n' >>"$ini"
+fi
+
+# Sample mail, written once.
+mark=$shared/POSTOFF/SAMPLE.MRK
+if [ ! -f "$mark" ] && [ -n "$prefix" ] && [ -f "$bin/MKMAIL.EXE" ]; then
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKMAIL.EXE" </dev/null \
+    && touch "$mark" || echo "sample-install: the sample mail was not written" >&2
 fi
 
 echo "sample installation: $install"

@@ -4,12 +4,21 @@
 #include <cstring>
 
 #include "common/suitemsg.h"
+#include "contact/automation/service.h"
+#include "contact/card/card.h"
+#include "contact/card/cardlist.h"
+#include "contact/card/dbopen.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/program.h"
+#include "contact/card/registry.h"
 #include "contact/card/resource.h"
+#include "contact/card/settings.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
+#include "contact/card/logic/geometry.h"
+#include "contact/records/records.h"
 #include "platform/cvnmacro.h"
+#include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 
@@ -28,9 +37,18 @@ bool HasSpecialCard(HWND mdiClient) {
     return false;
 }
 
+HWND ActiveCard(HWND frame) {
+    HWND child = FrameGetActiveChild(frame);
+    return CardIsCardWindow(child) ? child : nullptr;
+}
+
 void RunFrameCommand(HWND frame, UINT id) {
     switch (id) {
     case CMD_ABOUT: FrameAbout(frame); break;
+    case CMD_CARD_OPEN: DbOpenSelected(frame, nullptr, true); break;
+    case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
+    case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
+    case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;
     case CMD_LAUNCH_WP: FrameLaunchMenuItem(kProgramWordProcessor); break;
     case CMD_LAUNCH_TIME: FrameLaunchMenuItem(kProgramTimeManager); break;
@@ -51,6 +69,32 @@ void RunFrameCommand(HWND frame, UINT id) {
     }
 }
 
+// The card commands run on the active card; each handler tests the card.
+void RunCardCommand(HWND frame, UINT id) {
+    HWND card = ActiveCard(frame);
+    switch (id) {
+    case CMD_CARD_CLOSE: CardClose(card); break;
+    case CMD_CARD_CLOSEALL: CardCloseAll(frame); break;
+    case CMD_SIDE_NEXT: CardShowNextSide(card); break;
+    case CMD_SIDE1: CardShowSide(card, 0); break;
+    case CMD_SIDE2: CardShowSide(card, 1); break;
+    case CMD_SIDE3: CardShowSide(card, 2); break;
+    case CMD_SIDE4: CardShowSide(card, 3); break;
+    case CMD_NEXT_RECORD:
+        if (!SearchGotoNext(frame, card)) CVNREFUSEDKEY();
+        break;
+    case CMD_PREV_RECORD:
+        if (!SearchGotoPrevious(frame, card)) CVNREFUSEDKEY();
+        break;
+    case CMD_NEXT_CONTACT: ContactSelectNext(frame, card); break;
+    case CMD_PREV_CONTACT: ContactSelectPrevious(frame, card); break;
+    case CMD_APPOINTMENT: CardViewAppointment(frame, card); break;
+    case CMD_TOGGLE_CONTACTS: CardToggleContactPane(card); break;
+    case CMD_TOGGLE_KEYWORDS: CardToggleKeywordPane(card); break;
+    default: break;  // not carried out by this build (greyed)
+    }
+}
+
 // WM_COMMAND: the frame's table, the user launch items, then the card table.
 LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(wParam);
@@ -61,8 +105,10 @@ LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
     } else if (id >= CMD_LAUNCH_USER_FIRST && id <= CMD_LAUNCH_USER_LAST) {
         FrameLaunchUserItem(static_cast<int>(id - CMD_LAUNCH_USER_FIRST));
     }
-    // The card commands work on a card; cards are not part of this build.
-    if (IsCardCommand(static_cast<uint16_t>(id))) return 0;
+    if (IsCardCommand(static_cast<uint16_t>(id))) {
+        if (FrameCommandEnabled(frame, id)) RunCardCommand(frame, id);
+        return 0;
+    }
     return DefFrameProcA(frame, s ? s->mdiClient : nullptr, WM_COMMAND, wParam, lParam);
 }
 
@@ -116,7 +162,10 @@ void FrameShutDown(HWND frame) {
     s->shutDown = true;
     ContactProgram& p = Program();
     if (p.world) {
+        SettingsWriteView(frame);
+        SettingsWriteDocking(frame);
         FrameWritePlacement(frame);
+        FrameWriteCards(frame);
         FrameWriteMacroToolbars(frame);
     }
     FrameDestroyMacroToolbars(frame);
@@ -147,15 +196,28 @@ void FrameShutDown(HWND frame) {
 void FrameLayout(HWND frame, int width, int height) {
     FrameState* s = GetFrameState(frame);
     if (!s) return;
-    int t = s->shownToolbar ? CVNMACRO_TOOLBAR_HEIGHT : 0;
-    int st = s->statusBar ? s->statusHeight : 0;
-    int l = s->launchBar ? FrameLaunchBarWidth() : 0;
-    if (s->shownToolbar) MoveWindow(s->shownToolbar, 0, 0, width, t, TRUE);
-    if (s->launchBar) MoveWindow(s->launchBar, 0, height - st, l, st, TRUE);
-    if (s->statusBar) MoveWindow(s->statusBar, l, height - st, width - l, st, TRUE);
-    if (s->mdiClient) MoveWindow(s->mdiClient, 0, t, width, height - st - t > 0 ? height - st - t : 0, TRUE);
-    for (HWND bar : s->toolbars)
-        if (bar && bar != s->shownToolbar) MoveWindow(bar, 0, 0, width, t ? t : CVNMACRO_TOOLBAR_HEIGHT, FALSE);
+    const ContactSettings& set = Program().settings;
+    FrameBars bars;
+    bars.width = width;
+    bars.height = height;
+    bars.toolbar = s->shownToolbar && set.toolBar ? CVNMACRO_TOOLBAR_HEIGHT : 0;
+    bars.status = s->statusBar && set.statusBar ? s->statusHeight : 0;
+    bars.tabs = s->tabStrip && set.cardList ? CardListHeight() : 0;
+    bars.launch = s->launchBar ? FrameLaunchBarWidth() : 0;
+    bars.panel = s->statusPanel ? StatusPanelHeight(set.statusPanel, CardUnitsNow().my) : 0;
+    const FrameRects r = FrameLayoutRects(bars);
+    auto place = [](HWND w, const CardRect& at, BOOL repaint) {
+        if (w) MoveWindow(w, at.left, at.top, at.Width(), at.Height(), repaint);
+    };
+    place(s->shownToolbar, r.toolbar, TRUE);
+    place(s->launchBar, r.launch, TRUE);
+    place(s->statusBar, r.status, TRUE);
+    place(s->tabStrip, r.tabs, TRUE);
+    place(s->statusPanel, r.panel, TRUE);
+    place(s->mdiClient, r.client, TRUE);
+    CardRect bar = {0, 0, width, CVNMACRO_TOOLBAR_HEIGHT};
+    for (HWND t : s->toolbars)
+        if (t != s->shownToolbar) place(t, bar, FALSE);
 }
 
 extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -206,6 +268,15 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
         return 0;
     case kFrameShowHelp:
         FrameShowHelp();
+        return 0;
+    case kFrameRunExecute:
+        DdeOnRunExecute(frame);
+        return 0;
+    case kFrameDdePoke:
+        DdeOnCommandPoke(frame, wParam);
+        return 0;
+    case kFrameDdeClientLeft:
+        DdeOnClientLeft(frame);
         return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build

@@ -20,7 +20,7 @@ struct FrameState {
     HWND mdiClient = nullptr;
     HWND shownToolbar = nullptr;  // one of toolbars[]
     HWND launchBar = nullptr;
-    HWND tabStrip = nullptr;      // database tab strip (not in this build)
+    HWND tabStrip = nullptr;      // database tab strip
     HWND statusBar = nullptr;
     HWND statusPanel = nullptr;   // status panel (not in this build)
     HWND progress = nullptr;      // progress window of the frame
@@ -35,6 +35,7 @@ struct FrameState {
     int statusHeight = 0;         // what the status bar reported
     bool menuHelpPushed = false;  // a menu item's help context is on the stack
     bool shutDown = false;        // FrameShutDown ran
+    HWND enumCursor = nullptr;    // the card enumeration's place
 };
 
 constexpr uint16_t kFrameStarted = 0x0001;

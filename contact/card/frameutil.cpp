@@ -2,8 +2,10 @@
 #include "contact/card/frameutil.h"
 
 #include "common/textload.h"
+#include "contact/card/card.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
+#include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "controls/cvnctl.h"
 #include "platform/cvndlg.h"
@@ -24,12 +26,15 @@ HWND StoredProgress(HWND owner) {
         FrameState* s = GetFrameState(owner);
         return s ? s->progress : nullptr;
     }
+    if (CardIsCardWindow(owner)) return reinterpret_cast<HWND>(CardWord(owner, kSlotProgress));
     return owner ? static_cast<HWND>(GetPropA(owner, kProgressProp)) : nullptr;
 }
 
 void StoreProgress(HWND owner, HWND window) {
     if (IsFrame(owner)) {
         if (FrameState* s = GetFrameState(owner)) s->progress = window;
+    } else if (CardIsCardWindow(owner)) {
+        SetCardWord(owner, kSlotProgress, reinterpret_cast<LONG_PTR>(window));
     } else if (owner) {
         if (window) SetPropA(owner, kProgressProp, window);
         else RemovePropA(owner, kProgressProp);

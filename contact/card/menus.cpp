@@ -2,8 +2,10 @@
 // the active MDI child.
 #include <windows.h>
 
+#include "contact/card/card.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
+#include "contact/card/registry.h"
 #include "contact/card/resource.h"
 
 namespace contact {
@@ -17,8 +19,13 @@ constexpr int kCardViewPopupLast = 5;
 CardViewContext ContextOf(HWND frame) {
     CardViewContext c;
     c.rights = Program().rights;
-    // Cards are not part of this build: no child is a card.
-    c.card = false;
+    HWND child = FrameGetActiveChild(frame);
+    c.card = CardIsCardWindow(child);
+    if (!c.card) return c;
+    c.record = CardHasRecord(child);
+    c.writable = CardGetDatabase(child) && !CardWord(child, kSlotReadOnly);
+    c.restricted = CardWord(child, kSlotRestricted) != 0;
+    c.level = static_cast<int>(CardWord(child, kSlotLevel));
     return c;
 }
 

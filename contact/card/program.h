@@ -5,14 +5,19 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "contact/card/logic/colours.h"
 #include "contact/card/logic/menurules.h"
+#include "contact/card/settings.h"
 #include "platform/cvndde.h"
+#include "platform/cvnfile.h"
 #include "platform/cvnlink.h"
 
 namespace contact {
+
+struct DdeServiceState;
 
 // Window classes of the contact program.
 constexpr char kFrameClass[] = "CvnCardFrame";
@@ -35,6 +40,7 @@ struct ContactProgram {
     HACCEL accel = nullptr;          // the table the message loop translates with
     HACCEL accels[4] = {};           // by MenuSet
     RightsWords rights = {};         // the signed-in user's rights
+    std::string userKeyword;         // " #NAME#": the user's tag keyword
     bool ctl3d = false;
 
     HFONT fonts[kFontCount] = {};
@@ -57,10 +63,22 @@ struct ContactProgram {
     bool showingHelp = false;
     CVNLINKSTORE linkStore = 0;
     CVNDDESERVICE ddeClient = 0;     // client-only DDE instance for the time manager's views
+    DdeServiceState* dde = nullptr;  // the DDE service ZCONTACT
 
     bool playing = false;            // a macro plays
     bool recording = false;          // a macro records
-    bool macroFieldEdit = false;     // a macro changed a field of the active card
+    HWND macroEditCard = nullptr;    // a macro set a field of this card, not yet stored
+
+    ContactSettings settings;
+    TEXTMETRICA systemMetrics = {};  // the system font, for the card's units
+    int cardsCreated = 0;            // cards made since start-up
+    UINT_PTR holdTimer = 0;          // the field click-and-hold timer
+    bool fieldButtonPressed = false; // the pressed field button is drawn pressed
+    HWND fieldTip = nullptr;         // the tip window of a held field
+
+    // The database file type of the file dialogs and its use count.
+    FileTypeHandlers dbType = {};
+    int dbTypeUses = 0;
 
     // Libraries this program loaded itself at run time (suite message code 4
     // frees only these, and never one its windows still use).

@@ -10,13 +10,54 @@
 #define IDS_CLASS_NOT_REGISTERED 201
 #define IDS_WINDOW_NOT_CREATED 202
 #define IDS_LIBRARY_NOT_LOADED 203
-#define IDS_NO_DDE 204
-#define IDS_NO_GLOBAL_MESSAGE 205
-#define IDS_NO_ZTIME 206
+#define IDS_NO_DDE 163
+#define IDS_NO_GLOBAL_MESSAGE 216
+#define IDS_NO_ZTIME 214
 #define IDS_NO_DIALOG 213
 #define IDS_CLASS_FRAME 210        // "Card frame"
 #define IDS_CLASS_MDI 211          // "Card MDI"
 #define IDS_WINDOW_STATUS 212      // "Card status"
+#define IDS_CLASS_CARDLIST 215     // "Card list"
+#define IDS_CLASS_CARD 217         // "Card"
+
+// Texts of the cards.
+#define IDS_CONTACTS 102
+#define IDS_KEYWORDS 103
+#define IDS_OK 115
+#define IDS_CANCEL 116
+#define IDS_MESSAGE 119
+#define IDS_NONE 124
+#define IDS_HISTORY 126
+#define IDS_DETAILS 128
+#define IDS_NO_MEMORY 168
+#define IDS_NO_CARD_WINDOW 169
+#define IDS_HINT_TAG 182
+#define IDS_HINT_USERTAG 183
+#define IDS_HINT_APPOINTMENT 186
+#define IDS_HINT_FIELD 191
+#define IDS_HINT_SEARCH 192
+#define IDS_HINT_CLIENT 195
+#define IDS_HINT_PREVIOUS 196
+#define IDS_HINT_NEXT 197
+#define IDS_HINT_LIST 198
+#define IDS_HINT_CARDLIST 199
+#define IDS_HINT_ACTION 200
+#define IDS_HINT_MENU 205
+#define IDS_HINT_CALENDAR 206
+#define IDS_HINT_DETAILS 207
+#define IDS_HINT_HISTORY 208
+#define IDS_HINT_VIEW 209
+#define IDS_IN_USE 250
+#define IDS_IN_USE_BY 251
+#define IDS_SIDE_FIRST 350           // "Main", "Postal", "Contact", "Extended"
+#define IDS_SELECT_DATABASE 6002
+#define IDS_SELECT_TO_OPEN 6003
+#define IDS_CANNOT_OPEN 6008
+#define IDS_PASSWORD_CAPTION 6009
+#define IDS_PASSWORD_PROMPT 6010
+#define IDS_PASSWORD_WRONG 6011
+#define IDS_VERSION_ONE 6016
+#define IDS_EDIT_FIELD 6140
 #define IDS_MACRO_RECORD 1996      // "&Record\tShift+F4"
 #define IDS_MACRO_STOPRECORD 1997  // "&Stop recording\tShift+F4"
 
@@ -139,5 +180,12 @@
 // Control ids of the frame's children.
 #define ID_MACRO_TOOLBAR 111
 #define ID_STATUSBAR 118
+#define ID_CARDLIST 119
 #define ID_LAUNCHBAR 120
+
+// The database information dialog DBINFO.
+#define IDC_INFO_DESCRIPTION 152
+#define IDC_INFO_TOTAL 158
+#define IDC_INFO_NAME 167
+#define IDC_INFO_FIRST_ROW 1400
 #define ID_FIRST_MDI_CHILD 9000

@@ -1,5 +1,6 @@
 // Start-up, message loop and the last steps of the contact program.
 #include <windows.h>
+#include <windowsx.h>
 
 #include <cstdio>
 #include <cstring>
@@ -7,10 +8,16 @@
 #include "common/storekey.h"
 #include "common/suitemsg.h"
 #include "common/textload.h"
+#include "contact/automation/service.h"
+#include "contact/card/card.h"
+#include "contact/card/cardlist.h"
 #include "contact/card/frame.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/program.h"
+#include "contact/card/registry.h"
 #include "contact/card/resource.h"
+#include "contact/card/services.h"
+#include "contact/card/settings.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "controls/cvnctl.h"
@@ -236,9 +243,16 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
         ShowWindowNotCreated(IDS_WINDOW_STATUS);
         return false;
     }
+    s->tabStrip = CardListCreate(frame);
+    if (!s->tabStrip) {
+        ShowWindowNotCreated(IDS_CLASS_CARDLIST);
+        return false;
+    }
 
     SetMenu(frame, s->bars[kSetCardView]);
     s->flags |= kFrameStarted;
+    SettingsReadView(frame);
+    SettingsReadDocking(frame);
 
     if (!CREATEWORLD(frame, commandLine ? commandLine : "", 1)) return false;
     p.world = true;
@@ -246,15 +260,22 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     p.rights = {};
     if (USER_RIGHTS(CURRENT_USER(), &rights))
         for (int i = 0; i < CVNWORLD_RIGHTS_WORDS; ++i) p.rights[i] = rights.words[i];
+    p.userKeyword = FrameFormatUserName();
 
     FrameUpdateMenus(frame);
 
-    ShowWindow(s->statusBar, SW_SHOWNA);
+    ShowWindow(s->statusBar, p.settings.statusBar ? SW_SHOWNA : SW_HIDE);
     ShowWindow(s->launchBar, SW_SHOWNA);
+    ShowWindow(s->tabStrip, p.settings.cardList ? SW_SHOWNA : SW_HIDE);
     ShowWindow(s->mdiClient, SW_SHOWNA);
     FrameShowAtSavedPlace(frame, show);
+    // The bars stand now: lay them out for the size the frame got.
+    RECT area;
+    GetClientRect(frame, &area);
+    FrameLayout(frame, area.right, area.bottom);
     UpdateWindow(frame);
 
+    if (!DdeServerStart(frame)) _OOPS(TextLoad(IDS_NO_DDE));
     if (!FrameRegisterMessages(frame)) _OOPS(TextLoad(IDS_NO_GLOBAL_MESSAGE));
 
     FrameOpenLinkStore();
@@ -262,6 +283,15 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     BuildOemTables();
     FrameAnnounceStart(frame);
     FrameReadMacroToolbars(frame);
+
+    // The cards of the last session; without one the database selection
+    // comes up once the frame runs.
+    if (FrameReopenCards(frame) == 0) PostMessageA(frame, WM_COMMAND, CMD_CARD_OPEN, 0);
+    if (HWND card = FrameGetActiveChild(frame); CardIsCardWindow(card)) {
+        DdeAdviseFieldChange(card, -1);
+        DdeAdviseFieldNames(card, -1);
+        DdeAdviseDatabase(card);
+    }
 
     FrameUpdateMenus(frame);
     GETDATECHARS(p.dateChars);
@@ -277,8 +307,23 @@ ContactProgram& Program() {
 }
 
 extern "C" LRESULT CALLBACK CARDMDIWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // Mouse input of the client goes to the system MDI client (cards, which
-    // take it first, are not part of this build).
+    // Mouse input of the client (a card's hold and drag capture it) goes to
+    // the card code first.
+    switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+        HWND active = reinterpret_cast<HWND>(CallWindowProcA(g_systemMdiProc, hwnd, WM_MDIGETACTIVE, 0, 0));
+        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (msg == WM_MOUSEMOVE) CardClientMouseMove(hwnd, active, wParam, pt);
+        else if (msg == WM_LBUTTONUP) CardClientLeftUp(hwnd, active, wParam, pt);
+        else if (msg == WM_RBUTTONUP) CardClientRightUp(hwnd, active, wParam, pt);
+        else CardClientDoubleClick(hwnd, active, wParam, pt);
+        break;
+    }
+    default: break;
+    }
     return CallWindowProcA(g_systemMdiProc, hwnd, msg, wParam, lParam);
 }
 
@@ -307,6 +352,35 @@ bool RegisterContactClasses(HINSTANCE instance) {
     if (!RegisterClassA(&mdi)) {
         _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), TextLoad(IDS_CLASS_MDI));
         return false;
+    }
+    WNDCLASSA list = {};
+    list.lpfnWndProc = CARDLISTWNDPROC;
+    list.cbWndExtra = sizeof(LONG_PTR);
+    list.hInstance = instance;
+    list.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    list.lpszClassName = kCardListClass;
+    if (!RegisterClassA(&list)) {
+        _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), TextLoad(IDS_CLASS_CARDLIST));
+        return false;
+    }
+    const struct {
+        const char* name;
+        const char* icon;
+        bool arrow;
+    } cards[] = {{kCardClass, "Card", false}, {kSpecialCardClass, "CardSpec", true}};
+    for (const auto& c : cards) {
+        WNDCLASSA card = {};
+        card.style = CS_DBLCLKS;
+        card.lpfnWndProc = CARDWNDPROC;
+        card.cbWndExtra = kCardExtraBytes;
+        card.hInstance = instance;
+        card.hIcon = LoadIconA(instance, c.icon);
+        card.hCursor = c.arrow ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
+        card.lpszClassName = c.name;
+        if (!RegisterClassA(&card)) {
+            _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), TextLoad(IDS_CLASS_CARD));
+            return false;
+        }
     }
     return true;
 }
@@ -370,8 +444,11 @@ void FrameExitInstance(HINSTANCE instance) {
     ContactProgram& p = Program();
     p.ready = false;
     p.frame = nullptr;
-    p.playing = p.recording = p.macroFieldEdit = false;
+    p.playing = p.recording = false;
+    p.macroEditCard = nullptr;
+    p.userKeyword.clear();
     FrameCloseLinkStore();
+    DdeServerStop();
     FrameEndDdeClient();
     FrameDestroyHelp();
     for (ContactProgram::Loaded& l : p.loaded) FreeLibrary(l.module);
@@ -398,6 +475,7 @@ void FrameExitInstance(HINSTANCE instance) {
         a = nullptr;
     }
     p.accel = nullptr;
+    DdeFreeServiceBlocks();
     if (p.ctl3d) Ctl3dUnregister(instance);
     p.ctl3d = false;
 }

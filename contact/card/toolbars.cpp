@@ -7,6 +7,7 @@
 
 #include "common/programs.h"
 #include "common/textload.h"
+#include "contact/card/cardmacros.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
@@ -69,26 +70,29 @@ void EnableMacroItem(HWND frame, int position, bool enable) {
     EnableMenuItem(s->macroPopup, position, MF_BYPOSITION | (allowed ? MF_ENABLED : MF_GRAYED));
 }
 
-int SendTimeCommand(HWND frame, const char* command) {
-    LaunchTimeManager(frame);
+}  // namespace
+
+int TimeExecute(HWND frame, const char* command, bool launchFirst) {
+    if (launchFirst) LaunchTimeManager(frame);
     ContactProgram& p = Program();
     if (!p.ddeClient) p.ddeClient = DDEREGISTERSERVICE(p.instance, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
     CVNDDECONV conv = p.ddeClient ? DDECONNECT(p.ddeClient, 1, "ZTIME", "COMMAND", 0) : 0;
+    if (!conv && !launchFirst) {
+        LaunchTimeManager(frame);
+        conv = p.ddeClient ? DDECONNECT(p.ddeClient, 1, "ZTIME", "COMMAND", 0) : 0;
+    }
     if (!conv) {
         _OOPS("%s", TextLoad(IDS_NO_ZTIME));
         return 0;
     }
-    char text[32];
-    lstrcpynA(text, command, sizeof text);
-    DDETRANSACTION(conv, CVNDDE_EXECUTE, nullptr, CF_TEXT, text, static_cast<DWORD>(std::strlen(text) + 1));
+    std::vector<char> text(command, command + std::strlen(command) + 1);
+    DDETRANSACTION(conv, CVNDDE_EXECUTE, nullptr, CF_TEXT, text.data(), static_cast<DWORD>(text.size()));
     DDEDISCONNECT(conv);
     return 1;
 }
 
-}  // namespace
-
-int TimeShowToday(HWND frame) { return SendTimeCommand(frame, "[ViewToday]"); }
-int TimeShowTaskList(HWND frame) { return SendTimeCommand(frame, "[ViewTaskList]"); }
+int TimeShowToday(HWND frame) { return TimeExecute(frame, "[ViewToday]", true); }
+int TimeShowTaskList(HWND frame) { return TimeExecute(frame, "[ViewTaskList]", true); }
 
 void FrameEndDdeClient() {
     ContactProgram& p = Program();
@@ -199,9 +203,8 @@ void FrameMacroRecordStarted(HWND frame) {
 
 void FrameMacroStopped(HWND frame) {
     ContactProgram& p = Program();
-    // A field changed by the macro is accepted by the card editor; cards
-    // are not part of this build, so there is none to accept.
-    p.macroFieldEdit = false;
+    // A field value the macro set is stored at the end of its run.
+    MacroFinishPendingEdit();
     EnableWindow(frame, TRUE);
     if (GetActiveWindow() == frame) {
         SetFocus(nullptr);

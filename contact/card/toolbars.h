@@ -50,6 +50,9 @@ BOOL FrameLaunchUserItem(int index);
 // 1 once the execute string was sent, 0 when the conversation failed.
 int TimeShowToday(HWND frame);
 int TimeShowTaskList(HWND frame);
+// An execute string to the time manager, started first (launchFirst) or
+// only when it does not answer; 0 after the error box.
+int TimeExecute(HWND frame, const char* command, bool launchFirst);
 // Ends the DDE client instance these use (at exit).
 void FrameEndDdeClient();
 

@@ -1,7 +1,7 @@
 // MKSAMPLE: writes the sample contact database of an installation.
 //
-//   MKSAMPLE [--default] <database path>    create the sample database
-//   MKSAMPLE --name-default <database path> only name an existing one
+//   MKSAMPLE [--default] [--workspace] <database path>  create the sample database
+//   MKSAMPLE --name-default [--workspace] <database path> only name an existing one
 //   MKSAMPLE --calendar <calendar path>     the sample calendar (calendar.h)
 //   MKSAMPLE --macro <macro path>           the sample macro (samplemacro.h)
 //
@@ -11,7 +11,10 @@
 // database ("Contact Manager", sDefaultDatabase, the full path of its set
 // file) and, when the profile names no database folder yet, its folder as
 // sDatabasePath. The database is written with the installation's store key
-// (sStoreKey), as the contact program opens it.
+// (sStoreKey), as the contact program opens it. --workspace also names the
+// database in the contact program's workspace (sCard1) at its first record
+// in company-name order with that record's primary contact, as a returning
+// user's profile would.
 // Exit code: 0 done, 1 refused or failed, 2 usage.
 #include <windows.h>
 
@@ -20,6 +23,8 @@
 #include <string>
 
 #include "common/storekey.h"
+#include "contact/card/logic/workspace.h"
+#include "contact/records/logic/searchnav.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -33,8 +38,8 @@ constexpr char kSection[] = "Contact Manager";
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: MKSAMPLE [--default] <database path>\n"
-                 "       MKSAMPLE --name-default <database path>\n"
+                 "usage: MKSAMPLE [--default] [--workspace] <database path>\n"
+                 "       MKSAMPLE --name-default [--workspace] <database path>\n"
                  "       MKSAMPLE --calendar <calendar path>\n"
                  "       MKSAMPLE --macro <macro path>\n");
     return 2;
@@ -93,6 +98,27 @@ int NameDefault(const std::string& set) {
     return 0;
 }
 
+// The first record of the company-name index and its primary contact, in
+// the workspace's first card entry.
+int NameInWorkspace(const std::string& base, const std::string& set) {
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return Fail("cannot open " + set);
+    uint32_t record = 0, contact = 0;
+    contact::FirstCompanyRecord(db, &record, &contact);
+    CLOSE_DB(db);
+    if (!record) return Fail("no record in " + set);
+    contact::CardEntry e;
+    e.file = set;
+    e.record = static_cast<int32_t>(record);
+    e.contact = static_cast<int32_t>(contact);
+    e.panes = 15;
+    e.active = 1;
+    if (!WRITECVNPROFILESTRING(kSection, contact::CardEntryKey(1).c_str(), contact::FormatCardEntry(e).c_str()))
+        return Fail("cannot write the workspace into the profile");
+    std::printf("workspace: %s\n", set.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,12 +128,13 @@ int main(int argc, char** argv) {
 #ifdef MKSAMPLE_MACRO
     if (argc == 3 && std::strcmp(argv[1], "--macro") == 0) return mksample::MacroMain(argv[2]);
 #endif
-    bool name_default = false, only_name = false;
+    bool name_default = false, only_name = false, workspace = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--default") name_default = true;
         else if (a == "--name-default") only_name = true;
+        else if (a == "--workspace") workspace = true;
         else if (!a.empty() && a[0] == '-') return Usage();
         else if (!path) path = argv[i];
         else return Usage();
@@ -127,7 +154,8 @@ int main(int argc, char** argv) {
 
     if (only_name) {
         if (!DB_EXISTS(base.c_str())) return Fail("no database at " + set);
-        return NameDefault(set);
+        int r = NameDefault(set);
+        return r || !workspace ? r : NameInWorkspace(base, set);
     }
 
     mksample::Options options;
@@ -137,5 +165,6 @@ int main(int argc, char** argv) {
     mksample::Outcome outcome = mksample::WriteSample(base, options, &message);
     if (outcome != mksample::Outcome::kWritten) return Fail(message);
     std::printf("%s\n", message.c_str());
-    return name_default ? NameDefault(set) : 0;
+    int r = name_default ? NameDefault(set) : 0;
+    return r || !workspace ? r : NameInWorkspace(base, set);
 }

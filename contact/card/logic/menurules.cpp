@@ -150,6 +150,11 @@ constexpr uint16_t kBuilt[] = {
     CMD_LAUNCH_CALC,  CMD_LAUNCH_DIALER, CMD_LAUNCH_MAIL,  CMD_MACRO_MANAGER, CMD_MACRO_RECORD,
     CMD_MACRO_PLAY,   CMD_MACRO_EDITBAR, CMD_MACRO_LOADBAR, CMD_MACRO_STOP,   CMD_HELP_CONTENTS,
     CMD_HELP_SEARCH,  CMD_HELP_HELP,
+    // Cards.
+    CMD_CARD_OPEN,    CMD_CARD_CLOSE,   CMD_CARD_CLOSEALL, CMD_CARD_CASCADE,  CMD_CARD_ARRANGE,
+    CMD_FILE_OPEN,    CMD_SIDE_NEXT,    CMD_SIDE1,         CMD_SIDE2,         CMD_SIDE3,
+    CMD_SIDE4,        CMD_NEXT_RECORD,  CMD_PREV_RECORD,   CMD_NEXT_CONTACT,  CMD_PREV_CONTACT,
+    CMD_APPOINTMENT,  CMD_TOGGLE_CONTACTS, CMD_TOGGLE_KEYWORDS,
 };
 
 constexpr uint16_t kFrameCommands[] = {
@@ -168,6 +173,18 @@ bool Contains(const uint16_t (&list)[N], uint16_t v) {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
 }
 
+bool RightsMet(const Rule& r, const RightsWords& rights) {
+    for (const Right& right : r.rights)
+        if (right.word >= 0 && !HasRight(rights, right.word, right.bit)) return false;
+    return true;
+}
+
+const Rule* RuleOf(uint16_t command) {
+    for (const Rule& r : kCardViewRules)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
 }  // namespace
 
 MenuSet MenuSetOfKind(int kind) {
@@ -178,14 +195,13 @@ MenuSet MenuSetOfKind(int kind) {
 }
 
 bool CardViewAllows(uint16_t command, const CardViewContext& context) {
-    for (const Rule& r : kCardViewRules) {
-        if (r.command != command) continue;
-        if (!Meets(r.need, context)) return false;
-        for (const Right& right : r.rights)
-            if (right.word >= 0 && !HasRight(context.rights, right.word, right.bit)) return false;
-        return true;
-    }
-    return true;
+    const Rule* r = RuleOf(command);
+    return !r || (Meets(r->need, context) && RightsMet(*r, context.rights));
+}
+
+bool CardViewRightsAllow(uint16_t command, const RightsWords& rights) {
+    const Rule* r = RuleOf(command);
+    return !r || RightsMet(*r, rights);
 }
 
 bool MacroRightsAllow(uint16_t command, const RightsWords& rights) {

@@ -83,6 +83,9 @@ protected:
     void Start(const RightsWords& rights) {
         inst_.AddUser("ANNA", "Anna Berg", rights);
         inst_.SignInAs("ANNA");
+        // Without cards of a last session the database selection comes up
+        // once the frame runs; it is cancelled here.
+        testsupport::DialogDriver startup;
         frame_ = FrameInitInstance(GetModuleHandleA(nullptr), SW_SHOWNORMAL, "");
         ASSERT_NE(frame_, nullptr) << (g_boxes.empty() ? "" : g_boxes.back());
         testsupport::PumpMessages();
@@ -130,16 +133,24 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
     EXPECT_EQ(shown, 1);
 
     // The status bar sits at the bottom, the tool bar at the top, the MDI
-    // client between them.
-    RECT client, sb, mdi;
+    // client between them, and the database tab strip under the client,
+    // as high as font C and 4 pixels.
+    RECT client, sb, mdi, tabs;
     GetClientRect(frame_, &client);
     GetWindowRect(status, &sb);
     GetWindowRect(s->mdiClient, &mdi);
+    ASSERT_NE(s->tabStrip, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(s->tabStrip), 119);
+    EXPECT_TRUE(IsWindowVisible(s->tabStrip));
+    GetWindowRect(s->tabStrip, &tabs);
     MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&sb), 2);
     MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&mdi), 2);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&tabs), 2);
     EXPECT_EQ(sb.bottom, client.bottom);
     EXPECT_EQ(mdi.top, CVNMACRO_TOOLBAR_HEIGHT);
-    EXPECT_EQ(mdi.bottom, sb.top);
+    EXPECT_EQ(mdi.bottom, tabs.top);
+    EXPECT_EQ(tabs.bottom, sb.top);
+    EXPECT_EQ(tabs.bottom - tabs.top, Program().metrics[kFontC].tmHeight + 4);
 
     // The launch pop-up: the programs, a separator before the clock.
     HMENU other = GetSubMenu(bar, 6);
@@ -152,7 +163,7 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
 TEST_F(Frame, CommandsOfPartsNotBuiltAreGreyAndDoNothing) {
     Start(AllRights());
     testsupport::DialogDriver driver;
-    for (UINT id : {CMD_CARD_OPEN, CMD_FILE_NEW, CMD_FILE_OPEN, CMD_PREFERENCES, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
+    for (UINT id : {CMD_FILE_NEW, CMD_FILE_COPY, CMD_DB_REBUILD, CMD_PREFERENCES, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
         SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
         EXPECT_TRUE(Grey(frame_, id)) << id;
         SendMessageA(frame_, WM_COMMAND, id, 0);
@@ -553,6 +564,14 @@ TEST_F(Frame, TextsComeFromTheStringTable) {
         {IDS_CLASS_FRAME, "Card frame"},
         {IDS_CLASS_MDI, "Card MDI"},
         {IDS_WINDOW_STATUS, "Card status"},
+        {IDS_CLASS_CARDLIST, "Card list"},
+        {IDS_CANNOT_OPEN, "Cannot open %s database."},
+        {IDS_IN_USE_BY, "Record in use by %s"},
+        {IDS_HINT_FIELD, "Drag to move field, Ctrl+Drag to copy field, Double click to search by sort field, "
+                         "Click+Hold to view whole field"},
+        {IDS_SIDE_FIRST + 3, "Extended"},
+        {IDS_VERSION_ONE, "This is not a Version 2 database and you cannot use\nnew features such as history. "
+                          "Convert this database\nby choosing Database tools in the File menu."},
         // Status-line help at the command's id.
         {CMD_DB_REBUILD, "Rebuild (re-index) a database"},
         {CMD_DB_FIXPRIMARY, "Check and fix a database's primary contact flags"},
@@ -578,11 +597,20 @@ TEST_F(Frame, TextsComeFromTheStringTable) {
 
 TEST(ContactTexts, OwnNumbersLeaveTheProgramsOtherTextsFree) {
     // Texts of the card windows, status panel and docking title by number.
-    const UINT others[] = {111, 117, 119, 121, 199, 200, 207, 208, 209, 250, 251, 300, 301};
+    const UINT others[] = {111, 117, 121, 300, 301};
     const UINT own[] = {IDS_CLASS_NOT_REGISTERED, IDS_WINDOW_NOT_CREATED, IDS_LIBRARY_NOT_LOADED,
                         IDS_NO_DDE,       IDS_NO_GLOBAL_MESSAGE, IDS_NO_ZTIME,
                         IDS_NO_DIALOG,    IDS_CLASS_FRAME,      IDS_CLASS_MDI,
-                        IDS_WINDOW_STATUS};
+                        IDS_WINDOW_STATUS, IDS_CLASS_CARDLIST,  IDS_CLASS_CARD};
+    // The card texts keep their own numbers too.
+    const UINT cards[] = {IDS_CONTACTS, IDS_KEYWORDS, IDS_OK, IDS_CANCEL, IDS_MESSAGE, IDS_NONE, IDS_HISTORY,
+                          IDS_DETAILS, IDS_NO_MEMORY, IDS_NO_CARD_WINDOW, IDS_HINT_TAG, IDS_HINT_USERTAG,
+                          IDS_HINT_APPOINTMENT, IDS_HINT_FIELD, IDS_HINT_SEARCH, IDS_HINT_CLIENT,
+                          IDS_HINT_PREVIOUS, IDS_HINT_NEXT, IDS_HINT_LIST, IDS_HINT_CARDLIST, IDS_HINT_ACTION,
+                          IDS_HINT_MENU, IDS_HINT_CALENDAR, IDS_HINT_DETAILS, IDS_HINT_HISTORY, IDS_HINT_VIEW,
+                          IDS_IN_USE, IDS_IN_USE_BY, IDS_SIDE_FIRST, IDS_SIDE_FIRST + 3};
+    for (UINT id : own)
+        for (UINT card : cards) EXPECT_NE(id, card);
     for (UINT id : own)
         for (UINT other : others) EXPECT_NE(id, other);
 }

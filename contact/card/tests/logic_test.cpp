@@ -100,9 +100,10 @@ TEST(MenuRules, MacroItemsFollowTheNotepadWordRights) {
 }
 
 TEST(MenuRules, OnlyBuiltCommandsRun) {
-    for (int id : {CMD_ABOUT, CMD_EXIT, CMD_LAUNCH_WP, CMD_MACRO_PLAY, CMD_HELP_CONTENTS, 1920})
+    for (int id : {CMD_ABOUT, CMD_EXIT, CMD_LAUNCH_WP, CMD_MACRO_PLAY, CMD_HELP_CONTENTS, 1920, CMD_CARD_OPEN,
+                   CMD_FILE_OPEN, CMD_NEXT_RECORD, CMD_SIDE4, CMD_TOGGLE_KEYWORDS})
         EXPECT_TRUE(CommandIsBuilt(id)) << id;
-    for (int id : {CMD_CARD_OPEN, CMD_FILE_NEW, CMD_INSERT, CMD_PREFERENCES, CMD_SEND_NOTE, 9000})
+    for (int id : {CMD_FILE_NEW, CMD_INSERT, CMD_MODIFY, CMD_PREFERENCES, CMD_SEND_NOTE, CMD_NOTEPAD, 9000})
         EXPECT_FALSE(CommandIsBuilt(id)) << id;
     EXPECT_TRUE(IsFrameCommand(CMD_EXIT));
     EXPECT_FALSE(IsFrameCommand(CMD_CARD_CLOSE));

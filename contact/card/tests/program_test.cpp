@@ -26,8 +26,8 @@ std::string ProgramDir() {
 
 struct Process {
     PROCESS_INFORMATION pi = {};
-    bool Start() {
-        std::string cmd = "\"" + ProgramDir() + "\\ZCONTACT.EXE\"";
+    bool Start(const std::string& program = "ZCONTACT.EXE", const std::string& args = "") {
+        std::string cmd = "\"" + ProgramDir() + "\\" + program + "\"" + (args.empty() ? "" : " " + args);
         std::vector<char> line(cmd.begin(), cmd.end());
         line.push_back(0);
         STARTUPINFOA si = {};
@@ -160,6 +160,114 @@ TEST(ContactProgram, RunsAsOneInstanceAnswersPresenceAndWritesItsSettings) {
     EXPECT_EQ(GETCVNPROFILEINT("Contact Manager", "iHeight", -1), 410);
     EXPECT_NE(GetFileAttributesA((inst.root() + "\\BAR1.TLB").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(suitemsg::FindFrames(kProgramContact).empty());
+}
+
+// --- the sample database of a workspace ------------------------------------------
+
+// The lines of a list box of the other process (read as wide texts, which
+// cross the process whole).
+std::vector<std::string> ListLines(HWND list) {
+    std::vector<std::string> lines;
+    int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n && i < 64; ++i) {
+        wchar_t wide[256] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 255) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+        char text[256] = "";
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+// A key typed on the keyboard, with Ctrl held when asked.
+void Type(WORD vk, bool ctrl = false) {
+    std::vector<INPUT> in;
+    auto key = [&](WORD k, bool up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        if (k == VK_NEXT || k == VK_PRIOR) i.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        in.push_back(i);
+    };
+    if (ctrl) key(VK_CONTROL, false);
+    key(vk, false);
+    key(vk, true);
+    if (ctrl) key(VK_CONTROL, true);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+TEST(ContactProgram, OpensTheSampleDatabaseOfItsWorkspaceAndStepsThroughIt) {
+    ASSERT_TRUE(suitemsg::RegisterMessages());
+    testsupport::Installation inst;
+    inst.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
+    inst.SignInAs("ANNA");
+    inst.SetProfile("Contact Manager", "iIsZoomed", "0");
+    inst.SetProfile("Contact Manager", "iWidth", "1100");
+    inst.SetProfile("Contact Manager", "iHeight", "800");
+    CreateDirectoryA((inst.sharedDir() + "\\DATA").c_str(), nullptr);
+    {
+        // The sample database, named in the workspace at its first record.
+        Process sample;
+        ASSERT_TRUE(sample.Start("MKSAMPLE.EXE", "--default --workspace \"" + inst.sharedDir() + "\\DATA\\SAMPLE\""));
+        ASSERT_TRUE(sample.Ended(60000));
+        ASSERT_EQ(sample.ExitCode(), 0u);
+    }
+    char saved[256] = "";
+    GETCVNPROFILESTRING("Contact Manager", "sCard1", "", saved, sizeof saved);
+    ASSERT_NE(saved[0], 0);
+
+    Process program;
+    ASSERT_TRUE(program.Start());
+    HWND frame = nullptr;
+    uint32_t ready = 0;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return AskPresence(&frame, &ready) && ready == 1; }, 30000));
+    HWND client = FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr);
+    ASSERT_NE(client, nullptr);
+    HWND card = FindWindowExA(client, nullptr, "CvnCard", nullptr);
+    ASSERT_NE(card, nullptr);
+    char title[64] = "";
+    GetWindowTextA(card, title, sizeof title);
+    EXPECT_STREQ(title, "Sample customers and suppliers");
+    EXPECT_NE(FindWindowExA(frame, nullptr, "CvnCardList", nullptr), nullptr);
+    HWND contacts = GetDlgItem(card, 113), keywords = GetDlgItem(card, 115);
+    HWND sides = GetDlgItem(card, 240);
+    ASSERT_TRUE(contacts && keywords && sides);
+    // The first record in company-name order with its contact and keywords.
+    EXPECT_EQ(ListLines(contacts), std::vector<std::string>{"Margaret Schultz"});
+    EXPECT_EQ(ListLines(keywords), (std::vector<std::string>{"CATERING", "SUPPLIER"}));
+
+    // Keys reach the program's accelerators as the user types them.
+    SetForegroundWindow(frame);
+    testsupport::PumpMessages();
+    Type(VK_NEXT);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return ListLines(contacts) == std::vector<std::string>{"Fiona Campbell", "Oscar Lim"}; }, 10000));
+    EXPECT_EQ(ListLines(keywords), (std::vector<std::string>{"CUSTOMER", "DESIGN", "WA"}));
+    for (int i = 0; i < 30; ++i) Type(VK_NEXT);  // past the last record
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return ListLines(contacts) == std::vector<std::string>{"Nick Papadopoulos"}; }, 10000));
+    Type(VK_PRIOR);  // Wattle Dental Clinic
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return ListLines(contacts) == std::vector<std::string>{"Anita Kapoor", "Jodie Clarke"}; }, 10000));
+    EXPECT_EQ(SendMessageA(contacts, LB_GETCURSEL, 0, 0), 0);
+    Type(VK_NEXT, true);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SendMessageA(contacts, LB_GETCURSEL, 0, 0) == 1; }, 10000));
+    for (WORD digit : {'3', '2', '4', '1'}) {
+        Type(digit, true);
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return SendMessageA(sides, 0x0400 + 4 /* TABS_GETSEL */, 0, 0) == digit - '1'; }, 10000))
+            << static_cast<char>(digit);
+    }
+
+    // Closing writes the card at its record and contact.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Ended(30000));
+    char now[256] = "";
+    GETCVNPROFILESTRING("Contact Manager", "sCard1", "", now, sizeof now);
+    EXPECT_STRNE(now, saved);
+    EXPECT_EQ(std::string(now).substr(0, std::string(saved).find(' ')),
+              std::string(saved).substr(0, std::string(saved).find(' ')));
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// Services of parts that come later (see services.h).
+#include "contact/card/services.h"
+
+#include "contact/card/card.h"
+
+namespace contact {
+
+bool NoteCloseNotepad(HWND noteFrame, int) { return noteFrame == nullptr; }
+bool HistoryCloseWindow(HWND historyFrame) { return historyFrame == nullptr; }
+bool NoteOpenNotepad(HWND, HWND) { return false; }
+void NoteOpenNotepadNumber(HWND, int) {}
+void NoteGotoNotepad(HWND, int) {}
+int NoteActivePadIndex(HWND) { return -1; }
+
+bool NoteHasText(HWND, HWND card, int notepad) {
+    if (notepad < 0 || notepad >= cvndb::kNotepads) return false;
+    CardRecordBuffer* b = CardLockRecord(card);
+    bool text = b && b->recordAddress != 0 && b->shownRecord.notepad[notepad] != -1 &&
+                b->shownRecord.notepad[notepad] != 0;
+    CardUnlockRecord(card);
+    return text;
+}
+
+void NoteSetFocus(HWND) {}
+void NoteKillFocus(HWND) {}
+void NoteFocusOnActivate(HWND) {}
+void HistoryOpenWindow(HWND) {}
+void HistorySetFocus(HWND) {}
+void HistoryKillFocus(HWND) {}
+void HistoryFocusOnActivate(HWND) {}
+
+bool ActionStopIfRunning(HWND) { return true; }
+void ActionFreeNotes(HWND) {}
+LRESULT ActionButtonNotify(HWND, int) { return 0; }
+
+bool CardEndEditMode(HWND, int) { return true; }
+bool CardModifyAtField(HWND, HWND, int, int) { return false; }
+void CardAcceptRecordInsert(HWND, int) {}
+void CardAcceptContactInsert(HWND, int) {}
+void CardAcceptContactEdit(HWND, int) {}
+
+void FieldDragStart(HWND, HWND, POINT) {}
+void FieldDragMove(HWND, HWND, POINT) {}
+void FieldDragDrop(HWND, HWND, POINT) {}
+
+int SearchBySortField(HWND, int, const char*, int) { return 1; }
+int SearchByKeyword(HWND, const char*, int) { return 1; }
+void SearchBySortFieldOnCard(HWND, int) {}
+void GroupEditApply(HWND, int) {}
+int SelContactDialog(HWND, char*, char*) { return -1; }
+
+void MacroRecordEvent(int, const char*, ...) {}
+void StatusPanelRefresh(HWND, int) {}
+
+}  // namespace contact

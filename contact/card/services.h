@@ -1,0 +1,59 @@
+// What the cards call of the program's parts that come later: notepads,
+// history, actions, the field editor, field drag and drop, the search
+// commands, the macro recorder, DDE advises and the status panel. Each is
+// the one function its part will carry; until that part stands it does
+// nothing and answers as "nothing there" (no notepad open, nothing to
+// stop, a search refused).
+#pragma once
+
+#include <windows.h>
+
+#include "contact/automation/service.h"  // the DDE clients' announcements
+
+namespace contact {
+
+// Notepads and history over a card.
+bool NoteCloseNotepad(HWND noteFrame, int ask);     // true: closed (or none)
+bool HistoryCloseWindow(HWND historyFrame);         // true: closed (or none)
+bool NoteOpenNotepad(HWND frame, HWND card);        // false: not opened
+void NoteOpenNotepadNumber(HWND card, int notepad);
+void NoteGotoNotepad(HWND noteFrame, int notepad);
+int NoteActivePadIndex(HWND noteFrame);             // -1: none shown
+bool NoteHasText(HWND noteFrame, HWND card, int notepad);
+void NoteSetFocus(HWND card);
+void NoteKillFocus(HWND card);
+void NoteFocusOnActivate(HWND card);
+void HistoryOpenWindow(HWND card);
+void HistorySetFocus(HWND card);
+void HistoryKillFocus(HWND card);
+void HistoryFocusOnActivate(HWND card);
+
+// Actions and the action timer.
+bool ActionStopIfRunning(HWND card);                // true: no action runs now
+void ActionFreeNotes(HWND card);
+LRESULT ActionButtonNotify(HWND card, int code);
+
+// The field editor and the record commands that begin an edit.
+bool CardEndEditMode(HWND card, int code);          // true: back in view mode
+bool CardModifyAtField(HWND frame, HWND card, int side, int placement);
+void CardAcceptRecordInsert(HWND card, int answer);
+void CardAcceptContactInsert(HWND card, int answer);
+void CardAcceptContactEdit(HWND card, int answer);
+
+// Field drag and drop.
+void FieldDragStart(HWND client, HWND card, POINT pt);
+void FieldDragMove(HWND client, HWND card, POINT pt);
+void FieldDragDrop(HWND client, HWND card, POINT pt);
+
+// Searches and selections.
+int SearchBySortField(HWND card, int field, const char* text, int showList);  // 1 refused
+int SearchByKeyword(HWND card, const char* keyword, int showList);          // 1 refused
+void SearchBySortFieldOnCard(HWND card, int outcome);
+void GroupEditApply(HWND card, int outcome);
+int SelContactDialog(HWND card, char* text, char* other);                   // -1 cancelled
+
+// The macro recorder and the status panel.
+void MacroRecordEvent(int number, const char* format, ...);
+void StatusPanelRefresh(HWND frame, int flags);
+
+}  // namespace contact
