@@ -70,8 +70,12 @@ CvnDatabase::CvnDatabase() {
     ApplySettings(env);
     env.txn = &txn;
     // Header locks are held for microseconds by readers and for one call
-    // by a writer: short waits first, about a second in all.
-    env.lock_wait = [](int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1))); };
+    // by a writer: short waits first, then longer ones, about nine seconds
+    // over the ten tries, so that a writer slowed by a loaded machine does
+    // not fail a reader.
+    env.lock_wait = [](int attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << (2 * attempt - 2), 2000)));
+    };
     txn.set_sync(SyncWrites());
     txn.set_reset([this] { forget_cached(); });
 }
