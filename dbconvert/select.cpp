@@ -308,7 +308,13 @@ void ConvFormatFoundRow(void* owner, int row, char* result) {
 void ConvFormatBatchRow(void* owner, int row, char* result) {
     const auto* batch = static_cast<const ConvBatchList*>(owner);
     if (row < 0 || row >= batch->count) return;
-    std::snprintf(result, kFetchBufferSize, "%s%s", batch->entries[row].dir.c_str(), batch->entries[row].name);
+    std::snprintf(result, kFetchBufferSize, "%s",
+                  ConvBatchRowText(batch->entries[row].dir + batch->entries[row].name).c_str());
+}
+
+std::string ConvBatchRowText(const std::string& path) {
+    if (path.size() <= kBatchRowWidth) return path;
+    return "..." + path.substr(path.size() - (kBatchRowWidth - 3));
 }
 
 int ConvSelectDatabases(Conv& c, std::string& pathText, ConvBatch& batch) {

@@ -7,7 +7,8 @@
 // a directory, hidden or system) named in the 8.3 form <base>A.DAT with a
 // base of 1 to 7 characters, and the record manager opens its A, B and C
 // files, with or without an owner name (then it is protected). Batch
-// entries keep their whole directory; the list shows what fits.
+// entries keep their whole directory and password; a row of the batch list
+// shows the end of a path too long for it.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,10 @@ void ConvBrowse(Conv& c, std::string& pathText);
 // Row callbacks of the two lists (owner: the list).
 void ConvFormatFoundRow(void* owner, int row, char* result);
 void ConvFormatBatchRow(void* owner, int row, char* result);
+// What a batch row shows of a database's path: all of it when it fits the
+// row, else "..." and its end, so that the name always shows.
+constexpr size_t kBatchRowWidth = 38;
+std::string ConvBatchRowText(const std::string& path);
 
 // Overwrites n bytes in a way the compiler keeps.
 void ConvWipe(void* p, size_t n);

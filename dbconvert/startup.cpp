@@ -52,8 +52,7 @@ bool is_click(TuiEventCode code) {
 bool take_store_key(Conv& c, ConvHost& host) {
     std::string key;
     if (host.readStoreKey(key) && ConvSetStoreKey(c, key)) return true;
-    ConvError(c, "The setting %s is not a valid store key (at most %u characters).", storekey::kSettingName,
-              storekey::kMaxLength);
+    ConvError(c, "The store key %s is longer than %u characters", storekey::kSettingName, storekey::kMaxLength);
     return false;
 }
 
