@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmacro] (the contact program when none
-# is named; the macro manager opens the sample macro). Without a display it
-# runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
-# 77) and leaves a screenshot in build/run/screenshot.png.
+# under Wine: scripts/run.sh [zcontact|zmacro|zconvert] (the contact program
+# when none is named; the macro manager opens the sample macro). Without a
+# display it runs under Xvfb (the first free display from
+# SUITE_DISPLAY_NUMBER, default 77) and leaves a screenshot in
+# build/run/screenshot.png. The converter runs in the terminal instead (see
+# scripts/run-zconvert.sh) and keeps its last screen in
+# build/run/zconvert-screen.txt.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
@@ -11,7 +14,8 @@ jobs=${SUITE_JOBS:-$(nproc)}
 case ${1:-zcontact} in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
-  *) echo "usage: $0 [zcontact|zmacro]" >&2; exit 2 ;;
+  zconvert) exe=ZCONVERT.EXE; args=() ;;
+  *) echo "usage: $0 [zcontact|zmacro|zconvert]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -32,6 +36,10 @@ run=$build/run
 prefix=$build/wine-run
 "$root/scripts/wine.sh" "$prefix" init x11 || { echo "could not create the Wine prefix"; exit 1; }
 "$root/scripts/sample-install.sh" "$run/install" "$bin" "$prefix" || exit 1
+
+if [ "$exe" = ZCONVERT.EXE ]; then
+  exec "$root/scripts/run-zconvert.sh" "$run/install" "$bin" "$prefix" "$run"
+fi
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
