@@ -50,9 +50,6 @@ void GroupEditApply(HWND, int) {}
 int SelContactDialog(HWND, char*, char*) { return -1; }
 
 void MacroRecordEvent(int, const char*, ...) {}
-void DdeAdviseFieldChange(HWND, int) {}
-void DdeAdviseFieldNames(HWND, int) {}
-void DdeAdviseDatabase(HWND) {}
 void StatusPanelRefresh(HWND, int) {}
 
 }  // namespace contact

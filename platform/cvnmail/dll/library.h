@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ struct MailContext {
     HWND frame = nullptr;
     HWND relay = nullptr;
     uint32_t service = 0;
+    std::deque<std::vector<uint8_t>> events;            // recorded commands, oldest first
+    std::map<uint16_t, std::vector<uint8_t>> replies;   // by request id
 };
 
 // An open mailbox handle: the window it was opened for and the login of
