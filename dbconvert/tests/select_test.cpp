@@ -155,6 +155,27 @@ TEST_F(SelectTest, AFolderOfMoreThan128DatabasesFillsTheListTo128) {
     ASSERT_EQ(conv::kListMax, conv::ConvScanDatabases(*c, found, old));
     for (int i = 1; i < conv::kListMax; ++i)
         EXPECT_LT(std::strcmp(found.entries[i - 1].name, found.entries[i].name), 0);
+
+    // The dialog on that folder: every one of the 128 added, then Add is
+    // disabled and one more Enter adds nothing.
+    std::string script = "key Tab Enter\n";
+    for (int i = 1; i < conv::kListMax; ++i) script += "key Down Enter\n";
+    script += "dump full\nkey Down Enter Ctrl+S\n";
+    Script(script);
+    std::string pathText = old;
+    ConvBatch batch;
+    ASSERT_EQ(conv::kListMax, conv::ConvSelectDatabases(*c, pathText, batch));
+    ASSERT_TRUE(batch);
+    // Which 128 the list keeps follows the order the system lists them in.
+    const std::string last = found.entries[conv::kListMax - 1].name;
+    EXPECT_STREQ(found.entries[0].name, batch->entries[0].name);
+    EXPECT_EQ(last, batch->entries[conv::kListMax - 1].name);
+    const auto screens = Screens();
+    const Screen& full = screens.at("full");
+    EXPECT_EQ(" " + last + "          ", full.cells(16, 10, 15));  // the last the list holds
+    EXPECT_NE(std::string::npos, full.cells(16, 30, 40).find(last));
+    EXPECT_EQ("78", full.attr(18, 20));  // Add -> disabled
+    EXPECT_EQ("70", full.attr(18, 55));  // Start still there
 }
 
 // The whole dialog on a script: the batch it answers, and the screens on
