@@ -61,7 +61,7 @@ public:
 
 class SelectTest : public ::testing::Test {
 protected:
-    SelectTest() { env.lock_wait = [] {}; }
+    SelectTest() { env.lock_wait = [](int) {}; }
     ~SelectTest() override {
         if (c) conv::ConvStopRecordManager(*c);
         fs::current_path(start_);
