@@ -125,11 +125,11 @@ bool EditorDeleteBack(FieldEditorState& e) {
 
 char ApplyCharMode(int16_t mode, char c, bool atStart, char previous, bool shift) {
     switch (mode) {
-    case kCaseUpper: return AnsiUpper(c);
-    case kCaseLower: return shift ? c : AnsiLower(c);
+    case kCaseUpper: return ToUpperAnsi(c);
+    case kCaseLower: return shift ? c : ToLowerAnsi(c);
     case kCaseWords:
-        if (atStart || previous == ' ' || previous == '.') return AnsiUpper(c);
-        return shift ? c : AnsiLower(c);
+        if (atStart || previous == ' ' || previous == '.') return ToUpperAnsi(c);
+        return shift ? c : ToLowerAnsi(c);
     default: return c;
     }
 }
@@ -207,7 +207,7 @@ std::string EditorKeyword(const FieldEditorState& e) {
         for (int i = at; i < n && word.size() < kKeywordChars && WordChar(e.text[i]); ++i) word.push_back(e.text[i]);
     }
     while (!word.empty() && word.back() == ' ') word.pop_back();
-    return AnsiUpper(word);
+    return ToUpperAnsi(word);
 }
 
 int ScrollForCaret(int scroll, int caretX, int width) {

@@ -1,7 +1,5 @@
 #include "contact/card/logic/historyevent.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "contact/card/logic/fieldmap.h"
@@ -109,33 +107,6 @@ std::vector<FieldChange> Compare(const FieldValues& a, const FieldValues& b, boo
     return out;
 }
 
-// The conversions of a format in order ("dsss"); false for any conversion
-// other than plain %d and %s.
-bool Conversions(std::string_view format, std::string* out) {
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        if (++i >= format.size()) return false;
-        if (format[i] == '%') continue;
-        while (i < format.size() && (format[i] == '-' || (format[i] >= '0' && format[i] <= '9'))) ++i;
-        if (i >= format.size() || (format[i] != 'd' && format[i] != 's')) return false;
-        out->push_back(format[i]);
-    }
-    return true;
-}
-
-bool FormatTakes(std::string_view format, std::string_view want) {
-    std::string got;
-    return Conversions(format, &got) && got == want;
-}
-
-std::string Formatted(std::string_view format, auto... args) {
-    std::string f(format);
-    char text[kHistoryDataMax];
-    int n = std::snprintf(text, sizeof text, f.c_str(), args...);
-    if (n < 0) return {};
-    return std::string(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
-}
-
 }  // namespace
 
 std::vector<FieldChange> RecordFieldChanges(cvndb::RecordImage& before, cvndb::RecordImage& after, DayFormatter day) {
@@ -159,21 +130,34 @@ std::vector<FieldChange> ContactFieldChanges(cvndb::ContactImage& before, cvndb:
     return out;
 }
 
+std::string FillFormat(std::string_view format, std::initializer_list<std::string_view> values) {
+    std::string out;
+    auto next = values.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out.push_back(format[i]);
+            continue;
+        }
+        if (++i >= format.size()) return {};
+        if (format[i] == 'l' && i + 1 < format.size() && format[i + 1] == 'd') ++i;
+        if (format[i] == '%') {
+            out.push_back('%');
+        } else if ((format[i] == 's' || format[i] == 'd') && next != values.end()) {
+            out.append(*next++);
+        } else {
+            return {};
+        }
+    }
+    return next == values.end() ? out : std::string();
+}
+
 std::string FieldChangeText(std::string_view format, const FieldChange& c, std::string_view fieldName) {
-    if (!FormatTakes(format, "dsss")) return {};
-    return Formatted(format, c.field + 1, std::string(fieldName).c_str(), c.before.c_str(), c.after.c_str());
+    return FillFormat(format, {std::to_string(c.field + 1), fieldName, c.before, c.after});
 }
 
 std::string ContactChangeText(std::string_view format, std::string_view contactName, const FieldChange& c,
                               std::string_view fieldName) {
-    if (!FormatTakes(format, "sdsss")) return {};
-    return Formatted(format, std::string(contactName).c_str(), c.field + 1, std::string(fieldName).c_str(),
-                     c.before.c_str(), c.after.c_str());
-}
-
-std::string OneValueText(std::string_view format, std::string_view value) {
-    if (!FormatTakes(format, "s")) return {};
-    return Formatted(format, std::string(value).c_str());
+    return FillFormat(format, {contactName, std::to_string(c.field + 1), fieldName, c.before, c.after});
 }
 
 bool SetUserEventTexts(HistoryEventBlock& event, std::string_view a, std::string_view b, std::string_view c) {

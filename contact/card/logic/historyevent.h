@@ -103,15 +103,16 @@ std::vector<FieldChange> RecordFieldChanges(cvndb::RecordImage& before, cvndb::R
 std::vector<FieldChange> ContactFieldChanges(cvndb::ContactImage& before, cvndb::ContactImage& after,
                                              DayFormatter day);
 
-// The texts of the changes, from the formats of the string table:
+// A format of the string table with its %s, %d and %ld filled from the values
+// in order ("%%" gives a percent sign). Empty when the format holds another
+// conversion (widths and flags included) or not exactly as many as there
+// are values, so a damaged text never reads a value that is not there.
+std::string FillFormat(std::string_view format, std::initializer_list<std::string_view> values);
 // "Field (%d) %s change, From '%s', To '%s'" and "Contact %s, field (%d) %s
-// change, From '%s', To '%s'" (the field counted from 1). A format that
-// does not hold exactly the conversions it is given yields nothing.
+// change, From '%s', To '%s'" (the field counted from 1).
 std::string FieldChangeText(std::string_view format, const FieldChange& change, std::string_view fieldName);
 std::string ContactChangeText(std::string_view format, std::string_view contactName, const FieldChange& change,
                               std::string_view fieldName);
-// A format with one %s ("Added contact %s" and the like) and its value.
-std::string OneValueText(std::string_view format, std::string_view value);
 
 // The user event's data: three texts, each cut to 127 characters.
 bool SetUserEventTexts(HistoryEventBlock& event, std::string_view a, std::string_view b, std::string_view c);

@@ -8,7 +8,7 @@ unsigned char U(char c) { return static_cast<unsigned char>(c); }
 
 }  // namespace
 
-char AnsiUpper(char c) {
+char ToUpperAnsi(char c) {
     const unsigned char u = U(c);
     if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
     if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
@@ -21,7 +21,7 @@ char AnsiUpper(char c) {
     }
 }
 
-char AnsiLower(char c) {
+char ToLowerAnsi(char c) {
     const unsigned char u = U(c);
     if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
@@ -34,16 +34,16 @@ char AnsiLower(char c) {
     }
 }
 
-std::string AnsiUpper(std::string_view text) {
+std::string ToUpperAnsi(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = AnsiUpper(c);
+    for (char& c : out) c = ToUpperAnsi(c);
     return out;
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        int d = U(AnsiUpper(a[i])) - U(AnsiUpper(b[i]));
+        int d = U(ToUpperAnsi(a[i])) - U(ToUpperAnsi(b[i]));
         if (d) return d;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;

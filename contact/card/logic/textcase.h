@@ -7,9 +7,9 @@
 
 namespace contact {
 
-char AnsiUpper(char c);
-char AnsiLower(char c);
-std::string AnsiUpper(std::string_view text);
+char ToUpperAnsi(char c);
+char ToLowerAnsi(char c);
+std::string ToUpperAnsi(std::string_view text);
 // Below, equal or above 0, comparing the upper-case forms byte by byte.
 int CompareNoCase(std::string_view a, std::string_view b);
 

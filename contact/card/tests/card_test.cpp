@@ -398,7 +398,7 @@ TEST_F(Cards, TabsFollowTheCardsAndNineCardsAtMost) {
     EXPECT_TRUE(driver.shown().empty());
     MacroCall call;
     call.frame = frame_;
-    call.args = {MacroValue{true, 0, Set(base_), nullptr}};
+    call.args = {MacroValue{true, 0, Set(base_), nullptr, {}}};
     MacroAnswer a = FindCardMacroFunction(1000)->worker(call);
     EXPECT_EQ(a.code, 2);
     EXPECT_EQ(CardCount(frame_), 9);
@@ -595,8 +595,8 @@ MacroAnswer CallMacro(uint16_t number, HWND frame, HWND card, std::vector<MacroV
     call.args = std::move(args);
     return FindCardMacroFunction(number)->worker(call);
 }
-MacroValue Num(int n) { return MacroValue{true, n, "", nullptr}; }
-MacroValue Txt(const std::string& t) { return MacroValue{true, 0, t, nullptr}; }
+MacroValue Num(int n) { return MacroValue{true, n, "", nullptr, {}}; }
+MacroValue Txt(const std::string& t) { return MacroValue{true, 0, t, nullptr, {}}; }
 MacroValue None() { return MacroValue{}; }
 
 TEST_F(Cards, AFieldSetByAMacroIsStoredOnItsOwnCard) {

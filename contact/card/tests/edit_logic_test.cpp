@@ -381,6 +381,9 @@ TEST(History, FieldChangeTexts) {
               "Field (1) Company name change, From 'Harbour Print', To 'Harbour Printing'");
     // A format with other conversions than its text needs gives nothing.
     EXPECT_EQ(FieldChangeText("Field %s %n", changes[0], "Company name"), "");
+    EXPECT_EQ(FieldChangeText("Field (%d) %s, %s, %s, %s", changes[0], "Company name"), "");
+    EXPECT_EQ(FillFormat("100%% of %s", {"it"}), "100% of it");
+    EXPECT_EQ(FillFormat("%s\n%ld walked, %ld fixed", {"a", "3", "1"}), "a\n3 walked, 1 fixed");
 
     auto c1 = std::make_unique<cvndb::ContactImage>();
     auto c2 = std::make_unique<cvndb::ContactImage>();
@@ -394,7 +397,7 @@ TEST(History, FieldChangeTexts) {
     EXPECT_EQ(ContactChangeText("Contact %s, field (%d) %s change, From '%s', To '%s'", "Tom Baxter", contact[0],
                                 "Office"),
               "Contact Tom Baxter, field (9) Office change, From '5550 1', To '5550 2'");
-    EXPECT_EQ(OneValueText("Added contact %s", "Lisa"), "Added contact Lisa");
+    EXPECT_EQ(FillFormat("Added contact %s", {"Lisa"}), "Added contact Lisa");
 }
 
 TEST(History, EventsFromOutside) {
