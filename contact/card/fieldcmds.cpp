@@ -254,6 +254,7 @@ bool FieldOpenCalendar(HWND card) {
     HWND calendar = CreateWindowExA(0, CALENDAR_CLASS, "", WS_POPUP | WS_VISIBLE | WS_BORDER, at.x, at.y, 0, 0, card,
                                     nullptr, Program().instance, nullptr);
     if (!calendar) return false;
+    Program().editCalendar = calendar;
     ShowWindow(calendar, SW_SHOW);
     SetFocus(calendar);
     return true;

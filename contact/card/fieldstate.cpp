@@ -364,6 +364,10 @@ bool CardEndEditMode(HWND card, int code) {
         return false;
     }
     HWND frame = CardGetFrame(card);
+    // A calendar still up would hand its day to a card no longer editing.
+    HWND& calendar = Program().editCalendar;
+    if (calendar && IsWindow(calendar)) DestroyWindow(calendar);
+    calendar = nullptr;
     EditDestroyCaret(card);
     SetWindowLongPtrA(card, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CARDWNDPROC));
     FrameSetStatusText(frame, "");
