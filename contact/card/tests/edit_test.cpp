@@ -29,6 +29,7 @@
 #include "contact/card/logic/fieldmenu.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/records/logic/searchnav.h"
+#include "controls/cvnctl_actiontimer.h"
 #include "controls/cvnctl_intdate.h"
 #include "platform/cvnlink.h"
 #ifdef CARD_TESTS_SAMPLE
@@ -467,6 +468,176 @@ TEST_F(Editing, CutCopyPasteWithTheLinkBlock) {
     EXPECT_EQ(Editor(card), "55504411");
     Key(card, 'Q', testsupport::kCtrl);
     EXPECT_EQ(Field(card, 0), "Harbour Print");
+}
+
+TEST_F(Editing, MouseCaretSelectionAndTheEditorsPaint) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);  // Harbour Print
+    ASSERT_NE(card, nullptr);
+    Command(CMD_MODIFY);
+    const CardUnits u = CardUnitsNow();
+    const CardRect value = ValueRect(u, FieldCell(u, CardGetFieldPlacement(card, 0, 0)));
+    const int y = (value.top + value.bottom) / 2;
+    auto mouse = [&](UINT msg, int x, int at) {
+        SendMessageA(card, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, at));
+    };
+    // A press in the caret's field puts the caret before the character there;
+    // dragging selects.
+    mouse(WM_LBUTTONDOWN, value.left + 2, y);
+    EXPECT_EQ(CardLockRecord(card)->editor.caret, 0);
+    mouse(WM_MOUSEMOVE, value.right - 2, y);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+    mouse(WM_LBUTTONUP, value.right - 2, y);
+    EXPECT_EQ(EditorCopyText(CardLockRecord(card)->editor), "Harbour Print");
+
+    // The selection is painted in the highlight colours in the field.
+    RECT client;
+    GetClientRect(card, &client);
+    const RECT box = {value.left, value.top, value.right, value.bottom};
+    testsupport::Canvas selected(client.right, client.bottom);
+    selected.PrintClient(card);
+    EXPECT_GT(selected.Count(box, GetSysColor(COLOR_HIGHLIGHT)), 20);
+    Key(card, VK_END);
+    testsupport::Canvas plain(client.right, client.bottom);
+    plain.PrintClient(card);
+    EXPECT_EQ(plain.Count(box, GetSysColor(COLOR_HIGHLIGHT)), 0);
+
+    // A double click takes the word; a press on another field moves there.
+    SendMessageA(card, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(value.left + 2, y));
+    EXPECT_EQ(EditorCopyText(CardLockRecord(card)->editor), "Print");
+    const CardRect contact = ValueRect(u, FieldCell(u, CardGetFieldPlacement(card, 0, 2)));
+    mouse(WM_LBUTTONDOWN, contact.left + 2, (contact.top + contact.bottom) / 2);
+    mouse(WM_LBUTTONUP, contact.left + 2, (contact.top + contact.bottom) / 2);
+    EXPECT_EQ(CaretField(card), 2);
+    EXPECT_EQ(Editor(card), "Tom Baxter");
+    Key(card, 'Q', testsupport::kCtrl);
+}
+
+TEST_F(Editing, EditMenuCommandsAndTheEditorsMacroFunctions) {
+    SETCVNCLOCK(nullptr, FridayMorning);
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    MacroCall call;
+    call.frame = frame_;
+    call.card = card;
+    auto run = [&](uint16_t number, std::vector<MacroValue> args = {}) {
+        call.args = std::move(args);
+        return FindCardMacroFunction(number)->worker(call).code;
+    };
+    auto num = [](int n) { return MacroValue{true, n, "", nullptr, {}}; };
+    auto txt = [](const std::string& t) { return MacroValue{true, 0, t, nullptr, {}}; };
+    EXPECT_EQ(run(1406, {MacroValue{}, txt("x")}), 2);  // no edit: refused
+    EXPECT_EQ(run(1400), 0);
+    ASSERT_EQ(CardGetKind(card), 2);
+    EXPECT_EQ(run(1405, {MacroValue{}, num(77)}), 2);
+    EXPECT_EQ(run(1405, {MacroValue{}, num(4)}), 0);  // field 3, counted from 1
+    ASSERT_EQ(CaretField(card), 3);
+    EXPECT_EQ(run(1406, {MacroValue{}, txt("note ")}), 0);
+    // Date, user name and timer total at the caret.
+    Key(card, 'D', testsupport::kCtrl);
+    char today[CVN_TEXT_MAX];
+    EXPECT_EQ(Editor(card), std::string("note ") + STRDATE(TODAY(), today, DATE_FORM_SHORT));
+    Key(card, 'Y', testsupport::kCtrl);
+    Key(card, 'S', testsupport::kCtrl);
+    EXPECT_EQ(Editor(card), "Anna Berg");
+    Key(card, 'Y', testsupport::kCtrl);
+    SendMessageA(reinterpret_cast<HWND>(CardWord(card, kSlotActionTimer)), ACT_SETELAPSED, 0, 3725 * 1000);
+    EXPECT_EQ(run(1414), 0);
+    EXPECT_EQ(Editor(card), "001:02:05");
+    // Keys by macro: Home, Shift+End selects, Delete takes it.
+    EXPECT_EQ(run(1426), 0);
+    EXPECT_EQ(run(1427, {MacroValue{}, num(1)}), 0);
+    EXPECT_EQ(run(1423), 0);
+    EXPECT_EQ(Editor(card), "");
+    // The last entry is the value when the edit began.
+    FieldGotoNumber(card, 0, true);
+    Key(card, 'Y', testsupport::kCtrl);
+    Key(card, VK_F2, testsupport::kShift);
+    EXPECT_EQ(Editor(card), "Harbour Print");
+    // A word of the record's field becomes its keyword at once.
+    Key(card, VK_LEFT);
+    Key(card, 'W', testsupport::kCtrl);
+    {
+        Peer peer(Set(base_));
+        EXPECT_NE(FIND_RECORDKEYWORD(peer.db, w_.records[0], "PRINT"), 0u);
+        EXPECT_EQ(EventText(peer.Events(w_.records[0]).back()), "Added: 'PRINT'");
+    }
+    EXPECT_EQ(run(1401), 0);  // accepted
+    EXPECT_EQ(CardGetKind(card), 0);
+    EXPECT_EQ(run(1401), 2);
+
+    // Records, bookmarks and user history by macro.
+    EXPECT_EQ(run(1136, {MacroValue{}, MacroValue{}, txt("Called"), txt("about"), txt("renewal")}), 0);
+    {
+        Peer peer(Set(base_));
+        const std::vector<uint8_t> e = peer.Events(w_.records[0]).back();
+        EXPECT_EQ(codec::get_u16(e.data(), 23), kHistoryUser);
+        EXPECT_EQ(codec::get_u32(e.data(), 57), 0u);
+        EXPECT_EQ(codec::get_u16(e.data(), 61), 21u);
+        EXPECT_EQ(std::memcmp(e.data() + 63, "Called\0about\0renewal\0", 21), 0);
+    }
+    EXPECT_EQ(run(1140), 0);
+    EXPECT_EQ(run(1124), 0);  // a new empty-named record "By macro/DDE"
+    const uint32_t added = static_cast<uint32_t>(RecordOf(card));
+    ASSERT_NE(added, w_.records[0]);
+    {
+        Peer peer(Set(base_));
+        EXPECT_EQ(EventText(peer.Events(added).back()), "By macro/DDE");
+    }
+    EXPECT_EQ(run(1141), 0);  // back to the bookmark
+    EXPECT_EQ(RecordOf(card), static_cast<int32_t>(w_.records[0]));
+    ASSERT_TRUE(CardShowPosition(card, CardPosition{Set(base_), static_cast<int32_t>(added), 0}));
+    EXPECT_EQ(run(1125), 0);  // deleted without asking
+    Peer peer(Set(base_));
+    EXPECT_FALSE(peer.Has(added));
+    EXPECT_EQ(run(1125), 2);
+}
+
+TEST_F(Editing, SpecialFieldsActionTimesAndNewEvents) {
+    {
+        Peer peer(Set(base_));
+        cvndb::DbHeader* h = LOCK_DBHEADER(peer.db);
+        for (int16_t& f : h->config.special) f = -1;
+        h->config.special[cvndb::kPhone] = 8;
+        h->config.special[cvndb::kEmail] = 40;
+        UNLOCK_DBHEADER(peer.db);
+        ASSERT_EQ(WRITE_DBHEADER(peer.db, 1), cvndb::kDbOk);
+    }
+    Start();
+    HWND empty = CardOpenEmpty(frame_);
+    EXPECT_EQ(DbGetPhoneField(empty), -1);  // no database
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(DbGetPhoneField(card), 8);
+    EXPECT_EQ(DbGetEmailField(card), 40);
+    EXPECT_EQ(DbGetCompanyField(card), -1);
+    EXPECT_EQ(DbGetSpecialField(card, 7), -1);
+    EXPECT_EQ(DbGetSpecialField(card, -1), -1);
+
+    const int32_t total = CardGetActionTime(card, 2);
+    EXPECT_TRUE(CardAddActionTime(card, 30000));
+    EXPECT_TRUE(CardAddActionTime(card, 45000));
+    EXPECT_EQ(CardGetActionTime(card, 0), 45000);
+    EXPECT_EQ(CardGetActionTime(card, 2), total + 75000);
+    EXPECT_EQ(CardGetActionTime(card, 3), 0);
+    EXPECT_FALSE(CardSetActionTime(card, 5, 3));
+    {
+        Peer peer(Set(base_));
+        auto r = std::make_unique<cvndb::RecordImage>();
+        ASSERT_EQ(READ_RECORD(peer.db, r.get(), w_.records[0], -1), cvndb::kDbOk);
+        EXPECT_EQ(r->action_last, 45000);
+        EXPECT_EQ(r->action_total, total + 75000);
+    }
+    std::unique_ptr<HistoryEventBlock> e = HistoryNewEvent(card);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->record(), static_cast<int32_t>(w_.records[0]));
+    EXPECT_EQ(e->user(), "ANNA");
+    EXPECT_EQ(e->program(), 1);
+    EXPECT_EQ(e->size(), 64u);
+    CardClearRecord(card);
+    EXPECT_EQ(HistoryNewEvent(card)->record(), 0);
+    EXPECT_FALSE(HistoryNewEvent(nullptr));
 }
 
 // --- records: insert, delete, claims ---------------------------------------------------------
