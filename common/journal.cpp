@@ -43,17 +43,24 @@ void put_u64(uint8_t* p, size_t off, uint64_t v) {
     codec::put_u32(p, off + 4, static_cast<uint32_t>(v >> 32));
 }
 
-const std::array<uint32_t, 256>& CrcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+// Eight tables of the reflected CRC-32 (polynomial 0xEDB88320): table 0 is
+// the byte-wise one, table k advances a byte by k more bytes of zeros, so
+// eight bytes are taken per step.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+const CrcTables& Tables() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k) t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
         return t;
     }();
-    return table;
+    return tables;
 }
 
 // Header and target table as read from a journal file.
@@ -90,10 +97,15 @@ Parse ReadHead(File& j, Parsed* out) {
 }  // namespace
 
 uint32_t Crc32(const void* data, size_t n, uint32_t crc) {
-    const auto& t = CrcTable();
+    const CrcTables& t = Tables();
     const auto* p = static_cast<const uint8_t*>(data);
     crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; n >= 8; n -= 8, p += 8) {
+        uint32_t lo = crc ^ codec::get_u32(p, 0), hi = codec::get_u32(p, 4);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -131,7 +143,9 @@ Result Journal::begin(const std::vector<Target>& targets) {
         if (s < 0) return Result::kIo;
         targets_.push_back({t.id, t.file, static_cast<uint64_t>(s)});
     }
-    if (!j_.truncate(0)) return Result::kIo;
+    // An empty journal (the state after every commit) needs no cut.
+    int64_t js = j_.size();
+    if (js < 0 || (js > 0 && !j_.truncate(0))) return Result::kIo;
     Result r = writeHeader();
     if (r != Result::kOk) return r;
     end_ = Head::kSize + targets_.size() * kTargetEntrySize;

@@ -13,7 +13,20 @@
 // common/journal.h). Every call that changes a file takes the file's write
 // lock once, journals, and commits once; a reader takes the same lock, so
 // it sees whole changes only; the next caller rolls back a change that a
-// killed process left.
+// killed process left. The installation's iSyncWrites (section
+// [Installation] of the profile, read when a file is opened; default 0)
+// decides flushing: with 1 every commit flushes the journal and then the
+// file to the disk (FlushFileBuffers), so a power cut loses nothing that
+// was committed; with 0 nothing is flushed, and a killed process still
+// loses nothing (the journal reaches the system before the file is
+// written), but a power cut may lose the last changes. SET_MAILOPTIONS
+// bit 0 switches flushing off for the process whatever the setting.
+//
+// Handles. A mailbox handle belongs to the user who opened it: while
+// another user is signed in, its calls fail (MAIL_ERR_ARGUMENT). The
+// library keeps mailbox files open only while the program holds a mailbox
+// handle; a call made without one closes what it opened when it ends.
+// OPEN_MAILBOX and COUNT_UNREADMAIL read a mailbox's header alone.
 //
 // Items. An Inbox or Outbox item is named by a key text that stays the same
 // while the item lives: "MAIL:" (Inbox), "SENT:" (kept copies) or "CVNWIN:"
@@ -282,7 +295,7 @@ BOOL WINAPI SET_MAILSETTING(int slot, LPARAM value);  // a number or an LPCSTR
 int WINAPI CHECK_MAILBOX(HMAILBOX mailbox);             // 98: finishes left sends; their count
 BOOL WINAPI COMPACT_MAILBOX(HMAILBOX mailbox);          // 99: drops the space of deleted items
 BOOL WINAPI SET_MAILPROGRAM(int flag);                  // 146
-BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT reserved);  // 148: bit 0 writes without syncing
+BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT reserved);  // 148: bit 0 never flushes (see iSyncWrites)
 
 // Address entries.
 UINT WINAPI MAKE_ADDRESS(UINT kind, UINT flags, LPCSTR name, LPCSTR address, MailAddress* out, UINT room);
@@ -328,6 +341,19 @@ int WINAPI DOCK_MAIL(HMAILBOX mailbox, UINT option, BOOL inbox, BOOL outbox);
 int WINAPI UNDOCK_MAIL(HMAILBOX mailbox, UINT option, BOOL inbox, BOOL outbox);
 int WINAPI COUNT_INTERFACES(HMAILBOX mailbox);
 int WINAPI COUNT_SENDINTERFACES(HMAILBOX mailbox);
+// Transport interfaces. This store sends through one interface of its
+// own, the post office (send interface 0, on for the Inbox and the Outbox
+// alike, and it cannot be turned off), and has no transport interface with
+// a menu of its own: NEXT_INTERFACE answers -1 at once.
+int WINAPI NEXT_INTERFACE(HMAILBOX mailbox, int previous);       // -1 at the end
+HGLOBAL WINAPI GET_INTERFACEMENU(HMAILBOX mailbox, int position); // the menu description, 0 none
+int WINAPI DO_INTERFACEMENU(HMAILBOX mailbox, int position, int item);  // a command id to record, 0
+int WINAPI DO_INTERFACEMACRO(HMAILBOX mailbox, UINT type, UINT command, const void* block);
+int WINAPI NEXT_SENDINTERFACE(HMAILBOX mailbox, int previous);   // -1 at the end
+LPCSTR WINAPI GET_SENDINTERFACENAME(HMAILBOX mailbox, int position);
+// view: 1 the Inbox, 2 the Outbox.
+BOOL WINAPI GET_INTERFACECHECK(HMAILBOX mailbox, int position, UINT view);
+BOOL WINAPI SET_INTERFACECHECK(HMAILBOX mailbox, int position, UINT view, BOOL on);  // 1 when changed
 
 // Folders. `record` is a 183-byte MailFolderRecord.
 HMAILFOLDER WINAPI CREATE_FOLDER(void* record, UINT reserved);
@@ -364,6 +390,24 @@ BOOL WINAPI COMPOSE_MAILITEM(HWND frame, UINT reserved, UINT kind);
 BOOL WINAPI SET_MACRORECORDING(BOOL on);
 BOOL WINAPI SET_MACROPLAYING(BOOL on);
 BOOL WINAPI GET_MACRORECORDING(void);
+// Macro recording and replies of the mail program (blocks of common/talk.h).
+// While recording is on, MACRO_RECORDCOMMAND keeps the TalkEventBlock of a
+// command the user ran, in order (at most 256 wait; the oldest goes first).
+// A reply becomes the TalkReplyBlock of its request id (status: 0 done,
+// 2 failed; the two refusals answer 1, a bad call), kept until the macro
+// conversation takes it; a second reply to an id not yet taken is refused.
+BOOL WINAPI MACRO_RECORDCOMMAND(HMAILCONTEXT context, HWND window, const void* event, UINT size);
+BOOL WINAPI MACRO_RETURNSTATUS(HMAILCONTEXT context, UINT request, UINT status);
+BOOL WINAPI MACRO_RETURNSTRING(HMAILCONTEXT context, UINT request, LPCSTR text, UINT status);
+BOOL WINAPI MACRO_RETURNNUMBER(HMAILCONTEXT context, UINT request, LONG value, UINT status);
+BOOL WINAPI MACRO_OBJECTNUMBER(HMAILCONTEXT context, UINT request, double value, UINT status);
+BOOL WINAPI MACRO_BADCOMMAND(HMAILCONTEXT context, UINT request);
+BOOL WINAPI MACRO_OBJECTUNKNOWN(HMAILCONTEXT context, UINT request);
+// The conversation's side: the oldest recorded event, or the reply of a
+// request, copied into out and dropped; its size, 0 when there is none or
+// it does not fit room (then it stays).
+UINT WINAPI MACRO_TAKEEVENT(HMAILCONTEXT context, void* out, UINT room);
+UINT WINAPI MACRO_TAKEREPLY(HMAILCONTEXT context, UINT request, void* out, UINT room);
 // Ordinal 64: names separated by NUL and ended by an empty name; a note
 // from the signed-in user to each; 1 when every name was reached.
 int WINAPI SEND_NOTELIST(LPCSTR names, LPCSTR subject, LPCSTR body);

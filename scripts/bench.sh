@@ -3,7 +3,8 @@
 #   scripts/bench.sh [cards [folder]]
 # the store benchmark natively (build/bench), then the contact program's
 # cards under Wine (build/bench-win; its database stays there between runs).
-# The mail store's: scripts/bench.sh mail [items] [--fast]
+# The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
+# The converter's: scripts/bench.sh convert [prospects [folder]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
@@ -11,9 +12,16 @@ dir="$root/build/bench"
 if [ "${1:-}" = mail ]; then
   shift
   cmake -S "$root" -B "$dir/mail" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
-        -DSUITE_MODULES="common;store;platform/cvnmail;bench" >/dev/null
+        -DSUITE_MODULES="common;store;platform/cvnmail" >/dev/null
   cmake --build "$dir/mail" -j4 --target mail_bench
   exec "$dir/mail/bin/mail_bench" "$@"
+fi
+if [ "${1:-}" = convert ]; then
+  shift
+  cmake -S "$root" -B "$dir/convert" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
+        -DSUITE_MODULES="common;platform/cvntools;store;dbconvert;tools" >/dev/null
+  cmake --build "$dir/convert" -j4 --target convert_bench
+  exec "$dir/convert/bin/convert_bench" "$@"
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
       -DSUITE_MODULES="common;store;bench" >/dev/null

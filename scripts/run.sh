@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmacro] (the contact program when none
-# is named; the macro manager opens the sample macro). Without a display it
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro] (the contact program when
+# none is named; the macro manager opens the sample macro). Without a display it
 # runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
 # 77) and leaves a screenshot in build/run/screenshot.png.
 set -uo pipefail
@@ -10,8 +10,9 @@ build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
 case ${1:-zcontact} in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
+  zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
-  *) echo "usage: $0 [zcontact|zmacro]" >&2; exit 2 ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }

@@ -13,9 +13,10 @@
 # the contact program's default database and, as a returning user's
 # workspace would, as its first card at the first record, the sample
 # calendar shared/DATA/CORVANE (MKSAMPLE.EXE --calendar), named as the time
-# manager's default diary, and the sample macro shared/MACROS/SAMPLE.MAC
+# manager's default diary, the sample macro shared/MACROS/SAMPLE.MAC
 # (MKSAMPLE.EXE --macro), whose folder the profile names as the macro
-# manager's folder of macro files.
+# manager's folder of macro files, and a few notes between the desktop's
+# user and a second user, ROBIN (MKMAIL.EXE).
 # Running it again only refreshes changed programs and keeps the profile,
 # the users and the data.
 set -euo pipefail
@@ -97,6 +98,20 @@ if [ ! -f "$macro" ] && [ -n "$prefix" ] && [ -f "$bin/MKSAMPLE.EXE" ]; then
   CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKSAMPLE.EXE" \
     --macro "$(winpath "$macro")" </dev/null \
     || { echo "sample-install: the sample macro was not written" >&2; exit 1; }
+fi
+
+# The mail program's frame, with its Inbox above its Outbox.
+if ! grep -q '^\[Mail Manager\]' "$ini"; then
+  printf '[Mail Manager]\r\niMailXpos=20\r\niMailYpos=20\r\niMailWidth=1000\r\niMailHeight=720\r\n' >>"$ini"
+  printf 'iInboxXpos=0\r\niInboxYpos=0\r\niInboxWidth=990\r\niInboxHeight=310\r\n' >>"$ini"
+  printf 'iOutboxXpos=0\r\niOutboxYpos=315\r\niOutboxWidth=990\r\niOutboxHeight=310\r\n' >>"$ini"
+fi
+
+# Sample mail, written once.
+mark=$shared/POSTOFF/SAMPLE.MRK
+if [ ! -f "$mark" ] && [ -n "$prefix" ] && [ -f "$bin/MKMAIL.EXE" ]; then
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKMAIL.EXE" </dev/null \
+    && touch "$mark" || echo "sample-install: the sample mail was not written" >&2
 fi
 
 echo "sample installation: $install"

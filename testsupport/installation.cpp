@@ -1,5 +1,6 @@
 #include "testsupport/installation.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,20 @@ UserRightsRecord RightsRecord(const RightsWords& words) {
     UserRightsRecord r = {};
     for (size_t i = 0; i < words.size(); ++i) r.words[i] = words[i];
     return r;
+}
+
+// Removes the folder and everything in it, each entry once. Under Wine a
+// file that some handle still holds stays listed after its deletion, and a
+// removal that looks again for what is left never ends; here such a folder
+// stays behind, named on stderr.
+void RemoveTree(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> entries;  // parents before their children
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) fs::remove(*it, ec);
+    if (!fs::remove(root, ec) || ec) std::fprintf(stderr, "test installation %s left behind\n", root.c_str());
 }
 
 }  // namespace
@@ -80,8 +95,7 @@ Installation::Installation() {
 Installation::~Installation() {
     SetEnvironmentVariableA("CVNWORLD_PROFILE", hadProfile_ ? oldProfile_.c_str() : nullptr);
     SetEnvironmentVariableA("CVNWORLD_USER", hadUser_ ? oldUser_.c_str() : nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    RemoveTree(root_);
 }
 
 int32_t Installation::AddUser(const std::string& login, const std::string& fullName, const RightsWords& rights,

@@ -1,7 +1,47 @@
-// HelperProgram: a second program of a test.
+// HelperProgram and RunCaptured: second programs of a test.
 #include "testsupport/testsupport.h"
 
 namespace testsupport {
+
+int RunCaptured(const std::string& commandLine, const std::string& input, std::string* output, DWORD bound_ms) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE outRead, outWrite, inRead, inWrite;
+    if (!CreatePipe(&outRead, &outWrite, &sa, 0)) return -1;
+    if (!CreatePipe(&inRead, &inWrite, &sa, 0)) {
+        CloseHandle(outRead);
+        CloseHandle(outWrite);
+        return -1;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead;
+    si.hStdOutput = outWrite;
+    si.hStdError = outWrite;
+    PROCESS_INFORMATION pi = {};
+    std::string command = commandLine;
+    const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(outWrite);
+    CloseHandle(inRead);
+    if (started && !input.empty()) {
+        DWORD written = 0;
+        WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    }
+    CloseHandle(inWrite);
+    char buf[4096];
+    DWORD got = 0;
+    while (started && ReadFile(outRead, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
+    CloseHandle(outRead);
+    if (!started) return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, bound_ms) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
 
 HelperProgram::HelperProgram(const std::string& program, const std::string& arguments) {
     static int counter = 0;

@@ -338,6 +338,12 @@ bool WaitFor(const std::function<bool()>& done, DWORD bound_ms = 5000);
 
 // ---------------------------------------------------------------- programs
 
+// Runs a command line to its end (at most bound_ms) with `input` as its
+// standard input; its standard output and error go into *output. Its exit
+// code, or -1 when it could not start or did not end in time (it is ended).
+int RunCaptured(const std::string& commandLine, const std::string& input, std::string* output,
+                DWORD bound_ms = 60000);
+
 // A helper program of the program directory (the tests' current directory),
 // started with its arguments and, last, the name of an event it sets once it
 // stands; the constructor waits for that, or for the program's end, at most

@@ -137,3 +137,25 @@ TEST(Journal, DamagedImagesAreRefusedWithinTheJournalsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The standard check value, and the same sum however the bytes are split
+// (the eight-byte steps and the byte-wise tail agree at every length).
+TEST(Journal, Crc32IsTheStandardOneAtEveryLengthAndSplit) {
+    EXPECT_EQ(journal::Crc32("123456789", 9), 0xCBF43926u);
+    std::vector<uint8_t> data(67);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t n = 0; n <= data.size(); ++n) {
+        uint32_t bytewise = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            bytewise ^= data[i];
+            for (int k = 0; k < 8; ++k) bytewise = (bytewise & 1) ? 0xEDB88320u ^ (bytewise >> 1) : bytewise >> 1;
+        }
+        EXPECT_EQ(journal::Crc32(data.data(), n), ~bytewise) << n;
+        for (size_t cut = 0; cut <= n; cut += 5)
+            EXPECT_EQ(journal::Crc32(data.data() + cut, n - cut, journal::Crc32(data.data(), cut)), ~bytewise) << n;
+    }
+}
+
+}  // namespace

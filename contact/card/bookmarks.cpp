@@ -1,5 +1,5 @@
-// The edit buttons, the bookmark, the kept place and search state, the
-// state block of macros, and cards opened at a record named from outside.
+// The edit buttons, the bookmark, the kept place and search state, and the
+// state block of macros.
 #include "contact/card/bookmarks.h"
 
 #include <cstring>
@@ -7,7 +7,6 @@
 
 #include "common/textload.h"
 #include "contact/card/card.h"
-#include "contact/card/dbrepair.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
@@ -120,36 +119,6 @@ bool CardGotoBookmark(HWND card) {
     MacroRecordEvent(1141, "*");
     DdeAdviseFieldChange(card, -1);
     return r;
-}
-
-namespace {
-
-HWND CardForRecord(HWND frame, HWND card) { return card ? card : CardOpenEmpty(frame); }
-
-bool ShowFound(HWND frame, HWND card, const char* path, int32_t record, int32_t contact) {
-    const bool r = CardShowPosition(card, CardPosition{path, record, contact});
-    if (r) SetActiveWindow(frame);
-    return r;
-}
-
-}  // namespace
-
-bool CardGotoRecord(HWND frame, HWND card, const char* database, int32_t record, int32_t contact) {
-    card = CardForRecord(frame, card);
-    if (!card || !database) return false;
-    char path[kLocatePathSize] = "";
-    if (!DbLocateByAddress(path, database, record, contact)) return false;
-    return ShowFound(frame, card, path, record, contact);
-}
-
-bool CardFindRecord(HWND frame, HWND card, const char* database, int32_t recordId, int32_t contactId) {
-    card = CardForRecord(frame, card);
-    if (!card || !database) return false;
-    char path[kLocatePathSize] = "";
-    lstrcpynA(path, DbGetFileName(card).c_str(), sizeof path);
-    int32_t record = 0, contact = 0;
-    if (!DbLocateById(path, database, &record, &contact, recordId, contactId)) return false;
-    return ShowFound(frame, card, path, record, contact);
 }
 
 }  // namespace contact

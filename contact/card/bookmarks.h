@@ -2,8 +2,8 @@
 // edit, the database's bookmark (one record and contact kept in its
 // header), the card's kept place and search state (F2 keeps, Shift+F2
 // returns; searches and record operations keep and return the place too),
-// the CardStateBlock a macro saves and restores, and opening a card at a
-// record named from outside (RecordGoto, RecordFind).
+// and the CardStateBlock a macro saves and restores. A card opened at a
+// record named from outside (RecordGoto, RecordFind) is in locate.h.
 #pragma once
 
 #include <windows.h>
@@ -32,10 +32,5 @@ bool CardSetState(HWND card, const uint8_t* block, size_t size);
 bool CardPlaceBookmark(HWND card);  // 1308 (Ctrl+B)
 bool CardGotoBookmark(HWND card);   // 1309 (Ctrl+G)
 bool CardShowPosition(HWND card, const CardPosition& position);
-
-// A card (a new one when card is 0) at a record of a database named by
-// its file name: by addresses, or by permanent identities.
-bool CardGotoRecord(HWND frame, HWND card, const char* database, int32_t record, int32_t contact);
-bool CardFindRecord(HWND frame, HWND card, const char* database, int32_t recordId, int32_t contactId);
 
 }  // namespace contact

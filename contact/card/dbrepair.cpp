@@ -1,5 +1,4 @@
-// Fix primary contacts, Convert to version 2, and finding a database by its
-// file name.
+// Fix primary contacts, Convert to version 2, and the same database.
 #include "contact/card/dbrepair.h"
 
 #include <cstring>
@@ -32,7 +31,7 @@ constexpr int kMaxContactsOfRecord = 10000;
 
 // The database the user picks, lower case; empty on cancel.
 std::string PickDatabase(HWND frame, UINT title, DWORD help) {
-    char name[kLocatePathSize] = "";
+    char name[81] = "";
     if (!SelDatabaseFile(frame, TextLoad(title), name, help)) return {};
     return LowerAscii(name);
 }
@@ -81,55 +80,6 @@ std::vector<uint16_t> MarkersOf(const std::vector<Contact>& contacts) {
     for (const Contact& c : contacts) m.push_back(c.image->secondary);
     return m;
 }
-
-struct AddressCheck {
-    int32_t record, contact;
-};
-
-bool HoldsRecord(HDB db, int32_t record, int32_t contact) {
-    if (record <= 0) return false;
-    auto r = std::make_unique<cvndb::RecordImage>();
-    CLEAR_RECORDBUFFER(r.get());
-    bool ok = READ_RECORD(db, r.get(), static_cast<uint32_t>(record), -1) == cvndb::kDbOk;
-    FREE_RECORDBUFFER(r.get());
-    if (!ok || contact == 0) return ok;
-    auto c = std::make_unique<cvndb::ContactImage>();
-    CLEAR_CONTACTBUFFER(c.get());
-    ok = READ_CONTACT(db, c.get(), static_cast<uint32_t>(contact), -1) == cvndb::kDbOk && c->owner == record;
-    FREE_CONTACTBUFFER(c.get());
-    return ok;
-}
-
-bool CheckAddress(const char* path, void* context) {
-    const auto* want = static_cast<const AddressCheck*>(context);
-    HDB db = OPEN_DB(path);
-    if (!db) return false;
-    const bool ok = HoldsRecord(db, want->record, want->contact);
-    CLOSE_DB(db);
-    return ok;
-}
-
-struct IdCheck {
-    int32_t recordId, contactId;
-    int32_t record = 0, contact = 0;
-};
-
-bool CheckId(const char* path, void* context) {
-    auto* want = static_cast<IdCheck*>(context);
-    HDB db = OPEN_DB(path);
-    if (!db) return false;
-    const int32_t record = static_cast<int32_t>(RECORD_ADDRESS(db, want->recordId));
-    const int32_t contact = want->contactId ? static_cast<int32_t>(CONTACT_ADDRESS(db, want->contactId)) : 0;
-    const bool ok = record && (want->contactId == 0 || contact) && HoldsRecord(db, record, contact);
-    CLOSE_DB(db);
-    if (ok) {
-        want->record = record;
-        want->contact = contact;
-    }
-    return ok;
-}
-
-bool Exists(const char* path) { return path[0] && DB_EXISTS(path); }
 
 }  // namespace
 
@@ -238,7 +188,7 @@ bool DbConvertCommand(HWND frame, HWND card, const char* name) {
     return false;
 }
 
-// --- the same database, and finding one ----------------------------------------------------
+// --- the same database ----------------------------------------------------------------------
 
 bool DbSameDatabase(HDB a, HDB b) {
     if (!a || !b) return false;
@@ -250,37 +200,6 @@ bool DbSameDatabase(HDB a, HDB b) {
     UNLOCK_DBHEADER(a);
     UNLOCK_DBHEADER(b);
     return same;
-}
-
-bool DbLocate(char* path, const char* name, DbLocateCheck check, void* context) {
-    if (!path) return false;
-    path[kLocatePathSize - 1] = 0;
-    if (path[0] && check && Exists(path) && check(path, context)) return true;
-    if (!name || !name[0]) return false;
-    char defaultDb[kLocatePathSize] = "", folder[kLocatePathSize] = "";
-    GETCVNPROFILESTRING(kContactSection, "sDefaultDatabase", "", defaultDb, sizeof defaultDb);
-    GETCVNPROFILESTRING(kContactSection, "sDatabasePath", "", folder, sizeof folder);
-    for (const std::string& candidate : LocateCandidates(name, defaultDb, folder)) {
-        lstrcpynA(path, candidate.c_str(), kLocatePathSize);
-        if (Exists(path) && (!check || check(path, context))) return true;
-    }
-    return false;
-}
-
-bool DbLocateByAddress(char* path, const char* name, int32_t record, int32_t contact) {
-    AddressCheck want{record, contact};
-    return DbLocate(path, name, CheckAddress, &want);
-}
-
-bool DbLocateById(char* path, const char* name, int32_t* record, int32_t* contact, int32_t recordId,
-                  int32_t contactId) {
-    if (record) *record = 0;
-    if (contact) *contact = 0;
-    IdCheck want{recordId, contactId};
-    if (!DbLocate(path, name, CheckId, &want)) return false;
-    if (record) *record = want.record;
-    if (contact) *contact = want.contact;
-    return true;
 }
 
 }  // namespace contact

@@ -1,8 +1,7 @@
-// Two database tools and the lookup of a database by its file name: Fix
-// primary contacts (every record's first contact becomes its only primary
-// one), Convert a database to version 2 (history), the test whether two
-// handles show the same database, and finding a database in the usual
-// folders that still holds a given record and contact.
+// Two database tools: Fix primary contacts (every record's first contact
+// becomes its only primary one) and Convert a database to version 2
+// (history); and the test whether two handles show the same database.
+// Finding a database by its file name is in locate.h.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +11,6 @@
 #include "platform/cvndb.h"
 
 namespace contact {
-
-constexpr size_t kLocatePathSize = 81;
 
 // 1106: 1 when the walk ended without error.
 bool DbFixPrimaryContacts(HWND frame);
@@ -31,14 +28,5 @@ bool DbConvertToVersion2(HWND owner, HWND card, const char* name);
 // Both handles are open on the same set file (compared without regard to
 // case).
 bool DbSameDatabase(HDB a, HDB b);
-
-// A candidate is taken when it exists and the check (when given) takes it.
-using DbLocateCheck = bool (*)(const char* path, void* context);
-// path: in, a first place to try (with a check); out, the last candidate
-// tried (kLocatePathSize bytes). 1 when found.
-bool DbLocate(char* path, const char* name, DbLocateCheck check, void* context);
-bool DbLocateByAddress(char* path, const char* name, int32_t record, int32_t contact);
-bool DbLocateById(char* path, const char* name, int32_t* record, int32_t* contact, int32_t recordId,
-                  int32_t contactId);
 
 }  // namespace contact

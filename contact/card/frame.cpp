@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/suitemsg.h"
+#include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/bookmarks.h"
@@ -298,6 +299,15 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
         return 0;
     case kFrameShowHelp:
         FrameShowHelp();
+        return 0;
+    case kFrameRunExecute:
+        DdeOnRunExecute(frame);
+        return 0;
+    case kFrameDdePoke:
+        DdeOnCommandPoke(frame, wParam);
+        return 0;
+    case kFrameDdeClientLeft:
+        DdeOnClientLeft(frame);
         return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build

@@ -17,6 +17,8 @@
 
 namespace contact {
 
+struct DdeServiceState;
+
 // Window classes of the contact program.
 constexpr char kFrameClass[] = "CvnCardFrame";
 constexpr char kMdiClass[] = "CvnCardMDI";
@@ -61,6 +63,7 @@ struct ContactProgram {
     bool showingHelp = false;
     CVNLINKSTORE linkStore = 0;
     CVNDDESERVICE ddeClient = 0;     // client-only DDE instance for the time manager's views
+    DdeServiceState* dde = nullptr;  // the DDE service ZCONTACT
 
     bool playing = false;            // a macro plays
     bool recording = false;          // a macro records

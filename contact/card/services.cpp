@@ -53,9 +53,6 @@ void GroupEditApply(HWND, int) {}
 int SelContactDialog(HWND, char*, char*) { return -1; }
 
 int MacroRecordEvent(int, const char*, ...) { return 1; }
-void DdeAdviseFieldChange(HWND, int) {}
-void DdeAdviseFieldNames(HWND, int) {}
-void DdeAdviseDatabase(HWND) {}
 void StatusPanelRefresh(HWND, int) {}
 
 }  // namespace contact

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contact/automation/service.h"  // the DDE clients' announcements
+
 namespace contact {
 
 // Notepads and history over a card.
@@ -50,12 +52,9 @@ void SearchBySortFieldOnCard(HWND card, int outcome);
 void GroupEditApply(HWND card, int outcome);
 int SelContactDialog(HWND card, char* text, char* other);                   // -1 cancelled
 
-// The macro recorder, DDE clients and the status panel.
+// The macro recorder and the status panel.
 // 1: reported, or nothing to report while no macro records.
 int MacroRecordEvent(int number, const char* format, ...);
-void DdeAdviseFieldChange(HWND card, int field);
-void DdeAdviseFieldNames(HWND card, int field);
-void DdeAdviseDatabase(HWND card);
 void StatusPanelRefresh(HWND frame, int flags);
 
 }  // namespace contact

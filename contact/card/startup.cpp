@@ -8,6 +8,7 @@
 #include "common/storekey.h"
 #include "common/suitemsg.h"
 #include "common/textload.h"
+#include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/frame.h"
@@ -275,6 +276,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     FrameLayout(frame, area.right, area.bottom);
     UpdateWindow(frame);
 
+    if (!DdeServerStart(frame)) _OOPS(TextLoad(IDS_NO_DDE));
     if (!FrameRegisterMessages(frame)) _OOPS(TextLoad(IDS_NO_GLOBAL_MESSAGE));
 
     FrameOpenLinkStore();
@@ -448,6 +450,7 @@ void FrameExitInstance(HINSTANCE instance) {
     p.macroEditCard = nullptr;
     p.userKeyword.clear();
     FrameCloseLinkStore();
+    DdeServerStop();
     FrameEndDdeClient();
     FrameDestroyHelp();
     for (ContactProgram::Loaded& l : p.loaded) FreeLibrary(l.module);
@@ -474,6 +477,7 @@ void FrameExitInstance(HINSTANCE instance) {
         a = nullptr;
     }
     p.accel = nullptr;
+    DdeFreeServiceBlocks();
     if (p.ctl3d) Ctl3dUnregister(instance);
     p.ctl3d = false;
 }

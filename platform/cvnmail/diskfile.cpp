@@ -51,7 +51,7 @@ bool DiskFile::truncate(uint64_t size) {
 }
 
 bool DiskFile::sync() {
-    if (!durable_) return true;
+    if (!sync_) return true;
 #ifdef _WIN32
     HANDLE h = OpenForWrite(f_.path());
     if (h == INVALID_HANDLE_VALUE) return false;

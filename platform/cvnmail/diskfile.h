@@ -19,9 +19,10 @@ public:
     void close() { f_.close(); }
     bool is_open() const { return f_.is_open() && !f_.read_only(); }
     const std::string& path() const { return f_.path(); }
-    // Syncing can be switched off (faster, but a power cut may then lose
-    // the last changes; a killed process never loses anything).
-    void set_durable(bool on) { durable_ = on; }
+    // Syncing (flushing to the disk) is off unless asked for: a killed
+    // process loses nothing without it, a power cut may lose the last
+    // changes.
+    void set_sync_writes(bool on) { sync_ = on; }
 
     bool read_at(uint64_t off, void* buf, size_t n) override { return f_.read_at(off, buf, n); }
     bool write_at(uint64_t off, const void* buf, size_t n) override { return f_.write_at(off, buf, n); }
@@ -35,7 +36,7 @@ public:
 
 private:
     store::StoreFile f_;
-    bool durable_ = true;
+    bool sync_ = false;
     bool locked_ = false;
 };
 

@@ -44,7 +44,7 @@ public:
     // Makes the folder file; MAIL_ERR_EXISTS when it is there.
     int create(const std::string& path, const FolderBytes& record);
     int open(const std::string& path);
-    void set_durable(bool on) { log_.set_durable(on); }
+    void set_sync_writes(bool on) { log_.set_sync_writes(on); }
     const std::string& path() const { return log_.path(); }
 
     int info(FolderBytes* out);

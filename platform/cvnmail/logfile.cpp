@@ -77,6 +77,14 @@ void LogFile::seal_header() {
 }
 
 int LogFile::begin() {
+    int r = recover();
+    if (r != MAIL_OK) return r;
+    int c = catch_up();
+    if (c != MAIL_OK) file_.unlock();
+    return c;
+}
+
+int LogFile::recover() {
     if (!is_open()) return MAIL_ERR_ARGUMENT;
     if (!file_.lock(kLockWaitMs)) return MAIL_ERR_BUSY;
     journal::Result r = journal::RollBack(journal_, [this](uint32_t id) -> journal::File* {
@@ -102,22 +110,28 @@ int LogFile::begin() {
         }
         known_ = false;
     }
-    int c = catch_up();
-    if (c != MAIL_OK) file_.unlock();
-    return c;
+    return MAIL_OK;
 }
 
 void LogFile::end_call() { file_.unlock(); }
 
-int LogFile::catch_up() {
-    uint8_t h[kHeaderSize];
-    int64_t size = file_.size();
-    if (size < kHeaderSize || !file_.read_at(0, h, sizeof h)) return MAIL_ERR_FAILED;
+int LogFile::read_checked_header(uint8_t* h, int64_t* size) {
+    *size = file_.size();
+    if (*size < kHeaderSize || !file_.read_at(0, h, kHeaderSize)) return MAIL_ERR_FAILED;
     if (codec::get<H::Crc>(h) != journal::Crc32(h, 508) || codec::get_text<H::Signature>(h) != signature_ ||
         codec::get<H::Version>(h) != kVersion)
         return MAIL_ERR_DAMAGED;
+    uint32_t end = codec::get<H::End>(h);
+    if (end < kHeaderSize || end > kMaxEnd || static_cast<int64_t>(end) > *size) return MAIL_ERR_DAMAGED;
+    return MAIL_OK;
+}
+
+int LogFile::catch_up() {
+    uint8_t h[kHeaderSize];
+    int64_t size = 0;
+    int r = read_checked_header(h, &size);
+    if (r != MAIL_OK) return r;
     uint32_t gen = codec::get<H::Generation>(h), end = codec::get<H::End>(h);
-    if (end < kHeaderSize || end > kMaxEnd || static_cast<int64_t>(end) > size) return MAIL_ERR_DAMAGED;
     uint32_t from = end_;
     if (!known_ || gen != generation_ || end < end_) {
         owner_.reset();
@@ -185,6 +199,17 @@ int LogFile::read(const std::function<int()>& fn) {
     int b = begin();
     if (b != MAIL_OK) return b;
     int r = fn();
+    end_call();
+    return r;
+}
+
+int LogFile::read_header(const std::function<int(const uint8_t* owner)>& fn) {
+    int b = recover();
+    if (b != MAIL_OK) return b;
+    uint8_t h[kHeaderSize];
+    int64_t size = 0;
+    int r = read_checked_header(h, &size);
+    if (r == MAIL_OK) r = fn(h + kOwnerOffset);
     end_call();
     return r;
 }

@@ -25,7 +25,9 @@
 // change whose process died is rolled back by the next caller before it
 // reads. An open LogFile keeps the state its owner built from the records
 // it has seen, and catches up on the records other processes appended
-// (or reads all again after a rewrite) at the start of every call.
+// (or reads all again after a rewrite) at the start of every call but a
+// header read, which checks the header page alone. Flushing to the disk at
+// each commit is off unless set_sync_writes asks for it.
 #pragma once
 
 #include <cstddef>
@@ -88,15 +90,21 @@ public:
     void close();
     bool is_open() const { return file_.is_open(); }
     const std::string& path() const { return file_.path(); }
-    void set_durable(bool on) {
-        file_.set_durable(on);
-        journal_.set_durable(on);
+    // With syncing, each commit flushes the journal and then the file to
+    // the disk (a power cut loses nothing committed); without, the commit
+    // order alone keeps the file whole when a process is killed.
+    void set_sync_writes(bool on) {
+        file_.set_sync_writes(on);
+        journal_.set_sync_writes(on);
     }
 
     // fn runs under the lock with the state caught up; its answer is the
     // call's. Answers MAIL_ERR_BUSY, MAIL_ERR_DAMAGED, MAIL_ERR_FAILED of
     // their own.
     int read(const std::function<int()>& fn);
+    // fn runs under the lock with the file's header checked and its owner
+    // area, without catching up on the records.
+    int read_header(const std::function<int(const uint8_t* owner)>& fn);
     // As read; fn may append; a fn answer other than MAIL_OK undoes the
     // change. With `rewrite`, or when most of the file is dead, the
     // records are rewritten from the owner's snapshot in the same change.
@@ -111,7 +119,9 @@ public:
 private:
     friend class LogChange;
     int begin();        // lock, roll back, initialise, catch up
+    int recover();      // lock, roll back, initialise
     void end_call();    // unlock
+    int read_checked_header(uint8_t* h, int64_t* size);
     int catch_up();
     bool replay(uint32_t from, uint32_t to);
     void write_fresh_header();

@@ -247,6 +247,7 @@ void Mailbox::write_counts(LogChange& c) {
     codec::put_u32(o, 4, static_cast<uint32_t>(inbox_));
     codec::put_u32(o, 8, static_cast<uint32_t>(outbox_));
     codec::put_u32(o, 12, nextNumber_);
+    codec::put_u32(o, 16, static_cast<uint32_t>(pending_.size()));
 }
 
 bool Mailbox::held(const Identity& id) const { return byIdentity_.count(id) || forgottenSet_.count(id); }
@@ -392,8 +393,15 @@ int Mailbox::add(Box box, const Header& h, const Body& b, std::string* key) {
 }
 
 int Mailbox::unread(int* count) {
-    return log_.read([&] {
-        *count = static_cast<int>(codec::get_u32(log_.owner(), 0));
+    return log_.read_header([&](const uint8_t* owner) {
+        *count = static_cast<int>(codec::get_u32(owner, 0));
+        return MAIL_OK;
+    });
+}
+
+int Mailbox::pending_count(int* count) {
+    return log_.read_header([&](const uint8_t* owner) {
+        *count = static_cast<int>(codec::get_u32(owner, 16));
         return MAIL_OK;
     });
 }
@@ -473,7 +481,9 @@ int Mailbox::begin_send(const PendingSend& s) {
         std::vector<uint8_t> d = EncodeSend(s);
         if (d.empty()) return MAIL_ERR_ARGUMENT;
         c.dead(static_cast<uint32_t>(d.size()) + kRecordOverhead);
-        return c.append(kSend, d) ? MAIL_OK : MAIL_ERR_FAILED;
+        if (!c.append(kSend, d)) return MAIL_ERR_FAILED;
+        write_counts(c);
+        return MAIL_OK;
     });
 }
 

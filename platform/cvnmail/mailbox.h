@@ -15,9 +15,12 @@
 //   6 sent:    0 16 identity (the send is finished)
 //   7 forget:  n x 16 identities deleted from the Inbox (oldest first)
 // Owner area: 0 4 unread count (statuses 3 and 5 in the Inbox); 4 4 Inbox
-//   items; 8 4 Outbox items; 12 4 next item number.
+//   items; 8 4 Outbox items; 12 4 next item number; 16 4 sends under way
+//   (send records not yet followed by their sent record).
 // Invariants: item numbers are unique and rise; a live item's identity
-//   occurs once; the unread count equals a recount of the Inbox.
+//   occurs once; the owner area's counts equal a recount of the records.
+// The unread count and the sends under way are read from the header alone,
+// so a new opener that asks only for them reads none of the records.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +61,7 @@ public:
 
     int open(const std::string& path, bool create);
     const std::string& path() const { return log_.path(); }
-    void set_durable(bool on) { log_.set_durable(on); }
+    void set_sync_writes(bool on) { log_.set_sync_writes(on); }
 
     // The key of the next item of the box after `previous` (empty: from the
     // start) in the view that passes the filter; "" at the end.
@@ -82,6 +85,8 @@ public:
     // any) to the Inbox.
     int end_send(const Identity& id, const std::optional<std::pair<Header, Body>>& notice);
     int pending(std::vector<PendingSend>* out);
+    // How many sends are under way, from the header.
+    int pending_count(int* count);
     // The queued Outbox item of an identity: its key and whether it was sent.
     int find_queued(const Identity& id, std::string* key, bool* sent);
 

@@ -29,17 +29,21 @@ std::string PostOffice::path_in(const std::string& dir, const std::string& login
     return dir + dir_.separator() + UpperLogin(login) + ".MBX";
 }
 
+void PostOffice::set_sync_off(bool off) {
+    syncOff_ = off;
+    for (auto& [path, o] : open_) o.mailbox->set_sync_writes(o.sync && !syncOff_);
+}
+
 int PostOffice::open_path(const std::string& path, Mailbox** out) {
     auto it = open_.find(path);
     if (it == open_.end()) {
-        auto mb = std::make_unique<Mailbox>();
-        int r = mb->open(path, true);
+        Open o{std::make_unique<Mailbox>(), dir_.sync_writes()};
+        int r = o.mailbox->open(path, true);
         if (r != MAIL_OK) return r;
-        mb->set_durable(durable_);
-        it = open_.emplace(path, std::move(mb)).first;
+        o.mailbox->set_sync_writes(o.sync && !syncOff_);
+        it = open_.emplace(path, std::move(o)).first;
     }
-    it->second->set_durable(durable_);
-    *out = it->second.get();
+    *out = it->second.mailbox.get();
     return MAIL_OK;
 }
 
@@ -49,9 +53,10 @@ int PostOffice::of(const std::string& login, Mailbox** out) {
     return open_path(path_in(po, login), out);
 }
 
-int PostOffice::own(Mailbox** out) {
+int PostOffice::own(Mailbox** out, std::string* login) {
     auto me = dir_.signed_in();
     if (!me) return MAIL_ERR_NOWORLD;
+    if (login) *login = UpperLogin(me->login);
     if (dir_.dock_status() == -1) {
         std::string local = dir_.local_group();
         if (local.empty()) return MAIL_ERR_DOCKING;
@@ -146,7 +151,11 @@ int PostOffice::send(const Header& hIn, const Body& bIn, bool checkRight, std::v
                      Identity* identityOut) {
     auto me = dir_.signed_in();
     if (!me) return MAIL_ERR_NOWORLD;
-    if (checkRight && !me->maySend) return MAIL_ERR_NORIGHT;
+    if (checkRight) {
+        // The right as it stands now, not as it stood at sign-in.
+        auto now = dir_.user(me->login);
+        if (!now || !now->maySend) return MAIL_ERR_NORIGHT;
+    }
     Mailbox* mine = nullptr;
     int r = own(&mine);
     if (r != MAIL_OK) return r;
@@ -242,6 +251,10 @@ int PostOffice::finish_pending(int* finished) {
     Mailbox* mine = nullptr;
     int r = own(&mine);
     if (r != MAIL_OK) return r;
+    // The header counts the sends under way: most openings read no more.
+    int underWay = 0;
+    r = mine->pending_count(&underWay);
+    if (r != MAIL_OK || underWay == 0) return r;
     std::vector<PendingSend> list;
     r = mine->pending(&list);
     if (r != MAIL_OK) return r;

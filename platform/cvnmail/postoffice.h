@@ -35,6 +35,8 @@ public:
     virtual int32_t today() = 0;
     virtual int16_t now() = 0;
     virtual char separator() { return '\\'; }
+    // The installation's iSyncWrites: flush every commit to the disk.
+    virtual bool sync_writes() { return false; }
 };
 
 // One send status entry (93 bytes in the caller's array).
@@ -48,9 +50,14 @@ class PostOffice {
 public:
     explicit PostOffice(Directory& dir) : dir_(dir) {}
 
-    void set_durable(bool on) { durable_ = on; }
-    // The signed-in user's own mailbox (the local one while undocked).
-    int own(Mailbox** out);
+    // Switches flushing off for this process whatever the installation
+    // asks (a power cut may then lose the last changes, a kill never does).
+    void set_sync_off(bool off);
+    // Whether a file opened now is flushed at each commit.
+    bool sync_writes() { return !syncOff_ && dir_.sync_writes(); }
+    // The signed-in user's own mailbox (the local one while undocked) and
+    // that user's login.
+    int own(Mailbox** out, std::string* login = nullptr);
     // A user's mailbox in the post office.
     int of(const std::string& login, Mailbox** out);
 
@@ -64,6 +71,9 @@ public:
     // Moves Inbox and Outbox between the post office and the local mailbox.
     int dock(bool inbox, bool outbox);
     int undock(bool inbox, bool outbox);
+
+    // Closes every mailbox file this post office opened.
+    void close_all() { open_.clear(); }
 
     // A note to each name (ordinal 64): MAIL_OK when every name was reached.
     int send_note(const std::vector<std::string>& names, const std::string& subject, const std::string& text);
@@ -87,9 +97,14 @@ private:
     int open_path(const std::string& path, Mailbox** out);
     int move(const std::string& from, const std::string& to, bool inbox, bool outbox);
 
+    struct Open {
+        std::unique_ptr<Mailbox> mailbox;
+        bool sync = false;  // the installation's setting when it was opened
+    };
+
     Directory& dir_;
-    bool durable_ = true;
-    std::map<std::string, std::unique_ptr<Mailbox>> open_;  // by path
+    bool syncOff_ = false;
+    std::map<std::string, Open> open_;  // by path
 };
 
 std::string UpperLogin(std::string s);

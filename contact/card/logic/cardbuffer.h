@@ -113,7 +113,7 @@ struct CardRecordBuffer {
     // Walks of the automation's items over keywords, history and notes.
     int32_t walkKeyword = 0, walkHistory = 0;
     int16_t walkNotepad = 0;
-    int32_t walkNoteBlock = 0;
+    int32_t walkNoteBlock = 0, walkNextNote = -1;
     char importKeyword[17] = {};
     // The running action.
     int32_t actionValue = 0;

@@ -183,6 +183,18 @@ bool Contains(const uint16_t (&list)[N], uint16_t v) {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
 }
 
+bool RightsMet(const Rule& r, const RightsWords& rights) {
+    for (const Right& right : r.rights)
+        if (right.word >= 0 && !HasRight(rights, right.word, right.bit)) return false;
+    return true;
+}
+
+const Rule* RuleOf(uint16_t command) {
+    for (const Rule& r : kCardViewRules)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
 }  // namespace
 
 MenuSet MenuSetOfKind(int kind) {
@@ -193,14 +205,13 @@ MenuSet MenuSetOfKind(int kind) {
 }
 
 bool CardViewAllows(uint16_t command, const CardViewContext& context) {
-    for (const Rule& r : kCardViewRules) {
-        if (r.command != command) continue;
-        if (!Meets(r.need, context)) return false;
-        for (const Right& right : r.rights)
-            if (right.word >= 0 && !HasRight(context.rights, right.word, right.bit)) return false;
-        return true;
-    }
-    return true;
+    const Rule* r = RuleOf(command);
+    return !r || (Meets(r->need, context) && RightsMet(*r, context.rights));
+}
+
+bool CardViewRightsAllow(uint16_t command, const RightsWords& rights) {
+    const Rule* r = RuleOf(command);
+    return !r || RightsMet(*r, rights);
 }
 
 bool MacroRightsAllow(uint16_t command, const RightsWords& rights) {

@@ -44,6 +44,9 @@ struct CardViewContext {
 
 // True when the card view rules leave the command enabled.
 bool CardViewAllows(uint16_t command, const CardViewContext& context);
+// True when the rights allow the command as its card view rule tests them,
+// whatever the card.
+bool CardViewRightsAllow(uint16_t command, const RightsWords& rights);
 // Top-level items Edit, Search, View, Print and Group: enabled only with a card.
 inline bool CardViewPopupsEnabled(const CardViewContext& context) { return context.card; }
 

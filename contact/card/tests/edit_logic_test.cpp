@@ -454,23 +454,13 @@ TEST(FieldMenus, BothStoredForms) {
 
 // --- database tools and states from outside ----------------------------------------------
 
-TEST(DbTools, PrimaryMarkersAndLocations) {
+TEST(DbTools, PrimaryMarkers) {
     EXPECT_FALSE(PrimaryNeedsFix({}));
     EXPECT_FALSE(PrimaryNeedsFix({0, 1, 1}));
     EXPECT_TRUE(PrimaryNeedsFix({1, 1}));     // all secondary
     EXPECT_TRUE(PrimaryNeedsFix({0, 0, 1}));  // two primaries
     EXPECT_EQ(PrimaryMarkerAt(0), 0);
     EXPECT_EQ(PrimaryMarkerAt(3), 1);
-
-    std::vector<std::string> c = LocateCandidates("old\\Sample.cvn", "d:\\shared\\data\\cards.cvn", "e:\\dbs");
-    ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ(c[0], "old\\Sample.cvn");
-    EXPECT_EQ(c[1], "d:\\shared\\data\\Sample.cvn");
-    EXPECT_EQ(c[2], "e:\\dbs\\Sample.cvn");
-    // Repeats and paths too long for the buffer are left out.
-    c = LocateCandidates("sample.cvn", "", "e:\\" + std::string(90, 'x'));
-    EXPECT_EQ(c.size(), 1u);
-    EXPECT_TRUE(LocateCandidates("", "a\\b.cvn", "c").empty());
 }
 
 TEST(StateBlocks, OnlySoundBlocksFromOutside) {

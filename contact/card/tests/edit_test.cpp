@@ -22,6 +22,7 @@
 #include "contact/card/dbrepair.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/history.h"
+#include "contact/card/locate.h"
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/logic/cardtexts.h"

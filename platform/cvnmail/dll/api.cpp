@@ -85,7 +85,7 @@ Identity KeptIdentity(Identity id) {
 }
 
 HMAILFOLDER NewFolderHandle(std::unique_ptr<Folder> f) {
-    f->set_durable(true);
+    f->set_sync_writes(Lib().po.sync_writes());
     uint32_t h = Lib().nextHandle++;
     Lib().folders[h] = std::move(f);
     return h;
@@ -125,11 +125,21 @@ int Fail(int code) {
 }
 
 Mailbox* OwnMailbox(HMAILBOX handle) {
-    if (!Lib().mailboxes.count(handle)) return Fail(MAIL_ERR_ARGUMENT), nullptr;
+    auto it = Lib().mailboxes.find(handle);
+    if (it == Lib().mailboxes.end()) return Fail(MAIL_ERR_ARGUMENT), nullptr;
     Mailbox* m = nullptr;
-    int r = Lib().po.own(&m);
+    std::string login;
+    int r = Lib().po.own(&m, &login);
     if (r != MAIL_OK) return Fail(r), nullptr;
+    if (login != it->second.login) return Fail(MAIL_ERR_ARGUMENT), nullptr;
     return m;
+}
+
+IdleRelease::~IdleRelease() {
+    if (g_library && g_library->mailboxes.empty()) {
+        g_library->po.close_all();
+        g_library->world.forget();
+    }
 }
 
 }  // namespace mail
@@ -147,18 +157,22 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 extern "C" {
 
 HMAILBOX WINAPI OPEN_MAILBOX(HWND window) {
+    IdleRelease release;
     Mailbox* m = nullptr;
-    int r = Lib().po.own(&m);
+    std::string login;
+    int r = Lib().po.own(&m, &login);
     if (r != MAIL_OK) return Fail(r), 0;
     int finished = 0;
     r = Lib().po.finish_pending(&finished);
     if (r != MAIL_OK) return Fail(r), 0;
     uint32_t h = Lib().nextHandle++;
-    Lib().mailboxes[h] = window;
+    Lib().mailboxes[h] = {window, login};
+    Lib().world.remember();
     return h;
 }
 
 void WINAPI CLOSE_MAILBOX(HMAILBOX mailbox) {
+    IdleRelease release;
     Lib().mailboxes.erase(mailbox);
     Lib().keys.erase(mailbox);
 }
@@ -204,6 +218,7 @@ void WINAPI SET_SERVERSTATUS(LPCSTR text) { Lib().serverStatus = text ? text : "
 
 LONG WINAPI GET_MAILSETTING(int slot, LPSTR buffer, int maximum) {
     if (slot < 0 || slot > 255) return Fail(MAIL_ERR_ARGUMENT), 0;
+    IdleRelease release;
     Mailbox* m = nullptr;
     if (Lib().po.own(&m) != MAIL_OK) return Fail(MAIL_ERR_NOWORLD), 0;
     bool text = false;
@@ -221,6 +236,7 @@ LONG WINAPI GET_MAILSETTING(int slot, LPSTR buffer, int maximum) {
 
 BOOL WINAPI SET_MAILSETTING(int slot, LPARAM value) {
     if (slot < 0 || slot > 255) return Fail(MAIL_ERR_ARGUMENT), FALSE;
+    IdleRelease release;
     Mailbox* m = nullptr;
     if (Lib().po.own(&m) != MAIL_OK) return Fail(MAIL_ERR_NOWORLD), FALSE;
     int r;
@@ -253,7 +269,7 @@ BOOL WINAPI SET_MAILPROGRAM(int flag) {
 }
 
 BOOL WINAPI SET_MAILOPTIONS(UINT options, UINT) {
-    Lib().po.set_durable((options & 1) == 0);
+    Lib().po.set_sync_off((options & 1) != 0);
     return TRUE;
 }
 
@@ -474,13 +490,13 @@ LPCSTR WINAPI ADD_OUTBOXITEM(HMAILBOX mailbox, const MailItemHeader* header, UIN
 }
 
 int WINAPI DOCK_MAIL(HMAILBOX mailbox, UINT, BOOL inbox, BOOL outbox) {
-    if (!Lib().mailboxes.count(mailbox)) return Fail(MAIL_ERR_ARGUMENT);
+    if (OwnMailbox(mailbox) == nullptr) return Lib().lastError;
     int r = Lib().po.dock(inbox != 0, outbox != 0);
     return r == MAIL_OK ? 1 : Fail(r);
 }
 
 int WINAPI UNDOCK_MAIL(HMAILBOX mailbox, UINT, BOOL inbox, BOOL outbox) {
-    if (!Lib().mailboxes.count(mailbox)) return Fail(MAIL_ERR_ARGUMENT);
+    if (OwnMailbox(mailbox) == nullptr) return Lib().lastError;
     int r = Lib().po.undock(inbox != 0, outbox != 0);
     return r == MAIL_OK ? 1 : Fail(r);
 }

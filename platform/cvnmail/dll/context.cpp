@@ -103,6 +103,7 @@ void WINAPI DESTROY_MAILCONTEXT(HMAILCONTEXT context) {
 }
 
 LPCSTR WINAPI GET_STARTCOMMAND(void) {
+    IdleRelease release;
     Mailbox* m = nullptr;
     if (Lib().po.own(&m) != MAIL_OK) return nullptr;
     std::string value;
@@ -125,6 +126,7 @@ BOOL WINAPI COMPOSE_MAILITEM(HWND frame, UINT, UINT kind) {
     }
     if (client) DDEUNREGISTERSERVICE(client);
     // No mail program answers: the command waits for its start.
+    IdleRelease release;
     Mailbox* m = nullptr;
     int r = Lib().po.own(&m);
     if (r == MAIL_OK) r = m->set_setting(kStartCommandSlot, true, 0, command);
@@ -159,6 +161,7 @@ int WINAPI SEND_NOTELIST(LPCSTR names, LPCSTR subject, LPCSTR body) {
         pos += n + 1;
     }
     if (list.empty() || list.size() > kMaxNames) return Fail(MAIL_ERR_NOADDRESSEE), 0;
+    IdleRelease release;
     int r = Lib().po.send_note(list, subject ? subject : "", body ? body : "");
     Fail(r);
     return r == MAIL_OK ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,8 +18,14 @@
 
 namespace mail {
 
+// While the program holds a mailbox handle, the signed-in user and the
+// installation's folders are looked up once and kept (the user's until
+// another signs in); the send right and the docking status are asked for
+// at each use, and without a handle everything is.
 class WorldDirectory : public Directory {
 public:
+    void remember() { remember_ = true; }
+    void forget();
     std::optional<User> signed_in() override;
     std::optional<User> user(const std::string& login) override;
     std::optional<std::vector<std::string>> group(const std::string& name) override;
@@ -28,6 +35,12 @@ public:
     Identity new_identity() override;
     int32_t today() override;
     int16_t now() override;
+    bool sync_writes() override;
+
+private:
+    bool remember_ = false;
+    std::optional<User> me_;
+    std::string postOffice_, localGroup_;
 };
 
 // A mail context: the DDE service and a hidden window that hands each
@@ -36,6 +49,15 @@ struct MailContext {
     HWND frame = nullptr;
     HWND relay = nullptr;
     uint32_t service = 0;
+    std::deque<std::vector<uint8_t>> events;            // recorded commands, oldest first
+    std::map<uint16_t, std::vector<uint8_t>> replies;   // by request id
+};
+
+// An open mailbox handle: the window it was opened for and the login of
+// the user it belongs to.
+struct MailboxHandle {
+    HWND window = nullptr;
+    std::string login;
 };
 
 struct Library {
@@ -46,7 +68,7 @@ struct Library {
     int lastError = MAIL_OK;
     std::string userName, startCommand, filterText, serverStatus;
     uint32_t nextHandle = 1;
-    std::map<uint32_t, HWND> mailboxes;
+    std::map<uint32_t, MailboxHandle> mailboxes;
     std::map<uint32_t, std::string> keys;  // the last key handed out, per mailbox
     std::map<uint32_t, std::unique_ptr<Folder>> folders;
     std::map<const void*, std::pair<void*, void*>> unpacked;
@@ -57,8 +79,18 @@ struct Library {
 Library& Lib();
 // Records the error and answers it.
 int Fail(int code);
-// The signed-in user's mailbox for a handle; 0 when the handle is unknown.
+// The signed-in user's mailbox for a handle; 0 when the handle is unknown
+// or belongs to a user who is no longer signed in.
 Mailbox* OwnMailbox(HMAILBOX handle);
+
+// Mailbox files stay open only while the program holds a mailbox handle: a
+// call made without one closes, when it ends, the files it opened.
+struct IdleRelease {
+    IdleRelease() = default;
+    IdleRelease(const IdleRelease&) = delete;
+    IdleRelease& operator=(const IdleRelease&) = delete;
+    ~IdleRelease();
+};
 
 // Slots kept by the library itself.
 constexpr int kStartCommandSlot = 4000;

@@ -33,7 +33,20 @@ std::string PathOf(BOOL (WINAPI* get)(LPSTR, int)) {
 
 }  // namespace
 
-std::optional<User> WorldDirectory::signed_in() { return ById(CURRENT_USER()); }
+void WorldDirectory::forget() {
+    remember_ = false;
+    me_.reset();
+    postOffice_.clear();
+    localGroup_.clear();
+}
+
+std::optional<User> WorldDirectory::signed_in() {
+    int32_t id = CURRENT_USER();
+    if (!remember_) return ById(id);
+    if (id == 0) return std::nullopt;
+    if (!me_ || me_->id != id) me_ = ById(id);
+    return me_;
+}
 
 std::optional<User> WorldDirectory::user(const std::string& login) {
     if (login.empty() || login.size() > MAIL_NAME_MAX) return std::nullopt;
@@ -53,8 +66,17 @@ std::optional<std::vector<std::string>> WorldDirectory::group(const std::string&
     return out;
 }
 
-std::string WorldDirectory::post_office() { return PathOf(GETCVNPOSTOFFICEPATH); }
-std::string WorldDirectory::local_group() { return PathOf(GETCVNLOCALGROUPPATH); }
+std::string WorldDirectory::post_office() {
+    if (!remember_) return PathOf(GETCVNPOSTOFFICEPATH);
+    if (postOffice_.empty()) postOffice_ = PathOf(GETCVNPOSTOFFICEPATH);
+    return postOffice_;
+}
+
+std::string WorldDirectory::local_group() {
+    if (!remember_) return PathOf(GETCVNLOCALGROUPPATH);
+    if (localGroup_.empty()) localGroup_ = PathOf(GETCVNLOCALGROUPPATH);
+    return localGroup_;
+}
 int WorldDirectory::dock_status() { return CVNDOCKSTATUS(); }
 
 Identity WorldDirectory::new_identity() {
@@ -62,6 +84,8 @@ Identity WorldDirectory::new_identity() {
     BCryptGenRandom(nullptr, id.data(), static_cast<ULONG>(id.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     return id;
 }
+
+bool WorldDirectory::sync_writes() { return GETCVNPROFILEINT("Installation", "iSyncWrites", 0) == 1; }
 
 int32_t WorldDirectory::today() { return TODAY(); }
 int16_t WorldDirectory::now() { return NOW(); }

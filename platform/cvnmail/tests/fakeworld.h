@@ -42,6 +42,7 @@ public:
     void add_group(const std::string& name, std::vector<std::string> members) { groups_[name] = members; }
     void sign_in(const std::string& login) { me_ = login; }
     void set_dock(int s) { dock_ = s; }
+    void set_sync_writes(bool on) { sync_ = on; }
 
     std::optional<mail::User> signed_in() override { return user(me_); }
     std::optional<mail::User> user(const std::string& login) override {
@@ -66,6 +67,7 @@ public:
     int32_t today() override { return 740000; }
     int16_t now() override { return 600; }
     char separator() override { return '/'; }
+    bool sync_writes() override { return sync_; }
 
 private:
     std::string root_;
@@ -73,6 +75,7 @@ private:
     std::map<std::string, std::vector<std::string>> groups_;
     std::string me_;
     int dock_ = 0;
+    bool sync_ = false;
     std::mt19937 rng_{std::random_device{}()};
 };
 

@@ -1,12 +1,12 @@
 // CVNMAIL.DLL under Wine: two users at once, killed senders, the note list
-// of ordinal 64 and the hand-offs to the mail program. The three tests that
-// read other users' Inboxes by signing in again within this process stall
-// under Wine and are disabled until that is found (the same cases run
-// natively in cvnmail_logic_tests).
+// of ordinal 64, the files and handles of one process across sign-ins, and
+// the hand-offs to the mail program. The tests read another user's Inbox by
+// signing out and in as that user within this process.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,7 +123,7 @@ protected:
     bool signedIn_ = false;
 };
 
-TEST_F(MailTest, DISABLED_TwoUsersSendAnswerAndDeleteAtTheSameTime) {
+TEST_F(MailTest, TwoUsersSendAnswerAndDeleteAtTheSameTime) {
     const int kNotes = 200;
     std::string outA = inst_.root() + "\\a.txt", outB = inst_.root() + "\\b.txt";
     inst_.SignInAs("A");
@@ -131,8 +131,8 @@ TEST_F(MailTest, DISABLED_TwoUsersSendAnswerAndDeleteAtTheSameTime) {
     inst_.SignInAs("B");
     Process b("mailpeer.exe notes A " + std::to_string(kNotes) + " " + outB);
     ASSERT_TRUE(a.ok() && b.ok());
-    EXPECT_EQ(a.Wait(280000), 0);
-    EXPECT_EQ(b.Wait(280000), 0);
+    EXPECT_EQ(a.Wait(500000), 0);
+    EXPECT_EQ(b.Wait(500000), 0);
     for (auto [me, other, out] : {std::tuple{"A", "B", outA}, std::tuple{"B", "A", outB}}) {
         std::ifstream in(out);
         std::string line;
@@ -156,35 +156,97 @@ TEST_F(MailTest, DISABLED_TwoUsersSendAnswerAndDeleteAtTheSameTime) {
     }
 }
 
-TEST_F(MailTest, DISABLED_AKilledSenderLosesOrDoublesNothing) {
+// A sender to three users and a group is killed at random points after its
+// first note. Odd rounds queue each note undocked and send it again from the
+// Outbox, so some kills fall between SEND_MAILITEM and DEL_OUTBOXITEM. Every
+// note whose send answered is delivered or still queued.
+TEST_F(MailTest, AKilledSenderLosesOrDoublesNothing) {
     SignIn("SAM");
     std::mt19937 rng(5);
     const std::vector<std::string> recipients = {"ANNA", "BERT", "CARL", "DORA", "EVE"};
-    for (int round = 0; round < 20; ++round) {
+    const std::string eventName = "CvnMailTestStarted" + std::to_string(GetCurrentProcessId());
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(started, nullptr);
+    using Boxes = std::map<std::string, std::map<std::string, int>>;
+    // Every subject of the Inboxes, each of which holds it exactly once.
+    auto readBoxes = [&](Boxes* boxes, const std::string& when) {
+        std::set<std::string> all;
+        for (const std::string& u : recipients) {
+            (*boxes)[u] = Inbox(inst_, u, "SAM");
+            for (auto& [s, n] : (*boxes)[u]) {
+                EXPECT_EQ(n, 1) << when << ": " << s << " in " << u;
+                all.insert(s);
+            }
+        }
+        return all;
+    };
+    auto inEvery = [&](Boxes& boxes, const std::set<std::string>& subjects, const std::string& when) {
+        for (const std::string& s : subjects)
+            for (const std::string& u : recipients) EXPECT_EQ(boxes[u][s], 1) << when << ": " << s << " in " << u;
+    };
+    auto* h = reinterpret_cast<MailItemHeader*>(g_header);
+    alignas(8) static uint8_t body[MAIL_BODY_BUFFER + 1];
+    auto* b = reinterpret_cast<MailItemBody*>(body);
+    for (int round = 0; round < 20 && !HasFailure(); ++round) {
+        const std::string when = "round " + std::to_string(round);
+        const bool viaQueue = round % 2 == 1;
+        const std::string log = inst_.root() + "\\sent" + std::to_string(round) + ".txt";
+        ResetEvent(started);
         {
-            Process p("mailpeer.exe kill");
+            Process p("mailpeer.exe kill " + eventName + " " + log + (viaQueue ? " queue" : ""));
             ASSERT_TRUE(p.ok());
-            Sleep(150 + rng() % 600);
+            ASSERT_EQ(WaitForSingleObject(started, 60000), WAIT_OBJECT_0) << when;
+            Sleep(rng() % 400);
             p.Kill();
         }
-        // The next opening of the sender's mailbox finishes the send.
+        // The next opening of the sender's mailbox finishes the send; a queue
+        // left undocked comes back with docking.
+        SETCVNDOCKSTATUS(0);
         HMAILBOX mb = OPEN_MAILBOX(nullptr);
         ASSERT_NE(mb, 0u) << GET_MAILERRORTEXT(0);
-        EXPECT_EQ(CHECK_MAILBOX(mb), 0);
-        CLOSE_MAILBOX(mb);
-        std::map<std::string, std::map<std::string, int>> boxes;
-        std::set<std::string> seen;
-        for (const std::string& u : recipients) {
-            boxes[u] = Inbox(inst_, u, "SAM");
-            for (auto& [s, n] : boxes[u]) seen.insert(s);
+        EXPECT_EQ(CHECK_MAILBOX(mb), 0) << when;
+        EXPECT_EQ(DOCK_MAIL(mb, 0, TRUE, TRUE), 1) << when;
+        std::vector<std::string> queued;
+        std::set<std::string> queuedSubjects;
+        for (LPCSTR k = NEXT_OUTBOXITEM(mb, nullptr, MAIL_VIEW_UNSENT, nullptr); k;
+             k = NEXT_OUTBOXITEM(mb, queued.back().c_str(), MAIL_VIEW_UNSENT, nullptr)) {
+            queued.push_back(k);
+            ASSERT_TRUE(READ_OUTBOXITEM(mb, k, 0, h, sizeof g_header, nullptr, 0));
+            queuedSubjects.insert(std::string(h->subject) + " from SAM");
         }
-        ASSERT_FALSE(seen.empty());
-        for (const std::string& s : seen)
-            for (const std::string& u : recipients) ASSERT_EQ(boxes[u][s], 1) << "round " << round << ": " << s << " in " << u;
+        CLOSE_MAILBOX(mb);
+        EXPECT_TRUE(Inbox(inst_, "SAM", "SAM").empty()) << when << ": no failure notice";
+        // Every note that was sent is in every Inbox once; a queued one is
+        // there too (the kill came between its send and DEL_OUTBOXITEM) or
+        // in none.
+        Boxes boxes;
+        std::set<std::string> delivered = readBoxes(&boxes, when);
+        inEvery(boxes, delivered, when);
+        std::ifstream in(log);
+        int answered = 0;
+        for (std::string line; std::getline(in, line); ++answered) {
+            std::string s = line + " from SAM";
+            EXPECT_TRUE(delivered.count(s) || queuedSubjects.count(s)) << when << ": " << s << " was lost";
+        }
+        ASSERT_GT(answered, 0) << when;
+        // Sent again, each queued note reaches every Inbox once.
+        mb = OPEN_MAILBOX(nullptr);
+        for (const std::string& k : queued) {
+            ASSERT_TRUE(READ_OUTBOXITEM(mb, k.c_str(), 0, h, sizeof g_header, b, sizeof body));
+            EXPECT_EQ(SEND_MAILITEM(mb, h, sizeof g_header, b, sizeof body, nullptr, 0), MAIL_OK);
+            EXPECT_TRUE(DEL_OUTBOXITEM(mb, k.c_str()));
+        }
+        EXPECT_EQ(NEXT_OUTBOXITEM(mb, nullptr, MAIL_VIEW_UNSENT, nullptr), nullptr) << when;
+        CLOSE_MAILBOX(mb);
+        if (queued.empty()) continue;
+        delivered.insert(queuedSubjects.begin(), queuedSubjects.end());
+        readBoxes(&boxes, when + ", the queue sent again");
+        inEvery(boxes, delivered, when + ", the queue sent again");
     }
+    CloseHandle(started);
 }
 
-TEST_F(MailTest, DISABLED_TheNoteListOfOrdinal64ReachesEachInboxOnce) {
+TEST_F(MailTest, TheNoteListOfOrdinal64ReachesEachInboxOnce) {
     SignIn("SAM");
     HMODULE lib = LoadLibraryA("CVNMAIL.DLL");
     ASSERT_NE(lib, nullptr);
@@ -196,6 +258,86 @@ TEST_F(MailTest, DISABLED_TheNoteListOfOrdinal64ReachesEachInboxOnce) {
     EXPECT_EQ(send("A\0NOBODY\0", "x", "y"), 0) << "a name that is no user is not reached";
     EXPECT_EQ(GET_MAILERROR(), MAIL_ERR_PARTIAL);
     FreeLibrary(lib);
+}
+
+// Whether no other handle has the file open (none shares it).
+bool OpensAlone(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+}
+
+// The library keeps mailbox files open only while the program holds a
+// mailbox handle, and a handle stays its own user's across sign-ins.
+TEST_F(MailTest, FilesAreLetGoWithTheLastHandleAndAHandleStaysItsUsers) {
+    SignIn("SAM");
+    char po[MAX_PATH] = {};
+    ASSERT_TRUE(GETCVNPOSTOFFICEPATH(po, MAX_PATH));
+    const std::vector<std::string> files = {std::string(po) + "\\SAM.MBX", std::string(po) + "\\SAM.MBX.JNL",
+                                            std::string(po) + "\\ANNA.MBX", std::string(po) + "\\ANNA.MBX.JNL"};
+    auto allAlone = [&] {
+        bool alone = true;
+        for (const std::string& f : files) alone = alone && OpensAlone(f);
+        return alone;
+    };
+    HMAILBOX mb = OPEN_MAILBOX(nullptr);
+    ASSERT_NE(mb, 0u);
+    ASSERT_EQ(SEND_NOTELIST("ANNA\0", "first", "text"), 1);
+    EXPECT_FALSE(OpensAlone(files[0])) << "the open mailbox is held";
+    CLOSE_MAILBOX(mb);
+    EXPECT_TRUE(allAlone()) << "closed with the last handle";
+    ASSERT_EQ(SEND_NOTELIST("ANNA\0", "second", "text"), 1);
+    EXPECT_TRUE(SET_MAILSETTING(57, reinterpret_cast<LPARAM>("25 20 55")));
+    EXPECT_TRUE(allAlone()) << "a call without a handle lets go of what it opened";
+
+    // SAM's handle shows nothing of ANNA's while she is signed in here.
+    mb = OPEN_MAILBOX(nullptr);
+    ASSERT_NE(mb, 0u);
+    DESTROYWORLD(nullptr);
+    inst_.SignInAs("ANNA");
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    EXPECT_EQ(COUNT_UNREADMAIL(mb), -1);
+    EXPECT_EQ(GET_MAILERROR(), MAIL_ERR_ARGUMENT);
+    EXPECT_EQ(NEXT_INBOXITEM(mb, nullptr, 0, nullptr), nullptr);
+    HMAILBOX anna = OPEN_MAILBOX(nullptr);
+    ASSERT_NE(anna, 0u);
+    EXPECT_EQ(COUNT_UNREADMAIL(anna), 2);
+    CLOSE_MAILBOX(anna);
+    DESTROYWORLD(nullptr);
+    inst_.SignInAs("SAM");
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    EXPECT_EQ(COUNT_UNREADMAIL(mb), 0) << "the handle is SAM's again";
+    CLOSE_MAILBOX(mb);
+    EXPECT_TRUE(allAlone());
+}
+
+// With the installation's iSyncWrites 1 every commit flushes its files and
+// still succeeds.
+TEST_F(MailTest, WithSyncWritesEveryChangeCommits) {
+    inst_.SetProfile("Installation", "iSyncWrites", "1");
+    SignIn("SAM");
+    HMAILBOX mb = OPEN_MAILBOX(nullptr);
+    ASSERT_NE(mb, 0u);
+    ASSERT_EQ(SEND_NOTELIST("SAM\0ANNA\0", "synced", "text"), 1);
+    EXPECT_EQ(COUNT_UNREADMAIL(mb), 1);
+    LPCSTR k = NEXT_INBOXITEM(mb, nullptr, MAIL_VIEW_UNREAD, nullptr);
+    ASSERT_NE(k, nullptr);
+    std::string key = k;
+    ASSERT_TRUE(READ_INBOXITEM(mb, key.c_str(), 1, reinterpret_cast<MailItemHeader*>(g_header), sizeof g_header,
+                               nullptr, 0));
+    EXPECT_EQ(COUNT_UNREADMAIL(mb), 0);
+    EXPECT_TRUE(DEL_INBOXITEM(mb, key.c_str()));
+    constexpr size_t kFileName = 102;  // the folder record's file name
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE] = {};
+    std::string name = inst_.root() + "\\KEPT";
+    std::memcpy(rec + kFileName, name.c_str(), name.size() + 1);
+    HMAILFOLDER f = CREATE_FOLDER(rec, 0);
+    ASSERT_NE(f, 0u) << GET_MAILERRORTEXT(0);
+    EXPECT_TRUE(WRITE_FOLDERINFO(f, rec, 0));
+    CLOSE_FOLDER(f);
+    CLOSE_MAILBOX(mb);
+    EXPECT_EQ(Inbox(inst_, "ANNA", "SAM"), (std::map<std::string, int>{{"synced from SAM", 1}}));
 }
 
 TEST_F(MailTest, ComposeWithoutTheMailProgramKeepsTheCommandAndLaunchesIt) {

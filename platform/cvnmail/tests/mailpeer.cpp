@@ -4,8 +4,13 @@
 //                                   note read with a notice, then delete
 //                                   every second Inbox item; OUT gets the
 //                                   lines "kept S", "deleted S", "bad S"
-//   mailpeer kill                   send to ANNA, BERT, CARL and TEAM until
-//                                   killed
+//   mailpeer kill EVENT OUT [queue] send to ANNA, BERT, CARL and TEAM until
+//                                   killed, setting the named event after
+//                                   the first note; OUT gets the subject of
+//                                   each note whose SEND_MAILITEM answered;
+//                                   with queue each note is queued undocked,
+//                                   docked and sent again from the Outbox,
+//                                   each send followed by its DEL_OUTBOXITEM
 //   mailpeer compose                COMPOSE_MAILITEM for a note
 // Started under the name ZMAIL.EXE it stands in for the mail program: it
 // shows a frame of the mail program's class and writes what
@@ -61,12 +66,14 @@ void BuildNote(const std::vector<std::pair<UINT, std::string>>& to, const std::s
     b->size = static_cast<uint32_t>(MAIL_BODY_FIXED + MAIL_TEXTPART_FIXED + text.size() + 1);
 }
 
-std::vector<std::string> Keys(HMAILBOX mb, UINT view) {
+using NextProc = LPCSTR(WINAPI*)(HMAILBOX, LPCSTR, UINT, const void*);
+
+std::vector<std::string> Keys(HMAILBOX mb, UINT view, NextProc next = NEXT_INBOXITEM) {
     std::vector<std::string> out;
-    LPCSTR k = NEXT_INBOXITEM(mb, nullptr, view, nullptr);
+    LPCSTR k = next(mb, nullptr, view, nullptr);
     while (k) {
         out.push_back(k);
-        k = NEXT_INBOXITEM(mb, out.back().c_str(), view, nullptr);
+        k = next(mb, out.back().c_str(), view, nullptr);
     }
     return out;
 }
@@ -93,7 +100,7 @@ int Notes(const std::string& other, int count, const std::string& outPath) {
     int sent = 0, expected = 2 * count, seen = 0;
     std::vector<std::string> handled;
     DWORD start = GetTickCount();
-    while ((sent < count || seen < expected) && GetTickCount() - start < 240000) {
+    while ((sent < count || seen < expected) && GetTickCount() - start < 480000) {
         if (sent < count) {
             BuildNote({{MAIL_ADDR_RECIPIENT, other}}, std::string(me) + "-" + std::to_string(sent), "note");
             if (SEND_MAILITEM(mb, Hdr(), sizeof g_header, Bdy(), sizeof g_body, nullptr, 0) != MAIL_OK) return 4;
@@ -132,15 +139,29 @@ int Notes(const std::string& other, int count, const std::string& outPath) {
     return 0;
 }
 
-int Kill() {
-    SET_MAILOPTIONS(1, 0);
+int Kill(const char* event, const char* outPath, bool queue) {
+    HANDLE started = OpenEventA(EVENT_MODIFY_STATE, FALSE, event);
     HMAILBOX mb = OPEN_MAILBOX(nullptr);
-    if (mb == 0) return 3;
+    std::ofstream out(outPath, std::ios::app);
+    if (mb == 0 || started == nullptr || !out) return 3;
     for (int i = 0;; ++i) {
+        std::string subject = "k" + std::to_string(GetTickCount()) + "-" + std::to_string(i);
         BuildNote({{MAIL_ADDR_RECIPIENT, "ANNA"}, {MAIL_ADDR_RECIPIENT, "BERT"}, {MAIL_ADDR_RECIPIENT, "CARL"},
                    {MAIL_ADDR_GROUP, "TEAM"}},
-                  "k" + std::to_string(GetTickCount()) + "-" + std::to_string(i), "text");
-        SEND_MAILITEM(mb, Hdr(), sizeof g_header, Bdy(), sizeof g_body, nullptr, 0);
+                  subject, "text");
+        if (queue) SETCVNDOCKSTATUS(-1);
+        if (SEND_MAILITEM(mb, Hdr(), sizeof g_header, Bdy(), sizeof g_body, nullptr, 0) == MAIL_OK)
+            out << subject << std::endl;
+        if (queue) {
+            DOCK_MAIL(mb, 0, TRUE, TRUE);
+            SETCVNDOCKSTATUS(0);
+            for (const std::string& k : Keys(mb, MAIL_VIEW_UNSENT, NEXT_OUTBOXITEM)) {
+                if (!READ_OUTBOXITEM(mb, k.c_str(), 0, Hdr(), sizeof g_header, Bdy(), sizeof g_body)) continue;
+                if (SEND_MAILITEM(mb, Hdr(), sizeof g_header, Bdy(), sizeof g_body, nullptr, 0) == MAIL_OK)
+                    DEL_OUTBOXITEM(mb, k.c_str());
+            }
+        }
+        SetEvent(started);
     }
 }
 
@@ -181,8 +202,8 @@ int main(int argc, char** argv) {
     if (mode == "notes" && argc == 5) {
         SET_MAILOPTIONS(1, 0);
         r = Notes(argv[2], std::atoi(argv[3]), argv[4]);
-    } else if (mode == "kill") {
-        r = Kill();
+    } else if (mode == "kill" && argc >= 4) {
+        r = Kill(argv[2], argv[3], argc == 5 && std::string(argv[4]) == "queue");
     } else if (mode == "compose") {
         r = COMPOSE_MAILITEM(nullptr, 0, 1) ? 0 : 1;
     }

@@ -46,6 +46,7 @@ std::map<std::string, int> Inbox(PostOffice& po, const std::string& login) {
 
 TEST(PostOffice, EveryAddresseeAndGroupMemberGetsOneCopyFromTheSignedInUser) {
     Office o;
+    o.world.set_sync_writes(true);  // every commit flushed
     PostOffice po(o.world);
     auto [h, b] = Note({"ANNA", "BERT"}, "plan", {"CARL"});
     h.sender = Address{MAIL_ADDR_SENDER, MAIL_ADDRFLAG_USER, 0, "FORGED", "FORGED"};

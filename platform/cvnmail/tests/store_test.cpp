@@ -141,7 +141,9 @@ TEST(Folder, ItemsKeysAndTheRecordByteForByte) {
     EXPECT_TRUE(std::equal(rec.begin(), rec.end(), file.begin() + LogFile::kOwnerOffset));
 }
 
-// Damaged files: each refused with an error within bounded reads.
+// Damaged files: each refused with an error within bounded reads, by the
+// first call that reads the records (the unread count reads the header
+// alone and refuses a damaged header).
 TEST(Mailbox, DamagedFilesAreRefused) {
     mailtest::TempDir dir;
     const std::string path = dir.file("D.MBX");
@@ -162,12 +164,13 @@ TEST(Mailbox, DamagedFilesAreRefused) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
+        bool header = false;  // the header itself no longer checks
     };
     auto resealed = [](std::vector<uint8_t>& d) { codec::put_u32(d.data(), 508, journal::Crc32(d.data(), 508)); };
     const Case cases[] = {
-        {"header checksum", [](auto& d) { d[100] ^= 1; }},
-        {"cut inside the records", [&](auto& d) { d.resize(d.size() - 10); }},
-        {"end past the file", [&](auto& d) { codec::put_u32(d.data(), 24, static_cast<uint32_t>(d.size() + 100)); resealed(d); }},
+        {"header checksum", [](auto& d) { d[100] ^= 1; }, true},
+        {"cut inside the records", [&](auto& d) { d.resize(d.size() - 10); }, true},
+        {"end past the file", [&](auto& d) { codec::put_u32(d.data(), 24, static_cast<uint32_t>(d.size() + 100)); resealed(d); }, true},
         {"record length past end", [&](auto& d) { codec::put_u32(d.data(), first + 4, 0x00FFFFFF); }},
         {"record payload changed", [&](auto& d) { d[first + 20] ^= 0x40; }},
         {"record kind 0", [&](auto& d) { codec::put_u16(d.data(), first, 0); }},
@@ -193,8 +196,10 @@ TEST(Mailbox, DamagedFilesAreRefused) {
         }
         Mailbox mb;
         ASSERT_EQ(mb.open(path, false), MAIL_OK);
+        std::string key;
+        EXPECT_EQ(mb.next(kInbox, "", 0, nullptr, &key), MAIL_ERR_DAMAGED) << c.what;
         int n = 0;
-        EXPECT_EQ(mb.unread(&n), MAIL_ERR_DAMAGED) << c.what;
+        EXPECT_EQ(mb.unread(&n), c.header ? MAIL_ERR_DAMAGED : MAIL_OK) << c.what;
     }
 }
 

@@ -10,38 +10,7 @@
 
 namespace {
 
-// Runs a command line with standard input `input`; its exit code and output.
-int RunCaptured(const std::string& command_line, const std::string& input, std::string* output) {
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out_read, out_write, in_read, in_write;
-    if (!CreatePipe(&out_read, &out_write, &sa, 0) || !CreatePipe(&in_read, &in_write, &sa, 0)) return -1;
-    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in_read;
-    si.hStdOutput = out_write;
-    si.hStdError = out_write;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = command_line;
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    CloseHandle(out_write);
-    CloseHandle(in_read);
-    DWORD written = 0;
-    if (!input.empty()) WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-    CloseHandle(in_write);
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(out_read, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
-    CloseHandle(out_read);
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return static_cast<int>(code);
-}
+using testsupport::RunCaptured;
 
 std::string Normalised(std::string s) {
     std::string t;

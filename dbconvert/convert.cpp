@@ -1,0 +1,416 @@
+// The conversion of one old database; see dbconvert/convert.h. The old
+// records are read one at a time into fixed buffers; a notepad's text goes
+// into its chain as it is converted, 256 bytes at a time.
+#include "dbconvert/convert.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "dbconvert/btrieve.h"
+#include "dbconvert/notetext.h"
+#include "dbconvert/oldrecords.h"
+#include "dbconvert/paths.h"
+#include "dbconvert/setfile.h"
+#include "dbconvert/tui/boxes.h"
+#include "store/keywords.h"
+#include "store/notes.h"
+
+namespace conv {
+
+namespace {
+using P = OldProspectLayout;
+using N = OldNoteLayout;
+using K = OldKeywordLayout;
+
+constexpr int kTitlePath = 58;
+constexpr char kTitleCut[] = "...";
+constexpr int kNotepads = 10;
+
+// --- progress window ------------------------------------------------------
+
+enum class Progress { kOpen, kRecord, kCompany, kNotes, kKeywords, kClose };
+
+void show_progress_line(Conv& c) {
+    const ConvProgressState& p = c.progress;
+    const std::string line = "Record# " + std::to_string(p.record) + " " + p.text + (p.notes ? " (Notes)" : "") +
+                             (p.keywords ? " (Keywords)" : "");
+    tui::DlgProgressSetText(c.tui, line.c_str());
+}
+
+void progress(Conv& c, Progress kind, const std::string& text = {}, int number = 0) {
+    ConvProgressState& p = c.progress;
+    switch (kind) {
+    case Progress::kOpen:
+        p.savedScreen = tui::DlgProgressOpen(c.tui, ConvProgressTitle(text).c_str());
+        p.record = 0;
+        break;
+    case Progress::kRecord:
+        p.record = number;
+        p.text.clear();
+        p.notes = p.keywords = false;
+        break;
+    case Progress::kCompany:
+        p.text = text;
+        show_progress_line(c);
+        break;
+    case Progress::kNotes:
+        p.notes = true;
+        show_progress_line(c);
+        break;
+    case Progress::kKeywords:
+        p.keywords = true;
+        show_progress_line(c);
+        break;
+    case Progress::kClose:
+        tui::DlgProgressClose(c.tui, p.savedScreen);
+        p.savedScreen = nullptr;
+        break;
+    }
+}
+
+// --- one conversion -------------------------------------------------------
+
+// The old files and the new stores of one conversion. The old files are
+// closed on every way out; the stores when the job ends.
+struct Job {
+    explicit Job(Conv& conv) : c(conv) {}
+    ~Job() {
+        for (OldFile* f : {&keywordFile, &noteFile, &prospectFile}) close(*f);
+        progress(c, Progress::kClose);
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    struct OldFile {
+        uint8_t position[recmgr::kRmPositionBlockSize] = {};
+        bool isOpen = false;
+    };
+
+    int open(OldFile& f, const std::string& path, const std::string& password) {
+        std::vector<char> name(path.begin(), path.end());
+        name.push_back('\0');
+        std::string owner = password;
+        auto length = static_cast<uint16_t>(std::min<size_t>(owner.size(), UINT16_MAX));
+        const int status = ConvCallBtrieve(c, recmgr::kRmOpen, f.position, owner.data(), length, name.data(),
+                                           name.size(), recmgr::kRmReadOnlyMode);
+        f.isOpen = status == recmgr::kRmOk;
+        return status;
+    }
+    void close(OldFile& f) {
+        if (!f.isOpen) return;
+        uint16_t length = 0;
+        ConvCallBtrieve(c, recmgr::kRmClose, f.position, nullptr, length, nullptr, 0, 0);
+        f.isOpen = false;
+    }
+
+    Conv& c;
+    OldFile prospectFile, noteFile, keywordFile;
+    std::unique_ptr<store::CardStore> cards;
+    std::unique_ptr<store::NoteStore> notes;
+    std::unique_ptr<store::KeywordStore> keywords;
+    std::unique_ptr<store::ContactStore> contacts;
+    uint8_t prospect[P::kSize] = {};
+    uint8_t position[4] = {};
+};
+
+int next_prospect(Job& j) {
+    uint16_t length = sizeof j.prospect;
+    uint8_t key[1] = {};
+    return ConvCallBtrieve(j.c, recmgr::kRmStepNext, j.prospectFile.position, j.prospect, length, key, sizeof key, 0);
+}
+
+int get_position(Job& j) {
+    uint16_t length = sizeof j.position;
+    uint8_t key[1] = {};
+    return ConvCallBtrieve(j.c, recmgr::kRmGetPosition, j.prospectFile.position, j.position, length, key, sizeof key,
+                           0);
+}
+
+bool is_reading_error(int status) { return status != recmgr::kRmOk && status != recmgr::kRmEndOfFile; }
+
+enum class NotesDone { kAll, kStopped };
+
+// Converts the prospect's notepads into chains; card gets their heads.
+// Answers how many notepads were written; stopped when a block could not
+// be had (the prospect's remaining records are then skipped).
+int copy_notes(Job& j, store::StoreCardRecord& card, const std::string& name, uint32_t owner, uint32_t cardAddress,
+               NotesDone& done) {
+    done = NotesDone::kAll;
+    int written = 0;
+    bool shown = false;
+    uint8_t buf[N::kMaxSize];
+    for (int pad = 0; pad < kNotepads; ++pad) {
+        std::memset(buf, 0, sizeof buf);
+        codec::put<N::Owner>(buf, owner);
+        codec::put<N::Notepad>(buf, static_cast<uint32_t>(pad));
+        uint16_t length = sizeof buf;
+        int status = ConvCallBtrieve(j.c, recmgr::kRmGetGreaterOrEqual, j.noteFile.position, buf, length, buf,
+                                     sizeof buf, 0);
+        if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d reading note", status);
+        NoteTextConverter text(name);
+        NoteChainWriter chain(j.c, *j.notes, cardAddress);
+        bool started = false;
+        while (status == recmgr::kRmOk && length >= N::kTextOffset && codec::get<N::Owner>(buf) == owner &&
+               codec::get<N::Notepad>(buf) == static_cast<uint32_t>(pad)) {
+            if (!shown) progress(j.c, Progress::kNotes);
+            shown = true;
+            if (!started && !chain.begin(card.notepads[pad])) {
+                done = NotesDone::kStopped;
+                return written;
+            }
+            started = true;
+            std::string converted;
+            text.entry(buf + N::kTextOffset, length - N::kTextOffset, codec::get_i32(buf, N::Date::offset),
+                       static_cast<uint16_t>(codec::get<N::Time>(buf)), converted);
+            if (!chain.put(converted)) {
+                done = NotesDone::kStopped;
+                return written + 1;
+            }
+            length = sizeof buf;
+            status = ConvCallBtrieve(j.c, recmgr::kRmGetNext, j.noteFile.position, buf, length, buf, sizeof buf, 0);
+            if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d getting next note\n", status);
+        }
+        if (!started) continue;
+        ++written;
+        if (!chain.finish()) {
+            done = NotesDone::kStopped;
+            return written;
+        }
+    }
+    return written;
+}
+
+void copy_keywords(Job& j, uint32_t owner, uint32_t cardAddress) {
+    // The whole key behind the position is cleared, so that no keyword of
+    // this prospect sorts before it.
+    uint8_t buf[K::kSize] = {};
+    codec::put<K::Owner>(buf, owner);
+    uint16_t length = sizeof buf;
+    int status =
+        ConvCallBtrieve(j.c, recmgr::kRmGetGreaterOrEqual, j.keywordFile.position, buf, length, buf, sizeof buf, 0);
+    if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d reading keyword", status);
+    progress(j.c, Progress::kKeywords);
+    while (status == recmgr::kRmOk && length >= K::kSize && codec::get<K::Owner>(buf) == owner) {
+        std::string word = codec::get_text(buf, K::Keyword::offset, K::Keyword::width);
+        ConvTrimRight(word);
+        for (char& ch : word)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        uint32_t slot = 0;
+        if (!word.empty() && store::StoreKeywordAdd(*j.keywords, {cardAddress, word}, slot))
+            ConvError(j.c, "Error writing keyword to destination file");
+        length = sizeof buf;
+        status = ConvCallBtrieve(j.c, recmgr::kRmGetNext, j.keywordFile.position, buf, length, buf, sizeof buf, 0);
+        if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d getting next keyword", status);
+    }
+}
+
+// One prospect: its card, contact, notepads and keywords.
+void convert_prospect(Job& j) {
+    store::StoreCardRecord card;
+    ConvBuildCard(j.prospect, card);
+    progress(j.c, Progress::kCompany, card.text[0]);
+    uint32_t cardAddress = 0;
+    if (store::StoreCardAdd(*j.cards, card, cardAddress) || cardAddress == 0) {
+        ConvError(j.c, "Error writing prospect to destination file");
+        return;
+    }
+    const int status = get_position(j);
+    if (status != recmgr::kRmOk) ConvError(j.c, "BTRIEVE error: %d getting old position", status);
+
+    store::StoreContactRecord contact;
+    ConvBuildContact(cardAddress, j.prospect, contact);
+    uint32_t contactAddress = 0;
+    if (store::StoreContactAdd(*j.contacts, contact, contactAddress))
+        ConvError(j.c, "Error writing contact to destination file");
+    // Without its own position the prospect's notes and keywords cannot be
+    // told from another's.
+    if (status != recmgr::kRmOk) return;
+
+    const uint32_t owner = codec::get_u32(j.position, 0);
+    NotesDone done;
+    if (copy_notes(j, card, contact.text[1], owner, cardAddress, done) > 0 &&
+        store::StoreCardUpdate(*j.cards, cardAddress, card))
+        ConvError(j.c, "Error writing prospect to destination file");
+    if (done == NotesDone::kAll) copy_keywords(j, owner, cardAddress);
+}
+
+const char* const kStoreNames[] = {"prospect", "notepad", "keywords", "contacts"};
+
+// Creates the four stores; on a failure shows which, closes them and
+// removes what was created.
+bool create_stores(Job& j, const std::string& base) {
+    store::StoreEnv& env = j.c.env;
+    const std::string& key = env.builtin_key;
+    const store::Result made[] = {store::StoreCardCreate(env, base, key, j.cards),
+                                  store::StoreNoteCreate(env, base, key, j.notes),
+                                  store::StoreKeywordCreate(env, base, key, j.keywords),
+                                  store::StoreContactCreate(env, base, key, j.contacts)};
+    for (size_t i = 0; i < std::size(made); ++i) {
+        if (!made[i]) continue;
+        ConvError(j.c, "Error creating %s file\n", kStoreNames[i]);
+        j.cards.reset();
+        j.notes.reset();
+        j.keywords.reset();
+        j.contacts.reset();
+        for (const char* ext : kDatabaseExtensions) j.c.fs.remove(base + ext);
+        return false;
+    }
+    j.cards->set_body(j.c.setBody.data());
+    j.cards->set_claim_check(ConvIsClaimHolderActive);
+    j.contacts->set_claim_check(ConvIsClaimHolderActive);
+    return true;
+}
+
+}  // namespace
+
+std::string ConvCopyField(const uint8_t* field, size_t count) {
+    std::string out(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), count));
+    for (char& ch : out)
+        if (static_cast<uint8_t>(ch) < 32) ch = ' ';
+    return out;
+}
+
+void ConvTrimRight(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
+
+bool ConvIsClaimHolderActive(uint32_t) { return false; }
+
+void ConvBuildCard(const uint8_t* p, store::StoreCardRecord& card) {
+    card = store::StoreCardRecord{};
+    const auto field = [p](size_t offset, size_t width) { return ConvCopyField(p + offset, width - 1); };
+    card.text[0] = field(P::Company::offset, P::Company::width);
+    card.text[1] = field(P::Street1::offset, P::Street1::width);
+    card.text[2] = field(P::Street2::offset, P::Street2::width);
+    card.text[3] = field(P::Suburb::offset, P::Suburb::width);
+    card.text[4] = field(P::State::offset, P::State::width);
+    card.text[5] = field(P::Postcode::offset, P::Postcode::width);
+    card.text[6] = field(P::BusinessType::offset, P::BusinessType::width);
+    card.text[7] = field(P::BusinessSize::offset, P::BusinessSize::width);
+    card.text[8] = field(P::Representative::offset, P::Representative::width);
+    card.tag = static_cast<uint16_t>(codec::get<P::Flag>(p));
+}
+
+void ConvBuildContact(uint32_t cardAddress, const uint8_t* p, store::StoreContactRecord& contact) {
+    contact = store::StoreContactRecord{};
+    const auto field = [p](size_t offset, size_t width) { return ConvCopyField(p + offset, width - 1); };
+    contact.owner = cardAddress;
+    contact.number = 0;
+    contact.text = {field(P::Title::offset, P::Title::width),
+                    field(P::Contact::offset, P::Contact::width),
+                    field(P::Office::offset, P::Office::width),
+                    field(P::Facsimile::offset, P::Facsimile::width),
+                    "",
+                    "",
+                    field(P::Position::offset, P::Position::width),
+                    field(P::Department::offset, P::Department::width),
+                    field(P::SearchKey::offset, P::SearchKey::width)};
+    contact.numbers = {codec::get_i32(p, P::FirstContact::offset), codec::get_i32(p, P::LastContact::offset),
+                       codec::get_i32(p, P::NextContact::offset), 0};
+}
+
+std::string ConvProgressTitle(const std::string& source) {
+    std::string path = source;
+    if (path.size() > kTitlePath) path = kTitleCut + path.substr(path.size() - (kTitlePath - (sizeof kTitleCut - 1)));
+    const size_t room = kTitlePath - path.size();
+    const size_t before = room / 2;
+    return std::string(before, ' ') + "Converting: " + path + std::string(room - before, ' ');
+}
+
+bool ConvChooseDestName(Conv& c, const std::string& source, const std::string& destDir, std::string& result) {
+    const std::string base = destDir + PathBaseName(source);
+    if (base.size() + 1 + std::strlen(".CVN") > kPathMax) return false;
+    const auto taken = [&c](const std::string& candidate) {
+        for (const char* ext : kDatabaseExtensions)
+            if (FileExists(c, candidate + ext)) return true;
+        return false;
+    };
+    std::string suffixes = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
+    if (!taken(base)) {
+        result = base;
+        return true;
+    }
+    for (char s : suffixes) {
+        if (!taken(base + s)) {
+            result = base + s;
+            return true;
+        }
+    }
+    return false;
+}
+
+int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir, const std::string& password) {
+    const std::string names[4] = {source + "A.DAT", source + "B.DAT", source + "C.DAT", source + "D.DAT"};
+    if (names[0].size() > kPathMax || destDir.size() + PathBaseName(source).size() + 5 > kPathMax) {
+        ConvError(c, "Path too long to convert: %s", source.c_str());
+        return kConvGoOn;
+    }
+    uint64_t sum = 0;
+    for (const std::string& n : names) sum += FileSize(c, n);
+    const uint64_t needed = sum / 100 * 120 + sum % 100 * 120 / 100;
+    if (needed > PathFreeSpace(c, destDir, false)) {
+        ConvError(c, "Not enough disk space to convert it");
+        return kConvStopBatch;
+    }
+
+    Job j(c);
+    progress(c, Progress::kOpen, source);
+    int status = j.open(j.prospectFile, names[0], password);
+    if (status == recmgr::kRmOwnerWrong) {
+        ConvError(c, "Wrong database password");
+        return kConvStopBatch;
+    }
+    if (status) {
+        ConvError(c, "BTRIEVE error %d opening prospect source file", status);
+        return kConvGoOn;
+    }
+    if ((status = j.open(j.noteFile, names[1], password))) {
+        j.close(j.prospectFile);
+        ConvError(c, "BTRIEVE error %d opening note source file", status);
+        return kConvGoOn;
+    }
+    if ((status = j.open(j.keywordFile, names[2], password))) {
+        j.close(j.noteFile);
+        j.close(j.prospectFile);
+        ConvError(c, "BTRIEVE error %d opening key source file", status);
+        return kConvGoOn;
+    }
+
+    std::string dest;
+    if (!ConvChooseDestName(c, source, destDir, dest)) {
+        ConvError(c, "No free name for the converted database %s", PathBaseName(source).c_str());
+        return kConvGoOn;
+    }
+    ConvPrepareSetBody(c);
+    // A database whose stores could not all be made is not written at all:
+    // no set file makes the rest look whole.
+    if (!create_stores(j, dest)) return kConvGoOn;
+
+    bool cancelled = false;
+    for (int count = 1;; ++count) {
+        status = next_prospect(j);
+        if (status != recmgr::kRmOk) {
+            if (status != recmgr::kRmEndOfFile) ConvError(c, "BTRIEVE error: %d retrieving next prospect", status);
+            break;
+        }
+        if (tui::DlgProgressPollCancel(c.tui)) {
+            cancelled = true;
+            break;
+        }
+        progress(c, Progress::kRecord, {}, count);
+        convert_prospect(j);
+    }
+
+    for (Job::OldFile* f : {&j.prospectFile, &j.noteFile, &j.keywordFile}) j.close(*f);
+    j.cards.reset();
+    j.notes.reset();
+    j.keywords.reset();
+    j.contacts.reset();
+    ConvWriteSetFile(c, dest, names[3], password);
+    ConvWriteMenuFile(c, dest, c.env.builtin_key);
+    return cancelled ? kConvStopBatch : kConvGoOn;
+}
+
+}  // namespace conv

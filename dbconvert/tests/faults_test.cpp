@@ -1,0 +1,445 @@
+// ConvDatabase where things go wrong: each fault it mends, the failures it
+// reports, cancelling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#endif
+
+#include "common/bytecodec.h"
+#include "conv_fixture.h"
+#include "dbconvert/convert.h"
+#include "dbconvert/oldrecords.h"
+#include "store/file.h"
+#include "store/keywords.h"
+#include "store/notes.h"
+#include "store/records.h"
+#include "store/varfile.h"
+
+using convtest::ConvTest;
+using convtest::Exists;
+using convtest::ReadFile;
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+using Boxes = std::vector<std::string>;
+
+// What a converted database holds, read through the store.
+struct Converted {
+    std::vector<store::StoreCardRecord> cards;
+    std::vector<uint32_t> addresses;
+    std::vector<std::vector<std::string>> keywords;  // per card
+    uint32_t contacts = 0;
+};
+
+Converted Read(const std::string& base) {
+    Converted out;
+    store::StoreEnv env;
+    std::unique_ptr<store::CardStore> cards;
+    std::unique_ptr<store::KeywordStore> keywords;
+    std::unique_ptr<store::ContactStore> contacts;
+    EXPECT_EQ(store::Result::kOk, store::StoreCardOpen(env, base, env.builtin_key, cards));
+    EXPECT_EQ(store::Result::kOk, store::StoreKeywordOpen(env, base, env.builtin_key, keywords));
+    EXPECT_EQ(store::Result::kOk, store::StoreContactOpen(env, base, env.builtin_key, contacts));
+    if (!cards || !keywords || !contacts) return out;
+    store::StoreCardRecord r;
+    uint32_t a = 0;
+    for (store::Result e = cards->first_in_list(r, a); !e; e = cards->next_in_list(r, a, true, a)) {
+        out.cards.push_back(r);
+        out.addresses.push_back(a);
+        std::vector<std::string> words;
+        store::StoreKeywordRecord k;
+        uint32_t slot = 0;
+        for (store::Result f = keywords->first_of(k, a, slot); !f; f = keywords->next_of(k, a, true, slot))
+            words.push_back(k.keyword);
+        out.keywords.push_back(words);
+    }
+    EXPECT_EQ(store::Result::kOk, contacts->count(out.contacts));
+    return out;
+}
+
+bool NoChains(const store::StoreCardRecord& r) {
+    return std::all_of(r.notepads.begin(), r.notepads.end(), [](uint32_t a) { return a == kNone; });
+}
+
+// A file system whose sizes and free space the test decides.
+class SizedFs final : public conv::ConvFs {
+public:
+    SizedFs(conv::ConvFs& real, uint64_t fileSize, uint64_t free) : real_(real), fileSize_(fileSize), free_(free) {}
+    char separator() const override { return real_.separator(); }
+    char listSeparator() const override { return real_.listSeparator(); }
+    bool getEnv(const std::string& n, std::string& v) override { return real_.getEnv(n, v); }
+    std::string currentDir() override { return real_.currentDir(); }
+    bool changeDir(const std::string& d) override { return real_.changeDir(d); }
+    bool exists(const std::string& p) override { return real_.exists(p); }
+    bool size(const std::string& p, uint64_t& n) override {
+        if (!real_.size(p, n)) return false;
+        n = fileSize_;
+        return true;
+    }
+    bool remove(const std::string& p) override { return real_.remove(p); }
+    uint16_t driveKind(int d) override { return real_.driveKind(d); }
+    int currentDrive() override { return real_.currentDrive(); }
+    bool selectDrive(int d) override { return real_.selectDrive(d); }
+    bool space(const std::string&, uint64_t& freeBytes, uint64_t& totalBytes) override {
+        freeBytes = free_;
+        totalBytes = free_ * 2;
+        return true;
+    }
+
+private:
+    conv::ConvFs& real_;
+    uint64_t fileSize_, free_;
+};
+
+constexpr uint64_t kGiB = 1ull << 30;
+
+// Another program holding the header lock of a store file.
+class HeaderHolder {
+public:
+    void hold(const std::string& path, size_t headerSize) {
+        file_ = store::StoreFileOpenShared(path, store::kOpenReadWrite, false);
+        EXPECT_TRUE(file_.try_lock(0, headerSize)) << path;
+    }
+    void release() { file_.close(); }
+
+private:
+    store::StoreFile file_;
+};
+
+}  // namespace
+
+TEST_F(ConvTest, AFailedGetPositionSkipsThatProspectsNotesAndKeywords) {
+    rm.hook = [](recmgr::RmCall& call, int nth) { return call.operation == recmgr::kRmGetPosition && nth == 2 ? 8 : -1; };
+    ASSERT_EQ(conv::kConvGoOn, Convert(Old("SAMPLE", oldfix::SampleDatabase())));
+    EXPECT_EQ(Boxes{"BTRIEVE error: 8 getting old position"}, screen.boxes);
+    const Converted db = Read(Dest("SAMPLE"));
+    ASSERT_EQ(3u, db.cards.size());
+    EXPECT_EQ(3u, db.contacts);
+    EXPECT_EQ(8, std::count_if(db.cards[0].notepads.begin(), db.cards[0].notepads.end(),
+                               [](uint32_t a) { return a != kNone; }));
+    // Bolt, whose position was not had, gets neither its notes nor Acme's.
+    EXPECT_TRUE(NoChains(db.cards[1]));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"ABCDEFGHIJKLMNOP", "SUPPLIER", "VIP"}, {}, {"GEARS"}}),
+              db.keywords);
+}
+
+TEST_F(ConvTest, SizesAndFreeSpaceCountPast4GiB) {
+    struct Case {
+        uint64_t fileSize, free;
+        int answer;
+        Boxes boxes;
+    } cases[] = {
+        // 4 files of 256 MiB need 1.2 GiB: 5 GiB free is room (in 32 bits it
+        // would read as 1 GiB).
+        {kGiB / 4, 5 * kGiB, conv::kConvGoOn, {}},
+        // 4 files of 1.125 GiB need 5.4 GiB (in 32 bits 0.6 GiB).
+        {kGiB + kGiB / 8, 2 * kGiB, conv::kConvStopBatch, {"Not enough disk space to convert it"}},
+        {kGiB + kGiB / 8, 5 * kGiB + kGiB / 2, conv::kConvGoOn, {}},
+    };
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    for (const Case& k : cases) {
+        SizedFs sized(*fs, k.fileSize, k.free);
+        conv::Conv sc(tui, env, rm, sized);
+        sc.destDir = dir.folder("sized" + std::to_string(k.free)) + sep();
+        screen.boxes.clear();
+        EXPECT_EQ(k.answer, conv::ConvDatabase(sc, source, sc.destDir, "")) << k.free;
+        EXPECT_EQ(k.boxes, screen.boxes);
+        EXPECT_EQ(k.answer == conv::kConvGoOn, Exists(sc.destDir + "SAMPLE.CVN"));
+    }
+}
+
+TEST_F(ConvTest, NotesNeedNoTemporaryFile) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    const std::string work = dir.folder("work");
+    const std::string before = fs->currentDir();
+    ASSERT_TRUE(fs->changeDir(work));
+    bool clean = true;
+    rm.hook = [&](recmgr::RmCall&, int) {
+        clean = clean && std::filesystem::is_empty(work);
+        return -1;
+    };
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_TRUE(fs->changeDir(before));
+    EXPECT_TRUE(clean);
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+}
+
+TEST_F(ConvTest, ANameIsTakenOnlyWhenNoneOfItsNineFilesIsThere) {
+    const std::string source = Old("SALES", oldfix::SampleDatabase());
+    // SALES.NDT alone takes SALES; SALES1 .. SALESZ by their set files.
+    convtest::Touch(Dest("SALES.NDT"));
+    std::string dest;
+    ASSERT_TRUE(conv::ConvChooseDestName(c, source, c.destDir, dest));
+    EXPECT_EQ(Dest("SALES1"), dest);
+    for (char s : std::string("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) convtest::Touch(Dest(std::string("SALES") + s + ".CVN"));
+    ASSERT_TRUE(conv::ConvChooseDestName(c, source, c.destDir, dest));
+    EXPECT_EQ(Dest("SALES_"), dest);
+    ASSERT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(1783u, ReadFile(Dest("SALES_.CVN")).size());
+
+    // With SALES_ taken as well the database is refused and nothing written
+    // over it.
+    const auto before = ReadFile(Dest("SALES_.RDT"));
+    EXPECT_FALSE(conv::ConvChooseDestName(c, source, c.destDir, dest));
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{"No free name for the converted database SALES"}, screen.boxes);
+    EXPECT_EQ(before, ReadFile(Dest("SALES_.RDT")));
+    EXPECT_EQ(0u, rm.inner.openFiles());
+}
+
+TEST_F(ConvTest, AStoreThatCannotBeCreatedLeavesNoDatabaseBehind) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    // The destination folder goes once the old files are open.
+    rm.hook = [&](recmgr::RmCall& call, int nth) {
+        if (call.operation == recmgr::kRmOpen && nth == 3) std::filesystem::remove_all(c.destDir);
+        return -1;
+    };
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{"Error creating prospect file"}, screen.boxes);
+    EXPECT_FALSE(Exists(Dest("SAMPLE.CVN")));
+    EXPECT_FALSE(Exists(Dest("SAMPLE.MDT")));
+    EXPECT_EQ(0u, rm.inner.openFiles());
+}
+
+#ifndef _WIN32
+// The lowest limit of file numbers that leaves free of them.
+rlim_t LimitLeaving(int free) {
+    std::vector<int> open;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) open.push_back(std::stoi(e.path().filename()));
+    open.erase(std::remove_if(open.begin(), open.end(), [](int fd) { return fcntl(fd, F_GETFD) == -1; }), open.end());
+    std::sort(open.begin(), open.end());
+    int limit = 0, below = 0;
+    for (;; ++limit) {
+        while (below < static_cast<int>(open.size()) && open[below] < limit) ++below;
+        if (limit - below == free) return static_cast<rlim_t>(limit);
+    }
+}
+
+TEST_F(ConvTest, StoresCreatedBeforeOneThatFailsAreRemoved) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    // Once the old files are open the process may open three more files:
+    // the card store's two and the notes store's one; the keyword store's
+    // first file fails.
+    rlimit old{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+    rm.hook = [&](recmgr::RmCall& call, int nth) {
+        if (call.operation == recmgr::kRmOpen && nth == 3) {
+            const int status = rm.inner.call(call);
+            rlimit low = old;
+            low.rlim_cur = LimitLeaving(3);
+            EXPECT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+            return status;
+        }
+        return -1;
+    };
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &old));
+    EXPECT_EQ(Boxes{"Error creating keywords file"}, screen.boxes);
+    for (const char* ext : conv::kDatabaseExtensions) EXPECT_FALSE(Exists(Dest(std::string("SAMPLE") + ext))) << ext;
+}
+#endif
+
+TEST_F(ConvTest, ACardThatCannotBeAddedIsReportedAndItsProspectSkipped) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    // Another program holds the card file's header while Bolt is converted.
+    HeaderHolder holder;
+    rm.hook = [&](recmgr::RmCall& call, int nth) {
+        if (call.operation == recmgr::kRmStepNext && nth == 2) holder.hold(Dest("SAMPLE.RDT"), store::RecVarFileHeader::kSize);
+        if (call.operation == recmgr::kRmStepNext && nth == 3) holder.release();
+        return -1;
+    };
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{"Error writing prospect to destination file"}, screen.boxes);
+    const Converted db = Read(Dest("SAMPLE"));
+    ASSERT_EQ(2u, db.cards.size());
+    EXPECT_EQ("Acme Tools and Hardware Supplies Pty L", db.cards[0].text[0]);
+    EXPECT_EQ("Cog Works", db.cards[1].text[0]);
+    EXPECT_EQ(2u, db.contacts);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"ABCDEFGHIJKLMNOP", "SUPPLIER", "VIP"}, {"GEARS"}}), db.keywords);
+    // Bolt's notes were not written: the notes file holds Acme's ten blocks.
+    EXPECT_EQ(40u + 10 * 270, ReadFile(Dest("SAMPLE.NDT")).size());
+}
+
+TEST_F(ConvTest, ANoteBlockThatCannotBeHadEndsTheChainAndSkipsTheRest) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    // Another program holds the notes file's header from the second entry
+    // of Acme's notepad 2 (its chain needs a second block) until Bolt.
+    HeaderHolder holder;
+    rm.hook = [&](recmgr::RmCall& call, int nth) {
+        if (call.operation == recmgr::kRmGetNext && nth == 2) holder.hold(Dest("SAMPLE.NDT"), store::NoteFileHeader::kSize);
+        if (call.operation == recmgr::kRmStepNext && nth == 2) holder.release();
+        return -1;
+    };
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{"Unable to get a note block in destination file"}, screen.boxes);
+    const Converted db = Read(Dest("SAMPLE"));
+    ASSERT_EQ(3u, db.cards.size());
+    EXPECT_EQ((std::array<uint32_t, 10>{40, 310, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}),
+              db.cards[0].notepads);
+    // The cut chain ends where it was written: one full block, next -1.
+    store::StoreEnv env2;
+    std::unique_ptr<store::NoteStore> notes;
+    ASSERT_EQ(store::Result::kOk, store::StoreNoteOpen(env2, Dest("SAMPLE"), env2.builtin_key, notes));
+    uint8_t block[270];
+    ASSERT_EQ(store::Result::kOk, notes->read_block(block, 310));
+    EXPECT_EQ(kNone, codec::get_u32(block, 4));
+    EXPECT_EQ(256, codec::get_u16(block, 8));
+    EXPECT_EQ(kNone, codec::get_u32(block, 10));
+    // Acme's keywords were skipped; Bolt and Cog went on as usual.
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{}, {}, {"GEARS"}}), db.keywords);
+    EXPECT_EQ(40u + 270 * 2, db.cards[1].notepads[0]);
+}
+
+TEST_F(ConvTest, AMissingOrShortConfigFileLeavesTheTemplatesNames) {
+    oldfix::Database d;
+    ASSERT_TRUE(oldfix::KindDatabase("nod", d));
+    ASSERT_EQ(conv::kConvGoOn, Convert(Old("NOD", d)));
+    EXPECT_EQ(Boxes{"Unable to read NODD.DAT, field names not converted"}, screen.boxes);
+    std::vector<uint8_t> cvn = ReadFile(Dest("NOD.CVN"));
+    ASSERT_EQ(1783u, cvn.size());
+    EXPECT_EQ("Company name", codec::get_text(cvn.data(), 78, 21));
+    EXPECT_EQ("Position", codec::get_text(cvn.data(), 78 + 12 * 21, 21));
+    EXPECT_EQ("Notepad 1", codec::get_text(cvn.data(), 78 + 1451, 21));
+    EXPECT_EQ(3u, Read(Dest("NOD")).cards.size());
+
+    // 400 bytes: the field names are there, the notepad names are not.
+    screen.boxes.clear();
+    ASSERT_TRUE(oldfix::KindDatabase("shortd", d));
+    ASSERT_EQ(conv::kConvGoOn, Convert(Old("SHORT", d)));
+    EXPECT_EQ(Boxes{}, screen.boxes);
+    cvn = ReadFile(Dest("SHORT.CVN"));
+    EXPECT_EQ("Firm", codec::get_text(cvn.data(), 78, 21));
+    EXPECT_EQ("", codec::get_text(cvn.data(), 78 + 1451, 21));
+}
+
+TEST_F(ConvTest, OldFieldsOfTwentyOneBytesGiveTwentyCharacters) {
+    oldfix::Prospect p;
+    p.company = std::string(39, 'c');
+    p.contact = std::string(24, 'n');
+    p.position = std::string(21, 'p');
+    p.department = std::string(21, 'd');
+    p.businessType = std::string(21, 't');
+    p.businessSize = std::string(21, 's');
+    p.representative = std::string(21, 'r');
+    p.searchKey = std::string(13, 'k');
+    const std::vector<uint8_t> rec = oldfix::ProspectRecord(p);
+    ASSERT_EQ(conv::OldProspectLayout::kSize, rec.size());
+    store::StoreCardRecord card;
+    conv::ConvBuildCard(rec.data(), card);
+    store::StoreContactRecord contact;
+    conv::ConvBuildContact(99, rec.data(), contact);
+    EXPECT_EQ(std::string(38, 'c'), card.text[0]);
+    EXPECT_EQ(std::string(20, 't'), card.text[6]);
+    EXPECT_EQ(std::string(20, 's'), card.text[7]);
+    EXPECT_EQ(std::string(20, 'r'), card.text[8]);
+    EXPECT_EQ(std::string(23, 'n'), contact.text[1]);
+    EXPECT_EQ(std::string(20, 'p'), contact.text[6]);
+    EXPECT_EQ(std::string(20, 'd'), contact.text[7]);
+    EXPECT_EQ(std::string(12, 'k'), contact.text[8]);
+    EXPECT_EQ(99u, contact.owner);
+}
+
+TEST_F(ConvTest, TheKeywordSearchClearsTheKeyBehindThePosition) {
+    std::vector<uint32_t> positions;
+    oldfix::Database d = oldfix::SampleDatabase();
+    for (auto& p : d.prospects)
+        for (auto& k : p.keywords) k.unread = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(conv::kConvGoOn, Convert(Old("SAMPLE", d, &positions)));
+    std::vector<std::vector<uint8_t>> keys;
+    for (const auto& call : rm.calls(recmgr::kRmGetGreaterOrEqual))
+        if (call.keyLength == conv::OldKeywordLayout::kSize) keys.push_back(call.key);
+    ASSERT_EQ(3u, keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::vector<uint8_t> want(conv::OldKeywordLayout::kSize, 0);
+        codec::put_u32(want.data(), 0, positions[i]);
+        EXPECT_EQ(want, keys[i]) << i;
+    }
+    EXPECT_EQ(3u, Read(Dest("SAMPLE")).keywords[0].size());
+}
+
+TEST_F(ConvTest, PathsAreNotCutAtEightyCharacters) {
+    const std::string deep = dir.folder(std::string(45, 'o') + "/" + std::string(45, 'l'));
+    const std::string source = deep + sep() + "SAMPLE";
+    ASSERT_TRUE(oldfix::WriteDatabase(source, oldfix::SampleDatabase()));
+    c.destDir = dir.folder(std::string(45, 'n') + "/" + std::string(45, 'w')) + sep();
+    ASSERT_GT(source.size(), 80u);
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{}, screen.boxes);
+    EXPECT_EQ(3u, Read(Dest("SAMPLE")).cards.size());
+
+    // One too long for the system is refused, and nothing is opened.
+    const int opens = rm.counts[recmgr::kRmOpen];
+    const std::string tooLong = deep + sep() + std::string(conv::kPathMax, 'x');
+    EXPECT_EQ(conv::kConvGoOn, Convert(tooLong));
+    ASSERT_EQ(1u, screen.boxes.size());
+    EXPECT_EQ(0u, screen.boxes[0].find("Path too long to convert: ")) << screen.boxes[0];
+    EXPECT_EQ(opens, rm.counts[recmgr::kRmOpen]);
+}
+
+TEST_F(ConvTest, PasswordsOpenFailuresReadingErrorsAndCancel) {
+    oldfix::Database owned = oldfix::SampleDatabase();
+    owned.owner = "Secret";
+    const std::string ownedSource = Old("OWNED", owned);
+    EXPECT_EQ(conv::kConvStopBatch, Convert(ownedSource, "secret"));
+    EXPECT_EQ(conv::kConvStopBatch, Convert(ownedSource, ""));
+    EXPECT_EQ((Boxes{"Wrong database password", "Wrong database password"}), screen.boxes);
+    EXPECT_FALSE(Exists(Dest("OWNED.CVN")));
+    EXPECT_EQ(conv::kConvGoOn, Convert(ownedSource, "Secret"));
+    EXPECT_EQ(3u, Read(Dest("OWNED")).cards.size());
+
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        Boxes boxes;
+    } cases[] = {
+        {"no note file", [&] { std::filesystem::remove(source + "B.DAT"); },
+         {"BTRIEVE error 12 opening note source file"}},
+        {"damaged key file", [&] { oldfix::DamageFile(source + "C.DAT", oldfix::Damage::kTruncated); },
+         {"BTRIEVE error 2 opening key source file"}},
+        {"no prospect file", [&] { std::filesystem::remove(source + "A.DAT"); },
+         {"BTRIEVE error 12 opening prospect source file"}},
+    };
+    for (const Case& k : cases) {
+        Old("SAMPLE", oldfix::SampleDatabase());
+        k.spoil();
+        screen.boxes.clear();
+        EXPECT_EQ(conv::kConvGoOn, Convert(source)) << k.what;
+        EXPECT_EQ(k.boxes, screen.boxes) << k.what;
+        EXPECT_EQ(0u, rm.inner.openFiles()) << k.what;
+        EXPECT_FALSE(Exists(Dest("SAMPLE.CVN"))) << k.what;
+    }
+
+    // A reading error ends the prospects; what was read is kept.
+    Old("SAMPLE", oldfix::SampleDatabase());
+    screen.boxes.clear();
+    rm.counts.clear();
+    rm.hook = [](recmgr::RmCall& call, int nth) {
+        return call.operation == recmgr::kRmStepNext && nth == 2 ? recmgr::kRmIoError : -1;
+    };
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{"BTRIEVE error: 2 retrieving next prospect"}, screen.boxes);
+    EXPECT_EQ(1u, Read(Dest("SAMPLE")).cards.size());
+    EXPECT_TRUE(Exists(Dest("SAMPLE.CVN")));
+
+    // Cancel at the second prospect: the first stays, the set and menu
+    // files are written, the batch stops.
+    rm.counts.clear();
+    rm.hook = [&](recmgr::RmCall& call, int nth) {
+        if (call.operation == recmgr::kRmStepNext && nth == 2) screen.key(tui::vk::kEscape, 27);
+        return -1;
+    };
+    EXPECT_EQ(conv::kConvStopBatch, Convert(source));
+    EXPECT_EQ(1u, Read(Dest("SAMPLE1")).cards.size());
+    EXPECT_EQ(1783u, ReadFile(Dest("SAMPLE1.CVN")).size());
+    EXPECT_EQ(259u, ReadFile(Dest("SAMPLE1.MDT")).size());
+}

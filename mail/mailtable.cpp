@@ -1,0 +1,357 @@
+#include "mail/mailtable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "controls/cvnctl_table.h"
+#include "mail/common.h"
+#include "mail/frame.h"
+#include "mail/macro.h"
+#include "mail/program.h"
+#include "mail/resource.h"
+#include "platform/cvnmsg.h"
+
+namespace zmail {
+
+namespace {
+
+// The table shows a heading as it is: the mnemonic marks of the texts
+// (their keys are in the windows' accelerator tables) are left out.
+TableColumn Column(UINT title, WORD kind, WORD flags, int width, int minWidth) {
+    TableColumn c = {};
+    size_t n = 0;
+    for (const char* t = title ? MailLoadText(title, 0) : ""; *t && n + 1 < sizeof c.heading; ++t)
+        if (*t != '&') c.heading[n++] = *t;
+    c.kind = kind;
+    c.flags = flags;
+    c.width = static_cast<WORD>(width);
+    c.minWidth = static_cast<WORD>(minWidth);
+    return c;
+}
+
+}  // namespace
+
+HWND MailTableCreate(HWND parent, UINT nameTitle, int widthSlot, WNDPROC subclass, WNDPROC* previous) {
+    ColumnWidths w = kDefaultColumnWidths;
+    MailReadColumnWidths(widthSlot, &w);
+    const TableColumn columns[4] = {
+        Column(0, TBL_CELL_PICTURE, TBL_COL_PIXELS | TBL_COL_CENTRED | TBL_COL_HIDDEN, 30, 30),
+        Column(nameTitle, TBL_CELL_TEXT, 0x12, w[0], w[0] * 5 / 6),
+        Column(IDS_COL_DATE, TBL_CELL_DATETIME, TBL_COL_NEWESTFIRST | TBL_COL_RIGHT | 0x2, w[1], w[1] * 5 / 6),
+        Column(IDS_COL_SUBJECT, TBL_CELL_TEXT, 0x12, w[2], w[2] * 5 / 6),
+    };
+    RECT r;
+    GetClientRect(parent, &r);
+    HWND table = CreateWindowExA(0, TABLE_CLASS, "", WS_CHILD | WS_VSCROLL, 0, 0, r.right, r.bottom, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTableId)), Program().instance, nullptr);
+    if (!table) return nullptr;
+    TableLayout layout = {};
+    layout.flags = TBL_LAYOUT_SORTED;
+    layout.sortColumn = 1;
+    layout.columnCount = 4;
+    layout.columns = columns;
+    if (!SendMessageA(table, TBL_SETLAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) {
+        DestroyWindow(table);
+        return nullptr;
+    }
+    *previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(table, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass)));
+    if (!*previous) {
+        DestroyWindow(table);
+        return nullptr;
+    }
+    return table;
+}
+
+int MailTableAddItem(HWND table, const char* key, const MailItemHeader* header, const char* name,
+                     int pictureStatus) {
+    bool attached = header->attachmentCount != 0;
+    TableCell cells[4] = {};
+    cells[0].bitmap = MailRowBitmap(pictureStatus, attached, false);
+    cells[0].mask = MailRowBitmap(pictureStatus, attached, true);
+    cells[1].text = name ? name : "";
+    cells[2].day = static_cast<DWORD>(header->date);
+    cells[2].minutes = static_cast<WORD>(header->time);
+    cells[3].text = header->type == 1 ? MailLoadText(IDS_PHONE_MESSAGE, 0) : header->subject ? header->subject : "";
+    int row = static_cast<int>(SendMessageA(table, TBL_ADDROWS, 0, reinterpret_cast<LPARAM>(cells)));
+    if (row < 0) return -1;
+    SendMessageA(table, TBL_SETROWTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key));
+    SendMessageA(table, TBL_SETROWDATA, static_cast<WPARAM>(row), header->type);
+    return row;
+}
+
+HWND MailChildOpen(const char* className, HWND mdiClient, int x, int y, int width, int height, int state) {
+    MDICREATESTRUCTA mcs = {};
+    mcs.szClass = className;
+    mcs.szTitle = "";
+    mcs.hOwner = Program().instance;
+    bool place = width != 0 || height != 0;
+    mcs.x = place ? x : CW_USEDEFAULT;
+    mcs.y = place ? y : CW_USEDEFAULT;
+    mcs.cx = place ? width : CW_USEDEFAULT;
+    mcs.cy = place ? height : CW_USEDEFAULT;
+    mcs.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | (state == 1 ? WS_MINIMIZE : state == 2 ? WS_MAXIMIZE : 0);
+    return reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+}
+
+std::string MailTableKey(HWND table, int row) {
+    if (row < 0) return {};
+    LRESULT n = SendMessageA(table, TBL_GETROWTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (n < 1 || n > MAIL_KEY_MAX) return {};
+    char key[MAIL_KEY_MAX + 1] = "";
+    if (!SendMessageA(table, TBL_GETROWTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key))) return {};
+    key[MAIL_KEY_MAX] = 0;
+    return key;
+}
+
+std::string MailTableNeighbourKey(HWND table, const char* key, bool next) {
+    int count = static_cast<int>(SendMessageA(table, TBL_GETCOUNT, 0, 0));
+    if (count <= 0) return {};
+    int row = 0;
+    if (key) {
+        row = static_cast<int>(SendMessageA(table, TBL_FINDROWTEXT, 0, reinterpret_cast<LPARAM>(key)));
+        if (row < 0) return {};
+    }
+    row = next ? (row + 1) % count : (row + count - 1) % count;
+    return MailTableKey(table, row);
+}
+
+void MailShowRowCount(HWND frame, HWND table) {
+    int n = table ? static_cast<int>(SendMessageA(table, TBL_GETCOUNT, 0, 0)) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, MailLoadText(n == 1 ? IDS_ONE_ITEM : IDS_ITEMS, 1), n);
+    MailFrameSetStatusPane(frame, kPaneCount, 0, text);
+}
+
+bool BoxCreate(HWND w, BoxWindow& b, UINT nameTitle, int widthSlot, WNDPROC subclass, int sortSetting) {
+    b.self = w;
+    SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(&b));
+    b.mdiClient = GetParent(w);
+    b.frame = GetParent(b.mdiClient);
+    b.table = MailTableCreate(w, nameTitle, widthSlot, subclass, &b.tableProc);
+    if (!b.table) return false;
+    SendMessageA(b.table, WM_SETFONT, reinterpret_cast<WPARAM>(b.font), FALSE);
+    BoxSortBy(b, ClampSortColumn(FrameGetMailPref(b.frame, sortSetting)));
+    ShowWindow(b.table, SW_SHOWNA);
+    return true;
+}
+
+void BoxDestroy(BoxWindow& b) {
+    if (b.tableProc && b.table) SetWindowLongPtrA(b.table, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.tableProc));
+}
+
+HMAILBOX BoxMailbox(const BoxWindow& b) {
+    return static_cast<HMAILBOX>(SendMessageA(b.frame, kFrameGetMailbox, 0, 0));
+}
+
+bool BoxIsActive(const BoxWindow& b) {
+    return reinterpret_cast<HWND>(SendMessageA(b.mdiClient, WM_MDIGETACTIVE, 0, 0)) == b.self;
+}
+
+void BoxSetTitle(BoxWindow& b, TitleIds ids) {
+    std::string title = std::string(MailLoadText(ids.prefix, 1)) + MailLoadText(ids.view, 2) +
+                        MailFilterDescription(b.filter);
+    SetWindowTextA(b.self, title.c_str());
+}
+
+void BoxSetFont(BoxWindow& b, WPARAM font) {
+    b.font = reinterpret_cast<HFONT>(font);
+    InvalidateRect(b.self, nullptr, TRUE);
+    SendMessageA(b.table, WM_SETFONT, font, TRUE);
+}
+
+int BoxWindowPosChanged(BoxWindow& b, const WINDOWPOS* pos, int firstPlace) {
+    int state = IsIconic(b.self) ? 1 : IsZoomed(b.self) ? 2 : 0;
+    if (state == 0) {
+        FrameSetMailPref(b.frame, firstPlace, pos->x);
+        FrameSetMailPref(b.frame, firstPlace + 1, pos->y);
+        FrameSetMailPref(b.frame, firstPlace + 2, pos->cx);
+        FrameSetMailPref(b.frame, firstPlace + 3, pos->cy);
+    }
+    if (state != 1) {
+        RECT r;
+        GetClientRect(b.self, &r);
+        MoveWindow(b.table, 0, 0, r.right, r.bottom, TRUE);
+    }
+    FrameSetMailPref(b.frame, firstPlace + 4, state);
+    return state;
+}
+
+void BoxTableNotice(BoxWindow& b, WPARAM wParam, LPARAM lParam) {
+    switch (TableNoticeCode(wParam)) {
+    case TBLN_DRAGSTART: {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(b.frame, &p);
+        SendMessageA(b.frame, kFrameStartDrag, reinterpret_cast<WPARAM>(b.self), MAKELPARAM(p.x, p.y));
+        break;
+    }
+    case TBLN_CTRLKEY:
+        SendMessageA(b.frame, kFrameDragCopyCursor, reinterpret_cast<WPARAM>(b.self), lParam);
+        break;
+    default:
+        break;  // a double click reads the item: that comes with the mail windows
+    }
+}
+
+void BoxShow(BoxWindow& b, int command) {
+    if (command == 1187) ShowWindow(b.self, SW_MINIMIZE);
+    else if (command == 1188) SendMessageA(b.mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b.self), 0);
+    else SendMessageA(b.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(b.self), 0);
+}
+
+LRESULT BoxHandOutKey(BoxWindow& b, std::string key) {
+    b.handedKey = std::move(key);
+    return b.handedKey.empty() ? 0 : reinterpret_cast<LRESULT>(b.handedKey.c_str());
+}
+
+void BoxSortBy(BoxWindow& b, int column) { SendMessageA(b.table, TBL_SETSORTCOL, static_cast<WPARAM>(column), 0); }
+
+UINT BoxDeleteSelected(BoxWindow& b, const char* key, BOOL(WINAPI* remove)(HMAILBOX, LPCSTR)) {
+    if (!key && SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(-1), 0) < 0) return IDS_SELECT_FIRST;
+    if (!FrameGetMailPref(b.frame, kPrefNoDeleteConfirmation)) {
+        HANDLE help = reinterpret_cast<HANDLE>(SendMessageA(b.frame, kFrameGetHelpStack, 0, 0));
+        int answer = _MESSAGEBOXHELP(b.frame, help, HELP_DELETE, CVNMB_STYLE(514, 10),
+                                     MailLoadText(IDS_DELETE_CAPTION, 1), "%s", MailLoadText(IDS_DELETE_QUESTION, 2));
+        if (answer != IDOK) return IDS_CANCELLED;
+    }
+    MailClearInput();
+    HMAILBOX mailbox = BoxMailbox(b);
+    Hourglass hourglass;
+    if (key) {
+        // A delete that failed is said as such, never taken for a cancel.
+        if (!remove(mailbox, key)) return IDS_NOT_DELETED;
+        int row = static_cast<int>(SendMessageA(b.table, TBL_FINDROWTEXT, 0, reinterpret_cast<LPARAM>(key)));
+        if (row >= 0) SendMessageA(b.table, TBL_DELETEROW, static_cast<WPARAM>(row), 0);
+        return IDS_DONE;
+    }
+    int row;
+    while ((row = static_cast<int>(SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(-1), 0))) >= 0) {
+        std::string k = MailTableKey(b.table, row);
+        if (k.empty()) {
+            SendMessageA(b.table, TBL_SETSEL, static_cast<WPARAM>(row), 0);
+            continue;
+        }
+        if (!remove(mailbox, k.c_str())) return IDS_NOT_DELETED;
+        SendMessageA(b.table, TBL_DELETEROW, static_cast<WPARAM>(row), 0);
+    }
+    return IDS_DONE;
+}
+
+const BoxCommand* BoxCommandOf(std::span<const BoxCommand> table, int id, bool byMacro) {
+    for (const BoxCommand& c : table)
+        if ((byMacro ? c.macro : c.menu) == id) return &c;
+    return nullptr;
+}
+
+void BoxRun(BoxWindow& b, const BoxCommand& c) {
+    if (c.view < 0) BoxSortBy(b, SortColumnOfCommand(c.menu));
+    else b.SetView(c.view, true);
+}
+
+namespace {
+
+// A macro command; the status to answer, or nothing for a bad call.
+std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
+    int id = static_cast<int>(call.function);
+    if (id == 1059 && (call.args.size() != 1 || !NumberArgument(call, 0))) return std::nullopt;
+    if (b.Waits(id)) return kMacroFailed;
+    if (id == 1144) {
+        if (call.args.size() != 4) return std::nullopt;
+        auto f = FilterOfMacroCall(call);
+        if (!f) return kMacroFailed;  // the filter dialog comes with the view filter
+        b.ApplyFilter(*f);
+        return kMacroDone;
+    }
+    if (id == 1118) return b.DeleteSelected(nullptr) == IDS_DONE ? kMacroDone : kMacroFailed;
+    if (id >= 1187 && id <= 1189) {
+        BoxShow(b, id);
+        return kMacroDone;
+    }
+    const BoxCommand* c = BoxCommandOf(b.Commands(), id, true);
+    if (!c) return std::nullopt;
+    BoxRun(b, *c);
+    return kMacroDone;
+}
+
+}  // namespace
+
+void BoxMacroRequest(BoxWindow& b, WPARAM type, LPARAM block) {
+    AnswerMacroRequest(
+        b.frame, type, block, [&](uint32_t p) { return b.Property(p); },
+        [&](const talk::CallView& call) { return MacroCommand(b, call); });
+}
+
+void BoxCommandString(BoxWindow& b, int id) {
+    if (id == 1118) b.DeleteSelected(nullptr);
+    else if (id >= 1187 && id <= 1189) BoxShow(b, id);
+    else if (const BoxCommand* c = BoxCommandOf(b.Commands(), id, true)) BoxRun(b, *c);
+}
+
+bool BoxMenuCommand(BoxWindow& b, int id) {
+    if (id == CMD_DELETE) {
+        UINT r = b.DeleteSelected(nullptr);
+        if (r == IDS_DONE) MailRecordCommand(b.frame, 1118);
+        else if (r != IDS_CANCELLED) MailFrameMessageBox(b.frame, r, 0);
+        return true;
+    }
+    const BoxCommand* c = BoxCommandOf(b.Commands(), id, false);
+    if (!c) return false;
+    BoxRun(b, *c);
+    MailRecordCommand(b.frame, static_cast<uint32_t>(c->macro));
+    return true;
+}
+
+bool BoxRegister(HINSTANCE instance, const char* className, WNDPROC proc, const char* icon) {
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, icon);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = className;
+    return RegisterClassA(&wc) != 0;
+}
+
+bool BoxCommonMessage(BoxWindow& b, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    switch (msg) {
+    case WM_SETFOCUS: SetFocus(GetWindow(b.self, GW_CHILD)); return true;
+    case WM_CLOSE: ShowWindow(b.self, SW_MINIMIZE); return true;
+    case WM_SETFONT: BoxSetFont(b, wParam); return true;
+    case WM_MOUSEMOVE: MailFrameSetStatusText(b.frame, 0); return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (wParam != VK_CONTROL) return false;
+        SendMessageA(b.frame, kFrameDragCopyCursor, reinterpret_cast<WPARAM>(b.self), msg == WM_KEYDOWN);
+        return true;
+    case kChildFocusMove: MailMoveFocus(b.self, reinterpret_cast<HWND>(lParam), wParam != 0); return true;
+    case kChildNextKey:
+    case kChildPreviousKey:
+        *result = BoxHandOutKey(b, MailTableNeighbourKey(b.table, reinterpret_cast<const char*>(lParam),
+                                                         msg == kChildNextKey));
+        return true;
+    default: return false;
+    }
+}
+
+void MailMoveFocus(HWND window, HWND from, bool next) {
+    HWND first = GetWindow(window, GW_CHILD);
+    HWND target = first;
+    if (from && first) {
+        target = GetWindow(from, next ? GW_HWNDNEXT : GW_HWNDPREV);
+        if (!target) target = GetWindow(first, next ? GW_HWNDFIRST : GW_HWNDLAST);
+    }
+    if (target) SetFocus(target);
+}
+
+void MailClearInput() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
+}  // namespace zmail

@@ -1,0 +1,848 @@
+// The mail program's frame in this process, on a throw-away installation as
+// user A, with mail from B sent by a second process: start-up, the Inbox and
+// its new-mail check, counts, the Outbox with its queued mail, docking and
+// purge, settings and preferences, menus, suite messages, macros.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
+#include "common/talk.h"
+#include "controls/cvnctl.h"
+#include "mail/common.h"
+#include "mail/frame.h"
+#include "mail/logic/settings.h"
+#include "mail/mailboxes.h"
+#include "mail/mailtable.h"
+#include "mail/program.h"
+#include "mail/resource.h"
+#include "platform/cvnmail.h"
+#include "platform/cvnmsg.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+#include "mail/tests/note.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+
+namespace zmail {
+namespace {
+
+using testsupport::AllRights;
+using testsupport::RightsWords;
+
+constexpr char kSection[] = "Mail Manager";
+
+// ---------------------------------------------------------------- the system, recorded
+
+struct FakeSystem {
+    std::map<std::pair<HWND, UINT_PTR>, UINT> timers;
+    int flashes = 0, beeps = 0, exclamations = 0, sounds = 0;
+    bool playable = true;
+    bool timersWork = true;
+};
+FakeSystem g_system;
+
+UINT_PTR FakeSetTimer(HWND w, UINT_PTR id, UINT ms) {
+    if (!g_system.timersWork) return 0;
+    g_system.timers[{w, id}] = ms;
+    return id;
+}
+UINT TimerOf(HWND w) {
+    auto it = g_system.timers.find({w, 1});
+    return it == g_system.timers.end() ? 0 : it->second;
+}
+BOOL FakeKillTimer(HWND w, UINT_PTR id) { return g_system.timers.erase({w, id}) != 0; }
+BOOL FakeFlash(HWND, BOOL) {
+    ++g_system.flashes;
+    return TRUE;
+}
+BOOL FakeBeep(UINT type) {
+    if (type == MB_ICONEXCLAMATION) ++g_system.exclamations;
+    else ++g_system.beeps;
+    return TRUE;
+}
+BOOL FakePlay(const char*) {
+    ++g_system.sounds;
+    return g_system.playable;
+}
+
+std::vector<std::string> g_boxes;
+int CALLBACK AnswerBoxes(const CvnMsgShown* shown, void*) {
+    g_boxes.push_back(shown->text ? shown->text : "");
+    return IDOK;
+}
+
+void DrainQuit() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message != WM_QUIT) DispatchMessageA(&m);
+}
+
+std::string ProgramDir() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+std::string TextOf(HWND w) {
+    char t[256] = "";
+    GetWindowTextA(w, t, sizeof t);
+    return t;
+}
+
+// A table's rows: their subjects (column 3) and picture bitmaps.
+struct Row {
+    std::string key, name, subject;
+    HBITMAP picture;
+};
+std::vector<Row> Rows(HWND table) {
+    std::vector<Row> rows;
+    int n = static_cast<int>(SendMessageA(table, TBL_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        TableCell cells[4] = {};
+        SendMessageA(table, TBL_GETROWCELLS, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(cells));
+        char key[128] = "";
+        SendMessageA(table, TBL_GETROWTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(key));
+        rows.push_back({key, cells[1].text ? cells[1].text : "", cells[3].text ? cells[3].text : "", cells[0].bitmap});
+    }
+    return rows;
+}
+
+std::multiset<std::string> Subjects(const std::vector<Row>& rows) {
+    std::multiset<std::string> s;
+    for (const Row& r : rows) s.insert(r.subject);
+    return s;
+}
+
+// A note from the signed-in user, with an identity of its own.
+struct Note : TestNote {
+    Note(const std::string& to, const std::string& subject, int32_t date)
+        : TestNote(to, subject, date, 0, ++made) {}
+    MailItemHeader* h() { return Header(); }
+    MailItemBody* b() { return Body(); }
+    static inline uint32_t made = 0;
+};
+
+// A macro request block in a global handle.
+HGLOBAL Block(const std::vector<uint8_t>& bytes) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_system = FakeSystem();
+        Program().system = {FakeSetTimer, FakeKillTimer, FakeFlash, FakeBeep, FakePlay};
+        CvnMsgSetScript(AnswerBoxes, nullptr);
+        g_boxes.clear();
+        inst_.AddUser("A", "Anna", AllRights());
+        RightsWords noSend = AllRights();
+        noSend[3] = 0;
+        inst_.AddUser("B", "Bert", AllRights());
+        inst_.AddUser("C", "Carl", noSend);
+        inst_.SignInAs("A");
+    }
+    void TearDown() override {
+        if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+        MailEndInstance(GetModuleHandleA(nullptr));
+        DrainQuit();
+        CvnMsgSetScript(nullptr, nullptr);
+        Program().system = RealSystemCalls();
+        Program().afterQueuedSend = nullptr;
+        SETCVNDOCKSTATUS(0);
+    }
+    // Starts the frame as `user` and lets the deferred start-up and the
+    // first fills run.
+    void Start(const std::string& user = "A") {
+        inst_.SignInAs(user);
+        frame_ = MailStartInstance(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+        ASSERT_NE(frame_, nullptr);
+        Settle();
+        ASSERT_NE(Inbox(), nullptr);
+        ASSERT_NE(Outbox(), nullptr);
+    }
+    // Pumps, and runs the Outbox's one-shot first fill when it waits.
+    void Settle() {
+        testsupport::PumpMessages();
+        if (HWND o = Outbox(); o && g_system.timers.count({o, 1})) SendMessageA(o, WM_TIMER, 1, 0);
+        testsupport::PumpMessages();
+    }
+    MailFrameState& State() { return *GetFrameState(frame_); }
+    HWND Inbox() { return reinterpret_cast<HWND>(SendMessageA(frame_, kFrameGetInbox, 0, 0)); }
+    HWND Outbox() { return reinterpret_cast<HWND>(SendMessageA(frame_, kFrameGetOutbox, 0, 0)); }
+    HWND TableOf(HWND box) { return GetDlgItem(box, 1); }
+    HMAILBOX Mailbox() { return static_cast<HMAILBOX>(SendMessageA(frame_, kFrameGetMailbox, 0, 0)); }
+    void Activate(HWND child) {
+        SendMessageA(State().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+        testsupport::PumpMessages();
+    }
+    void Command(int id) {
+        SendMessageA(frame_, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        testsupport::PumpMessages();
+    }
+    void TickInbox(int n = 1) {
+        for (int i = 0; i < n; ++i) SendMessageA(Inbox(), WM_TIMER, 1, 0);
+        testsupport::PumpMessages();
+    }
+    // A helper process as another user; its exit code.
+    int Helper(const std::string& user, const std::string& arguments) {
+        inst_.SignInAs(user);
+        testsupport::HelperProgram helper("\"" + ProgramDir() + "\\mailhelper.EXE\"", arguments);
+        inst_.SignInAs("A");
+        EXPECT_TRUE(helper.started()) << arguments;
+        return helper.WaitExit(120000);
+    }
+    void SendFrom(const std::string& user, const std::string& to, int count, const std::string& prefix) {
+        ASSERT_EQ(Helper(user, "send " + to + " " + std::to_string(count) + " " + prefix), 0);
+    }
+    int UnreadSeenElsewhere() { return Helper("A", "unread"); }
+    std::multiset<std::string> InboxSubjectsOf(const std::string& user) {
+        std::string file = inst_.root() + "\\subjects.txt";
+        EXPECT_EQ(Helper(user, "subjects \"" + file + "\""), 0);
+        std::ifstream in(file);
+        std::multiset<std::string> out;
+        for (std::string line; std::getline(in, line);) out.insert(line);
+        return out;
+    }
+    std::string Pane(int pane) { return State().panes[pane].text.text; }
+    void Profile(const std::string& key, const std::string& value) { inst_.SetProfile(kSection, key, value); }
+
+    testsupport::Installation inst_;
+    HWND frame_ = nullptr;
+};
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(Frame, StandsWithItsMenusPanesBarsAndBothMailboxes) {
+    Start();
+    EXPECT_TRUE(Program().ready);
+    EXPECT_EQ(TextOf(frame_), "Mail Manager : A");
+    std::vector<std::string> names;
+    HMENU bar = GetMenu(frame_);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        char t[32] = "";
+        GetMenuStringA(bar, i, t, sizeof t, MF_BYPOSITION);
+        names.push_back(t);
+    }
+    // The store has no transport interface: no "&Interface", "&Other" at 4.
+    const std::vector<std::string> want = {"&File", "&Edit", "&Mail", "&View", "&Other", "M&acro", "&Window", "&Help"};
+    EXPECT_EQ(names, want);
+
+    MailFrameState& s = State();
+    HWND status = GetDlgItem(frame_, ID_STATUSBAR);
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(IsWindowVisible(status));
+    EXPECT_EQ(StatusPaneKind(s.panes[kPaneClock]), STBF_DATETIME);
+    EXPECT_EQ(StatusPaneKind(s.panes[kPaneCount]), STBF_TEXT);
+    EXPECT_EQ(StatusPaneKind(s.panes[kPaneMail]), STBF_PICTURE);
+    EXPECT_EQ(s.panes[kPaneMail].picture.count, 3);
+    EXPECT_TRUE(s.panes[kPaneMail].flags & STBF_HIDDEN) << "the mail pane shows only while a check runs";
+    EXPECT_EQ(StatusPaneKind(s.panes[kPaneMessage]), STBF_TEXT);
+    HWND launch = GetDlgItem(frame_, CMD_LAUNCHBAR);
+    ASSERT_NE(launch, nullptr);
+    EXPECT_TRUE(IsWindowVisible(launch));
+    EXPECT_TRUE(IsWindowVisible(s.macroToolbar));
+
+    EXPECT_EQ(TextOf(Inbox()), "Inbox: All Mail");
+    EXPECT_EQ(TextOf(Outbox()), "Outbox: All Mail");
+    EXPECT_EQ(SendMessageA(Inbox(), kChildKind, 0, 0), kKindInbox);
+    EXPECT_EQ(SendMessageA(Outbox(), kChildType, 0, 0), kTypeOutbox);
+
+    // The launch bar sits at the bottom left beside the status bar.
+    RECT client, sb, lb;
+    GetClientRect(frame_, &client);
+    GetWindowRect(status, &sb);
+    GetWindowRect(launch, &lb);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&sb), 2);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&lb), 2);
+    EXPECT_EQ(sb.bottom, client.bottom);
+    EXPECT_EQ(lb.left, 0);
+    EXPECT_EQ(lb.right, sb.left);
+
+    // Closing the Inbox only minimises it.
+    SendMessageA(Inbox(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(Inbox()));
+    EXPECT_TRUE(IsIconic(Inbox()));
+}
+
+TEST_F(Frame, StartViewsComeFromTheSettingsWithTheirMenuChecks) {
+    Profile("iInboxFilter", "1");
+    Profile("iOutboxFilter", "1");
+    Start();
+    EXPECT_EQ(TextOf(Inbox()), "Inbox: Unread Mail");
+    EXPECT_EQ(TextOf(Outbox()), "Outbox: Unsent Mail");
+    HMENU view = GetSubMenu(GetMenu(frame_), 3);
+    Activate(Inbox());
+    EXPECT_TRUE(GetMenuState(view, CMD_VIEW_UNREAD, MF_BYCOMMAND) & MF_CHECKED);
+    Command(CMD_VIEW_READ);
+    EXPECT_EQ(TextOf(Inbox()), "Inbox: Read Mail");
+    EXPECT_TRUE(GetMenuState(view, CMD_VIEW_READ, MF_BYCOMMAND) & MF_CHECKED) << "229 checks \"&Read mail\"";
+    EXPECT_FALSE(GetMenuState(view, CMD_VIEW_UNREAD, MF_BYCOMMAND) & MF_CHECKED);
+    Activate(Outbox());
+    EXPECT_TRUE(GetMenuState(view, CMD_VIEW_UNSENT, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+// ---------------------------------------------------------------- mail arrives
+
+TEST_F(Frame, CheckMailboxListsNewMailAndTheAlarmRingsOnceWithTwelveFlashes) {
+    Profile("iEnableInboxAlarm", "1");
+    Profile("iEnableAudibleAlarm", "1");
+    Profile("iEnableVisualAlarm", "1");
+    Profile("sInboxAlarmNoise", "C:\\DING.WAV");
+    Start();
+    EXPECT_EQ(SendMessageA(TableOf(Inbox()), TBL_GETCOUNT, 0, 0), 0);
+    SendFrom("B", "A", 3, "hello");
+    Activate(Inbox());
+    Command(CMD_CHECK_MAILBOX);
+
+    std::vector<Row> rows = Rows(TableOf(Inbox()));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Subjects(rows), (std::multiset<std::string>{"hello-0", "hello-1", "hello-2"}));
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.name, "B");
+        EXPECT_EQ(r.picture, MailRowBitmap(MAIL_STATUS_NEW, false, false));
+    }
+    EXPECT_EQ(Pane(kPaneCount), "3 Items");
+
+    EXPECT_EQ(g_system.sounds, 1);
+    EXPECT_EQ(g_system.flashes, 1);
+    EXPECT_EQ(TimerOf(Inbox()), 500u);
+    TickInbox(11);
+    EXPECT_EQ(g_system.flashes, 12);
+    EXPECT_EQ(g_system.sounds, 1);
+    EXPECT_EQ(g_system.beeps, 0);
+    EXPECT_EQ(TimerOf(Inbox()), 60000u);
+
+    // A second check finds the same items read once already: no alarm.
+    Command(CMD_CHECK_MAILBOX);
+    EXPECT_EQ(g_system.sounds, 1);
+    rows = Rows(TableOf(Inbox()));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].picture, MailRowBitmap(MAIL_STATUS_UNREAD, false, false));
+}
+
+TEST_F(Frame, AnUnplayableAlarmBeepsAndAZeroIntervalChecksEveryMinute) {
+    Profile("iEnableInboxAlarm", "1");
+    Profile("iEnableAudibleAlarm", "1");
+    Profile("iCheckInterval", "0");
+    g_system.playable = false;
+    Start();
+    SendFrom("B", "A", 1, "first");
+    TickInbox();  // a minute: the check finds it
+    ASSERT_EQ(Rows(TableOf(Inbox())).size(), 1u);
+    EXPECT_EQ(g_system.exclamations, 1);
+    EXPECT_EQ(g_system.beeps, 1);
+    TickInbox(10);
+    EXPECT_EQ(g_system.beeps, 11) << "a beep on every alarm tick";
+    TickInbox();  // the alarm ends
+    SendFrom("B", "A", 1, "second");
+    TickInbox();
+    EXPECT_EQ(Rows(TableOf(Inbox())).size(), 2u);
+
+    // Checking turned off: the minutes pass without a check.
+    State().settings.checkingOn = 0;
+    TickInbox(11);
+    SendFrom("B", "A", 1, "third");
+    TickInbox(3);
+    EXPECT_EQ(Rows(TableOf(Inbox())).size(), 2u);
+    Command(CMD_CHECK_MAILBOX);
+    EXPECT_EQ(Rows(TableOf(Inbox())).size(), 3u) << "Check Mailbox checks whatever the setting";
+}
+
+TEST_F(Frame, ABackgroundCheckReadsOneItemPerIdlePassWhileTheFrameAnswers) {
+    Profile("iInboxCheckBackground", "1");
+    Start();
+    SendFrom("B", "A", 200, "bulk");
+    Command(CMD_CHECK_MAILBOX);
+    HWND table = TableOf(Inbox());
+    ASSERT_EQ(SendMessageA(Inbox(), kChildChecking, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 1);
+    EXPECT_FALSE(State().panes[kPaneMail].flags & STBF_HIDDEN) << "the mail pane's pictures run";
+    uint8_t presence[suitemsg::PresenceQuery::kSize] = {};
+    codec::put<suitemsg::PresenceQuery::Program>(presence, kProgramMail);
+    uint8_t busy[suitemsg::UnreadMail::kSize] = {};
+    for (int pass = 2; pass <= 200; ++pass) {
+        ASSERT_TRUE(IdleTaskRunNext());
+        ASSERT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), pass);
+        if (pass % 50 == 0) {
+            suitemsg::Answer a;
+            ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kPresence, presence, sizeof presence, &a));
+            EXPECT_EQ(a.result, 1);
+            auto answers = suitemsg::Broadcast(suitemsg::kUnreadMail, busy, sizeof busy, kProgramMail);
+            EXPECT_TRUE(suitemsg::MailCheckRunning(answers));
+        }
+    }
+    ASSERT_TRUE(IdleTaskRunNext());  // the walk reaches its end
+    EXPECT_EQ(SendMessageA(Inbox(), kChildChecking, 0, 0), 0);
+    EXPECT_FALSE(IdleTaskRunNext()) << "the task left the table";
+    EXPECT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 200);
+    EXPECT_TRUE(State().panes[kPaneMail].flags & STBF_HIDDEN);
+    auto answers = suitemsg::Broadcast(suitemsg::kUnreadMail, busy, sizeof busy, kProgramMail);
+    EXPECT_FALSE(suitemsg::MailCheckRunning(answers));
+}
+
+// ---------------------------------------------------------------- counts
+
+TEST_F(Frame, TheUnreadCountElsewhereFollowsTheInboxThroughDeliveriesAndDeletes) {
+    Start();
+    Activate(Inbox());
+    Command(CMD_VIEW_UNREAD);
+    HWND table = TableOf(Inbox());
+    auto check = [&](const char* when) {
+        EXPECT_EQ(UnreadSeenElsewhere(), SendMessageA(table, TBL_GETCOUNT, 0, 0)) << when;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SendFrom("B", "A", 2, "round" + std::to_string(round));
+        Command(CMD_CHECK_MAILBOX);
+        check("after a delivery");
+        TickInbox(11);  // the alarm of the new mail ends; a check is taken again
+    }
+    ASSERT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 6);
+
+    // With the question, answered OK.
+    SendMessageA(table, TBL_SELECTONLY, 0, 0);
+    Command(CMD_DELETE);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Delete selected Item(s)?");
+    check("after a delete with the question");
+    // Without the question.
+    State().settings.noDeleteConfirmation = 1;
+    SendMessageA(table, TBL_SELECTONLY, 0, 0);
+    Command(CMD_DELETE);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    check("after a delete without the question");
+    // Three rows at once.
+    for (int r = 0; r < 3; ++r) SendMessageA(table, TBL_SETSEL, static_cast<WPARAM>(r), 1);
+    Command(CMD_DELETE);
+    EXPECT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 1);
+    check("after a three-row delete");
+    // A delete by key that fails says so.
+    EXPECT_EQ(SendMessageA(Inbox(), kChildDeleteKey, 0, reinterpret_cast<LPARAM>("MAIL:7FFFFFFF")), 503);
+}
+
+// ---------------------------------------------------------------- Outbox
+
+TEST_F(Frame, QueuedMailWaitsWhileUndockedAndGoesOutOnceDocked) {
+    ASSERT_TRUE(SETCVNDOCKSTATUS(-1));
+    Start();
+    EXPECT_EQ(TextOf(frame_), "Mail Manager [UNDOCKED] : A");
+    for (int i = 0; i < 2; ++i) {
+        Note n("B", "queued-" + std::to_string(i), TODAY());
+        ASSERT_EQ(SEND_MAILITEM(Mailbox(), n.h(), MAIL_HEADER_BUFFER, n.b(), MAIL_BODY_BUFFER, nullptr, 0), MAIL_OK);
+    }
+    SendMessageA(Outbox(), kChildRefresh, 0, 0);
+    HWND table = TableOf(Outbox());
+    std::vector<Row> rows = Rows(table);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Row& r : rows) {
+        EXPECT_NE(r.key.find("CVNWIN"), std::string::npos);
+        EXPECT_EQ(r.picture, MailRowBitmap(MAIL_STATUS_QUEUED, false, false));
+        EXPECT_EQ(r.name, "B");
+    }
+    Activate(Outbox());
+    for (int r = 0; r < 2; ++r) SendMessageA(table, TBL_SETSEL, static_cast<WPARAM>(r), 1);
+    Command(CMD_SEND);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Messages cannot be sent while Undocked");
+    EXPECT_EQ(Rows(table).size(), 2u);
+
+    // The docking window asks the frame to dock, then says the state changed.
+    testsupport::RecordingParent docker;
+    State().settings.dockInbox = State().settings.dockOutbox = 1;
+    uint8_t request[suitemsg::DockRequest::kSize] = {};
+    codec::put<suitemsg::DockRequest::Program>(request, kProgramMail);
+    codec::put<suitemsg::DockRequest::AskingWindow>(request, suitemsg::WireWindow(docker.hwnd()));
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDock, request, sizeof request));
+    testsupport::PumpMessages();
+    std::vector<testsupport::RecordedMessage> answers = docker.Messages(WM_COPYDATA);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].copy_data_code, suitemsg::kDockAnswer);
+    ASSERT_EQ(answers[0].bytes.size(), suitemsg::DockAnswer::kSize);
+    EXPECT_EQ(codec::get<suitemsg::DockAnswer::Result>(answers[0].bytes.data()), 0u);
+    EXPECT_EQ(codec::get<suitemsg::DockAnswer::Frame>(answers[0].bytes.data()), suitemsg::WireWindow(frame_));
+
+    ASSERT_TRUE(SETCVNDOCKSTATUS(1));
+    uint8_t changed[suitemsg::DockChanged::kSize] = {};
+    codec::put<suitemsg::DockChanged::Program>(changed, kProgramMail);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockChanged, changed, sizeof changed));
+    testsupport::PumpMessages();
+    EXPECT_EQ(TextOf(frame_), "Mail Manager [DOCKED] : A");
+    EXPECT_TRUE(Rows(table).empty()) << "sent items leave the Outbox";
+    const std::multiset<std::string> delivered = {"queued-0", "queued-1"};
+    EXPECT_EQ(InboxSubjectsOf("B"), delivered);
+
+    // A dock request while docked is refused and changes nothing.
+    docker.Clear();
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDock, request, sizeof request));
+    testsupport::PumpMessages();
+    answers = docker.Messages(WM_COPYDATA);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(codec::get<suitemsg::DockAnswer::Result>(answers[0].bytes.data()), 3u);
+    EXPECT_EQ(codec::get_text<suitemsg::DockAnswer::Text>(answers[0].bytes.data()),
+              "Docking state is inconsistent with request");
+}
+
+TEST_F(Frame, ThePurgeKeepsTheCutOffDayAndWalksTheWholeOutbox) {
+    Profile("iEnableOutboxPurge", "1");
+    Profile("iPurgeInterval", "14");
+    Start();
+    const int32_t today = TODAY();
+    for (int age : {13, 14, 15, 40}) {
+        Note n("B", "age-" + std::to_string(age), today - age);
+        ASSERT_NE(SAVE_SENTITEM(Mailbox(), n.h(), MAIL_HEADER_BUFFER, n.b(), MAIL_BODY_BUFFER), nullptr);
+    }
+    Activate(Outbox());
+    Command(CMD_VIEW_UNSENT);  // the window shows no sent copy; the purge walks them all
+    EXPECT_TRUE(Rows(TableOf(Outbox())).empty());
+    SendMessageA(Outbox(), WM_ENDSESSION, 1, 0);
+    Command(CMD_VIEW_ALL);
+    const std::multiset<std::string> kept = {"age-13", "age-14"};
+    EXPECT_EQ(Subjects(Rows(TableOf(Outbox()))), kept);
+    for (const Row& r : Rows(TableOf(Outbox()))) EXPECT_EQ(r.picture, MailRowBitmap(MAIL_STATUS_SENT, false, false));
+}
+
+// ---------------------------------------------------------------- settings
+
+// The pixel widths of the text columns of a fresh Inbox 600 pixels wide.
+std::vector<int> InboxColumns(MailFrameState& s, const char* slot) {
+    SET_MAILSETTING(kSlotInboxColumns, reinterpret_cast<LPARAM>(slot));
+    if (s.inbox) DestroyWindow(s.inbox);
+    s.inbox = InboxOpen(Program().instance, s.mdiClient, 0, 0, 600, 300, 0);
+    testsupport::PumpMessages();
+    HWND table = GetDlgItem(s.inbox, 1);
+    std::vector<int> w;
+    for (int c = 0; c < 4; ++c) w.push_back(static_cast<int>(SendMessageA(table, TBL_GETCOLWIDTH, c, 0)));
+    w[1] -= w[0];  // column 1 holds the picture column
+    w.erase(w.begin());
+    return w;
+}
+
+TEST_F(Frame, FontSizeAndColumnWidthsComeFromTheSettings) {
+    Profile("iFontSize", "20");
+    Start();
+    EXPECT_EQ(State().settings.fontSize, 14);
+    const std::vector<int> defaults = InboxColumns(State(), "");
+    EXPECT_GT(defaults[2], defaults[0] * 3 / 2);
+    for (const char* bad : {"50 30 30", "0 50 50", "101 5 5"}) EXPECT_EQ(InboxColumns(State(), bad), defaults) << bad;
+    const std::vector<int> wide = InboxColumns(State(), "50 30 29");
+    EXPECT_GT(wide[0], defaults[0] * 3 / 2) << "the slot's widths are used";
+    EXPECT_LT(wide[2], defaults[2]);
+
+    // What a window writes back when it is asked to close lays out as it was.
+    ASSERT_EQ(SendMessageA(State().inbox, kChildMayClose, 0, 0), 1);
+    char saved[64] = "";
+    GET_MAILSETTING(kSlotInboxColumns, saved, sizeof saved);
+    ASSERT_TRUE(ParseColumnWidths(saved)) << saved;
+    std::vector<int> again = InboxColumns(State(), saved);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], wide[c], 1) << saved;
+}
+
+std::vector<std::string> SectionKeys(const std::string& profile) {
+    std::ifstream in(profile);
+    std::vector<std::string> keys;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[Mail Manager]";
+            continue;
+        }
+        if (inside && line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+    }
+    return keys;
+}
+
+TEST_F(Frame, TheProfileIsWrittenInItsOrderOrOnlyTheFlagWithoutSaveOnExit) {
+    Start();
+    MoveWindow(frame_, 40, 30, 700, 500, TRUE);
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(frame_));
+    const std::vector<std::string> order = {
+        "iSaveOnExit", "iMailIconic", "iMailXpos", "iMailYpos", "iMailWidth", "iMailHeight", "sFontFace",
+        "iFontSize", "iFontBold", "iAddressBookAutoInsert", "sMailDirectory", "iEnableInboxAlarm",
+        "iCheckInterval", "iEnableAudibleAlarm", "iEnableVisualAlarm", "sInboxAlarmNoise", "iInboxFilter",
+        "iInboxIconic", "iInboxXpos", "iInboxYpos", "iInboxWidth", "iInboxHeight", "iSaveMessagesOnSend",
+        "iEnableOutboxPurge", "iPurgeInterval", "iOutboxFilter", "iOutboxIconic", "iOutboxXpos", "iOutboxYpos",
+        "iOutboxWidth", "iOutboxHeight", "iFolderWidth", "iFolderHeight", "iItemWidth", "iItemHeight"};
+    EXPECT_EQ(SectionKeys(inst_.profilePath()), order);
+    EXPECT_EQ(GETCVNPROFILEINT(kSection, "iMailXpos", 0), 40);
+    EXPECT_EQ(GETCVNPROFILEINT(kSection, "iMailWidth", 0), 700);
+    MailEndInstance(GetModuleHandleA(nullptr));
+    DrainQuit();
+
+    testsupport::Installation other;
+    other.AddUser("A", "Anna", AllRights());
+    other.SignInAs("A");
+    other.SetProfile(kSection, "iSaveOnExit", "0");
+    frame_ = MailStartInstance(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+    ASSERT_NE(frame_, nullptr);
+    Settle();
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(SectionKeys(other.profilePath()), std::vector<std::string>{"iSaveOnExit"});
+}
+
+TEST_F(Frame, LauncherWordCloseWritesTheSettingsAndAWindowMayRefuse) {
+    Start();
+    // A mail window with unsaved work: type 4, refuses to close.
+    static WNDPROC refuse = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == kChildType) return kTypeItem;
+        if (m == kChildMayClose) return 0;
+        return DefMDIChildProcA(w, m, wp, lp);
+    };
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = refuse;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TestRefusingItem";
+    RegisterClassA(&wc);
+    HWND item = MailChildOpen("TestRefusingItem", State().mdiClient, 10, 10, 200, 150, 0);
+    ASSERT_NE(item, nullptr);
+    MoveWindow(frame_, 70, 60, 640, 480, TRUE);
+    EXPECT_EQ(SendMessageA(frame_, kFrameLauncherWord, 0, reinterpret_cast<LPARAM>("Close")), 1);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(IsWindow(frame_)) << "the item refused";
+    EXPECT_EQ(GETCVNPROFILEINT(kSection, "iMailXpos", 0), 70) << "the settings were written";
+    SendMessageA(State().mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(item), 0);
+    EXPECT_EQ(SendMessageA(frame_, kFrameLauncherWord, 0, reinterpret_cast<LPARAM>("close")), 1);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(frame_));
+    EXPECT_EQ(SendMessageA(frame_, kFrameLauncherWord, 0, reinterpret_cast<LPARAM>("dance")), 0);
+    UnregisterClassA("TestRefusingItem", GetModuleHandleA(nullptr));
+}
+
+// ---------------------------------------------------------------- preferences
+
+// A control of a page shown (the dialog itself may not be on screen yet).
+bool Shown(HWND control) { return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE); }
+
+TEST_F(Frame, CodeSevenShowsTheDockingTabAloneAndResetShowsGeneralAsItStarted) {
+    Start();
+    testsupport::DialogDriver driver;
+    bool ran = false;
+    driver.Expect("Mail Preferences", [&](testsupport::DialogControl& d) {
+        ran = true;
+        HWND tabs = d.Item(IDC_PREF_TABS);
+        EXPECT_EQ(SendMessageA(tabs, TABDLG_GETSEL, 0, 0), 3);
+        EXPECT_TRUE(Shown(d.Item(IDC_DOCKING_ON)));
+        EXPECT_EQ(d.Item(IDC_SAVE_ON_EXIT), nullptr) << "General is not built yet";
+        for (UINT key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) SendMessageA(tabs, WM_KEYDOWN, key, 0);
+        EXPECT_EQ(SendMessageA(tabs, TABDLG_GETSEL, 0, 0), 3) << "the other tabs cannot be chosen";
+        d.Click(IDC_DOCKING_ON);
+        EXPECT_TRUE(d.IsChecked(IDC_DOCKING_ON));
+        d.Click(IDC_PREF_RESET);
+        EXPECT_EQ(SendMessageA(tabs, TABDLG_GETSEL, 0, 0), 0);
+        ASSERT_NE(d.Item(IDC_SAVE_ON_EXIT), nullptr);
+        EXPECT_TRUE(Shown(d.Item(IDC_SAVE_ON_EXIT)));
+        EXPECT_TRUE(d.IsChecked(IDC_SAVE_ON_EXIT));
+        EXPECT_FALSE(Shown(d.Item(IDC_DOCKING_ON)));
+        EXPECT_EQ(d.Text(IDC_DOCKING_ON), "") << "a hidden page's buttons carry no text";
+        d.Click(IDOK);
+    });
+    uint8_t record[suitemsg::AddressedRecord::kSize] = {};
+    codec::put<suitemsg::AddressedRecord::Program>(record, kProgramMail);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockPreferences, record, sizeof record));
+    testsupport::PumpMessages();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(State().settings.dockingEnabled, 0) << "Reset put the starting value back";
+    EXPECT_FALSE(State().prefsOpen);
+}
+
+TEST_F(Frame, PreferencePagesStoreEveryEditIncludingSoundAndPurge) {
+    Start();
+    testsupport::DialogDriver driver;
+    driver.Expect("Mail Preferences", [&](testsupport::DialogControl& d) {
+        HWND tabs = d.Item(IDC_PREF_TABS);
+        auto choose = [&](int page) {
+            SendMessageA(tabs, TABDLG_SETSEL, static_cast<WPARAM>(page), 0);
+            SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PREF_TABS, TABDLGN_CHANGING), reinterpret_cast<LPARAM>(tabs));
+        };
+        EXPECT_TRUE(d.SelectString(IDC_FONT_SIZE, "12"));
+        choose(1);
+        d.SetText(IDC_ALARM_SOUND, "C:\\SOUNDS\\MAIL.WAV");
+        d.Click(IDC_CHECKING_ON);
+        d.SetText(IDC_CHECK_INTERVAL, "5");
+        choose(2);
+        d.Click(IDC_PURGE_ON);
+        d.SetText(IDC_PURGE_DAYS, "-30");
+        choose(0);
+        EXPECT_EQ(d.Text(IDC_FONT_BOLD), "&Bold") << "a shown page has its texts back";
+        d.Click(IDOK);
+    });
+    Command(CMD_PREFERENCES);
+    const MailSettings& s = State().settings;
+    EXPECT_STREQ(s.alarmSound, "C:\\SOUNDS\\MAIL.WAV");
+    EXPECT_EQ(s.purgeOn, 1);
+    EXPECT_EQ(s.purgeDays, 30) << "a number typed negative is stored as its size";
+    EXPECT_EQ(s.checkingOn, 1);
+    EXPECT_EQ(s.checkInterval, 5);
+    EXPECT_EQ(s.fontSize, 12);
+}
+
+// ---------------------------------------------------------------- menus
+
+std::map<UINT, bool> EnabledItems(HMENU popup) {
+    std::map<UINT, bool> out;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+        UINT id = GetMenuItemID(popup, i);
+        if (id == 0 || id == static_cast<UINT>(-1)) continue;
+        out[id] = !(GetMenuState(popup, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    }
+    return out;
+}
+
+TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
+    for (const char* user : {"A", "C"}) {
+        SCOPED_TRACE(user);
+        Start(user);
+        HMENU mail = GetSubMenu(GetMenu(frame_), 2);
+        // Built here: Delete and Check Mailbox in the Inbox, and Send too in
+        // the Outbox; the rest of the table's "E" items wait for the mail
+        // windows (Read, Reply, Forward, Save), the folders and composing.
+        Activate(Inbox());
+        SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
+        std::map<UINT, bool> got = EnabledItems(mail);
+        for (UINT id : {223u, 224u, 225u, 226u, 227u, 228u, 229u, 230u, 232u, 233u, 234u, 235u, 221u, 222u, 237u})
+            EXPECT_FALSE(got[id]) << "Inbox " << id;
+        EXPECT_TRUE(got[231]);
+        EXPECT_TRUE(got[236]);
+        Activate(Outbox());
+        SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
+        got = EnabledItems(mail);
+        for (UINT id : {223u, 224u, 225u, 226u, 227u, 228u, 229u, 230u, 233u, 234u, 235u})
+            EXPECT_FALSE(got[id]) << "Outbox " << id;
+        EXPECT_TRUE(got[231]);
+        EXPECT_TRUE(got[232]) << "the Outbox's Send is offered whatever the right";
+
+        HMENU view = GetSubMenu(GetMenu(frame_), 3);
+        SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 3);
+        got = EnabledItems(view);
+        EXPECT_FALSE(got[CMD_SORT_SENDER]);
+        EXPECT_TRUE(got[CMD_SORT_RECIPIENT]);
+        EXPECT_TRUE(GetMenuState(view, CMD_SORT_RECIPIENT, MF_BYCOMMAND) & MF_CHECKED);
+        EXPECT_FALSE(got[CMD_VIEW_UNREAD]);
+        EXPECT_TRUE(got[CMD_VIEW_SENT]);
+        EXPECT_FALSE(got[CMD_FILTER]) << "the view filter dialog comes later";
+
+        // Without the right the Outbox's Send does nothing.
+        SETCVNDOCKSTATUS(-1);
+        Note n("B", "q", TODAY());
+        SEND_MAILITEM(Mailbox(), n.h(), MAIL_HEADER_BUFFER, n.b(), MAIL_BODY_BUFFER, nullptr, 0);
+        SendMessageA(Outbox(), kChildRefresh, 0, 0);
+        SendMessageA(TableOf(Outbox()), TBL_SELECTONLY, 0, 0);
+        g_boxes.clear();
+        Command(CMD_SEND);
+        EXPECT_EQ(g_boxes.size(), std::string(user) == "A" ? 1u : 0u);
+        SETCVNDOCKSTATUS(0);
+        DestroyWindow(frame_);
+        MailEndInstance(GetModuleHandleA(nullptr));
+        DrainQuit();
+    }
+}
+
+// ---------------------------------------------------------------- macros
+
+TEST_F(Frame, CommandsAreRecordedAndWindowsAnswerMacroRequestsOnce) {
+    Start();
+    HMAILCONTEXT ctx = State().mailContext;
+    SET_MACRORECORDING(TRUE);
+    Activate(Outbox());
+    Command(CMD_VIEW_SENT);
+    Command(CMD_CASCADE);
+    SET_MACRORECORDING(FALSE);
+    Command(CMD_VIEW_ALL);  // not recorded
+    std::vector<uint32_t> events;
+    uint8_t buffer[512];
+    while (UINT n = MACRO_TAKEEVENT(ctx, buffer, sizeof buffer)) {
+        auto e = talk::ReadEvent(std::span<const uint8_t>(buffer, n));
+        ASSERT_TRUE(e);
+        events.push_back(e->event);
+    }
+    EXPECT_EQ(events, (std::vector<uint32_t>{1148, 1181}));
+
+    // An object request for the Outbox's view, and a command.
+    talk::CallWriter property(7, 105);
+    HGLOBAL block = Block(*property.Finish());
+    SendMessageA(Outbox(), kChildMacro, 4, reinterpret_cast<LPARAM>(block));
+    UINT n = MACRO_TAKEREPLY(ctx, 7, buffer, sizeof buffer);
+    auto reply = talk::ReadReply(std::span<const uint8_t>(buffer, n));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, talk::kDone);
+    ASSERT_TRUE(reply->value.Is(talk::Type::kNumber));
+    EXPECT_EQ(talk::ReadDouble(reply->value.data.data()), 0.0);
+    GlobalFree(block);
+
+    talk::CallWriter view(8, 1149);
+    block = Block(*view.Finish());
+    SendMessageA(Outbox(), kChildMacro, 2, reinterpret_cast<LPARAM>(block));
+    GlobalFree(block);
+    EXPECT_EQ(TextOf(Outbox()), "Outbox: Unsent Mail");
+    n = MACRO_TAKEREPLY(ctx, 8, buffer, sizeof buffer);
+    reply = talk::ReadReply(std::span<const uint8_t>(buffer, n));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, talk::kDone);
+
+    // The Inbox: a filter from four numbers and a text, a bad command.
+    talk::CallWriter filter(9, 1144);
+    filter.Add(talk::TypedValue::Number(1)).Add(talk::TypedValue::String("BERT"));
+    filter.Add(talk::TypedValue::Number(0)).Add(talk::TypedValue::Number(0));
+    block = Block(*filter.Finish());
+    SendMessageA(Inbox(), kChildMacro, 2, reinterpret_cast<LPARAM>(block));
+    GlobalFree(block);
+    EXPECT_EQ(TextOf(Inbox()), "Inbox: All Mail [Sender: BERT]");
+    talk::CallWriter bad(10, 1149);
+    block = Block(*bad.Finish());
+    SendMessageA(Inbox(), kChildMacro, 2, reinterpret_cast<LPARAM>(block));
+    GlobalFree(block);
+    n = MACRO_TAKEREPLY(ctx, 10, buffer, sizeof buffer);
+    reply = talk::ReadReply(std::span<const uint8_t>(buffer, n));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, talk::kBadCall);
+    EXPECT_EQ(MACRO_TAKEREPLY(ctx, 10, buffer, sizeof buffer), 0u) << "one reply for each request";
+
+    // A command string: sorting by date.
+    SendMessageA(Inbox(), kChildCommand, 1142, reinterpret_cast<LPARAM>(""));
+    EXPECT_EQ(SendMessageA(Inbox(), kChildSortCommand, 0, 0), CMD_SORT_DATE);
+}
+
+// ---------------------------------------------------------------- suite messages
+
+TEST_F(Frame, SuiteMessagesForOtherProgramsAreLeftAlone) {
+    Start();
+    uint8_t presence[suitemsg::PresenceQuery::kSize] = {};
+    codec::put<suitemsg::PresenceQuery::Program>(presence, kProgramContact);
+    suitemsg::Answer a;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kPresence, presence, sizeof presence, &a));
+    EXPECT_EQ(a.result, 0);
+    EXPECT_FALSE(a.replied);
+    codec::put<suitemsg::PresenceQuery::Program>(presence, kProgramMail);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kPresence, presence, sizeof presence, &a));
+    ASSERT_TRUE(a.replied);
+    EXPECT_EQ(suitemsg::WindowFromWire(codec::get<suitemsg::PresenceQuery::Frame>(a.reply.data())), frame_);
+    EXPECT_EQ(codec::get<suitemsg::PresenceQuery::Ready>(a.reply.data()), 1u);
+
+    // Docking participation needs docking turned on.
+    uint8_t query[suitemsg::DockQuery::kSize] = {};
+    codec::put<suitemsg::DockQuery::Program>(query, kProgramMail);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockQuery, query, sizeof query, &a));
+    EXPECT_FALSE(a.replied);
+    State().settings.dockingEnabled = 1;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockQuery, query, sizeof query, &a));
+    ASSERT_TRUE(a.replied);
+    EXPECT_EQ(suitemsg::WindowFromWire(codec::get<suitemsg::DockQuery::Frame>(a.reply.data())), frame_);
+}
+
+}  // namespace
+}  // namespace zmail

@@ -1,0 +1,246 @@
+// ZMAIL.EXE as a process of its own, as user A on a throw-away
+// installation: its frame and windows seen from outside, its answers to
+// another process, the single-instance rule, the start and end broadcasts,
+// and queued mail that a killed program had half sent.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
+#include "mail/tests/note.h"
+#include "platform/cvnmail.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+std::string ProgramDir() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+struct Process {
+    PROCESS_INFORMATION pi = {};
+    bool Start() {
+        std::string cmd = "\"" + ProgramDir() + "\\ZMAIL.EXE\"";
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+    }
+    bool Ended(DWORD bound_ms) {
+        return testsupport::WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, bound_ms);
+    }
+    DWORD ExitCode() {
+        DWORD code = 99;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~Process() {
+        if (!pi.hProcess) return;
+        if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+};
+
+// A frame of the time manager's class in this process: it hears the suite
+// messages the mail program broadcasts.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> g_heard;
+LRESULT CALLBACK ListenerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    suitemsg::Received in;
+    if (m == WM_COPYDATA && suitemsg::Decode(w, l, &in)) {
+        g_heard.emplace_back(in.code, std::vector<uint8_t>(in.data, in.data + in.size));
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+struct Listener {
+    HWND hwnd = nullptr;
+    Listener() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = ListenerProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = suitemsg::FrameClassOf(kProgramTimeManager)->className;
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, wc.lpszClassName, "listener", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    }
+    ~Listener() {
+        DestroyWindow(hwnd);
+        UnregisterClassA(suitemsg::FrameClassOf(kProgramTimeManager)->className, GetModuleHandleA(nullptr));
+    }
+};
+
+// The mail program's identity heard with a code.
+bool HeardIdentity(uint32_t code) {
+    for (const auto& [c, record] : g_heard)
+        if (c == code && record.size() == 21 && codec::get_u32(record.data(), 0) == kProgramMail &&
+            std::string(reinterpret_cast<const char*>(record.data() + 4)) == "ZMAIL")
+            return true;
+    return false;
+}
+
+bool AskPresence(HWND* frame, uint32_t* ready) {
+    uint8_t q[suitemsg::PresenceQuery::kSize] = {};
+    codec::put<suitemsg::PresenceQuery::Program>(q, kProgramMail);
+    for (const suitemsg::Answer& a : suitemsg::Broadcast(suitemsg::kPresence, q, sizeof q, kProgramMail)) {
+        if (a.result != 1 || !a.replied || a.reply.size() != sizeof q) continue;
+        *frame = suitemsg::WindowFromWire(codec::get<suitemsg::PresenceQuery::Frame>(a.reply.data()));
+        *ready = codec::get<suitemsg::PresenceQuery::Ready>(a.reply.data());
+        return codec::get<suitemsg::PresenceQuery::One>(a.reply.data()) == 1;
+    }
+    return false;
+}
+
+HWND WaitForFrame() {
+    HWND frame = nullptr;
+    uint32_t ready = 0;
+    testsupport::WaitFor([&] { return AskPresence(&frame, &ready) && ready == 1; }, 30000);
+    return ready == 1 ? frame : nullptr;
+}
+
+std::set<std::string> ChildTitles(HWND frame) {
+    std::set<std::string> titles;
+    HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char t[128] = "";
+        GetWindowTextA(c, t, sizeof t);
+        titles.insert(t);
+    }
+    return titles;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(suitemsg::RegisterMessages());
+        inst_.AddUser("A", "Anna", testsupport::AllRights());
+        inst_.AddUser("B", "Bert", testsupport::AllRights());
+        inst_.SignInAs("A");
+        g_heard.clear();
+    }
+    void TearDown() override { SETCVNDOCKSTATUS(0); }
+    int Helper(const std::string& program, const std::string& user, const std::string& arguments) {
+        inst_.SignInAs(user);
+        testsupport::HelperProgram helper("\"" + ProgramDir() + "\\" + program + "\"", arguments);
+        inst_.SignInAs("A");
+        EXPECT_TRUE(helper.started()) << program << " " << arguments;
+        return helper.WaitExit(120000);
+    }
+    std::multiset<std::string> InboxOf(const std::string& user) {
+        std::string file = inst_.root() + "\\subjects.txt";
+        EXPECT_EQ(Helper("mailhelper.EXE", user, "subjects \"" + file + "\""), 0);
+        std::ifstream in(file);
+        std::multiset<std::string> out;
+        for (std::string line; std::getline(in, line);) out.insert(line);
+        return out;
+    }
+    testsupport::Installation inst_;
+};
+
+TEST_F(Program, StandsAsOneInstanceAndAnswersOtherProcesses) {
+    Listener listener;
+    ASSERT_NE(listener.hwnd, nullptr);
+    Process first;
+    ASSERT_TRUE(first.Start());
+    HWND frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(testsupport::WaitFor([] { return HeardIdentity(suitemsg::kStarted); }, 5000));
+
+    char text[64] = "";
+    GetClassNameA(frame, text, sizeof text);
+    EXPECT_STREQ(text, "ZmailWClass");
+    auto caption = [&] {
+        GetWindowTextA(frame, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return caption() == "Mail Manager : A"; }, 10000)) << caption();
+    // Wine keeps a menu's items and the status bar's panes in the process
+    // that owns them: the frame tests in one process read those.
+    EXPECT_NE(GetMenu(frame), nullptr);
+    HWND status = GetDlgItem(frame, 2);
+    ASSERT_NE(status, nullptr);
+    GetClassNameA(status, text, sizeof text);
+    EXPECT_STREQ(text, "CvnStatusBar");
+    EXPECT_NE(GetDlgItem(frame, 4), nullptr) << "the launch bar";
+    const std::set<std::string> boxes = {"Inbox: All Mail", "Outbox: All Mail"};
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ChildTitles(frame) == boxes; }, 10000));
+
+    // Not checking in the background: code 15 is answered with 0.
+    uint8_t busy[suitemsg::UnreadMail::kSize] = {0xFF, 0xFF};
+    auto answers = suitemsg::Broadcast(suitemsg::kUnreadMail, busy, sizeof busy, kProgramMail);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].replied);
+    EXPECT_EQ(codec::get<suitemsg::UnreadMail::Answer>(answers[0].reply.data()), 0u);
+    EXPECT_FALSE(suitemsg::MailCheckRunning(answers));
+
+    // A second start brings the first forward and ends with 0.
+    ShowWindow(frame, SW_MINIMIZE);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return IsIconic(frame) != 0; }, 5000));
+    {
+        Process second;
+        ASSERT_TRUE(second.Start());
+        ASSERT_TRUE(second.Ended(30000));
+        EXPECT_EQ(second.ExitCode(), 0u);
+    }
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !IsIconic(frame); }, 5000));
+    EXPECT_EQ(suitemsg::FindFrames(kProgramMail).size(), 1u);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(first.Ended(30000));
+    EXPECT_EQ(first.ExitCode(), 0u);
+    EXPECT_TRUE(HeardIdentity(suitemsg::kEnding));
+    EXPECT_TRUE(suitemsg::FindFrames(kProgramMail).empty());
+}
+
+TEST_F(Program, AKillBetweenSendingAndRemovingDeliversEachQueuedItemOnce) {
+    // Three items queued while undocked, then docked into the post office.
+    ASSERT_TRUE(SETCVNDOCKSTATUS(-1));
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    HMAILBOX mb = OPEN_MAILBOX(nullptr);
+    ASSERT_NE(mb, 0u);
+    for (int i = 0; i < 3; ++i) {
+        zmail::TestNote note("B", "queued-" + std::to_string(i), TODAY());
+        ASSERT_EQ(SEND_MAILITEM(mb, note.Header(), MAIL_HEADER_BUFFER, note.Body(), MAIL_BODY_BUFFER, nullptr, 0),
+                  MAIL_OK);
+    }
+    ASSERT_EQ(DOCK_MAIL(mb, 0, TRUE, TRUE), 1);
+    ASSERT_TRUE(SETCVNDOCKSTATUS(1));
+    CLOSE_MAILBOX(mb);
+    DESTROYWORLD(nullptr);
+    EXPECT_EQ(Helper("mailhelper.EXE", "A", "queued"), 3);
+
+    // The mail program dies after the first send, before it removed it.
+    EXPECT_EQ(Helper("mailkill.EXE", "A", ""), 9);
+    EXPECT_EQ(InboxOf("B").size(), 1u);
+    EXPECT_EQ(Helper("mailhelper.EXE", "A", "queued"), 3) << "nothing was removed";
+
+    // Started again and told the docking state changed, it sends the rest.
+    Process mail;
+    ASSERT_TRUE(mail.Start());
+    HWND frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    uint8_t changed[suitemsg::DockChanged::kSize] = {};
+    codec::put<suitemsg::DockChanged::Program>(changed, kProgramMail);
+    ASSERT_TRUE(suitemsg::Send(frame, suitemsg::kDockChanged, changed, sizeof changed));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return Helper("mailhelper.EXE", "A", "queued") == 0; }, 30000));
+    const std::multiset<std::string> once = {"queued-0", "queued-1", "queued-2"};
+    EXPECT_EQ(InboxOf("B"), once);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(mail.Ended(30000));
+}
+
+}  // namespace
