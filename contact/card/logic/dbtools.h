@@ -2,6 +2,7 @@
 // take the primary marker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
