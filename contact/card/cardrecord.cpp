@@ -10,6 +10,7 @@
 #include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
+#include "contact/card/fieldstate.h"
 #include "contact/card/dbrepair.h"
 #include "contact/card/program.h"
 #include "contact/card/recordops.h"
@@ -250,6 +251,11 @@ bool CardSetField(HWND card, int field, const char* value, const int32_t* day) {
     if (CardIsEditing(card)) {
         bool ok = date ? day && FieldStoreDay(&b->shownRecord, &b->shownContact, field, *day)
                        : value && FieldStoreValue(&b->shownRecord, &b->shownContact, field, value);
+        if (ok && CardGetCurrentField(card) == field) {
+            // The field under the caret: the editor takes the value.
+            EditLoadField(card, true);
+            EditShowCaretField(card);
+        }
         if (ok) CardRepaintField(card, field);
         return ok;
     }

@@ -66,7 +66,9 @@ void SetEditorText(FieldEditorState& e, const std::string& text) {
     e.anchor = -1;
 }
 
-void ShowHelpLine(HWND card, int field) {
+// The field's help line in the status bar; its menu when the field opens
+// it by itself (and the caller allows).
+void ShowHelpLine(HWND card, int field, bool autoMenuAllowed = true) {
     const cvndb::DbHeader* h = CardLockHeader(card);
     std::string help = h && field >= 0 && field < kFieldCount
                            ? std::string(h->config.fields[field].help, strnlen(h->config.fields[field].help, 41))
@@ -75,7 +77,7 @@ void ShowHelpLine(HWND card, int field) {
                           (h->config.fields[field].options & cvndb::kFieldAutoMenu);
     CardUnlockHeader(card);
     FrameSetStatusText(CardGetFrame(card), help.c_str());
-    if (autoMenu) FieldOpenMenu(card);
+    if (autoMenu && autoMenuAllowed) FieldOpenMenu(card);
 }
 
 // Side changes inside an edit: the fields of the side, without the view
@@ -339,7 +341,7 @@ bool CardBeginEditMode(HWND frame, HWND card, int kind) {
     if (GetFocus() == card) EditCreateCaret(card);
     else SetFocus(card);
     CardRepaintValues(card);
-    ShowHelpLine(card, EditField(card));
+    ShowHelpLine(card, EditField(card), kind != 6);
     if (kind == 6) FieldOpenMenu(card);
     return true;
 }

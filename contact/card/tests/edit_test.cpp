@@ -534,6 +534,11 @@ TEST_F(Editing, EditMenuCommandsAndTheEditorsMacroFunctions) {
     EXPECT_EQ(run(1405, {MacroValue{}, num(77)}), 2);
     EXPECT_EQ(run(1405, {MacroValue{}, num(4)}), 0);  // field 3, counted from 1
     ASSERT_EQ(CaretField(card), 3);
+    // A value set during the edit on the field under the caret goes into the
+    // editor.
+    EXPECT_TRUE(CardSetField(card, 3, "from a macro"));
+    EXPECT_EQ(Editor(card), "from a macro");
+    Key(card, 'Y', testsupport::kCtrl);
     EXPECT_EQ(run(1406, {MacroValue{}, txt("note ")}), 0);
     // Date, user name and timer total at the caret.
     Key(card, 'D', testsupport::kCtrl);
