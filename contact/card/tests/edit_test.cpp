@@ -914,6 +914,44 @@ TEST_F(Editing, FieldMenusStoredInBothForms) {
     Key(zero, 'Q', testsupport::kCtrl);
 }
 
+TEST_F(Editing, AnEditAtAFieldStartsThereEnterAcceptsAndTheMenuOpensOnce) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);  // Harbour Print
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(CardGetFieldPlacement(card, 0, 0).field, 0);
+    // The card's click: a record edit at the field, caret at its end.
+    ASSERT_TRUE(CardEditAtField(frame_, card, 0, 0, 5));
+    EXPECT_EQ(CardGetKind(card), 5);
+    EXPECT_EQ(CardWord(card, kSlotEditState), 3);
+    EXPECT_EQ(CaretField(card), 0);
+    {
+        Peer other(Set(base_));
+        EXPECT_FALSE(other.Lockable(w_.records[0]));
+    }
+    testsupport::TypeText(card, " Co");
+    Key(card, VK_RETURN);  // Enter accepts this kind of edit
+    EXPECT_EQ(CardGetKind(card), 0);
+    {
+        Peer peer(Set(base_));
+        EXPECT_EQ(peer.Text(w_.records[0], 0), "Harbour Print Co");
+        EXPECT_TRUE(peer.Lockable(w_.records[0]));
+    }
+
+    // The field button on a field that opens its menu by itself: one menu.
+    cvndb::DbHeader* h = CardLockHeader(card);
+    ASSERT_NE(h, nullptr);
+    h->config.fields[0].options |= cvndb::kFieldAutoMenu;
+    CardUnlockHeader(card);
+    DialogDriver driver;
+    driver.Expect("Select Field menu entry", [](DialogControl& d) { d.Click(IDCANCEL); });
+    ASSERT_TRUE(CardEditAtField(frame_, card, 0, 0, 6));
+    EXPECT_EQ(driver.shown().size(), 1u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(CardGetKind(card), 5);
+    Key(card, 'Q', testsupport::kCtrl);
+    EXPECT_EQ(CardGetKind(card), 0);
+}
+
 // --- state blocks, bookmarks and records named from outside --------------------------------------
 
 TEST_F(Editing, StateBlockBytesAndChecks) {
