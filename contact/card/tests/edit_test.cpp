@@ -952,6 +952,40 @@ TEST_F(Editing, AnEditAtAFieldStartsThereEnterAcceptsAndTheMenuOpensOnce) {
     EXPECT_EQ(CardGetKind(card), 0);
 }
 
+TEST_F(Editing, TheEditButtonsAndKeepAndReturn) {
+    Start();
+    HWND card = OpenAt(base_, 1, 0);  // Blue Gum Landscaping
+    ASSERT_NE(card, nullptr);
+    auto click = [&](CardSlot slot) {
+        HWND button = reinterpret_cast<HWND>(CardWord(card, slot));
+        ASSERT_TRUE(IsWindow(button));
+        SendMessageA(button, BM_CLICK, 0, 0);
+    };
+    // Cancel quits the edit, OK accepts it; both buttons go with the edit.
+    Command(CMD_MODIFY);
+    testsupport::TypeText(card, " X");
+    HWND ok = reinterpret_cast<HWND>(CardWord(card, kSlotOk));
+    click(kSlotCancel);
+    EXPECT_EQ(CardGetKind(card), 0);
+    EXPECT_FALSE(IsWindow(ok));
+    EXPECT_EQ(Field(card, 0), "Blue Gum Landscaping");
+    Command(CMD_MODIFY);
+    testsupport::TypeText(card, " Ltd");
+    click(kSlotOk);
+    EXPECT_EQ(CardGetKind(card), 0);
+    {
+        Peer peer(Set(base_));
+        EXPECT_EQ(peer.Text(w_.records[1], 0), "Blue Gum Landscaping Ltd");
+    }
+
+    // F2 keeps the card's place, Shift+F2 takes it back there.
+    Key(card, VK_F2);
+    ASSERT_TRUE(CardShowPosition(card, CardPosition{Set(base_), static_cast<int32_t>(w_.records[3]), 0}));
+    ASSERT_EQ(RecordOf(card), static_cast<int32_t>(w_.records[3]));
+    Key(card, VK_F2, testsupport::kShift);
+    EXPECT_EQ(RecordOf(card), static_cast<int32_t>(w_.records[1]));
+}
+
 // --- state blocks, bookmarks and records named from outside --------------------------------------
 
 TEST_F(Editing, StateBlockBytesAndChecks) {
