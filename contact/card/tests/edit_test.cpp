@@ -812,6 +812,24 @@ TEST_F(Editing, ContactsAddMakePrimaryEditAndRemove) {
     EXPECT_TRUE(peer.Lockable(record));
 }
 
+TEST_F(Editing, ASecondCardOnTheRecordFollowsRecordAndContactChanges) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);  // Harbour Print, Tom Baxter
+    HWND other = OpenAt(base_, 0, 0);
+    ASSERT_TRUE(card && other && card != other);
+    CardActivate(card);
+    Command(CMD_MODIFY);
+    testsupport::TypeText(card, " Co");
+    Key(card, VK_RETURN, testsupport::kCtrl);
+    EXPECT_EQ(Field(other, 0), "Harbour Print Co");  // WM_USER+111
+    Command(CMD_EDIT_CONTACT);
+    ASSERT_EQ(CardGetKind(card), 3);
+    FieldGotoNumber(card, 2, true);
+    testsupport::TypeText(card, " Jr");
+    Key(card, VK_RETURN, testsupport::kCtrl);
+    EXPECT_EQ(Field(other, 2), "Tom Baxter Jr");  // WM_USER+114
+}
+
 TEST_F(Editing, PublicAndUserTagsWithTheirEvents) {
     Start();
     HWND card = OpenAt(base_, 0, 0);
