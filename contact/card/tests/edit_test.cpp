@@ -1089,6 +1089,51 @@ TEST_F(Editing, TheBookmarkOutlivesTheCardAndRecordsAreFoundByName) {
 
 // --- database tools ----------------------------------------------------------------------------------
 
+TEST_F(Editing, DatabasesAreLocatedInTheirOrderAndComparedByName) {
+    // Two databases of one name: the default database's folder comes before
+    // the picker's.
+    const std::string def = Data() + "\\DEF";
+    ASSERT_TRUE(CreateDirectoryA(def.c_str(), nullptr));
+    cardtest::Written dw;
+    ASSERT_TRUE(cardtest::WriteTestDatabase(def + "\\CARDS", cardtest::FourCompanies(), &dw));
+    inst_.SetProfile("Contact Manager", "sDefaultDatabase", def + "\\OTHER.CVN");
+    inst_.SetProfile("Contact Manager", "sDatabasePath", Data());
+    auto same = [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; };
+    std::string path;
+    ASSERT_TRUE(DbLocate(&path, "cards.cvn", nullptr));
+    EXPECT_TRUE(same(path, def + "\\cards.cvn")) << path;
+    path.clear();
+    ASSERT_TRUE(DbLocate(&path, "cards.cvn", [&](const std::string& p) { return !same(p, def + "\\cards.cvn"); }));
+    EXPECT_TRUE(same(path, Data() + "\\cards.cvn")) << path;
+    // The place given is tried first when there is a check.
+    path = Set(base_);
+    ASSERT_TRUE(DbLocate(&path, "cards.cvn", [](const std::string&) { return true; }));
+    EXPECT_TRUE(same(path, Set(base_))) << path;
+    path.clear();
+    EXPECT_FALSE(DbLocate(&path, "", nullptr));
+    EXPECT_FALSE(DbLocate(&path, "nothere.cvn", nullptr));
+    // The record's address picks the database that holds it.
+    path.clear();
+    ASSERT_TRUE(DbLocateByAddress(&path, "cards.cvn", static_cast<int32_t>(w_.records[1]),
+                                  static_cast<int32_t>(w_.contacts[1][0])));
+    EXPECT_FALSE(DbLocateByAddress(&path, "cards.cvn", static_cast<int32_t>(w_.records[1]),
+                                   static_cast<int32_t>(w_.contacts[2][0])));
+
+    // Handles on one set file, however its name is spelt, are one database.
+    std::string upper = Set(base_);
+    CharUpperA(upper.data());
+    HDB a = OPEN_DB(Set(base_).c_str());
+    HDB b = OPEN_DB(upper.c_str());
+    HDB c = OPEN_DB((def + "\\CARDS.CVN").c_str());
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(DbSameDatabase(a, b));
+    EXPECT_FALSE(DbSameDatabase(a, c));
+    EXPECT_FALSE(DbSameDatabase(a, nullptr));
+    CLOSE_DB(c);
+    CLOSE_DB(b);
+    CLOSE_DB(a);
+}
+
 TEST_F(Editing, ALevelZeroDatabaseConvertsToVersionTwo) {
     SETCVNCLOCK(FastTicks, nullptr);
     const std::string old = Data() + "\\OLD";
