@@ -724,6 +724,43 @@ TEST_F(Editing, InsertWithAContactThenDeleteAskedNoAndYes) {
     EXPECT_FALSE(CVNFIRSTLINK(Program().linkStore, key, 0));
 }
 
+TEST_F(Editing, AnEmptyContactIsNeitherAddedNorKept) {
+    Start();
+    HWND card = OpenAt(base_, 0, 1);  // Harbour Print, Lisa Nguyen
+    ASSERT_NE(card, nullptr);
+    // Inserting with an empty contact: a record without contacts and no
+    // contact event.
+    Command(CMD_INSERT);
+    testsupport::TypeText(card, "Quiet Co");
+    Key(card, VK_RETURN, testsupport::kCtrl);
+    ASSERT_EQ(CardGetKind(card), 0);
+    const uint32_t added = static_cast<uint32_t>(RecordOf(card));
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(ContactOf(card), 0);
+    Peer peer(Set(base_));
+    EXPECT_TRUE(peer.Markers(added).empty());
+    std::vector<std::string> texts;
+    for (const auto& e : peer.Events(added)) texts.push_back(EventText(e));
+    EXPECT_EQ(texts, std::vector<std::string>{"Entered"});
+
+    // A record edit that empties the current contact deletes it and shows
+    // the primary one.
+    ASSERT_TRUE(CardShowPosition(card, CardPosition{Set(base_), static_cast<int32_t>(w_.records[0]),
+                                                    static_cast<int32_t>(w_.contacts[0][1])}));
+    Command(CMD_MODIFY);
+    for (int field : {2, 8}) {
+        FieldGotoNumber(card, field, true);
+        ASSERT_EQ(CaretField(card), field);
+        Key(card, 'Y', testsupport::kCtrl);
+    }
+    Key(card, VK_RETURN, testsupport::kCtrl);
+    ASSERT_EQ(CardGetKind(card), 0);
+    EXPECT_EQ(ContactOf(card), static_cast<int32_t>(w_.contacts[0][0]));
+    EXPECT_EQ(Field(card, 2), "Tom Baxter");
+    EXPECT_EQ(peer.Markers(w_.records[0]), std::vector<uint16_t>{0});
+    EXPECT_TRUE(peer.Lockable(w_.records[0]));
+}
+
 TEST_F(Editing, ARecordHeldElsewhereIsRefusedWithItsHolder) {
     Start();
     HWND card = OpenAt(base_, 1, 0);
