@@ -867,6 +867,30 @@ TEST_F(Editing, ASecondCardOnTheRecordFollowsRecordAndContactChanges) {
     EXPECT_EQ(Field(other, 2), "Tom Baxter Jr");  // WM_USER+114
 }
 
+TEST_F(Editing, TheFirstContactIsPrimaryAndTheLastOneLeavesAnEmptyContact) {
+    Start();
+    HWND card = OpenAt(base_, 3, -1);  // Adelaide Hills Bakery, no contacts
+    ASSERT_NE(card, nullptr);
+    const uint32_t record = w_.records[3];
+    Command(CMD_ADD_CONTACT);
+    FieldGotoNumber(card, 2, true);
+    testsupport::TypeText(card, "Ruth Hale");
+    Key(card, VK_RETURN, testsupport::kCtrl);
+    ASSERT_EQ(CardGetKind(card), 0);
+    Peer peer(Set(base_));
+    EXPECT_EQ(peer.Markers(record), std::vector<uint16_t>{0});
+    // Primary already: nothing written.
+    const size_t events = peer.Events(record).size();
+    Command(CMD_MAKE_PRIMARY);
+    EXPECT_EQ(peer.Events(record).size(), events);
+    g_reply = IDYES;
+    Command(CMD_REMOVE_CONTACT);
+    EXPECT_EQ(ContactOf(card), 0);
+    EXPECT_EQ(Field(card, 2), "");
+    EXPECT_TRUE(peer.Markers(record).empty());
+    EXPECT_TRUE(peer.Lockable(record));
+}
+
 TEST_F(Editing, PublicAndUserTagsWithTheirEvents) {
     Start();
     HWND card = OpenAt(base_, 0, 0);
