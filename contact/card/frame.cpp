@@ -7,9 +7,13 @@
 #include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
+#include "contact/card/bookmarks.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/dbrepair.h"
+#include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/program.h"
+#include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
@@ -42,11 +46,20 @@ HWND ActiveCard(HWND frame) {
     return CardIsCardWindow(child) ? child : nullptr;
 }
 
+// The editor of an active card in an edit is offered every message first.
+bool OfferToEditor(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_COMMAND) return false;
+    HWND child = FrameGetActiveChild(frame);
+    return CardIsCardWindow(child) && CardIsEditing(child) && FieldEditCommand(frame, child, msg, wParam, lParam);
+}
+
 void RunFrameCommand(HWND frame, UINT id) {
     switch (id) {
     case CMD_ABOUT: FrameAbout(frame); break;
     case CMD_CARD_OPEN: DbOpenSelected(frame, nullptr, true); break;
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
+    case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
+    case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;
@@ -91,6 +104,23 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_APPOINTMENT: CardViewAppointment(frame, card); break;
     case CMD_TOGGLE_CONTACTS: CardToggleContactPane(card); break;
     case CMD_TOGGLE_KEYWORDS: CardToggleKeywordPane(card); break;
+    case CMD_INSERT: CardInsertRecordCommand(frame, card); break;
+    case CMD_MODIFY: CardModifyRecord(frame, card); break;
+    case CMD_DELETE: CardDeleteRecord(frame, card, true); break;
+    case CMD_TAG: CardTagRecord(frame, card); break;
+    case CMD_UNTAG: CardUntagRecord(frame, card); break;
+    case CMD_TAG_INVERT: CardInvertTag(frame, card); break;
+    case CMD_UTAG: CardUserTagRecord(frame, card); break;
+    case CMD_UUNTAG: CardUserUntagRecord(frame, card); break;
+    case CMD_UTAG_INVERT: CardInvertUserTag(frame, card); break;
+    case CMD_ADD_CONTACT: CardInsertContactCommand(frame, card); break;
+    case CMD_EDIT_CONTACT: CardModifyContact(frame, card); break;
+    case CMD_REMOVE_CONTACT: ContactDelete(frame, card, true); break;
+    case CMD_MAKE_PRIMARY: ContactMakePrimary(frame, card); break;
+    case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
+    case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
+    case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
+    case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     default: break;  // not carried out by this build (greyed)
     }
 }
@@ -222,6 +252,7 @@ void FrameLayout(HWND frame, int width, int height) {
 
 extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     FrameState* s = GetFrameState(frame);
+    if (OfferToEditor(frame, msg, wParam, lParam)) return 0;
     switch (msg) {
     case WM_NCCREATE:
         s = new FrameState;
