@@ -235,10 +235,12 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
     }
     case XTYP_DISCONNECT: {
         std::string ended;
+        CVNDDECONV ended_id = 0;
         bool was_server_side = false;
         for (size_t i = 0; i < s->convs.size(); ++i) {
             if (s->convs[i].hconv == hconv) {
                 ended = s->convs[i].topic;
+                ended_id = s->convs[i].id;
                 was_server_side = !s->convs[i].client;
                 if (was_server_side) s->convs.erase(s->convs.begin() + static_cast<long>(i));
                 else s->convs[i].hconv = nullptr;  // the partner left; handle stays known
@@ -247,7 +249,7 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
         }
         if (was_server_side && s->server) {
             UINT16 f = 0;
-            s->server(s->id, 0, CVNDDE_NOTICE, "SYSTEM", ended.c_str(), &f, nullptr, 0, 0, 0);
+            s->server(s->id, ended_id, CVNDDE_NOTICE, "SYSTEM", ended.c_str(), &f, nullptr, 0, 0, 0);
         }
         return nullptr;
     }
