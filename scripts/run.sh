@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmail|zmacro] (the contact program when
-# none is named; the macro manager opens the sample macro). Without a display it
-# runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
-# 77) and leaves a screenshot in build/run/screenshot.png.
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro|ztime] (the contact
+# program when none is named; the macro manager opens the sample macro).
+# Without a display it runs under Xvfb (the first free display from
+# SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
+# the windows' title bars, and leaves a screenshot in
+# build/run/screenshot-<program>.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
-case ${1:-zcontact} in
+program=${1:-zcontact}
+case $program in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
   zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
-  *) echo "usage: $0 [zcontact|zmail|zmacro]" >&2; exit 2 ;;
+  ztime) exe=ZTIME.EXE; args=() ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -52,10 +56,11 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  "$root/scripts/wine.sh" "$prefix" run "./$exe" "${args[@]}" &
+  "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" "${args[@]}" &
   app=$!
   sleep 8
-  import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
+  shot=$run/screenshot-$program.png
+  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   kill $app 2>/dev/null
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/suitemsg.h"
 #include "platform/cvnworld.h"
 
 namespace testsupport {
@@ -31,6 +32,23 @@ bool CopyField(char* field, size_t size, const std::string& text) {
     if (text.size() >= size) return false;
     std::memcpy(field, text.c_str(), text.size() + 1);
     return true;
+}
+
+// Programs of the suite that a test started (or that the programs it
+// started started in turn) run on the installation: they end with it, so
+// that none outlives its test. Windows tests run one at a time, so every
+// suite frame of another process is one of this test's.
+void EndProgramsOfTheSuite() {
+    for (HWND frame : suitemsg::FindFrames()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(frame, &pid);
+        if (pid == 0 || pid == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!process) continue;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
 }
 
 UserRightsRecord RightsRecord(const RightsWords& words) {
@@ -93,6 +111,7 @@ Installation::Installation() {
 }
 
 Installation::~Installation() {
+    EndProgramsOfTheSuite();
     SetEnvironmentVariableA("CVNWORLD_PROFILE", hadProfile_ ? oldProfile_.c_str() : nullptr);
     SetEnvironmentVariableA("CVNWORLD_USER", hadUser_ ? oldUser_.c_str() : nullptr);
     RemoveTree(root_);

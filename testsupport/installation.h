@@ -2,7 +2,8 @@
 // program folder holding the profile file CORVANE.INI, a shared data folder
 // and a local data folder. While it lives, CVNWORLD_PROFILE names its
 // profile (for this process and the programs it starts), so the world
-// library works on it; the folder is removed at the end.
+// library works on it; at the end the suite's programs still running in
+// other processes are ended and the folder is removed.
 //
 //     testsupport::Installation inst;
 //     inst.AddUser("ANNA", "Anna Berg", AllRights());
