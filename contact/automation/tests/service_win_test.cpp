@@ -327,7 +327,7 @@ TEST_F(Service, TopicsPokesAndExecutesOnEveryTopic) {
         systemRequest = c.Request("status", CF_TEXT, "SYSTEM");
         bogus = c.Poke("bogus");
         activate = c.Poke("Activate");
-        functionPoke = c.Poke("perform", "FUNCTION");
+        functionPoke = c.Poke("return", "FUNCTION");
         infoPoke = c.Poke("timelink", "CVNINFO");
         // 256 characters are refused and nothing of them runs.
         longText = c.Execute("[NextRecord]" + std::string(244, ' '));
@@ -715,13 +715,41 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
 TEST_F(Service, PokesOfTheMacroManagerAndClose) {
     Start();
     ASSERT_NE(OpenAt(0, 0), nullptr);
+    // "play", "record" and "stop" in the conversation of the macro manager,
+    // which stays while they hold.
     struct Step {
         const char* item;
         std::function<bool()> holds;
-    } steps[] = {
+    };
+    const Step macro[] = {
         {"play", [&] { return Program().playing && !IsWindowEnabled(frame_); }},
         {"record", [&] { return Program().recording; }},
         {"stop", [&] { return !Program().playing && !Program().recording && IsWindowEnabled(frame_); }},
+    };
+    ASSERT_TRUE(WithClient([&](Client& c) {
+        for (const Step& s : macro) {
+            EXPECT_EQ(CVNDDE_OK, c.Poke(s.item)) << s.item;
+            bool held = false;
+            EXPECT_TRUE(c.Until([&] {
+                c.OnMain([&] { held = s.holds(); });
+                return held;
+            })) << s.item;
+        }
+    }));
+    // When that conversation ends without "stop" (the macro manager quit),
+    // the play or recording ends and the frame is enabled.
+    for (const Step& s : {macro[0], macro[1]}) {
+        ASSERT_TRUE(WithClient([&](Client& c) {
+            EXPECT_EQ(CVNDDE_OK, c.Poke(s.item));
+            bool held = false;
+            EXPECT_TRUE(c.Until([&] {
+                c.OnMain([&] { held = s.holds(); });
+                return held;
+            })) << s.item;
+        }));
+        EXPECT_TRUE(testsupport::WaitFor(macro[2].holds)) << s.item;
+    }
+    const Step steps[] = {
         {"minimize", [&] { return IsIconic(frame_) != 0; }},
         {"restore", [&] { return !IsIconic(frame_); }},
         {"launch", [&] { return IsWindow(frame_) != 0; }},
