@@ -498,7 +498,11 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
     case CVNDDE_ADVISE:
     case CVNDDE_UNADVISE: {
         ScopedHsz hi(inst, item);
-        HDDEDATA d = DdeClientTransaction(nullptr, 0, h, hi.get(), fmt,
+        // Wine's DDEML finds the link of advised data by the data's format
+        // read as a signed word, so a registered format (0xC000 and up) is
+        // linked sign-extended too, or its data would never arrive.
+        const UINT linkFmt = fmt >= 0x8000 ? (fmt | 0xFFFF0000u) : fmt;
+        HDDEDATA d = DdeClientTransaction(nullptr, 0, h, hi.get(), linkFmt,
                                           kind == CVNDDE_ADVISE ? XTYP_ADVSTART : XTYP_ADVSTOP,
                                           kTimeoutMs, &result);
         return d ? CVNDDE_OK : MapDdemlError(inst);
