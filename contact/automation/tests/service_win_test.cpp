@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/talk.h"
 #include "contact/automation/logic/commandtable.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
@@ -108,8 +109,12 @@ public:
     DWORD Poke(const std::string& item, const std::string& topic = "COMMAND") {
         return DDETRANSACTION(Topic(topic), CVNDDE_POKE, item.c_str(), CF_TEXT, const_cast<char*>(""), 1);
     }
-    DWORD Advise(const std::string& item, UINT format = CF_TEXT) {
-        return DDETRANSACTION(Topic("CVNINFO"), CVNDDE_ADVISE, item.c_str(), format, nullptr, 0);
+    DWORD Advise(const std::string& item, UINT format = CF_TEXT, const std::string& topic = "CVNINFO") {
+        return DDETRANSACTION(Topic(topic), CVNDDE_ADVISE, item.c_str(), format, nullptr, 0);
+    }
+    DWORD PokeData(const std::string& topic, const std::string& item, UINT format, Bytes data) {
+        return DDETRANSACTION(Topic(topic), CVNDDE_POKE, item.c_str(), format, data.data(),
+                              static_cast<DWORD>(data.size()));
     }
     // Dispatches the client thread's messages until `done` or the bound.
     bool Until(const std::function<bool()>& done, DWORD bound_ms = 10000) {
@@ -811,6 +816,32 @@ TEST_F(Service, AnnouncementsThatFailShowTheirErrors) {
                                         "CvnDDEAdvise error: CVNCARD.FIELD.field# (" + e + ")"}),
               g_boxes);
     EXPECT_TRUE(DdeAdviseFieldChange(card, -1));
+}
+
+// The macro manager's calls, conversions and variables, each answered on
+// "return" of its topic; a failed announcement shows its box.
+TEST_F(Service, MacroTalkIsAnsweredOnReturn) {
+    Start();
+    HWND card = OpenAt(0, 0);
+    ASSERT_NE(card, nullptr);
+    std::vector<std::pair<std::string, Bytes>> advised;
+    g_advised = &advised;
+    const UINT talkFormat = RegisterClipboardFormatA(talk::kClipboardFormat);
+    DWORD advise = 1, poke = 1, refused = 0;
+    ASSERT_TRUE(WithClient([&](Client& c) {
+        refused = c.PokeData("FUNCTION", "return", talkFormat, *talk::CallWriter(8, 1903).Finish());
+        advise = c.Advise("return", talkFormat, "FUNCTION");
+        poke = c.PokeData("FUNCTION", "perform", talkFormat, *talk::CallWriter(7, 1903).Add(talk::TypedValue::Omitted()).Finish());
+        c.Until([&] { return !advised.empty(); });
+    }));
+    g_advised = nullptr;
+    EXPECT_EQ(CVNDDE_OK, advise);
+    EXPECT_EQ(CVNDDE_OK, poke);
+    EXPECT_EQ(CVNDDE_ERR_REFUSED, refused);
+    ASSERT_EQ(1u, advised.size());
+    EXPECT_EQ("return", advised[0].first);
+    EXPECT_EQ(*talk::WriteReply(7, talk::kDone, talk::TypedValue::String(DbGetDescription(card))), advised[0].second);
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 }  // namespace
