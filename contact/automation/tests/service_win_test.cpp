@@ -844,5 +844,68 @@ TEST_F(Service, MacroTalkIsAnsweredOnReturn) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// Replies and events whose announcement fails show their boxes; a failed
+// event is not waited for.
+TEST_F(Service, TalkAnnouncementsThatFailShowTheirErrors) {
+    Start();
+    ASSERT_NE(OpenAt(0, 0), nullptr);
+    DdeServiceState* s = Program().dde;
+    ASSERT_NE(s, nullptr);
+    const CVNDDESERVICE handle = s->handle;
+    s->handle = handle + 1000;
+    g_boxes.clear();
+    s->call = *talk::CallWriter(1, 2003).Finish();
+    DdeOnRunFunction(frame_);
+    s->objectRequest = *talk::WriteConvert(2, talk::TypedValue::Card(1), "STRING");
+    DdeOnRunObject(frame_);
+    s->variableRequest = talk::WriteVariable(3, 100);
+    DdeOnRunVariable(frame_);
+    Program().recording = true;
+    EXPECT_FALSE(MacroRecordEvent(1111, "*", {}));
+    Program().recording = false;
+    s->handle = handle;
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    const std::string e = std::to_string(CVNDDE_ERR_HANDLE);
+    EXPECT_EQ((std::vector<std::string>{"CvnDDEAdvise error: CVNCARD.FUNCTION.return (" + e + ")",
+                                        "CvnDDEAdvise error: CVNCARD.OBJECT.cvt-return (" + e + ")",
+                                        "CvnDDEAdvise error: CVNCARD.VARIABLE.return (" + e + ")",
+                                        "CvnDDEAdvise error: CVNCARD.CVNEVENT.function (" + e + ")"}),
+              g_boxes);
+    // The replies stay kept for a later request.
+    EXPECT_EQ(talk::WriteReply(1, talk::kDone), s->functionReply.reply());
+    EXPECT_EQ(talk::WriteReply(3, talk::kDone, talk::TypedValue::Number(1))->size(), s->variableReply.size());
+}
+
+// The dispatcher's own numbers: 2000 leaves the frame disabled only while a
+// macro plays; 2004 answers the shown macro tool bar; a frame message
+// without a stored call answers code 1 with the last call id.
+TEST_F(Service, TheDispatchersOwnNumbers) {
+    Start();
+    ASSERT_NE(OpenAt(0, 0), nullptr);
+    DdeServiceState* s = Program().dde;
+    ASSERT_NE(s, nullptr);
+    auto run = [&](uint16_t id, uint32_t number) {
+        s->call = *talk::CallWriter(id, number).Finish();
+        DdeOnRunFunction(frame_);
+        return s->functionReply.reply();
+    };
+    EXPECT_EQ(talk::WriteReply(1, talk::kDone), run(1, 2000));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    Program().playing = true;
+    EXPECT_EQ(talk::WriteReply(2, talk::kDone), run(2, 2000));
+    EXPECT_FALSE(IsWindowEnabled(frame_));
+    Program().playing = false;
+    EnableWindow(frame_, TRUE);
+    FrameState* f = GetFrameState(frame_);
+    ASSERT_NE(f, nullptr);
+    uint16_t shown = 0;
+    for (int i = 0; i < 4; ++i)
+        if (f->toolbars[i] && f->toolbars[i] == f->shownToolbar) shown = static_cast<uint16_t>(i + 1);
+    EXPECT_NE(0, shown);
+    EXPECT_EQ(*talk::WriteReply(3, talk::kDone, talk::TypedValue::Toolbar(shown)), run(3, 2004));
+    DdeOnRunFunction(frame_);
+    EXPECT_EQ(talk::WriteReply(3, talk::kBadCall), s->functionReply.reply());
+}
+
 }  // namespace
 }  // namespace contact
