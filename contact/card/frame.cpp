@@ -80,6 +80,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_HELP_HELP: WinHelpA(frame, kHelpFile, HELP_HELPONHELP, 0); break;
     default: break;  // not carried out by this build (greyed)
     }
+    MacroRecordCommand(frame, nullptr, id);
 }
 
 // The card commands run on the active card; each handler tests the card.
@@ -94,10 +95,16 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_SIDE3: CardShowSide(card, 2); break;
     case CMD_SIDE4: CardShowSide(card, 3); break;
     case CMD_NEXT_RECORD:
-        if (!SearchGotoNext(frame, card)) CVNREFUSEDKEY();
+        if (!SearchGotoNext(frame, card)) {
+            CVNREFUSEDKEY();
+            return;
+        }
         break;
     case CMD_PREV_RECORD:
-        if (!SearchGotoPrevious(frame, card)) CVNREFUSEDKEY();
+        if (!SearchGotoPrevious(frame, card)) {
+            CVNREFUSEDKEY();
+            return;
+        }
         break;
     case CMD_NEXT_CONTACT: ContactSelectNext(frame, card); break;
     case CMD_PREV_CONTACT: ContactSelectPrevious(frame, card); break;
@@ -123,6 +130,7 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     default: break;  // not carried out by this build (greyed)
     }
+    MacroRecordCommand(frame, card, id);
 }
 
 // WM_COMMAND: the frame's table, the user launch items, then the card table.
@@ -307,7 +315,16 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
         DdeOnCommandPoke(frame, wParam);
         return 0;
     case kFrameDdeClientLeft:
-        DdeOnClientLeft(frame);
+        DdeOnClientLeft(frame, wParam);
+        return 0;
+    case kFrameRunFunction:
+        DdeOnRunFunction(frame);
+        return 0;
+    case kFrameRunObject:
+        DdeOnRunObject(frame);
+        return 0;
+    case kFrameRunVariable:
+        DdeOnRunVariable(frame);
         return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build
