@@ -462,6 +462,11 @@ bool GetArgs(const CallView& call, std::string_view format, std::span<const Dest
 
 std::optional<std::vector<uint8_t>> BuildEvent(uint32_t event, std::string_view format,
                                                std::initializer_list<EventValue> values) {
+    return BuildEvent(event, format, std::span<const EventValue>(values.begin(), values.size()));
+}
+
+std::optional<std::vector<uint8_t>> BuildEvent(uint32_t event, std::string_view format,
+                                               std::span<const EventValue> values) {
     EventWriter w(event);
     auto v = values.begin();
     auto take = [&](EventValue::Kind kind) -> const EventValue* {

@@ -371,5 +371,7 @@ struct EventValue {
 // format or a value does not fit.
 std::optional<std::vector<uint8_t>> BuildEvent(uint32_t event, std::string_view format,
                                                std::initializer_list<EventValue> values);
+std::optional<std::vector<uint8_t>> BuildEvent(uint32_t event, std::string_view format,
+                                               std::span<const EventValue> values);
 
 }  // namespace talk

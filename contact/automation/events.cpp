@@ -3,6 +3,9 @@
 // disabled, until the recorder has fetched it.
 #include <windows.h>
 
+#include <cstdarg>
+#include <vector>
+
 #include "contact/automation/logic/recorder.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
@@ -46,7 +49,7 @@ void MacroWaitEventFetched(DdeServiceState& s) {
 
 }  // namespace
 
-bool MacroRecordEvent(uint32_t event, std::string_view format, std::initializer_list<talk::EventValue> values) {
+bool MacroRecordEvent(uint32_t event, std::string_view format, std::span<const talk::EventValue> values) {
     DdeServiceState* s = DdeState();
     if (!Recording() || !s) return true;
     std::optional<std::vector<uint8_t>> block = talk::BuildEvent(event, format, values);
@@ -62,13 +65,31 @@ bool MacroRecordEvent(uint32_t event, std::string_view format, std::initializer_
     return true;
 }
 
-void MacroRecordCommand(HWND, HWND card, UINT command) {
-    if (!Recording()) return;
-    std::optional<automation::CommandEvent> e = automation::EventOfCommand(static_cast<uint16_t>(command));
-    if (!e) return;
-    if (e->side && card) MacroRecordEvent(e->event, e->format, {talk::EventValue::Number(CardWord(card, kSlotSide) + 1)});
-    else if (e->side) return;
-    else MacroRecordEvent(e->event, e->format, {});
+// The card's form: one argument for each letter of the format that takes a
+// value (s and S a text, which may be null; i, l, d, ? and @ an int).
+int MacroRecordEvent(int number, const char* format, ...) {
+    if (!Recording()) return 1;
+    std::vector<talk::EventValue> values;
+    va_list args;
+    va_start(args, format);
+    for (const char* f = format; *f; ++f) {
+        switch (*f) {
+        case 's':
+        case 'S': {
+            const char* text = va_arg(args, const char*);
+            values.push_back(text ? talk::EventValue::Text(text) : talk::EventValue::NoText());
+            break;
+        }
+        case 'i':
+        case 'l':
+        case 'd':
+        case '?':
+        case '@': values.push_back(talk::EventValue::Number(va_arg(args, int))); break;
+        default: break;  // '*' and letters that take no value
+        }
+    }
+    va_end(args);
+    return MacroRecordEvent(static_cast<uint32_t>(number), format, values) ? 1 : 0;
 }
 
 LONG DdeEventAdviseStart(DdeServiceState& s, CVNDDECONV conv, const char* item, UINT16 format) {

@@ -49,9 +49,7 @@ void DdeForgetCard(HWND card);
 // has fetched it (Esc, "stop" or the recorder's end also end the wait).
 // True when it was reported or nothing records; false when it could not be
 // built or announced (after the error box).
-bool MacroRecordEvent(uint32_t event, std::string_view format, std::initializer_list<talk::EventValue> values);
-// The event of a card command that has just been carried out, if it has one.
-void MacroRecordCommand(HWND frame, HWND card, UINT command);
+bool MacroRecordEvent(uint32_t event, std::string_view format, std::span<const talk::EventValue> values);
 
 // Runs the kept execute text on the card; true when every command ran.
 bool DdeRunCommandString(HWND frame, HWND card);

@@ -80,7 +80,6 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_HELP_HELP: WinHelpA(frame, kHelpFile, HELP_HELPONHELP, 0); break;
     default: break;  // not carried out by this build (greyed)
     }
-    MacroRecordCommand(frame, nullptr, id);
 }
 
 // The card commands run on the active card; each handler tests the card.
@@ -130,7 +129,6 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     default: break;  // not carried out by this build (greyed)
     }
-    MacroRecordCommand(frame, card, id);
 }
 
 // WM_COMMAND: the frame's table, the user launch items, then the card table.

@@ -52,7 +52,6 @@ void SearchBySortFieldOnCard(HWND, int) {}
 void GroupEditApply(HWND, int) {}
 int SelContactDialog(HWND, char*, char*) { return -1; }
 
-int MacroRecordEvent(int, const char*, ...) { return 1; }
 void StatusPanelRefresh(HWND, int) {}
 
 }  // namespace contact

@@ -70,15 +70,4 @@ private:
     bool waiting_ = false;
 };
 
-// The event a user command of the card reports while a macro records: the
-// number of the macro function that repeats it and its event format. The
-// card is the left-out first argument; a side command adds the side shown
-// afterwards (1 to 4).
-struct CommandEvent {
-    uint32_t event;
-    const char* format;
-    bool side;
-};
-std::optional<CommandEvent> EventOfCommand(uint16_t command);
-
 }  // namespace contact::automation

@@ -41,26 +41,3 @@ TEST(Recorder, TheAnnouncingConversationAndTheRecordersEnd) {
     EXPECT_EQ(0u, peers.recorders());
     EXPECT_FALSE(peers.ConversationEnded(0).macro);
 }
-
-TEST(Recorder, CommandsReportTheFunctionThatRepeatsThem) {
-    struct Case {
-        uint16_t command;
-        uint32_t event;
-        std::string format;
-        bool side;
-    } cases[] = {
-        {CMD_CARD_CLOSE, 1001, "*", false},  {CMD_CARD_CASCADE, 1012, "", false},
-        {CMD_NEXT_RECORD, 1111, "*", false}, {CMD_PREV_CONTACT, 1114, "*", false},
-        {CMD_SIDE_NEXT, 1210, "*i", true},   {CMD_SIDE3, 1210, "*i", true},
-    };
-    for (const auto& c : cases) {
-        std::optional<CommandEvent> e = EventOfCommand(c.command);
-        ASSERT_TRUE(e) << c.command;
-        EXPECT_EQ(c.event, e->event) << c.command;
-        EXPECT_EQ(c.format, e->format) << c.command;
-        EXPECT_EQ(c.side, e->side) << c.command;
-    }
-    // Commands that no macro function repeats report nothing.
-    for (uint16_t command : {CMD_CARD_CLOSEALL, CMD_TOGGLE_CONTACTS, CMD_ABOUT})
-        EXPECT_FALSE(EventOfCommand(command)) << command;
-}
