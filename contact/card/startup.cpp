@@ -59,7 +59,8 @@ bool ProgramFolder(char* out, size_t size) {
 // The database engine's settings for every database this program opens:
 // the language tables of the program directory and the installation's
 // store key. A key the engine refuses fails start-up: databases opened
-// with another key would not read.
+// with another key would not read. The installation's iSyncWrites (1)
+// makes every commit flush its files.
 bool ApplyDatabaseSettings() {
     char dir[MAX_PATH];
     if (!ProgramFolder(dir, sizeof dir)) return false;
@@ -69,6 +70,7 @@ bool ApplyDatabaseSettings() {
         _OOPS("The setting %s is not a valid store key (at most 15 characters).", storekey::kSettingName);
         return false;
     }
+    SET_DBSYNCWRITES(GETCVNPROFILEINT("Installation", "iSyncWrites", 0) == 1 ? 1 : 0);
     return true;
 }
 
