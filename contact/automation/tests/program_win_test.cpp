@@ -513,6 +513,13 @@ TEST(ContactService, ARecordingGetsTheEventsOfTheUsersCommands) {
         ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
         EXPECT_EQ(side(kTwo), Shown(events.out(), "data CVNEVENT.function", 0)) << events.out();
         EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        // The card's bookmark placed: event 1140 with the card left out.
+        PostMessageA(frame, WM_COMMAND, CMD_BOOKMARK_PLACE, 0);
+        events.Send("wait 1");
+        ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
+        EXPECT_EQ(Block().U32(1140).U16(1).Zeros(23).b, Shown(events.out(), "data CVNEVENT.function", 1))
+            << events.out();
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
     }
     {
         // Without the link the frame stays disabled until the block is fetched.
