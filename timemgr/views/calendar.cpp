@@ -9,6 +9,7 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/types_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/caption.h"
@@ -355,9 +356,13 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
         if (b->view) SetFocus(b->view);
         return 0;
     case CMD_TYPES:
-    case CMD_HOLIDAYS:
+        AppTypesDialog(window, calendar);
+        return 0;
     case CMD_EDIT_TYPE:
-        return 0;  // the types and holidays dialogs are not in this build
+        return 0;  // the execute strings that send it are not in this build
+    case CMD_HOLIDAYS:
+        AnniHolidaysDialog(window);
+        return 0;
     case CMD_REFRESH:
     case CMD_SHOW_DATE:
         ToView(b, WM_COMMAND, wParam, lParam);
