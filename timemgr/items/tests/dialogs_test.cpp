@@ -14,9 +14,12 @@
 #include "controls/cvnctl_time.h"
 #include "platform/cvnappdb.h"
 #include "platform/cvnmsg.h"
+#include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/daynotes.h"
+#include "timemgr/items/daynotes_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/holidays.h"
 #include "timemgr/items/smalldlg_win.h"
@@ -386,4 +389,93 @@ TEST_F(ItemDialogs, AHolidayThatCannotBeWrittenIsSaidAndTheFileKept) {
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("Unable to write the holidays file"), std::string::npos);
     EXPECT_EQ(testsupport::Installation::ReadFileBytes(prefs_.AnniversaryPath), before);
+}
+
+namespace {
+
+constexpr uint32_t kNotesDay = 740123;
+
+LRESULT CALLBACK NotesStandIn(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kNotesGetDay) return kNotesDay;
+    return DefWindowProcA(w, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(ItemDialogs, NotesWindowTextIsSavedAsTheDaysNotes) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NotesStandIn;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "NotesStandIn";
+    RegisterClassA(&wc);
+    HWND notes = CreateWindowExA(0, "NotesStandIn", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(notes, nullptr);
+    CalDayNotesSetText(notes, "Dentist");
+    CalDayNotesAppend(notes, " at four");
+    ASSERT_TRUE(CalDayNotesSave(calendar_, notes, "ANNA"));
+    CalDayNotesClear(notes);
+    EXPECT_EQ(CalDayNotesGetText(notes), "");
+    CalDayNotesLoad(calendar_, notes, "ANNA");
+    EXPECT_EQ(CalDayNotesGetText(notes), "Dentist at four");
+    EXPECT_EQ(DayNotesLoad(calendar_, "ANNA", kNotesDay), "Dentist at four");
+    // Appending stops at the block.
+    CalDayNotesSetText(notes, std::string(29990, 'x'));
+    CalDayNotesAppend(notes, std::string(40, 'y'));
+    EXPECT_EQ(CalDayNotesGetText(notes).size(), 29999u);
+    // Without a notes window nothing happens.
+    EXPECT_TRUE(CalDayNotesSave(calendar_, nullptr, "ANNA"));
+    EXPECT_EQ(CalDayNotesGetText(nullptr), "");
+    DestroyWindow(notes);
+}
+
+TEST_F(ItemDialogs, AnotherUserWithAPasswordMustGiveIt) {
+    inst_.AddUser("BOB", "Bob Carr", testsupport::AllRights(), "secret");
+    inst_.AddUser("CARL", "Carl Dunn", testsupport::AllRights());
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);  // signs ANNA in
+    std::vector<std::string> listed;
+    auto choose = [&](const char* fullName) {
+        return [&, fullName](DialogControl& d) {
+            HWND list = d.Item(503);
+            listed.clear();
+            for (int i = 0; i < static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); ++i)
+                listed.push_back(ListText(list, i, false));
+            SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(fullName));
+            d.Click(IDOK);
+        };
+    };
+    auto typePassword = [](const char* typed, int times) {
+        return [typed, times](DialogControl& d) {
+            for (int i = 0; i < times && IsWindow(d.hwnd()); ++i) {
+                d.SetText(1301, typed);
+                d.Click(IDOK);
+            }
+        };
+    };
+    // A wrong answer keeps the shown user.
+    driver_.Expect("Select User", choose("Bob Carr"));
+    driver_.Expect("Enter password", typePassword("wrong", 3));
+    EXPECT_EQ(ViewSelectUserDialog(nullptr, "ANNA"), "ANNA");
+    EXPECT_EQ(listed, (std::vector<std::string>{"Bob Carr", "Carl Dunn"}));  // never oneself
+    // The right one shows the user.
+    driver_.Expect("Select User", choose("Bob Carr"));
+    driver_.Expect("Enter password", typePassword("secret", 1));
+    EXPECT_EQ(ViewSelectUserDialog(nullptr, "ANNA"), "BOB");
+    // A user without a password, the shown user again and oneself never ask.
+    driver_.Expect("Select User", choose("Carl Dunn"));
+    EXPECT_EQ(ViewSelectUserDialog(nullptr, "ANNA"), "CARL");
+    driver_.Expect("Select User", choose("Bob Carr"));
+    EXPECT_EQ(ViewSelectUserDialog(nullptr, "BOB"), "BOB");
+    driver_.ExpectClick("Select User", 501);
+    EXPECT_EQ(ViewSelectUserDialog(nullptr, "BOB"), "ANNA");
+    EXPECT_EQ(driver_.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver_.PendingScripts(), 0u);
+    DESTROYWORLD(nullptr);
+}
+
+TEST_F(ItemDialogs, ErrorTextsKeepPercentSignsOfTheirArgumentsAndStayShort) {
+    FrameReportError(2963, "C:\\100%s\\%d.ANN");
+    FrameReportError(2963, std::string(400, 'z').c_str());
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "Unable to write the holidays file C:\\100%s\\%d.ANN");
+    EXPECT_EQ(g_boxes[1].size(), 255u);
 }
