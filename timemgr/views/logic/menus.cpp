@@ -28,7 +28,7 @@ bool NotBuilt(unsigned c) {
     case CMD_MERGE: case CMD_DOCKING: case CMD_SEND_NOTE: case CMD_SEND_PHONE:
     case CMD_SEARCH_TEXT: case CMD_SEARCH_FREE: case CMD_LINKED_CONTACT:
         return true;
-    case CMD_TYPES: case CMD_HOLIDAYS:
+    case CMD_TYPES: case CMD_HOLIDAYS: case CMD_ANOTHER_USER:
         return false;
     default:
         return (c >= CMD_INSERT && c <= CMD_PASTE) || (c >= CMD_ANOTHER_USER && c <= CMD_SORT_DATE);
