@@ -25,6 +25,8 @@ struct ItemHost {
     HINSTANCE instance = nullptr;
     HWND frame = nullptr;
     HANDLE helpStack = nullptr;
+    const PrefRecord* prefs = nullptr;        // the settings, 0 when none
+    const HBITMAP* typeIcons = nullptr;       // 36 type icon bitmaps, entry 0 none
 };
 ItemHost& Items();
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "common/signature.h"
@@ -22,7 +23,11 @@ long RecordOffset(int day, int month) {
     return static_cast<long>(kAnniHeaderSize + ((month - 1) * 31 + (day - 1)) * AnniDayRecord::kSize);
 }
 
+// Makes the file only where none exists, so that a file that is there but
+// cannot be opened for writing is never wiped.
 bool Create(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || ec) return false;
     File f(std::fopen(path.c_str(), "wb"));
     if (!f) return false;
     uint8_t header[kAnniHeaderSize];
@@ -39,13 +44,15 @@ bool Create(const std::string& path) {
     return std::fclose(f.release()) == 0 && ok;
 }
 
-// The file opened for reading and writing, made when missing, with its
-// header checked.
-File Open(const std::string& path) {
+// The file with its header checked, made when missing. For writing it must
+// open for reading and writing; a reader takes a file that opens only for
+// reading.
+File Open(const std::string& path, bool write) {
     File f(std::fopen(path.c_str(), "r+b"));
+    if (!f && !write) f.reset(std::fopen(path.c_str(), "rb"));
     if (!f) {
         if (!Create(path)) return nullptr;
-        f.reset(std::fopen(path.c_str(), "r+b"));
+        f.reset(std::fopen(path.c_str(), write ? "r+b" : "rb"));
         if (!f) return nullptr;
     }
     uint8_t header[kAnniHeaderSize];
@@ -65,7 +72,7 @@ size_t TextLength(const AnniRecord& r) {
 size_t AnniReadDay(const std::string& path, int day, int month, AnniRecord* record) {
     record->fill(0);
     if (!ValidDay(day, month)) return 0;
-    File f = Open(path);
+    File f = Open(path, false);
     if (!f || std::fseek(f.get(), RecordOffset(day, month), SEEK_SET) != 0 ||
         std::fread(record->data(), 1, record->size(), f.get()) != record->size()) {
         record->fill(0);
@@ -76,13 +83,15 @@ size_t AnniReadDay(const std::string& path, int day, int month, AnniRecord* reco
     return TextLength(*record);
 }
 
-size_t AnniWriteDay(const std::string& path, int day, int month, const AnniRecord& record) {
+size_t AnniWriteDay(const std::string& path, int day, int month, const AnniRecord& record, bool* written) {
+    if (written) *written = false;
     if (!ValidDay(day, month)) return 0;
-    File f = Open(path);
+    File f = Open(path, true);
     if (!f || std::fseek(f.get(), RecordOffset(day, month), SEEK_SET) != 0 ||
         std::fwrite(record.data(), 1, record.size(), f.get()) != record.size())
         return 0;
     if (std::fclose(f.release()) != 0) return 0;
+    if (written) *written = true;
     return TextLength(record);
 }
 

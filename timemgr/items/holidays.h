@@ -9,8 +9,9 @@
 //       18 + (m - 1) x 1457 + (d - 1) x 47:
 //         0 u16 day - 1, 2 u16 month - 1, 4 u16 0,
 //         6 char[41] the holiday's text, NUL-terminated, empty for none
-// The file is made on its first use (every record empty) and is open only
-// for one read or write. A file with another signature or version is not
+// The file is made on its first use (every record empty), only where no
+// file of that name exists, and is open only for one read or write; a file
+// that opens only for reading is still read. A file with another signature or version is not
 // used: reads find no holiday, writes fail. Window-free.
 #pragma once
 
@@ -45,8 +46,10 @@ using AnniRecord = std::array<uint8_t, AnniDayRecord::kSize>;
 // cannot be used.
 size_t AnniReadDay(const std::string& path, int day, int month, AnniRecord* record);
 // Writes the whole record of that day; the length of its text, 0 when it
-// is empty or the write failed.
-size_t AnniWriteDay(const std::string& path, int day, int month, const AnniRecord& record);
+// is empty or the write failed. written, when given, tells the two apart.
+// A file that cannot be opened for writing fails the write and stays as it
+// is.
+size_t AnniWriteDay(const std::string& path, int day, int month, const AnniRecord& record, bool* written = nullptr);
 
 // The path of the settings' AnniversaryPath (empty: the default).
 inline std::string AnniPathOf(const char* setting) {

@@ -9,6 +9,8 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/smalldlg_win.h"
+#include "timemgr/items/types_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/caption.h"
@@ -325,6 +327,16 @@ bool RightOrRefuse(unsigned command) {
     return false;
 }
 
+// The Another user command: the user choice (with the chosen user's
+// password), then the window shows that user's calendar.
+void ShowAnotherUser(HWND window, CalendarWindowBlock* b, HAPPDB calendar) {
+    const std::string chosen = ViewSelectUserDialog(window, b->shownUser);
+    if (lstrcmpiA(chosen.c_str(), b->shownUser) == 0) return;
+    lstrcpynA(b->shownUser, chosen.c_str(), sizeof b->shownUser);
+    CalSetCaption(window, Prefs(), b, calendar);
+    ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+}
+
 LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (id == ID_TABS && (TabsNoticeCode(wParam) == TABSN_SELECT || TabsNoticeCode(wParam) == TABSN_HOVER)) {
@@ -355,9 +367,16 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
         if (b->view) SetFocus(b->view);
         return 0;
     case CMD_TYPES:
-    case CMD_HOLIDAYS:
+        AppTypesDialog(window, calendar);
+        return 0;
+    case CMD_ANOTHER_USER:
+        if (RightOrRefuse(id)) ShowAnotherUser(window, b, calendar);
+        return 0;
     case CMD_EDIT_TYPE:
-        return 0;  // the types and holidays dialogs are not in this build
+        return 0;  // the execute strings that send it are not in this build
+    case CMD_HOLIDAYS:
+        AnniHolidaysDialog(window);
+        return 0;
     case CMD_REFRESH:
     case CMD_SHOW_DATE:
         ToView(b, WM_COMMAND, wParam, lParam);

@@ -423,6 +423,7 @@ uint16_t FrameUserRights() {
 void FrameCreateDrawing() {
     CreateDrawingTools();
     LoadBitmaps();
+    Items().typeIcons = P().bitmaps.types;
 }
 
 void FrameDeleteDrawing() {
@@ -432,6 +433,7 @@ void FrameDeleteDrawing() {
     DeleteAll(b.arrows);
     DeleteAll(b.marks);
     DeleteAll(b.smallMarks);
+    Items().typeIcons = nullptr;
     DeleteAll(b.types);
     DeleteAll(b.tentativeTypes);
     for (HBITMAP* h : {&b.moonMask, &b.rose, &b.roseMask}) {

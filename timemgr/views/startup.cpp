@@ -18,6 +18,7 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/editors_win.h"
 #include "timemgr/settings/world.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/frame.h"
@@ -97,7 +98,8 @@ bool FrameRegisterPlannerClasses(HINSTANCE instance) {
                        nullptr) &&
            RegisterOne(instance, kViewClass, APPVIEWWNDPROC, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, nullptr,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
-           RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr);
+           RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr) &&
+           ItemsRegisterClasses(instance);
 }
 
 bool FrameInitPlannerInstance(HINSTANCE instance, int show) {
@@ -153,6 +155,7 @@ bool FrameInitPlannerInstance(HINSTANCE instance, int show) {
 
     p.helpStack = CREATEHELPSTACK(frame, kHelpFile);
     Items().helpStack = p.helpStack;
+    Items().prefs = p.prefs.get();
     p.hook = SetWindowsHookExA(WH_MSGFILTER, MESSAGEFILTER, nullptr, GetWindowThreadProcessId(frame, nullptr));
 
     ShowWindow(frame, maximised ? SW_SHOWMAXIMIZED : show);
@@ -227,6 +230,7 @@ void FrameShutDown(HWND frame) {
     if (p.helpStack) DESTROYHELPSTACK(p.helpStack);
     p.helpStack = nullptr;
     Items().helpStack = nullptr;
+    Items().prefs = nullptr;
     if (p.hook) UnhookWindowsHookEx(p.hook);
     p.hook = nullptr;
     if (p.prefs) {

@@ -1,6 +1,12 @@
 // Calendar base names and the holidays file: made on first use with its
 // 372 empty days, read and written at each day's place, and refused when
 // it is not a holidays file.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,4 +113,44 @@ TEST_F(HolidaysFile, AFileOfAnotherKindIsNeitherReadNorWritten) {
     EXPECT_EQ(Bytes(), std::vector<uint8_t>(kAnniFileSize, 'x'));
     EXPECT_EQ(AnniPathOf(""), "CORVANE.ANN");
     EXPECT_EQ(AnniPathOf("D:\\HOL.ANN"), "D:\\HOL.ANN");
+}
+
+TEST_F(HolidaysFile, FirstUseAndLeapDayAreByteForByte) {
+    ASSERT_EQ(AnniWriteDay(path_, 29, 2, Holiday(29, 2, "Leap day")), 8u);
+    std::vector<uint8_t> b = Bytes();
+    ASSERT_EQ(b.size(), 17502u);
+    const uint8_t want[] = {0x1C, 0, 0x01, 0, 0, 0, 'L', 'e', 'a', 'p', ' ', 'd', 'a', 'y', 0};
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 2791, b.begin() + 2791 + sizeof want),
+              std::vector<uint8_t>(want, want + sizeof want));
+    const uint8_t header[18] = {'Z', '6', 'A', 'N', 'N', ' ', 'V', 'e', 'r', 's', ' ', '1', '.', '0', 0x1A, 0, 0, 1};
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 18), std::vector<uint8_t>(header, header + 18));
+    AnniRecord r;
+    EXPECT_EQ(AnniReadDay(path_, 29, 2, &r), 8u);
+}
+
+// A file another program holds open for reading only (or, natively, a
+// read-only file) is read, and a write fails without touching it.
+TEST_F(HolidaysFile, AFileThatCannotBeWrittenIsReadButNeverWiped) {
+    ASSERT_EQ(AnniWriteDay(path_, 25, 12, Holiday(25, 12, "Christmas Day")), 13u);
+    const std::vector<uint8_t> before = Bytes();
+#ifdef _WIN32
+    HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read, std::filesystem::perm_options::replace);
+#endif
+    AnniRecord r;
+    EXPECT_EQ(AnniReadDay(path_, 25, 12, &r), 13u);
+    bool written = true;
+    EXPECT_EQ(AnniWriteDay(path_, 1, 1, Holiday(1, 1, "New Year"), &written), 0u);
+    EXPECT_FALSE(written);
+#ifdef _WIN32
+    CloseHandle(held);
+#else
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+#endif
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(AnniWriteDay(path_, 1, 1, Holiday(1, 1, "New Year"), &written), 8u);
+    EXPECT_TRUE(written);
 }

@@ -21,13 +21,15 @@ constexpr Right kRights[] = {
 // Work of other parts of the program that this build does not hold:
 // printing, preferences, import and export, clip files, merging,
 // docking, mail, the item operations of the views, searches, users and
-// sorting, types, holidays, the notes pane and linked contacts.
+// sorting, the notes pane and linked contacts.
 bool NotBuilt(unsigned c) {
     switch (c) {
     case CMD_IMPORT: case CMD_EXPORT: case CMD_PRINT: case CMD_PREFERENCES: case CMD_UPLOAD: case CMD_DOWNLOAD:
     case CMD_MERGE: case CMD_DOCKING: case CMD_SEND_NOTE: case CMD_SEND_PHONE:
     case CMD_SEARCH_TEXT: case CMD_SEARCH_FREE: case CMD_LINKED_CONTACT:
         return true;
+    case CMD_TYPES: case CMD_HOLIDAYS: case CMD_ANOTHER_USER:
+        return false;
     default:
         return (c >= CMD_INSERT && c <= CMD_PASTE) || (c >= CMD_ANOTHER_USER && c <= CMD_SORT_DATE);
     }
@@ -63,6 +65,7 @@ MenuPlan PlanMenu(const MenuInputs& in) {
         Set(plan, {CMD_SEARCH_TEXT, CMD_SEARCH_FREE}, false);
         SetRange(plan, CMD_CASCADE, CMD_CLOSE, true);
         plan.enabled[CMD_VIEW_TASKS] = in.calendarOpen && in.todoOpen;
+        plan.enabled[CMD_TYPES] = in.calendarOpen;  // the types live in the calendar
     } else {
         Set(plan, {CMD_MERGE, CMD_DESCRIPTION, CMD_UPLOAD, CMD_DOWNLOAD, CMD_IMPORT, CMD_EXPORT, CMD_PRINT,
                    CMD_RESCHEDULE, CMD_DELEGATE, CMD_ALARM, CMD_CANCEL_ITEM, CMD_DONE, CMD_LINK, CMD_TYPES, CMD_HOLIDAYS,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testsupport/testsupport.h"
-#include "timemgr/views/tabpages.h"
+#include "timemgr/items/tabpages_win.h"
 
 using namespace timemgr;
 

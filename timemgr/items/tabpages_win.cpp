@@ -1,5 +1,5 @@
-// Dialog pages from templates (tabpages.h).
-#include "timemgr/views/tabpages.h"
+// Dialog pages from templates (tabpages_win.h).
+#include "timemgr/items/tabpages_win.h"
 
 #include "platform/ctl3d.h"
 #include "timemgr/views/logic/pagetemplate.h"

@@ -1,0 +1,123 @@
+// The frame's item commands as a user reaches them: Holidays and Types
+// edit the holidays file and the calendar's types, Another user asks a
+// password-protected user's password, and Change password keeps only a
+// hash of the new password.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "platform/cvnappdb.h"
+#include "platform/cvnworld.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+#include "timemgr/items/holidays.h"
+#include "timemgr/views/calendar.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/tests/frame_util.h"
+
+using namespace timemgr;
+using namespace ztimetest;
+using testsupport::DialogControl;
+
+namespace {
+
+using ItemCommands = FrameTest;
+
+void Choose(const DialogControl& d, int id, int index, bool combo) {
+    SendMessageA(d.Item(id), combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (combo) SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(d.Item(id)));
+}
+
+bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+}  // namespace
+
+TEST_F(ItemCommands, HolidaysAndTypesEditTheFileAndTheCalendar) {
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    testsupport::DialogDriver driver;
+    driver.Expect("National Holidays", [](DialogControl& d) {
+        Choose(d, 181, 11, true);
+        Choose(d, 180, 23, false);
+        d.Click(161);
+        d.Click(IDOK);
+    });
+    driver.Expect("Edit National Holiday", [](DialogControl& d) {
+        d.SetText(153, "Christmas Eve");
+        d.Click(IDOK);
+    });
+    SendMessageA(frame(), WM_COMMAND, CMD_HOLIDAYS, 0);
+    AnniRecord r{};
+    ASSERT_EQ(AnniReadDay(inst_.root() + "\\CORVANE.ANN", 24, 12, &r), 13u);
+    EXPECT_EQ(codec::get_text<AnniDayRecord::Text>(r.data()), "Christmas Eve");
+
+    driver.Expect("Appointment types", [](DialogControl& d) {
+        Choose(d, 160, 3, false);
+        d.Click(161);
+        d.Click(IDOK);
+    });
+    driver.Expect("Edit Appointment Type", [](DialogControl& d) {
+        d.SetText(153, "Visit");
+        d.SetCheck(172, true);
+        d.Click(IDOK);
+    });
+    SendMessageA(frame(), WM_COMMAND, CMD_TYPES, 0);
+    uint8_t t[cvnappdb::AppTypeRecord::kSize] = {};
+    ASSERT_TRUE(GET_APPTYPE(CalCalendar(Active()), 3, t));
+    EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(t), "Visit");
+    EXPECT_TRUE(codec::get<cvnappdb::AppTypeRecord::Switches>(t) & 0x02);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(ItemCommands, AnotherUserWithAPasswordIsShownOnlyWithIt) {
+    inst_.AddUser("BOB", "Bob Carr", testsupport::AllRights(), "secret");
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    testsupport::DialogDriver driver;
+    auto pickBob = [](DialogControl& d) {
+        SendMessageA(d.Item(503), LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Bob Carr"));
+        d.Click(IDOK);
+    };
+    auto answer = [](const char* typed) {
+        return [typed](DialogControl& d) {
+            for (int i = 0; i < 3 && IsWindow(d.hwnd()); ++i) {
+                d.SetText(1301, typed);
+                d.Click(IDOK);
+            }
+        };
+    };
+    driver.Expect("Select User", pickBob);
+    driver.Expect("Enter password", answer("guess"));
+    SendMessageA(frame(), WM_COMMAND, CMD_ANOTHER_USER, 0);
+    EXPECT_STREQ(CalBlock(Active())->shownUser, "ANNA");
+    driver.Expect("Select User", pickBob);
+    driver.Expect("Enter password", answer("secret"));
+    SendMessageA(frame(), WM_COMMAND, CMD_ANOTHER_USER, 0);
+    EXPECT_STREQ(CalBlock(Active())->shownUser, "BOB");
+    EXPECT_EQ(Text(Active()).rfind("BOB", 0), 0u) << Text(Active());
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(ItemCommands, ChangePasswordKeepsOnlyAHash) {
+    Start(testsupport::AllRights());
+    testsupport::DialogDriver driver;
+    driver.Expect("Change password", [](DialogControl& d) {
+        d.SetText(1311, "Plain789");
+        d.SetText(1312, "Plain789");
+        d.Click(IDOK);
+        if (IsWindow(d.hwnd())) d.Click(IDCANCEL);
+    });
+    SendMessageA(frame(), WM_COMMAND, CMD_CHANGE_PASSWORD, 0);
+    ASSERT_TRUE(CHECK_USER_PASSWORD(CURRENT_USER(), "Plain789"));
+    EXPECT_FALSE(Contains(testsupport::Installation::ReadFileBytes(inst_.usersPath()), "Plain789"));
+    EXPECT_FALSE(Contains(testsupport::Installation::ReadFileBytes(inst_.usersPath()), "PLAIN789"));
+}
