@@ -26,6 +26,7 @@
 #include "timemgr/views/resource.h"
 #include "timemgr/views/statusbar.h"
 #include "timemgr/views/view.h"
+#include "timemgr/views/weeklist.h"
 
 namespace timemgr {
 
@@ -97,7 +98,8 @@ bool FrameRegisterPlannerClasses(HINSTANCE instance) {
                        nullptr) &&
            RegisterOne(instance, kViewClass, APPVIEWWNDPROC, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, nullptr,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
-           RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr);
+           RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr) &&
+           WeekListRegister(instance);
 }
 
 bool FrameInitPlannerInstance(HINSTANCE instance, int show) {

@@ -1,0 +1,289 @@
+// The daily and weekly views in a started frame: the grid's entries from
+// the store side by side where they overlap, the navigation commands,
+// keys and their events, a header click between the two views, the list's
+// notices reaching the item operations (insert, edit, drag, delete) with
+// the lock of entries set by another user, and drops.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/cvntools.h"
+#include "testsupport/testsupport.h"
+#include "timemgr/items/records.h"
+#include "timemgr/views/calendar.h"
+#include "timemgr/views/itemops.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/tests/frame_util.h"
+#include "timemgr/views/weeklist.h"
+
+using namespace timemgr;
+using testsupport::AllRights;
+
+namespace {
+
+const int32_t kMonday = DATETOJULIAN(5, 2, 1990);
+
+struct Call {
+    std::string what;
+    int32_t date = 0;
+    int start = 0, duration = 0;
+    bool locked = false;
+    PlannerEntryBlock block{};
+};
+
+// Records what the views ask of the item layer and answers `answer`.
+class RecordingItems : public PlannerItemOperations {
+public:
+    int answer = 1;
+    std::vector<Call> calls;
+    int Insert(const ItemContext& c, int32_t date, int start, int duration) override {
+        EXPECT_NE(c.calendar, 0u);
+        calls.push_back({"insert", date, start, duration});
+        return answer;
+    }
+    int Edit(const ItemContext&, HGLOBAL entry, bool locked) override { return Record("edit", entry, locked); }
+    int Delete(const ItemContext&, HGLOBAL entry) override { return Record("delete", entry); }
+    int ChangeTime(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("time", entry, false, first); }
+    int DragMove(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("move", entry, false, first); }
+    int DragCopy(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("copy", entry, false, first); }
+
+private:
+    int Record(const char* what, HGLOBAL entry, bool locked = false, int32_t first = 0) {
+        Call call{what, first};
+        call.locked = locked;
+        LockedEntry e(entry);
+        if (e.block()) call.block = *e.block();
+        calls.push_back(call);
+        return answer;
+    }
+};
+
+class PlannerView : public ztimetest::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        // Monday: 9:00-10:00, 9:30-11:00 and 10:30-12:00 overlap; Wednesday
+        // one set by BOB; Tuesday of the week after one more.
+        Add(cal, 0, 540, 600, "Standup", "ANNA");
+        Add(cal, 0, 570, 660, "Review", "ANNA");
+        Add(cal, 0, 630, 720, "Lunch talk", "ANNA");
+        Add(cal, 2, 600, 660, "Visit", "BOB");
+        Add(cal, 8, 480, 510, "Next week", "ANNA");
+        CLOSE_APPOINT(cal);
+        SetPlannerItemOperations(&items_);
+    }
+    void TearDown() override {
+        SetPlannerItemOperations(nullptr);
+        FrameTest::TearDown();
+    }
+    static void Add(HAPPDB cal, int day, int16_t start, int16_t end, const char* text, const char* setBy) {
+        AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday + day), start, end, cvnappdb::kFlagConfirmed, "ANNA",
+                                  setBy);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    }
+    // Starts the frame and shows the week from kMonday.
+    void StartOnMonday() {
+        Start(AllRights());
+        window_ = Active();
+        ASSERT_NE(window_, nullptr);
+        b_ = CalBlock(window_);
+        ASSERT_NE(b_, nullptr);
+        ASSERT_NE(b_->list, nullptr);
+        b_->shownDate = kMonday;
+        SendMessageA(b_->view, WM_COMMAND, CMD_SHOW_DATE, 0);
+        testsupport::PumpMessages();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (HWND e : WeekListStateOf(b_->list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            out.push_back(PlannerEntryText(l.block()));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    HWND EntryOf(const std::string& text) const {
+        for (HWND e : WeekListStateOf(b_->list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            if (text == PlannerEntryText(l.block())) return e;
+        }
+        return nullptr;
+    }
+    RECT PlaceOf(HWND entry) const {
+        RECT r;
+        GetWindowRect(entry, &r);
+        MapWindowPoints(nullptr, b_->list, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    const WeekGrid& Grid() const { return WeekListStateOf(b_->list)->grid; }
+    void Command(UINT id) {
+        SendMessageA(b_->view, WM_COMMAND, id, 0);
+        testsupport::PumpMessages();
+    }
+    static void SetCtrl(bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+
+    RecordingItems items_;
+    HWND window_ = nullptr;
+    CalendarWindowBlock* b_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlannerView, TheWeekShowsEachAppointmentInItsColumnAndOverlapsSideBySide) {
+    StartOnMonday();
+    ASSERT_EQ(b_->viewKind, kViewWeekly);
+    EXPECT_EQ(b_->dayCount, 7);
+    EXPECT_EQ(b_->firstDate, kMonday);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Lunch talk", "Review", "Standup", "Visit"}));
+    UpdateWindow(b_->list);
+    const WeekGrid& g = Grid();
+    const int half = (g.columnWidth + 2) / 2;
+    const RECT review = PlaceOf(EntryOf("Review")), standup = PlaceOf(EntryOf("Standup"));
+    const RECT lunch = PlaceOf(EntryOf("Lunch talk")), visit = PlaceOf(EntryOf("Visit"));
+    EXPECT_EQ(review.left, WeekGridEntryX(g, 0));
+    EXPECT_EQ(standup.left, WeekGridEntryX(g, 0) + half);
+    EXPECT_EQ(lunch.left, WeekGridEntryX(g, 0) + half);
+    EXPECT_EQ(review.right - review.left, half + 1);
+    EXPECT_EQ(visit.left, WeekGridEntryX(g, 2));
+    EXPECT_EQ(visit.right - visit.left, g.columnWidth + 3);
+    // BOB's appointment is locked for ANNA.
+    LockedEntry v(AppEntryBlock(EntryOf("Visit")));
+    EXPECT_NE(v.block()->notOwn, 0);
+    EXPECT_EQ(v.block()->movable, 0);
+}
+
+TEST_F(PlannerView, StepsPagesTodayAndKeysMoveTheRangeAndRecordTheirEvents) {
+    StartOnMonday();
+    ztimetest::EventLog log;
+    Command(CMD_NAV_FORWARD);
+    EXPECT_EQ(b_->firstDate, kMonday + 1);
+    EXPECT_EQ(b_->shownDate, kMonday + 1);
+    Command(CMD_NAV_PAGE_FORWARD);
+    EXPECT_EQ(b_->firstDate, kMonday + 8);
+    EXPECT_EQ(b_->shownDate, kMonday + 8);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Next week"}));
+    Command(CMD_NAV_PAGE_BACK);
+    Command(CMD_NAV_BACK);
+    EXPECT_EQ(b_->firstDate, kMonday);
+    Command(1153);  // NextMonth
+    EXPECT_EQ(b_->firstDate, DATETOJULIAN(5, 3, 1990));
+    Command(CMD_TODAY);
+    EXPECT_EQ(b_->shownDate, TODAY());
+    EXPECT_LE(b_->firstDate, TODAY());
+    EXPECT_GT(b_->firstDate, TODAY() - 7);
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1000, 1002, 1003, 1001, 1004, 1206}));
+
+    // Left and Right reach the view through the list; Ctrl is read at the press.
+    b_->shownDate = kMonday;
+    Command(CMD_SHOW_DATE);
+    log.numbers.clear();
+    SetCtrl(false);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(b_->firstDate, kMonday + 1);
+    SetCtrl(true);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(b_->firstDate, kMonday - 6);
+    SetCtrl(false);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(b_->firstDate, kMonday - 7);
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1000, 1003, 1001}));
+}
+
+TEST_F(PlannerView, AHeaderClickSwitchesBetweenTheDailyAndTheWeeklyView) {
+    StartOnMonday();
+    const WeekGrid& g = Grid();
+    const int x = WeekGridEntryX(g, 2) + 5, y = 8;
+    SendMessageA(b_->list, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    testsupport::PumpMessages();
+    ASSERT_EQ(b_->viewKind, kViewDaily);
+    EXPECT_EQ(b_->shownDate, kMonday + 2);
+    EXPECT_EQ(b_->firstDate, kMonday + 2);
+    EXPECT_EQ(b_->dayCount, 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Visit"}));
+    // The daily view pages by the DayColumns table value and steps by a day.
+    Command(CMD_NAV_PAGE_FORWARD);
+    EXPECT_EQ(b_->firstDate, kMonday + 9);
+    Command(CMD_NAV_BACK);
+    EXPECT_EQ(b_->firstDate, kMonday + 8);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Next week"}));
+    SendMessageA(b_->list, WM_LBUTTONDOWN, 0, MAKELPARAM(WeekGridEntryX(Grid(), 0) + 5, 8));
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->viewKind, kViewWeekly);
+    EXPECT_EQ(b_->shownDate, kMonday + 8);
+}
+
+TEST_F(PlannerView, TheListsNoticesReachTheItemOperations) {
+    StartOnMonday();
+    const WeekGrid& g = Grid();
+    // A double-click on a free slot: Tuesday at the third row.
+    const int y = g.headerHeight + 5 + 2 * (g.rowHeight + 1) + 2;
+    SendMessageA(b_->list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WeekGridEntryX(g, 1) + 5, y));
+    ASSERT_EQ(items_.calls.size(), 1u);
+    EXPECT_EQ(items_.calls[0].what, "insert");
+    EXPECT_EQ(items_.calls[0].date, kMonday + 1);
+    EXPECT_EQ(items_.calls[0].start, g.firstTime + 2 * g.interval);
+
+    // A double-click on an entry opens it; BOB's locked.
+    SendMessageA(EntryOf("Visit"), WM_LBUTTONDBLCLK, 0, 0);
+    SendMessageA(EntryOf("Standup"), WM_LBUTTONDBLCLK, 0, 0);
+    ASSERT_EQ(items_.calls.size(), 3u);
+    EXPECT_EQ(items_.calls[1].what, "edit");
+    EXPECT_TRUE(items_.calls[1].locked);
+    EXPECT_FALSE(items_.calls[2].locked);
+
+    // Delete: the own entry goes to the item layer, BOB's never, also not
+    // as a command from outside.
+    SetFocus(EntryOf("Standup"));
+    SendMessageA(EntryOf("Standup"), WM_KEYDOWN, VK_DELETE, 0);
+    ASSERT_EQ(items_.calls.size(), 4u);
+    EXPECT_EQ(items_.calls[3].what, "delete");
+    EXPECT_EQ(items_.calls[3].block.start, 540);
+    SetFocus(EntryOf("Visit"));
+    SendMessageA(EntryOf("Visit"), WM_KEYDOWN, VK_DELETE, 0);
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(items_.calls.size(), 4u);
+}
+
+TEST_F(PlannerView, ADragInsideTheGridChangesTheTimeAndDropsOffAListAreRefused) {
+    StartOnMonday();
+    const WeekGrid& g = Grid();
+    HWND standup = EntryOf("Standup");
+    ASSERT_NE(standup, nullptr);
+    // Grab the entry at its top and move it one column right and two rows down.
+    SendMessageA(b_->list, PLM_BEGINDRAG, reinterpret_cast<WPARAM>(standup), MAKELPARAM(0, 0));
+    const RECT r = PlaceOf(standup);
+    const int x = r.left + g.columnWidth + kColumnGap + 2, y = r.top + 1 + 2 * (g.rowHeight + 1);
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ASSERT_EQ(items_.calls.size(), 1u);
+    EXPECT_EQ(items_.calls[0].what, "time");
+    EXPECT_EQ(items_.calls[0].date, kMonday);
+    EXPECT_EQ(items_.calls[0].block.dayIndex, 1);
+    EXPECT_EQ(items_.calls[0].block.start, 600);
+    EXPECT_EQ(items_.calls[0].block.end, 660);
+
+    // Released on the calendar window itself: answered 0, nothing moves.
+    EXPECT_EQ(SendMessageA(window_, PLN_APPDROPPED, reinterpret_cast<WPARAM>(AppEntryBlock(EntryOf("Review"))), 0), 0);
+    // Onto the grid: the list writes the place and the view moves it.
+    const LPARAM at = MAKELPARAM(WeekGridEntryX(g, 3) + 5, g.headerHeight + 6);
+    EXPECT_EQ(SendMessageA(b_->list, PLN_APPDROPCOPY, reinterpret_cast<WPARAM>(AppEntryBlock(EntryOf("Review"))), at), 1);
+    ASSERT_EQ(items_.calls.size(), 2u);
+    EXPECT_EQ(items_.calls[1].what, "copy");
+    EXPECT_EQ(items_.calls[1].block.dayIndex, 3);
+    EXPECT_EQ(items_.calls[1].block.start, g.firstTime);
+    EXPECT_EQ(items_.calls[1].block.end, g.firstTime + 90);
+}
