@@ -391,6 +391,11 @@ TEST_F(Frame, TheFourTabPositionsLayTheWindowOut) {
         m.tabHeight = b->tabHeight;
         m.tabWidth = b->tabWidth;
         m.side = Planner().prefs->WeekSidePanel;
+        if (b->sidePanel) {
+            RECT panel;
+            GetClientRect(b->sidePanel, &panel);
+            m.sideWidth = panel.right;
+        }
         m.tabs = true;
         m.position = position;
         const CalendarPlaces want = CalLayoutOf(m);

@@ -18,7 +18,9 @@
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
+#include "timemgr/views/logic/sidepanel.h"
 #include "timemgr/views/resource.h"
+#include "timemgr/views/sidepanel.h"
 #include "timemgr/views/tests/frame_util.h"
 #include "timemgr/views/weeklist.h"
 
@@ -77,6 +79,9 @@ protected:
         Add(cal, 0, 630, 720, "Lunch talk", "ANNA");
         Add(cal, 2, 600, 660, "Visit", "BOB");
         Add(cal, 8, 480, 510, "Next week", "ANNA");
+        // Type 3 with icon 5, type 4 with an icon number beyond the table.
+        SetType(cal, 3, "Sales calls", 0x00AA00, 0x0508);
+        SetType(cal, 4, "Odd icon", 0x0000AA, 0x2808);
         CLOSE_APPOINT(cal);
         SetPlannerItemOperations(&items_);
     }
@@ -90,6 +95,14 @@ protected:
         ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
         ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
     }
+    static void SetType(HAPPDB cal, int t, const char* text, uint32_t colour, uint16_t switches) {
+        uint8_t rec[cvnappdb::AppTypeRecord::kSize] = {};
+        ASSERT_TRUE(GET_APPTYPE(cal, t, rec));
+        codec::put_text<cvnappdb::AppTypeRecord::Description>(rec, text);
+        codec::put<cvnappdb::AppTypeRecord::Colour>(rec, colour);
+        codec::put<cvnappdb::AppTypeRecord::Switches>(rec, switches);
+        ASSERT_TRUE(PUT_APPTYPE(cal, t, rec));
+    }
     // Starts the frame and shows the week from kMonday.
     void StartOnMonday() {
         Start(AllRights());
@@ -99,7 +112,7 @@ protected:
         ASSERT_NE(b_, nullptr);
         ASSERT_NE(b_->list, nullptr);
         b_->shownDate = kMonday;
-        SendMessageA(b_->view, WM_COMMAND, CMD_SHOW_DATE, 0);
+        SendMessageA(window_, WM_COMMAND, CMD_SHOW_DATE, 0);
         testsupport::PumpMessages();
     }
     std::vector<std::string> Texts() const {
@@ -286,4 +299,58 @@ TEST_F(PlannerView, ADragInsideTheGridChangesTheTimeAndDropsOffAListAreRefused) 
     EXPECT_EQ(items_.calls[1].block.dayIndex, 3);
     EXPECT_EQ(items_.calls[1].block.start, g.firstTime);
     EXPECT_EQ(items_.calls[1].block.end, g.firstTime + 90);
+}
+
+TEST_F(PlannerView, TheSmallCalendarMovesTheViewAndTheLegendListsTheTypes) {
+    StartOnMonday();
+    ASSERT_NE(b_->sidePanel, nullptr);
+    HWND small = GetDlgItem(b_->sidePanel, kSmallCalendarId);
+    HWND legend = GetDlgItem(b_->sidePanel, kLegendId);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(SendMessageA(small, CLM_GETDATE, 0, 0), kMonday);
+    RECT panel, cal;
+    GetClientRect(b_->sidePanel, &panel);
+    GetClientRect(small, &cal);
+    EXPECT_EQ(panel.right, cal.right + 12);
+
+    // Its arrow steps a month, and the view follows.
+    SendMessageA(small, WM_COMMAND, 1001, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, NEXTMONTH(kMonday));
+    EXPECT_EQ(b_->firstDate, NEXTMONTH(kMonday));
+    // A click on the 10th of that month.
+    HDC dc = GetDC(small);
+    HGDIOBJ old = SelectObject(dc, b_->sidePanelFont);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(small, dc);
+    const MonthGrid g = MonthGridOf(tm.tmHeight + tm.tmExternalLeading, tm.tmAveCharWidth, false, 0);
+    const int32_t first = DATETOJULIAN(1, 3, 1990);
+    const int cell = 9 + MonthGridFirstColumn(g, (DAYOFWEEK(first) + 1) % 7);
+    const int width = cal.right / 7;
+    const int x = (cell % 7) * width + width / 2, y = g.headerHeight + g.dayNameHeight + (cell / 7) * g.rowHeight + 2;
+    SendMessageA(small, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, first + 9);
+    EXPECT_EQ(b_->firstDate, first + 9);
+    // The view's steps reach the small calendar.
+    Command(CMD_NAV_FORWARD);
+    EXPECT_EQ(SendMessageA(small, CLM_GETDATE, 0, 0), first + 10);
+
+    // The legend's rows come from the calendar's types.
+    LegendRowRecord row{};
+    SendMessageA(b_->sidePanel, LGM_GETROW, 3, reinterpret_cast<LPARAM>(&row));
+    EXPECT_STREQ(row.text, "Sales calls");
+    EXPECT_EQ(row.colour, 0x00AA00u);
+    EXPECT_EQ(row.picture, timemgr::Planner().bitmaps.types[5]);
+    EXPECT_NE(row.picture, nullptr);
+    SendMessageA(b_->sidePanel, LGM_GETROW, 4, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.picture, nullptr);
+    // Too low for sixteen rows: a scroll bar.
+    MoveWindow(legend, 5, 200, 120, 120, TRUE);
+    EXPECT_NE(FindWindowExA(legend, nullptr, "ScrollBar", nullptr), nullptr);
+    MoveWindow(legend, 5, 200, 120, 600, TRUE);
+    EXPECT_EQ(FindWindowExA(legend, nullptr, "ScrollBar", nullptr), nullptr);
 }
