@@ -2,11 +2,11 @@
 // (sidepanel.h). Its rows come from the parent with LGM_GETROW.
 #include <windowsx.h>
 
-#include <new>
 
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/sidepanel.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/windowstate.h"
 #include "timemgr/views/sidepanel.h"
 
 namespace timemgr {
@@ -129,20 +129,9 @@ void Tell(HWND w, int row) {
 }  // namespace
 
 extern "C" LRESULT CALLBACK LEGENDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT made = 0;
+    if (WindowStateLifecycle<LegendState>(w, msg, wParam, lParam, &made)) return made;
     LegendState* s = StateOf(w);
-    switch (msg) {
-    case WM_NCCREATE:
-        s = new (std::nothrow) LegendState;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(s));
-        return DefWindowProcA(w, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(w, 0, 0);
-        delete s;
-        return DefWindowProcA(w, msg, wParam, lParam);
-    default:
-        break;
-    }
     if (!s) return DefWindowProcA(w, msg, wParam, lParam);
     const int y = GET_Y_LPARAM(lParam);
     switch (msg) {

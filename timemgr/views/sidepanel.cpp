@@ -4,13 +4,13 @@
 #include "timemgr/views/sidepanel.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/cvnappdb.h"
 #include "platform/cvntools.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/windowstate.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
 
@@ -178,20 +178,9 @@ bool SidePanelRegister(HINSTANCE instance) {
 }
 
 extern "C" LRESULT CALLBACK APPSIDEWNDPROC(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT made = 0;
+    if (WindowStateLifecycle<SidePanelState>(panel, msg, wParam, lParam, &made)) return made;
     SidePanelState* s = StateOf(panel);
-    switch (msg) {
-    case WM_NCCREATE:
-        s = new (std::nothrow) SidePanelState;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(panel, 0, reinterpret_cast<LONG_PTR>(s));
-        return DefWindowProcA(panel, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(panel, 0, 0);
-        delete s;
-        return DefWindowProcA(panel, msg, wParam, lParam);
-    default:
-        break;
-    }
     CalendarWindowBlock* b = CalBlock(GetParent(panel));
     if (!s || !b) return DefWindowProcA(panel, msg, wParam, lParam);
     switch (msg) {

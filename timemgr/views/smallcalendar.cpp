@@ -2,13 +2,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <new>
 
 #include "platform/cvntools.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/sidepanel.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/windowstate.h"
 #include "timemgr/views/sidepanel.h"
 
 namespace timemgr {
@@ -157,20 +157,9 @@ void OnClick(HWND w, SmallCalendarState* s, int x, int y) {
 }  // namespace
 
 extern "C" LRESULT CALLBACK CALENDARWNDPROC(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT made = 0;
+    if (WindowStateLifecycle<SmallCalendarState>(w, msg, wParam, lParam, &made)) return made;
     SmallCalendarState* s = StateOf(w);
-    switch (msg) {
-    case WM_NCCREATE:
-        s = new (std::nothrow) SmallCalendarState;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(s));
-        return DefWindowProcA(w, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(w, 0, 0);
-        delete s;
-        return DefWindowProcA(w, msg, wParam, lParam);
-    default:
-        break;
-    }
     if (!s) return msg == CLM_GETDATE ? 0 : DefWindowProcA(w, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "platform/cvntools.h"
@@ -13,6 +12,7 @@
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/windowstate.h"
 #include "timemgr/views/view.h"
 
 namespace timemgr {
@@ -624,20 +624,9 @@ bool WeekListRegister(HINSTANCE instance) {
 }
 
 extern "C" LRESULT CALLBACK WeekListWndProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT made = 0;
+    if (WindowStateLifecycle<WeekListState>(list, msg, wParam, lParam, &made)) return made;
     WeekListState* s = StateOf(list);
-    switch (msg) {
-    case WM_NCCREATE:
-        s = new (std::nothrow) WeekListState;
-        if (!s) return FALSE;
-        SetWindowLongPtrA(list, 0, reinterpret_cast<LONG_PTR>(s));
-        return DefWindowProcA(list, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(list, 0, 0);
-        delete s;
-        return DefWindowProcA(list, msg, wParam, lParam);
-    default:
-        break;
-    }
     LRESULT forwarded = 0;
     if (Forwarded(list, msg, wParam, lParam, &forwarded)) return forwarded;
     if (msg == WM_KEYDOWN || msg == WM_KEYUP) {
