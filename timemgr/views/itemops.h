@@ -1,8 +1,9 @@
 // The item operations the planner views start (inserting, editing,
 // deleting, moving and copying appointments) behind one interface, so
-// that the item layer's dialogs and store operations plug in without the
-// views knowing them. Until an implementation is set, the stand-in refuses
-// every operation with a beep and answers 0: nothing changes.
+// that the item layer's dialogs plug in without the views knowing them.
+// Until one is set, the grids' own store operations (itemstore.cpp) carry
+// out changed times, drops and deletions; inserting and editing, which
+// need the item editors, are refused with a beep and change nothing.
 #pragma once
 
 #include <windows.h>
@@ -41,9 +42,11 @@ public:
     virtual int DragCopy(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
 };
 
-// The operations in use; the stand-in until SetPlannerItemOperations.
+// The operations in use; the store's until SetPlannerItemOperations.
 PlannerItemOperations& PlannerItems();
-// nullptr sets the stand-in back.
+// The grids' own operations on the store.
+PlannerItemOperations& PlannerStoreItems();
+// nullptr sets the store's back.
 void SetPlannerItemOperations(PlannerItemOperations* operations);
 
 }  // namespace timemgr

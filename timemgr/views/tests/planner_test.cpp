@@ -354,3 +354,60 @@ TEST_F(PlannerView, TheSmallCalendarMovesTheViewAndTheLegendListsTheTypes) {
     MoveWindow(legend, 5, 200, 120, 600, TRUE);
     EXPECT_EQ(FindWindowExA(legend, nullptr, "ScrollBar", nullptr), nullptr);
 }
+
+TEST_F(PlannerView, DragsCopiesAndDeletionsReachTheStore) {
+    StartOnMonday();
+    SetPlannerItemOperations(nullptr);  // the grids' own store operations
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    const WeekGrid& g = Grid();
+    auto blockOf = [&](const char* text) {
+        LockedEntry e(AppEntryBlock(EntryOf(text)));
+        EXPECT_NE(e.block(), nullptr) << text;
+        return e.block() ? *e.block() : PlannerEntryBlock{};
+    };
+
+    // Standup from Monday 9:00 to Tuesday 10:00.
+    HWND standup = EntryOf("Standup");
+    SendMessageA(b_->list, PLM_BEGINDRAG, reinterpret_cast<WPARAM>(standup), MAKELPARAM(0, 0));
+    const RECT r = PlaceOf(standup);
+    const int x = r.left + g.columnWidth + kColumnGap + 2, y = r.top + 1 + 2 * (g.rowHeight + 1);
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PlannerEntryBlock moved = blockOf("Standup");
+    EXPECT_EQ(moved.dayIndex, 1);
+    EXPECT_EQ(moved.start, 600);
+    AppImage rec{};
+    ASSERT_TRUE(READ_APP(cal, rec.data(), moved.recordNumber));
+    EXPECT_EQ(codec::get<AppRecord::Date>(rec.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(codec::get<AppRecord::EndDate>(rec.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(static_cast<int16_t>(codec::get<AppRecord::Start>(rec.data())), 600);
+    EXPECT_EQ(static_cast<int16_t>(codec::get<AppRecord::End>(rec.data())), 660);
+
+    // Ctrl-copy of Review onto Thursday at the first row: one more, the original stays.
+    const PlannerEntryBlock review = blockOf("Review");
+    const LPARAM at = MAKELPARAM(WeekGridEntryX(g, 3) + 5, g.headerHeight + 6);
+    EXPECT_EQ(SendMessageA(b_->list, PLN_APPDROPCOPY, reinterpret_cast<WPARAM>(AppEntryBlock(EntryOf("Review"))), at), 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+    std::vector<PlannerEntryBlock> reviews;
+    for (HWND e : WeekListStateOf(b_->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (std::string(PlannerEntryText(l.block())) == "Review") reviews.push_back(*l.block());
+    }
+    ASSERT_EQ(reviews.size(), 2u);
+    const PlannerEntryBlock& copy = reviews[0].dayIndex == 3 ? reviews[0] : reviews[1];
+    EXPECT_EQ(copy.dayIndex, 3);
+    EXPECT_EQ(copy.start, g.firstTime);
+    EXPECT_EQ(copy.end, g.firstTime + 90);
+    EXPECT_NE(copy.recordNumber, review.recordNumber);
+
+    // Delete: the own entry goes, BOB's stays, also when the command comes from outside.
+    SetFocus(EntryOf("Lunch talk"));
+    SendMessageA(EntryOf("Lunch talk"), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    EXPECT_EQ(EntryOf("Lunch talk"), nullptr);
+    SetFocus(EntryOf("Visit"));
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    EXPECT_NE(EntryOf("Visit"), nullptr);
+}
