@@ -5,6 +5,7 @@
 # cards under Wine (build/bench-win; its database stays there between runs).
 # The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
 # The converter's: scripts/bench.sh convert [prospects [folder]]
+# The daily and weekly planner's, under Wine: scripts/bench.sh planner [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
@@ -22,6 +23,22 @@ if [ "${1:-}" = convert ]; then
         -DSUITE_MODULES="common;platform/cvntools;store;dbconvert;tools" >/dev/null
   cmake --build "$dir/convert" -j4 --target convert_bench
   exec "$dir/convert/bin/convert_bench" "$@"
+fi
+if [ "${1:-}" = planner ]; then
+  shift
+  pdir="$root/build/bench-planner"
+  cmake -S "$root" -B "$pdir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+        -DSUITE_MODULES="common;platform/cvntools;platform/cvnworld;platform/cvnmsg;platform/cvnfile;platform/cvndlg;platform/ctl3d;platform/cvndde;platform/cvnmacro;platform/cvndock;platform/cvnlink;store;platform/cvndb;platform/cvnappdb;controls;timemgr;bench" \
+        >/dev/null
+  cmake --build "$pdir" -j4 --target planner_bench CVNCTL
+  prefix="$pdir/wine-bench"
+  mkdir -p "$pdir/data"
+  "$root/scripts/wine.sh" "$prefix" start >/dev/null
+  status=0
+  (cd "$pdir/bin" && "$root/scripts/wine.sh" "$prefix" run ./planner_bench.EXE "${1:-Z:${pdir//\//\\}\\data}") || status=$?
+  "$root/scripts/wine.sh" "$prefix" stop
+  exit $status
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
       -DSUITE_MODULES="common;store;bench" >/dev/null

@@ -129,6 +129,9 @@ extern "C" LRESULT CALLBACK AppEntryWndProc(HWND entry, UINT msg, WPARAM wParam,
     case WM_PAINT:
         OnPaint(entry, list);
         return 0;
+    case WM_PRINTCLIENT:
+        Paint(entry, reinterpret_cast<HDC>(wParam), list);
+        return 0;
     case WM_KEYDOWN:
         return SendMessageA(GetParent(entry), msg, wParam, lParam);
     case WM_MOUSEMOVE:

@@ -3,6 +3,7 @@
 // need the item editors and are refused until they are set (itemops.h).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cvnappdb.h"
 #include "timemgr/items/records.h"
@@ -34,11 +35,27 @@ private:
     bool ok_;
 };
 
+// Removes the keys of a group appointment's members.
+bool RemoveMemberKeys(HAPPDB calendar, uint32_t number, const AppImage& record) {
+    const uint32_t size = SIZE_APPUSERLIST(calendar, record.data());
+    if (!size) return true;
+    std::vector<uint8_t> list(size);
+    if (!READ_APPUSERLIST(calendar, record.data(), list.data(), size)) return false;
+    const uint32_t count = codec::get<AppUserList::Count>(list.data());
+    if (AppUserList::SizeFor(count) > size) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        AppImage key = record;
+        codec::put_text<AppRecord::Owner>(key.data(), codec::get_text(list.data(), AppUserList::NameAt(i), 9));
+        if (!DEL_APPINDEXES(calendar, key.data(), number)) return false;
+    }
+    return true;
+}
+
 // Removes an appointment with its text, member list and keys.
 bool Remove(HAPPDB calendar, uint32_t number, AppImage& record) {
     const std::string owner = codec::get_text<AppRecord::Owner>(record.data());
     const bool group = owner == cvnappdb::kGroupOwner;
-    if (group && !DEL_APPINDEXES(calendar, record.data(), number)) return false;
+    if (group && !RemoveMemberKeys(calendar, number, record)) return false;
     if (codec::get<AppRecord::ListPos>(record.data()) && !DEL_APPUSERLIST(calendar, record.data())) return false;
     if (codec::get<AppRecord::TextPos>(record.data()) && !DEL_APPNOTES(calendar, record.data())) return false;
     return DEL_APP(calendar, number, group ? 0 : 1) != 0;

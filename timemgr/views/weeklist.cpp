@@ -653,6 +653,10 @@ extern "C" LRESULT CALLBACK WeekListWndProc(HWND list, UINT msg, WPARAM wParam, 
     case WM_PAINT:
         OnPaint(list, s);
         return 0;
+    case WM_PRINTCLIENT:
+        PlaceEntries(s);
+        PaintGrid(list, reinterpret_cast<HDC>(wParam), s);
+        return 0;
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
         Relayout(list, s);

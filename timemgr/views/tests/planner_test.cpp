@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ protected:
         Add(cal, 0, 630, 720, "Lunch talk", "ANNA");
         Add(cal, 2, 600, 660, "Visit", "BOB");
         Add(cal, 8, 480, 510, "Next week", "ANNA");
+        AddGroup(cal, 4, 540, 600, "Board");
         // Type 3 with icon 5, type 4 with an icon number beyond the table.
         SetType(cal, 3, "Sales calls", 0x00AA00, 0x0508);
         SetType(cal, 4, "Odd icon", 0x0000AA, 0x2808);
@@ -94,6 +96,36 @@ protected:
                                   setBy);
         ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
         ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    }
+    // A group appointment of ANNA and BOB, with a key for each.
+    static void AddGroup(HAPPDB cal, int day, int16_t start, int16_t end, const char* text) {
+        AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday + day), start, end, cvnappdb::kFlagConfirmed,
+                                  cvnappdb::kGroupOwner, "ANNA");
+        codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemGroup);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
+        const uint32_t n = ADD_APP(cal, r.data(), 0);
+        ASSERT_NE(n, 0u);
+        std::vector<uint8_t> list(AppUserList::SizeFor(2), 0);
+        codec::put<AppUserList::Count>(list.data(), 2);
+        codec::put_text(list.data(), AppUserList::NameAt(0), 9, "ANNA");
+        codec::put_text(list.data(), AppUserList::NameAt(1), 9, "BOB");
+        ASSERT_TRUE(WRITE_APPUSERLIST(cal, r.data(), list.data(), static_cast<uint32_t>(list.size())));
+        ASSERT_TRUE(WRITE_APP(cal, r.data(), n));
+        for (const char* member : {"ANNA", "BOB"}) {
+            AppImage k = r;
+            codec::put_text<AppRecord::Owner>(k.data(), member);
+            ASSERT_TRUE(ADD_APPINDEXES(cal, k.data(), n));
+        }
+    }
+    // Whether a user has a key on a day.
+    static bool KeyOn(HAPPDB cal, const char* user, int day) {
+        AppImage rec{};
+        std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+        codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+        codec::put<cvnappdb::AppIndexKey::Date>(key.data(), static_cast<uint32_t>(kMonday + day));
+        return FIRST_APP(cal, rec.data(), key.data()) &&
+               codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) == user &&
+               codec::get<cvnappdb::AppIndexKey::Date>(key.data()) == static_cast<uint32_t>(kMonday + day);
     }
     static void SetType(HAPPDB cal, int t, const char* text, uint32_t colour, uint16_t switches) {
         uint8_t rec[cvnappdb::AppTypeRecord::kSize] = {};
@@ -161,7 +193,7 @@ TEST_F(PlannerView, TheWeekShowsEachAppointmentInItsColumnAndOverlapsSideBySide)
     ASSERT_EQ(b_->viewKind, kViewWeekly);
     EXPECT_EQ(b_->dayCount, 7);
     EXPECT_EQ(b_->firstDate, kMonday);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Lunch talk", "Review", "Standup", "Visit"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Board", "Lunch talk", "Review", "Standup", "Visit"}));
     UpdateWindow(b_->list);
     const WeekGrid& g = Grid();
     const int half = (g.columnWidth + 2) / 2;
@@ -410,4 +442,12 @@ TEST_F(PlannerView, DragsCopiesAndDeletionsReachTheStore) {
     SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
     EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
     EXPECT_NE(EntryOf("Visit"), nullptr);
+    // A group appointment goes with every member's key.
+    ASSERT_TRUE(KeyOn(cal, "BOB", 4));
+    SetFocus(EntryOf("Board"));
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before - 1);
+    EXPECT_EQ(EntryOf("Board"), nullptr);
+    EXPECT_FALSE(KeyOn(cal, "BOB", 4));
+    EXPECT_FALSE(KeyOn(cal, "ANNA", 4));
 }
