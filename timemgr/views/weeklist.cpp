@@ -78,14 +78,27 @@ GridSpan SpanOf(HWND entry) {
     return {e.block()->start, e.block()->end, e.block()->dayIndex};
 }
 
-void DestroyEntries(WeekListState* s) {
-    for (HWND e : s->entries) {
-        HGLOBAL block = AppEntryBlock(e);
-        DestroyWindow(e);
-        if (block) GlobalFree(block);
-    }
-    s->entries.clear();
+// Frees every entry's block; the windows are kept hidden for the next
+// fill, or destroyed with the list.
+void ResetEntries(WeekListState* s, bool destroy) {
+    std::vector<HWND> windows;
+    windows.swap(s->entries);
     s->focused = nullptr;
+    for (HWND e : windows) {
+        HGLOBAL block = AppEntryBlock(e);
+        SetWindowLongPtrA(e, 0, 0);
+        if (block) GlobalFree(block);
+        if (destroy) {
+            DestroyWindow(e);
+        } else {
+            ShowWindow(e, SW_HIDE);
+            s->spare.push_back(e);
+        }
+    }
+    if (destroy) {
+        for (HWND e : s->spare) DestroyWindow(e);
+        s->spare.clear();
+    }
 }
 
 void PlaceEntries(WeekListState* s) {
@@ -138,9 +151,16 @@ bool AddEntry(HWND list, WeekListState* s, const AppListEntry* given) {
         memcpy(reinterpret_cast<char*>(b + 1), text, length + 1);
     }
     const WeekGrid& g = s->grid;
-    HWND entry = CreateWindowExA(0, kAppEntryClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER,
-                                 WeekGridEntryX(g, given->dayIndex), g.headerHeight + 5, g.columnWidth + 3,
-                                 g.rowHeight, list, nullptr, Planner().instance, nullptr);
+    HWND entry = nullptr;
+    if (!s->spare.empty()) {
+        entry = s->spare.back();
+        s->spare.pop_back();
+        InvalidateRect(entry, nullptr, TRUE);
+    } else {
+        entry = CreateWindowExA(0, kAppEntryClass, "", WS_CHILD | WS_BORDER, WeekGridEntryX(g, given->dayIndex),
+                                g.headerHeight + 5, g.columnWidth + 3, g.rowHeight, list, nullptr, Planner().instance,
+                                nullptr);
+    }
     if (!entry) {
         GlobalFree(handle);
         return false;
@@ -528,7 +548,7 @@ LRESULT OnCreate(HWND list, WeekListState* s) {
 }
 
 void OnDestroy(WeekListState* s) {
-    DestroyEntries(s);
+    ResetEntries(s, true);
     for (HBRUSH* b : {&s->workingBrush, &s->otherBrush, &s->entryBrush, &s->tentativeBrush}) {
         if (*b) DeleteObject(*b);
         *b = nullptr;
@@ -716,7 +736,7 @@ extern "C" LRESULT CALLBACK WeekListWndProc(HWND list, UINT msg, WPARAM wParam, 
         SetCapture(list);
         return 0;
     case PLM_RESETITEMS:
-        DestroyEntries(s);
+        ResetEntries(s, false);
         s->anchor = s->current = -1;
         s->dragging = false;
         return 0;

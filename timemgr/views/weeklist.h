@@ -36,6 +36,9 @@ struct WeekListState {
     bool dragging = false;
     int grabY = 0;
     std::vector<HWND> entries;  // in the order of the last placement
+    // Entry windows of earlier fills, hidden and without a block, taken
+    // again by the next entries: a refill makes no windows anew.
+    std::vector<HWND> spare;
 };
 
 // Registers WeekList and AppEntry once per program and loads the drag
