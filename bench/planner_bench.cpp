@@ -46,8 +46,17 @@ PrefRecord Defaults() {
 }
 
 // `count` appointments over five years from `first` for ANNA: one in 50
-// a group item with BOB, one in 500 a weekly repeating one.
+// a group item with BOB, one in 500 a weekly repeating one. A calendar of
+// that size from an earlier run is kept; one of another size is written
+// again.
 bool Write(const std::string& base, int count, uint32_t first) {
+    if (HAPPDB old = OPEN_APPOINT(base.c_str(), "", "", 0)) {
+        const bool same = COUNT_APPOINTMENTS(old) == static_cast<uint32_t>(count);
+        CLOSE_APPOINT(old);
+        if (same) return true;
+        for (const char* ext : {".APP", ".ADT", ".ADM", ".AIX", ".TDO", ".TDT", ".TDM", ".TIX", ".ATP"})
+            DeleteFileA((base + ext).c_str());
+    }
     HAPPDB cal = CREATE_APPOINT(base.c_str(), "bench", "", "");
     if (!cal) return false;
     BEGIN_APPCHANGE(cal);
