@@ -136,6 +136,7 @@ private:
 
 struct Figures {
     double open = 0, dayMean = 0, dayWorst = 0, pageMean = 0, pageWorst = 0, scrollMean = 0, scrollWorst = 0;
+    double fillShare = 0;  // of the day and page steps, the refill's part
     size_t entries = 0;
 };
 
@@ -149,10 +150,14 @@ Figures Run(HWND host, const std::string& base, const PrefRecord& prefs, int col
                                 host, reinterpret_cast<HMENU>(1300), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(list, PLM_SETDAYCOLUMNS, static_cast<WPARAM>(columns), 0);
     SendMessageA(list, PLM_SETINTERVAL, 30, 1);
-    uint32_t date = first + 400;
+    uint32_t date = first + 100;  // the steps stay inside the five years
+    double filling = 0, stepping = 0;
     auto step = [&] {
+        const auto t = Clock::now();
         AppFillList(list, cal, &prefs, "ANNA", "ANNA", date, static_cast<uint16_t>(columns), view, 1);
+        filling += Ms(t);
         painter.Paint(list);
+        stepping += Ms(t);
     };
     step();
     f.open = Ms(start);
@@ -171,6 +176,7 @@ Figures Run(HWND host, const std::string& base, const PrefRecord& prefs, int col
     };
     timed(200, 1, f.dayMean, f.dayWorst);
     timed(100, columns, f.pageMean, f.pageWorst);
+    f.fillShare = stepping > 0 ? filling / stepping : 0;
     // All rows of a day, one line at a time from the top.
     SendMessageA(list, WM_VSCROLL, SB_TOP, 0);
     double total = 0;
@@ -231,9 +237,9 @@ int main(int argc, char** argv) {
             const Figures f = Run(host, base, *p.prefs, columns[c], first);
             all[s][c] = f;
             std::printf("%6d appts, %2d column%s (%3zu entries): open %6.1f  day step %5.2f / %6.2f  page step %5.2f / "
-                        "%6.2f  scroll line %5.2f / %6.2f\n",
+                        "%6.2f  scroll line %5.2f / %6.2f  refill %2.0f%%\n",
                         sizes[s], columns[c], columns[c] == 1 ? " " : "s", f.entries, f.open, f.dayMean, f.dayWorst,
-                        f.pageMean, f.pageWorst, f.scrollMean, f.scrollWorst);
+                        f.pageMean, f.pageWorst, f.scrollMean, f.scrollWorst, 100 * f.fillShare);
         }
     }
     std::printf("goals: every step within 50 ms; the 20,000 figures within twice the 2,000 ones\n");

@@ -56,12 +56,11 @@ int DrawMarks(HDC dc, const PlannerEntryBlock& b, bool* drew) {
     return x;
 }
 
-void Paint(HWND entry, HDC target, const WeekListState* list) {
+void Paint(HWND entry, HDC target, WeekListState* list) {
     RECT c;
     GetClientRect(entry, &c);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<LONG>(c.right, 1), std::max<LONG>(c.bottom, 1));
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HDC dc = WeekListPaintSurface(list, target, c.right, c.bottom);
+    if (!dc) return;
     LockedEntry e(AppEntryBlock(entry));
     if (const PlannerEntryBlock* b = e.block()) {
         const bool tentative = (b->flags & kTentativeFlag) != 0;
@@ -87,12 +86,9 @@ void Paint(HWND entry, HDC target, const WeekListState* list) {
         if (oldFont) SelectObject(dc, oldFont);
     }
     BitBlt(target, 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
-void OnPaint(HWND entry, const WeekListState* list) {
+void OnPaint(HWND entry, WeekListState* list) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(entry, &ps);
     Paint(entry, dc, list);

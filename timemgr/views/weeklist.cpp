@@ -153,9 +153,8 @@ bool AddEntry(HWND list, WeekListState* s, const AppListEntry* given) {
     const WeekGrid& g = s->grid;
     HWND entry = nullptr;
     if (!s->spare.empty()) {
-        entry = s->spare.back();
+        entry = s->spare.back();  // hidden: shown and painted by the next placement
         s->spare.pop_back();
-        InvalidateRect(entry, nullptr, TRUE);
     } else {
         entry = CreateWindowExA(0, kAppEntryClass, "", WS_CHILD | WS_BORDER, WeekGridEntryX(g, given->dayIndex),
                                 g.headerHeight + 5, g.columnWidth + 3, g.rowHeight, list, nullptr, Planner().instance,
@@ -283,7 +282,8 @@ void PaintHeaders(HDC dc, const WeekListState* s, int H) {
         DrawTextA(dc, text.c_str(), -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
         const int width = TextSize(dc, text).cx, room = r.right - r.left;
         if (width + 12 < room) ViewDrawMoonPhase(dc, date, r.left + width + 4, 7);
-        const std::string holiday = HolidayOf(date);
+        // The holidays file is read only where a holiday's text could fit.
+        const std::string holiday = width + 17 < room ? HolidayOf(date) : std::string();
         if (!holiday.empty() && width + TextSize(dc, holiday).cx + 16 < room)
             DrawTextA(dc, holiday.c_str(), -1, &r, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     }
@@ -312,20 +312,41 @@ void PaintTimeLabels(HDC dc, const WeekListState* s, int H) {
     }
 }
 
+// The cells in the working or the other brush, each column in runs of
+// one brush, then every grid line at once.
 void PaintCells(HDC dc, const WeekListState* s, int H) {
     const WeekGrid& g = s->grid;
-    SelectObject(dc, s->gridPen);
-    int y = g.headerHeight + 5;
-    for (int time = g.firstTime; y < H - 4 && time < kMinutesPerDay && g.interval > 0;
-         y += g.rowHeight + 1, time += g.interval) {
-        for (int i = 0, x = g.timeColumnWidth + 4; i < g.columns; ++i, x += g.columnWidth + kColumnGap) {
-            const int weekday = WeekGridWeekday(s->firstWeekday, i);
+    const int top = g.headerHeight + 5;
+    int y = top;
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    for (int i = 0, x = g.timeColumnWidth + 4; i < g.columns; ++i, x += g.columnWidth + kColumnGap) {
+        const int weekday = WeekGridWeekday(s->firstWeekday, i);
+        HBRUSH run = nullptr;
+        int runTop = top, runBottom = top;
+        y = top;
+        for (int time = g.firstTime; y < H - 4 && time < kMinutesPerDay && g.interval > 0;
+             y += g.rowHeight + 1, time += g.interval) {
             const bool working = WeekGridWorking(time, weekday, s->workStart, s->workEnd, s->siestaStart,
                                                  s->siestaEnd, s->workWeek);
-            Fill(dc, x, y, g.columnWidth + 1, std::min(g.rowHeight, H - 4 - y + 1),
-                 working ? s->workingBrush : s->otherBrush);
-            if (y + g.rowHeight + 1 < H - 4) Line(dc, x, y + g.rowHeight, x + g.columnWidth + 1, y + g.rowHeight);
+            HBRUSH brush = working ? s->workingBrush : s->otherBrush;
+            if (brush != run) {
+                if (run) Fill(dc, x, runTop, g.columnWidth + 1, runBottom - runTop, run);
+                run = brush;
+                runTop = y;
+            }
+            runBottom = y + std::min(g.rowHeight, H - 4 - y + 1);
+            if (y + g.rowHeight + 1 < H - 4) {
+                points.push_back({x, y + g.rowHeight});
+                points.push_back({x + g.columnWidth + 1, y + g.rowHeight});
+                counts.push_back(2);
+            }
         }
+        if (run) Fill(dc, x, runTop, g.columnWidth + 1, runBottom - runTop, run);
+    }
+    if (!counts.empty()) {
+        SelectObject(dc, s->gridPen);
+        PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
     }
     if (y < H - 4) {
         const HBRUSH grey = Planner().tools.lightGreyBrush;
@@ -549,6 +570,13 @@ LRESULT OnCreate(HWND list, WeekListState* s) {
 
 void OnDestroy(WeekListState* s) {
     ResetEntries(s, true);
+    if (s->paintDC) {
+        SelectObject(s->paintDC, s->paintOld);
+        DeleteObject(s->paintBitmap);
+        DeleteDC(s->paintDC);
+    }
+    s->paintDC = nullptr;
+    s->paintBitmap = nullptr;
     for (HBRUSH* b : {&s->workingBrush, &s->otherBrush, &s->entryBrush, &s->tentativeBrush}) {
         if (*b) DeleteObject(*b);
         *b = nullptr;
@@ -610,6 +638,25 @@ LockedEntry::LockedEntry(HGLOBAL handle) : handle_(handle) {
 
 LockedEntry::~LockedEntry() {
     if (block_) GlobalUnlock(handle_);
+}
+
+HDC WeekListPaintSurface(WeekListState* s, HDC like, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (s->paintDC && width <= s->paintSize.cx && height <= s->paintSize.cy) return s->paintDC;
+    if (!s->paintDC) {
+        s->paintDC = CreateCompatibleDC(like);
+        if (!s->paintDC) return nullptr;
+        s->paintOld = GetCurrentObject(s->paintDC, OBJ_BITMAP);
+    }
+    const SIZE size = {std::max<LONG>(width, s->paintSize.cx), std::max<LONG>(height, s->paintSize.cy)};
+    HBITMAP bitmap = CreateCompatibleBitmap(like, size.cx, size.cy);
+    if (!bitmap) return nullptr;
+    SelectObject(s->paintDC, bitmap);
+    if (s->paintBitmap) DeleteObject(s->paintBitmap);
+    s->paintBitmap = bitmap;
+    s->paintSize = size;
+    return s->paintDC;
 }
 
 WeekListState* WeekListStateOf(HWND list) {

@@ -39,7 +39,16 @@ struct WeekListState {
     // Entry windows of earlier fills, hidden and without a block, taken
     // again by the next entries: a refill makes no windows anew.
     std::vector<HWND> spare;
+    // The memory bitmap the entries paint into, grown as they need.
+    HDC paintDC = nullptr;
+    HBITMAP paintBitmap = nullptr;
+    HGDIOBJ paintOld = nullptr;
+    SIZE paintSize = {};
 };
+
+// The list's memory device context with a bitmap of at least width x
+// height selected, nullptr when none can be made.
+HDC WeekListPaintSurface(WeekListState* s, HDC like, int width, int height);
 
 // Registers WeekList and AppEntry once per program and loads the drag
 // cursors; true when both classes stand.
