@@ -6,6 +6,7 @@
 # program's cards under Wine (build/bench-win; its database stays there).
 # The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
 # The converter's: scripts/bench.sh convert [prospects [folder]]
+# The daily and weekly planner's, under Wine: scripts/bench.sh planner [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
@@ -24,6 +25,29 @@ if [ "${1:-}" = convert ]; then
   cmake --build "$dir/convert" -j4 --target convert_bench
   exec "$dir/convert/bin/convert_bench" "$@"
 fi
+win_modules="common;platform/cvntools;platform/cvnworld;platform/cvnmsg;platform/cvnfile;platform/cvndlg;platform/ctl3d;platform/cvndde;platform/cvnmacro;platform/cvndock;platform/cvnlink;store;platform/cvndb"
+# win_bench DIR MODULES TARGET ARGS...: builds TARGET optimised in the
+# Windows tree DIR and runs it under Wine there; DATA in ARGS becomes the
+# tree's data folder as a Windows path.
+win_bench() {
+  local wdir=$1 modules=$2 target=$3
+  shift 3
+  cmake -S "$root" -B "$wdir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DSUITE_MODULES="$modules" >/dev/null
+  cmake --build "$wdir" -j4 --target "$target" CVNCTL
+  local prefix="$wdir/wine-bench" data="Z:${wdir//\//\\}\\data" status=0 args=()
+  mkdir -p "$wdir/data"
+  for a in "$@"; do [ "$a" = DATA ] && args+=("$data") || args+=("$a"); done
+  "$root/scripts/wine.sh" "$prefix" start >/dev/null
+  (cd "$wdir/bin" && "$root/scripts/wine.sh" "$prefix" run "./$target.EXE" "${args[@]}") || status=$?
+  "$root/scripts/wine.sh" "$prefix" stop
+  return $status
+}
+if [ "${1:-}" = planner ]; then
+  shift
+  win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;controls;timemgr;bench" planner_bench "${1:-DATA}"
+  exit $?
+fi
 if ! command -v strace >/dev/null 2>&1; then
   SUDO=
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
@@ -36,16 +60,4 @@ cmake --build "$dir" -j4 --target store_bench
 "$dir/bin/store_bench" "$@"
 
 cards=${1:-100000}
-wdir="$root/build/bench-win"
-cmake -S "$root" -B "$wdir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-      -DSUITE_MODULES="common;platform/cvntools;platform/cvnworld;platform/cvnmsg;platform/cvnfile;platform/cvndlg;platform/ctl3d;platform/cvndde;platform/cvnmacro;platform/cvndock;platform/cvnlink;store;platform/cvndb;controls;contact;bench" \
-      >/dev/null
-cmake --build "$wdir" -j4 --target card_bench CVNCTL
-prefix="$wdir/wine-bench"
-mkdir -p "$wdir/data"
-"$root/scripts/wine.sh" "$prefix" start >/dev/null
-status=0
-(cd "$wdir/bin" && "$root/scripts/wine.sh" "$prefix" run ./card_bench.EXE "$cards" "Z:${wdir//\//\\}\\data") || status=$?
-"$root/scripts/wine.sh" "$prefix" stop
-exit $status
+win_bench "$root/build/bench-win" "$win_modules;controls;contact;bench" card_bench "$cards" DATA

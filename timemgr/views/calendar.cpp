@@ -71,8 +71,8 @@ HFONT MakeFont(int height, const char* face) {
 }
 
 // --- side panel and notes window ---------------------------------------------
-// Their classes belong to parts of the program this build does not hold:
-// the windows cannot be made and the block keeps 0 for them.
+// The notes window's class belongs to a part of the program this build
+// does not hold: that window cannot be made and the block keeps 0 for it.
 
 void CreateSidePanel(HWND window, CalendarWindowBlock* b) {
     RECT c;

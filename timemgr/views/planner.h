@@ -11,6 +11,8 @@
 
 namespace timemgr {
 
+class PlannerItemOperations;
+
 // The program's window classes.
 constexpr char kFrameClass[] = "ZTIMEMainClass";
 constexpr char kCalendarClass[] = "AppChildWClass";
@@ -64,6 +66,16 @@ struct PlannerInstanceState {
     HWND linkDialog = nullptr;
     PlannerTools tools;
     PlannerBitmaps bitmaps;
+    // The grids' drag cursors, loaded once with their classes and never
+    // destroyed: FourHeadArrow (moving), DragAppArrow (outside the grid),
+    // CopyAppArrow (Ctrl held).
+    HCURSOR dragCursors[3] = {};
+    // The item layer's operations the views start; nullptr: the stand-in.
+    PlannerItemOperations* itemOperations = nullptr;
+    // The twinkle of the personal captions: its frame and where it plays
+    // (outside every window until a caption sets it).
+    int twinkleFrame = 0;
+    int twinkleX = -100, twinkleY = -100;
 
     bool ctl3d = false;
     bool world = false;    // CREATEWORLD succeeded

@@ -26,7 +26,9 @@
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/statusbar.h"
+#include "timemgr/views/sidepanel.h"
 #include "timemgr/views/view.h"
+#include "timemgr/views/weeklist.h"
 
 namespace timemgr {
 
@@ -89,8 +91,8 @@ PlannerInstanceState& Planner() {
 }
 
 bool FrameRegisterPlannerClasses(HINSTANCE instance) {
-    // The side panel, priority, legend, small calendar and notes classes
-    // belong to parts of the program this build does not hold.
+    // The priority and notes classes belong to parts of the program this
+    // build does not hold.
     return RegisterOne(instance, kFrameClass, MAINWNDPROC, 0, sizeof(LONG_PTR), LoadIconA(instance, "AppointIcon"),
                        reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), "AppointMenu") &&
            RegisterOne(instance, kCalendarClass, CalChildWndProc, 0, kCalendarExtraBytes,
@@ -99,7 +101,7 @@ bool FrameRegisterPlannerClasses(HINSTANCE instance) {
            RegisterOne(instance, kViewClass, APPVIEWWNDPROC, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, nullptr,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
            RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr) &&
-           ItemsRegisterClasses(instance);
+           ItemsRegisterClasses(instance) && WeekListRegister(instance) && SidePanelRegister(instance);
 }
 
 bool FrameInitPlannerInstance(HINSTANCE instance, int show) {

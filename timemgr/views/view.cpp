@@ -2,6 +2,7 @@
 #include "timemgr/views/view.h"
 
 #include "platform/cvntools.h"
+#include "timemgr/views/dayview.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/caption.h"
 #include "timemgr/views/logic/viewdates.h"
@@ -49,6 +50,7 @@ extern "C" LRESULT CALLBACK APPVIEWWNDPROC(HWND view, UINT msg, WPARAM wParam, L
     switch (KindOf(view)) {
     case kViewDaily:
     case kViewWeekly:
+        return DayViewProc(view, msg, wParam, lParam);
     case kViewMonthly:
     case kViewYearly:
     case kViewTaskList:

@@ -228,10 +228,10 @@ TEST_F(Frame, MenuStatesWithoutAndWithACalendarWindow) {
     InitMenu();
     for (UINT id : {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_TASKS, CMD_VIEW_PEOPLE, CMD_DESCRIPTION, CMD_CLOSE,
                     CMD_CASCADE, CMD_NEW, CMD_OPEN, CMD_CHANGE_PASSWORD, CMD_EXIT, CMD_ABOUT, CMD_REINDEX,
-                    CMD_TYPES, CMD_HOLIDAYS, CMD_ANOTHER_USER})
+                    CMD_TYPES, CMD_HOLIDAYS, CMD_ANOTHER_USER, CMD_TODAY})
         EXPECT_FALSE(Grey(id)) << id;
     for (UINT id : {CMD_PRINT, CMD_PREFERENCES, CMD_IMPORT, CMD_EXPORT, CMD_DOCKING, CMD_SEND_NOTE, CMD_INSERT,
-                    CMD_PASTE, CMD_NOTES, CMD_TODAY})
+                    CMD_PASTE, CMD_NOTES})
         EXPECT_TRUE(Grey(id)) << id;
     EXPECT_TRUE(Checked(CMD_VIEW_WEEKLY));
     EXPECT_FALSE(Checked(CMD_VIEW_DAILY));
@@ -392,6 +392,11 @@ TEST_F(Frame, TheFourTabPositionsLayTheWindowOut) {
         m.tabHeight = b->tabHeight;
         m.tabWidth = b->tabWidth;
         m.side = Planner().prefs->WeekSidePanel;
+        if (b->sidePanel) {
+            RECT panel;
+            GetClientRect(b->sidePanel, &panel);
+            m.sideWidth = panel.right;
+        }
         m.tabs = true;
         m.position = position;
         const CalendarPlaces want = CalLayoutOf(m);

@@ -1,0 +1,15 @@
+// The item operations in use (itemops.h).
+#include "timemgr/views/itemops.h"
+
+#include "timemgr/views/planner.h"
+
+namespace timemgr {
+
+PlannerItemOperations& PlannerItems() {
+    PlannerItemOperations* set = Planner().itemOperations;
+    return set ? *set : PlannerStoreItems();
+}
+
+void SetPlannerItemOperations(PlannerItemOperations* operations) { Planner().itemOperations = operations; }
+
+}  // namespace timemgr

@@ -1,0 +1,52 @@
+// The item operations the planner views start (inserting, editing,
+// deleting, moving and copying appointments) behind one interface, so
+// that the item layer's dialogs plug in without the views knowing them.
+// Until one is set, the grids' own store operations (itemstore.cpp) carry
+// out changed times, drops and deletions; inserting and editing, which
+// need the item editors, are refused with a beep and change nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/cvnappdb.h"
+#include "timemgr/settings/prefs.h"
+#include "timemgr/views/calendar.h"
+
+namespace timemgr {
+
+// What every operation is given: the view that starts it, its calendar,
+// the settings and the calendar window's block (signed-in and shown user).
+struct ItemContext {
+    HWND view = nullptr;
+    HAPPDB calendar = 0;
+    const PrefRecord* prefs = nullptr;
+    CalendarWindowBlock* block = nullptr;
+};
+
+// Each answers nonzero when the calendar changed. entry is a list's entry
+// block (plannerlist.h), used within the call.
+class PlannerItemOperations {
+public:
+    virtual ~PlannerItemOperations() = default;
+    // A new appointment on a date from `start` minutes lasting `duration`.
+    virtual int Insert(const ItemContext& c, int32_t date, int start, int duration) = 0;
+    // Opens an entry; a locked entry (set by another user) read-only.
+    virtual int Edit(const ItemContext& c, HGLOBAL entry, bool locked) = 0;
+    virtual int Delete(const ItemContext& c, HGLOBAL entry) = 0;
+    // The entry's block holds a new start, end and day from first_date.
+    virtual int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
+    // A dropped entry moved or copied to the place its block now holds.
+    virtual int DragMove(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
+    virtual int DragCopy(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
+};
+
+// The operations in use; the store's until SetPlannerItemOperations.
+PlannerItemOperations& PlannerItems();
+// The grids' own operations on the store.
+PlannerItemOperations& PlannerStoreItems();
+// nullptr sets the store's back.
+void SetPlannerItemOperations(PlannerItemOperations* operations);
+
+}  // namespace timemgr

@@ -1,0 +1,152 @@
+// The item operations the grids carry out on the store themselves: a
+// changed time, a drop moved or copied, a deletion. Inserting and editing
+// need the item editors and are refused until they are set (itemops.h).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cvnappdb.h"
+#include "timemgr/items/records.h"
+#include "timemgr/views/itemops.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/weeklist.h"
+
+namespace timemgr {
+
+namespace {
+
+constexpr size_t kNotesBuffer = 30000;
+
+bool SameName(const std::string& a, const char* b) {
+    return cvnappdb::CompareNames(a.c_str(), a.size() + 1, b, cvnappdb::kNameSize) == 0;
+}
+
+// One bracket of changes on a calendar, closed on every path.
+class ChangeBracket {
+public:
+    explicit ChangeBracket(HAPPDB calendar) : calendar_(calendar), ok_(BEGIN_APPCHANGE(calendar) != 0) {}
+    ~ChangeBracket() {
+        if (ok_) END_APPCHANGE(calendar_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    HAPPDB calendar_;
+    bool ok_;
+};
+
+// Removes the keys of a group appointment's members.
+bool RemoveMemberKeys(HAPPDB calendar, uint32_t number, const AppImage& record) {
+    const uint32_t size = SIZE_APPUSERLIST(calendar, record.data());
+    if (!size) return true;
+    std::vector<uint8_t> list(size);
+    if (!READ_APPUSERLIST(calendar, record.data(), list.data(), size)) return false;
+    const uint32_t count = codec::get<AppUserList::Count>(list.data());
+    if (AppUserList::SizeFor(count) > size) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        AppImage key = record;
+        codec::put_text<AppRecord::Owner>(key.data(), codec::get_text(list.data(), AppUserList::NameAt(i), 9));
+        if (!DEL_APPINDEXES(calendar, key.data(), number)) return false;
+    }
+    return true;
+}
+
+// Removes an appointment with its text, member list and keys.
+bool Remove(HAPPDB calendar, uint32_t number, AppImage& record) {
+    const std::string owner = codec::get_text<AppRecord::Owner>(record.data());
+    const bool group = owner == cvnappdb::kGroupOwner;
+    if (group && !RemoveMemberKeys(calendar, number, record)) return false;
+    if (codec::get<AppRecord::ListPos>(record.data()) && !DEL_APPUSERLIST(calendar, record.data())) return false;
+    if (codec::get<AppRecord::TextPos>(record.data()) && !DEL_APPNOTES(calendar, record.data())) return false;
+    return DEL_APP(calendar, number, group ? 0 : 1) != 0;
+}
+
+// A dropped appointment into `calendar` at its block's place, for the
+// shown user; removed from where it came from when `move`.
+int Drop(const ItemContext& c, HGLOBAL entry, int32_t first, bool move) {
+    LockedEntry e(entry);
+    const PlannerEntryBlock* b = e.block();
+    if (!b || !c.calendar || !c.block || !b->calendar) return 0;
+    AppImage record{};
+    if (!READ_APP(b->calendar, record.data(), b->recordNumber)) return 0;
+    if (codec::get<AppRecord::Kind>(record.data()) == cvnappdb::kItemRepeating) return 0;  // moves only as a whole
+    std::unique_ptr<char[]> notes(new char[kNotesBuffer]());
+    if (codec::get<AppRecord::TextPos>(record.data()) && !READ_APPNOTES(b->calendar, record.data(), notes.get()))
+        return 0;
+    AppImage copy = record;
+    const uint32_t day = static_cast<uint32_t>(first + b->dayIndex);
+    codec::put<AppRecord::Date>(copy.data(), day);
+    codec::put<AppRecord::EndDate>(copy.data(), day);
+    codec::put_i16(copy.data(), AppRecord::Start::offset, b->start);
+    codec::put_i16(copy.data(), AppRecord::End::offset, b->end);
+    codec::put_text<AppRecord::Owner>(copy.data(), c.block->shownUser);
+    codec::put_text<AppRecord::SetBy>(copy.data(), c.block->shownUser);
+    codec::put<AppRecord::Kind>(copy.data(), cvnappdb::kItemPlain);
+    codec::put<AppRecord::TextPos>(copy.data(), 0);
+    codec::put<AppRecord::ListPos>(copy.data(), 0);
+    codec::put<AppRecord::Stored>(copy.data(), 0);
+    AppNewId(copy.data());
+    {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok()) return 0;
+        if (!WRITE_APPNOTES(c.calendar, copy.data(), notes.get())) return 0;
+        if (!ADD_APP(c.calendar, copy.data(), 1)) return 0;
+    }
+    if (move) {
+        ChangeBracket bracket(b->calendar);
+        if (!bracket.ok() || !Remove(b->calendar, b->recordNumber, record)) return 0;
+    }
+    return 1;
+}
+
+class StoreItems final : public PlannerItemOperations {
+public:
+    int Insert(const ItemContext&, int32_t, int, int) override { return Refuse(); }
+    int Edit(const ItemContext&, HGLOBAL, bool) override { return Refuse(); }
+
+    int Delete(const ItemContext& c, HGLOBAL entry) override {
+        LockedEntry e(entry);
+        const PlannerEntryBlock* b = e.block();
+        if (!b || !c.calendar || !c.block) return 0;
+        // A lock holds also for commands from macros and execute strings.
+        if (b->notOwn) return Refuse();
+        AppImage record{};
+        if (!READ_APP(c.calendar, record.data(), b->recordNumber)) return 0;
+        const std::string owner = codec::get_text<AppRecord::Owner>(record.data());
+        if (!SameName(owner, c.block->shownUser) && owner != cvnappdb::kGroupOwner) return 1;  // not the shown user's
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok()) return 0;
+        return Remove(c.calendar, b->recordNumber, record) ? 1 : 0;
+    }
+
+    int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first) override {
+        LockedEntry e(entry);
+        const PlannerEntryBlock* b = e.block();
+        if (!b || !c.calendar || b->notOwn || !b->movable) return 0;
+        uint8_t time[cvnappdb::AppTimeBlock::kSize] = {};
+        const uint32_t day = static_cast<uint32_t>(first + b->dayIndex);
+        codec::put<cvnappdb::AppTimeBlock::Date>(time, day);
+        codec::put_i16(time, cvnappdb::AppTimeBlock::Start::offset, b->start);
+        codec::put<cvnappdb::AppTimeBlock::EndDate>(time, day);
+        codec::put_i16(time, cvnappdb::AppTimeBlock::End::offset, b->end);
+        return CHG_APP(c.calendar, time, b->recordNumber) ? 1 : 0;
+    }
+
+    int DragMove(const ItemContext& c, HGLOBAL entry, int32_t first) override { return Drop(c, entry, first, true); }
+    int DragCopy(const ItemContext& c, HGLOBAL entry, int32_t first) override { return Drop(c, entry, first, false); }
+
+private:
+    static int Refuse() {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return 0;
+    }
+};
+
+}  // namespace
+
+PlannerItemOperations& PlannerStoreItems() {
+    static StoreItems items;  // stateless
+    return items;
+}
+
+}  // namespace timemgr

@@ -1,0 +1,453 @@
+// The daily and weekly views in a started frame: the grid's entries from
+// the store side by side where they overlap, the navigation commands,
+// keys and their events, a header click between the two views, the list's
+// notices reaching the item operations (insert, edit, drag, delete) with
+// the lock of entries set by another user, and drops.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/cvntools.h"
+#include "testsupport/testsupport.h"
+#include "timemgr/items/records.h"
+#include "timemgr/views/calendar.h"
+#include "timemgr/views/itemops.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/logic/sidepanel.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/sidepanel.h"
+#include "timemgr/views/tests/frame_util.h"
+#include "timemgr/views/weeklist.h"
+
+using namespace timemgr;
+using testsupport::AllRights;
+
+namespace {
+
+const int32_t kMonday = DATETOJULIAN(5, 2, 1990);
+
+struct Call {
+    std::string what;
+    int32_t date = 0;
+    int start = 0, duration = 0;
+    bool locked = false;
+    PlannerEntryBlock block{};
+};
+
+// Records what the views ask of the item layer and answers `answer`.
+class RecordingItems : public PlannerItemOperations {
+public:
+    int answer = 1;
+    std::vector<Call> calls;
+    int Insert(const ItemContext& c, int32_t date, int start, int duration) override {
+        EXPECT_NE(c.calendar, 0u);
+        calls.push_back({"insert", date, start, duration});
+        return answer;
+    }
+    int Edit(const ItemContext&, HGLOBAL entry, bool locked) override { return Record("edit", entry, locked); }
+    int Delete(const ItemContext&, HGLOBAL entry) override { return Record("delete", entry); }
+    int ChangeTime(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("time", entry, false, first); }
+    int DragMove(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("move", entry, false, first); }
+    int DragCopy(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("copy", entry, false, first); }
+
+private:
+    int Record(const char* what, HGLOBAL entry, bool locked = false, int32_t first = 0) {
+        Call call{what, first};
+        call.locked = locked;
+        LockedEntry e(entry);
+        if (e.block()) call.block = *e.block();
+        calls.push_back(call);
+        return answer;
+    }
+};
+
+class PlannerView : public ztimetest::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        // Monday: 9:00-10:00, 9:30-11:00 and 10:30-12:00 overlap; Wednesday
+        // one set by BOB; Tuesday of the week after one more.
+        Add(cal, 0, 540, 600, "Standup", "ANNA");
+        Add(cal, 0, 570, 660, "Review", "ANNA");
+        Add(cal, 0, 630, 720, "Lunch talk", "ANNA");
+        Add(cal, 2, 600, 660, "Visit", "BOB");
+        Add(cal, 8, 480, 510, "Next week", "ANNA");
+        AddGroup(cal, 4, 540, 600, "Board");
+        // Type 3 with icon 5, type 4 with an icon number beyond the table.
+        SetType(cal, 3, "Sales calls", 0x00AA00, 0x0508);
+        SetType(cal, 4, "Odd icon", 0x0000AA, 0x2808);
+        CLOSE_APPOINT(cal);
+        SetPlannerItemOperations(&items_);
+    }
+    void TearDown() override {
+        SetPlannerItemOperations(nullptr);
+        FrameTest::TearDown();
+    }
+    static void Add(HAPPDB cal, int day, int16_t start, int16_t end, const char* text, const char* setBy) {
+        AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday + day), start, end, cvnappdb::kFlagConfirmed, "ANNA",
+                                  setBy);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    }
+    // A group appointment of ANNA and BOB, with a key for each.
+    static void AddGroup(HAPPDB cal, int day, int16_t start, int16_t end, const char* text) {
+        AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday + day), start, end, cvnappdb::kFlagConfirmed,
+                                  cvnappdb::kGroupOwner, "ANNA");
+        codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemGroup);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
+        const uint32_t n = ADD_APP(cal, r.data(), 0);
+        ASSERT_NE(n, 0u);
+        std::vector<uint8_t> list(AppUserList::SizeFor(2), 0);
+        codec::put<AppUserList::Count>(list.data(), 2);
+        codec::put_text(list.data(), AppUserList::NameAt(0), 9, "ANNA");
+        codec::put_text(list.data(), AppUserList::NameAt(1), 9, "BOB");
+        ASSERT_TRUE(WRITE_APPUSERLIST(cal, r.data(), list.data(), static_cast<uint32_t>(list.size())));
+        ASSERT_TRUE(WRITE_APP(cal, r.data(), n));
+        for (const char* member : {"ANNA", "BOB"}) {
+            AppImage k = r;
+            codec::put_text<AppRecord::Owner>(k.data(), member);
+            ASSERT_TRUE(ADD_APPINDEXES(cal, k.data(), n));
+        }
+    }
+    // Whether a user has a key on a day.
+    static bool KeyOn(HAPPDB cal, const char* user, int day) {
+        AppImage rec{};
+        std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+        codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+        codec::put<cvnappdb::AppIndexKey::Date>(key.data(), static_cast<uint32_t>(kMonday + day));
+        return FIRST_APP(cal, rec.data(), key.data()) &&
+               codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) == user &&
+               codec::get<cvnappdb::AppIndexKey::Date>(key.data()) == static_cast<uint32_t>(kMonday + day);
+    }
+    static void SetType(HAPPDB cal, int t, const char* text, uint32_t colour, uint16_t switches) {
+        uint8_t rec[cvnappdb::AppTypeRecord::kSize] = {};
+        ASSERT_TRUE(GET_APPTYPE(cal, t, rec));
+        codec::put_text<cvnappdb::AppTypeRecord::Description>(rec, text);
+        codec::put<cvnappdb::AppTypeRecord::Colour>(rec, colour);
+        codec::put<cvnappdb::AppTypeRecord::Switches>(rec, switches);
+        ASSERT_TRUE(PUT_APPTYPE(cal, t, rec));
+    }
+    // Starts the frame and shows the week from kMonday.
+    void StartOnMonday() {
+        Start(AllRights());
+        window_ = Active();
+        ASSERT_NE(window_, nullptr);
+        b_ = CalBlock(window_);
+        ASSERT_NE(b_, nullptr);
+        ASSERT_NE(b_->list, nullptr);
+        b_->shownDate = kMonday;
+        SendMessageA(window_, WM_COMMAND, CMD_SHOW_DATE, 0);
+        testsupport::PumpMessages();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (HWND e : WeekListStateOf(b_->list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            out.push_back(PlannerEntryText(l.block()));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    HWND EntryOf(const std::string& text) const {
+        for (HWND e : WeekListStateOf(b_->list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            if (text == PlannerEntryText(l.block())) return e;
+        }
+        return nullptr;
+    }
+    RECT PlaceOf(HWND entry) const {
+        RECT r;
+        GetWindowRect(entry, &r);
+        MapWindowPoints(nullptr, b_->list, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    const WeekGrid& Grid() const { return WeekListStateOf(b_->list)->grid; }
+    void Command(UINT id) {
+        SendMessageA(b_->view, WM_COMMAND, id, 0);
+        testsupport::PumpMessages();
+    }
+    static void SetCtrl(bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+
+    RecordingItems items_;
+    HWND window_ = nullptr;
+    CalendarWindowBlock* b_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlannerView, TheWeekShowsEachAppointmentInItsColumnAndOverlapsSideBySide) {
+    StartOnMonday();
+    ASSERT_EQ(b_->viewKind, kViewWeekly);
+    EXPECT_EQ(b_->dayCount, 7);
+    EXPECT_EQ(b_->firstDate, kMonday);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Board", "Lunch talk", "Review", "Standup", "Visit"}));
+    UpdateWindow(b_->list);
+    const WeekGrid& g = Grid();
+    const int half = (g.columnWidth + 2) / 2;
+    const RECT review = PlaceOf(EntryOf("Review")), standup = PlaceOf(EntryOf("Standup"));
+    const RECT lunch = PlaceOf(EntryOf("Lunch talk")), visit = PlaceOf(EntryOf("Visit"));
+    EXPECT_EQ(review.left, WeekGridEntryX(g, 0));
+    EXPECT_EQ(standup.left, WeekGridEntryX(g, 0) + half);
+    EXPECT_EQ(lunch.left, WeekGridEntryX(g, 0) + half);
+    EXPECT_EQ(review.right - review.left, half + 1);
+    EXPECT_EQ(visit.left, WeekGridEntryX(g, 2));
+    EXPECT_EQ(visit.right - visit.left, g.columnWidth + 3);
+    // BOB's appointment is locked for ANNA.
+    LockedEntry v(AppEntryBlock(EntryOf("Visit")));
+    EXPECT_NE(v.block()->notOwn, 0);
+    EXPECT_EQ(v.block()->movable, 0);
+}
+
+TEST_F(PlannerView, StepsPagesTodayAndKeysMoveTheRangeAndRecordTheirEvents) {
+    StartOnMonday();
+    ztimetest::EventLog log;
+    Command(CMD_NAV_FORWARD);
+    EXPECT_EQ(b_->firstDate, kMonday + 1);
+    EXPECT_EQ(b_->shownDate, kMonday + 1);
+    Command(CMD_NAV_PAGE_FORWARD);
+    EXPECT_EQ(b_->firstDate, kMonday + 8);
+    EXPECT_EQ(b_->shownDate, kMonday + 8);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Next week"}));
+    Command(CMD_NAV_PAGE_BACK);
+    Command(CMD_NAV_BACK);
+    EXPECT_EQ(b_->firstDate, kMonday);
+    Command(1153);  // NextMonth
+    EXPECT_EQ(b_->firstDate, DATETOJULIAN(5, 3, 1990));
+    Command(CMD_TODAY);
+    EXPECT_EQ(b_->shownDate, TODAY());
+    EXPECT_LE(b_->firstDate, TODAY());
+    EXPECT_GT(b_->firstDate, TODAY() - 7);
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1000, 1002, 1003, 1001, 1004, 1206}));
+
+    // Left and Right reach the view through the list; Ctrl is read at the press.
+    b_->shownDate = kMonday;
+    Command(CMD_SHOW_DATE);
+    log.numbers.clear();
+    SetCtrl(false);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(b_->firstDate, kMonday + 1);
+    SetCtrl(true);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(b_->firstDate, kMonday - 6);
+    SetCtrl(false);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(b_->firstDate, kMonday - 7);
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1000, 1003, 1001}));
+}
+
+TEST_F(PlannerView, AHeaderClickSwitchesBetweenTheDailyAndTheWeeklyView) {
+    StartOnMonday();
+    const WeekGrid& g = Grid();
+    const int x = WeekGridEntryX(g, 2) + 5, y = 8;
+    SendMessageA(b_->list, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    testsupport::PumpMessages();
+    ASSERT_EQ(b_->viewKind, kViewDaily);
+    EXPECT_EQ(b_->shownDate, kMonday + 2);
+    EXPECT_EQ(b_->firstDate, kMonday + 2);
+    EXPECT_EQ(b_->dayCount, 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Visit"}));
+    // The daily view pages by the DayColumns table value and steps by a day.
+    Command(CMD_NAV_PAGE_FORWARD);
+    EXPECT_EQ(b_->firstDate, kMonday + 9);
+    Command(CMD_NAV_BACK);
+    EXPECT_EQ(b_->firstDate, kMonday + 8);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Next week"}));
+    SendMessageA(b_->list, WM_LBUTTONDOWN, 0, MAKELPARAM(WeekGridEntryX(Grid(), 0) + 5, 8));
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->viewKind, kViewWeekly);
+    EXPECT_EQ(b_->shownDate, kMonday + 8);
+}
+
+TEST_F(PlannerView, TheListsNoticesReachTheItemOperations) {
+    StartOnMonday();
+    const WeekGrid& g = Grid();
+    // A double-click on a free slot: Tuesday at the third row.
+    const int y = g.headerHeight + 5 + 2 * (g.rowHeight + 1) + 2;
+    SendMessageA(b_->list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WeekGridEntryX(g, 1) + 5, y));
+    ASSERT_EQ(items_.calls.size(), 1u);
+    EXPECT_EQ(items_.calls[0].what, "insert");
+    EXPECT_EQ(items_.calls[0].date, kMonday + 1);
+    EXPECT_EQ(items_.calls[0].start, g.firstTime + 2 * g.interval);
+
+    // A double-click on an entry opens it; BOB's locked.
+    SendMessageA(EntryOf("Visit"), WM_LBUTTONDBLCLK, 0, 0);
+    SendMessageA(EntryOf("Standup"), WM_LBUTTONDBLCLK, 0, 0);
+    ASSERT_EQ(items_.calls.size(), 3u);
+    EXPECT_EQ(items_.calls[1].what, "edit");
+    EXPECT_TRUE(items_.calls[1].locked);
+    EXPECT_FALSE(items_.calls[2].locked);
+
+    // Delete: the own entry goes to the item layer, BOB's never, also not
+    // as a command from outside.
+    SetFocus(EntryOf("Standup"));
+    SendMessageA(EntryOf("Standup"), WM_KEYDOWN, VK_DELETE, 0);
+    ASSERT_EQ(items_.calls.size(), 4u);
+    EXPECT_EQ(items_.calls[3].what, "delete");
+    EXPECT_EQ(items_.calls[3].block.start, 540);
+    SetFocus(EntryOf("Visit"));
+    SendMessageA(EntryOf("Visit"), WM_KEYDOWN, VK_DELETE, 0);
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(items_.calls.size(), 4u);
+}
+
+TEST_F(PlannerView, ADragInsideTheGridChangesTheTimeAndDropsOffAListAreRefused) {
+    StartOnMonday();
+    const WeekGrid& g = Grid();
+    HWND standup = EntryOf("Standup");
+    ASSERT_NE(standup, nullptr);
+    // Grab the entry at its top and move it one column right and two rows down.
+    SendMessageA(b_->list, PLM_BEGINDRAG, reinterpret_cast<WPARAM>(standup), MAKELPARAM(0, 0));
+    const RECT r = PlaceOf(standup);
+    const int x = r.left + g.columnWidth + kColumnGap + 2, y = r.top + 1 + 2 * (g.rowHeight + 1);
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ASSERT_EQ(items_.calls.size(), 1u);
+    EXPECT_EQ(items_.calls[0].what, "time");
+    EXPECT_EQ(items_.calls[0].date, kMonday);
+    EXPECT_EQ(items_.calls[0].block.dayIndex, 1);
+    EXPECT_EQ(items_.calls[0].block.start, 600);
+    EXPECT_EQ(items_.calls[0].block.end, 660);
+
+    // Released on the calendar window itself: answered 0, nothing moves.
+    EXPECT_EQ(SendMessageA(window_, PLN_APPDROPPED, reinterpret_cast<WPARAM>(AppEntryBlock(EntryOf("Review"))), 0), 0);
+    // Onto the grid: the list writes the place and the view moves it.
+    const LPARAM at = MAKELPARAM(WeekGridEntryX(g, 3) + 5, g.headerHeight + 6);
+    EXPECT_EQ(SendMessageA(b_->list, PLN_APPDROPCOPY, reinterpret_cast<WPARAM>(AppEntryBlock(EntryOf("Review"))), at), 1);
+    ASSERT_EQ(items_.calls.size(), 2u);
+    EXPECT_EQ(items_.calls[1].what, "copy");
+    EXPECT_EQ(items_.calls[1].block.dayIndex, 3);
+    EXPECT_EQ(items_.calls[1].block.start, g.firstTime);
+    EXPECT_EQ(items_.calls[1].block.end, g.firstTime + 90);
+}
+
+TEST_F(PlannerView, TheSmallCalendarMovesTheViewAndTheLegendListsTheTypes) {
+    StartOnMonday();
+    ASSERT_NE(b_->sidePanel, nullptr);
+    HWND small = GetDlgItem(b_->sidePanel, kSmallCalendarId);
+    HWND legend = GetDlgItem(b_->sidePanel, kLegendId);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(SendMessageA(small, CLM_GETDATE, 0, 0), kMonday);
+    RECT panel, cal;
+    GetClientRect(b_->sidePanel, &panel);
+    GetClientRect(small, &cal);
+    EXPECT_EQ(panel.right, cal.right + 12);
+
+    // Its arrow steps a month, and the view follows.
+    SendMessageA(small, WM_COMMAND, 1001, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, NEXTMONTH(kMonday));
+    EXPECT_EQ(b_->firstDate, NEXTMONTH(kMonday));
+    // A click on the 10th of that month.
+    HDC dc = GetDC(small);
+    HGDIOBJ old = SelectObject(dc, b_->sidePanelFont);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(small, dc);
+    const MonthGrid g = MonthGridOf(tm.tmHeight + tm.tmExternalLeading, tm.tmAveCharWidth, false, 0);
+    const int32_t first = DATETOJULIAN(1, 3, 1990);
+    const int cell = 9 + MonthGridFirstColumn(g, (DAYOFWEEK(first) + 1) % 7);
+    const int width = cal.right / 7;
+    const int x = (cell % 7) * width + width / 2, y = g.headerHeight + g.dayNameHeight + (cell / 7) * g.rowHeight + 2;
+    SendMessageA(small, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, first + 9);
+    EXPECT_EQ(b_->firstDate, first + 9);
+    // The view's steps reach the small calendar.
+    Command(CMD_NAV_FORWARD);
+    EXPECT_EQ(SendMessageA(small, CLM_GETDATE, 0, 0), first + 10);
+
+    // The legend's rows come from the calendar's types.
+    LegendRowRecord row{};
+    SendMessageA(b_->sidePanel, LGM_GETROW, 3, reinterpret_cast<LPARAM>(&row));
+    EXPECT_STREQ(row.text, "Sales calls");
+    EXPECT_EQ(row.colour, 0x00AA00u);
+    EXPECT_EQ(row.picture, timemgr::Planner().bitmaps.types[5]);
+    EXPECT_NE(row.picture, nullptr);
+    SendMessageA(b_->sidePanel, LGM_GETROW, 4, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.picture, nullptr);
+    // Too low for sixteen rows: a scroll bar.
+    MoveWindow(legend, 5, 200, 120, 120, TRUE);
+    EXPECT_NE(FindWindowExA(legend, nullptr, "ScrollBar", nullptr), nullptr);
+    MoveWindow(legend, 5, 200, 120, 600, TRUE);
+    EXPECT_EQ(FindWindowExA(legend, nullptr, "ScrollBar", nullptr), nullptr);
+}
+
+TEST_F(PlannerView, DragsCopiesAndDeletionsReachTheStore) {
+    StartOnMonday();
+    SetPlannerItemOperations(nullptr);  // the grids' own store operations
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    const WeekGrid& g = Grid();
+    auto blockOf = [&](const char* text) {
+        LockedEntry e(AppEntryBlock(EntryOf(text)));
+        EXPECT_NE(e.block(), nullptr) << text;
+        return e.block() ? *e.block() : PlannerEntryBlock{};
+    };
+
+    // Standup from Monday 9:00 to Tuesday 10:00.
+    HWND standup = EntryOf("Standup");
+    SendMessageA(b_->list, PLM_BEGINDRAG, reinterpret_cast<WPARAM>(standup), MAKELPARAM(0, 0));
+    const RECT r = PlaceOf(standup);
+    const int x = r.left + g.columnWidth + kColumnGap + 2, y = r.top + 1 + 2 * (g.rowHeight + 1);
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PlannerEntryBlock moved = blockOf("Standup");
+    EXPECT_EQ(moved.dayIndex, 1);
+    EXPECT_EQ(moved.start, 600);
+    AppImage rec{};
+    ASSERT_TRUE(READ_APP(cal, rec.data(), moved.recordNumber));
+    EXPECT_EQ(codec::get<AppRecord::Date>(rec.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(codec::get<AppRecord::EndDate>(rec.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(static_cast<int16_t>(codec::get<AppRecord::Start>(rec.data())), 600);
+    EXPECT_EQ(static_cast<int16_t>(codec::get<AppRecord::End>(rec.data())), 660);
+
+    // Ctrl-copy of Review onto Thursday at the first row: one more, the original stays.
+    const PlannerEntryBlock review = blockOf("Review");
+    const LPARAM at = MAKELPARAM(WeekGridEntryX(g, 3) + 5, g.headerHeight + 6);
+    EXPECT_EQ(SendMessageA(b_->list, PLN_APPDROPCOPY, reinterpret_cast<WPARAM>(AppEntryBlock(EntryOf("Review"))), at), 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+    std::vector<PlannerEntryBlock> reviews;
+    for (HWND e : WeekListStateOf(b_->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (std::string(PlannerEntryText(l.block())) == "Review") reviews.push_back(*l.block());
+    }
+    ASSERT_EQ(reviews.size(), 2u);
+    const PlannerEntryBlock& copy = reviews[0].dayIndex == 3 ? reviews[0] : reviews[1];
+    EXPECT_EQ(copy.dayIndex, 3);
+    EXPECT_EQ(copy.start, g.firstTime);
+    EXPECT_EQ(copy.end, g.firstTime + 90);
+    EXPECT_NE(copy.recordNumber, review.recordNumber);
+
+    // Delete: the own entry goes, BOB's stays, also when the command comes from outside.
+    SetFocus(EntryOf("Lunch talk"));
+    SendMessageA(EntryOf("Lunch talk"), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    EXPECT_EQ(EntryOf("Lunch talk"), nullptr);
+    SetFocus(EntryOf("Visit"));
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    EXPECT_NE(EntryOf("Visit"), nullptr);
+    // A group appointment goes with every member's key.
+    ASSERT_TRUE(KeyOn(cal, "BOB", 4));
+    SetFocus(EntryOf("Board"));
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before - 1);
+    EXPECT_EQ(EntryOf("Board"), nullptr);
+    EXPECT_FALSE(KeyOn(cal, "BOB", 4));
+    EXPECT_FALSE(KeyOn(cal, "ANNA", 4));
+}
