@@ -6,6 +6,7 @@
 
 #include "macro/frame/codeview.h"
 #include "macro/frame/program.h"
+#include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -120,7 +121,9 @@ void MacDesktopPump::repost_quit() {
     PostQuitMessage(static_cast<int>(quit_code_));
 }
 
-MacDesktopHost::~MacDesktopHost() = default;
+MacDesktopHost::~MacDesktopHost() {
+    progress_close();
+}
 
 MacBoxAnswer MacDesktopHost::box(MacBox kind, const std::string& caption, const std::string& text) {
     EnabledWhileUp up(frame_);
@@ -283,6 +286,45 @@ std::string MacDesktopHost::user(int which) {
 
 int MacDesktopHost::menu_show(const std::string& caption, const MacroMenu& menu, int selected) {
     return MacMenuDialog(frame_, caption, menu, selected);
+}
+
+void MacDesktopHost::toolbar_load(uint16_t bar, const std::string& file) {
+    // The bar named by its window word, or the one that started the macro.
+    const uintptr_t word = bar ? bar : static_cast<uintptr_t>(pump_.state().toolbar);
+    HWND window = reinterpret_cast<HWND>(word);
+    if (word && ISMACROTOOLBAR(window)) READMACROTOOLBAR(window, file.c_str());
+}
+
+bool MacDesktopHost::progress_open(bool with_cancel) {
+    if (progress_ && IsWindow(progress_)) return false;
+    progress_ = CREATESTATUSWINDOW(Program().instance, nullptr, with_cancel ? TRUE : FALSE);
+    if (!progress_) return false;
+    RECT r;
+    GetWindowRect(progress_, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    SetWindowPos(progress_, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    return true;
+}
+
+bool MacDesktopHost::progress_close() {
+    if (!progress_) return false;
+    if (IsWindow(progress_)) DESTROYSTATUSWINDOW(progress_);
+    progress_ = nullptr;
+    return true;
+}
+
+bool MacDesktopHost::progress_text(const std::string& text) {
+    return progress_ && SETSTATUSTEXT(progress_, text.c_str());
+}
+
+bool MacDesktopHost::progress_percent(int percent) {
+    return progress_ && SETSTATUSSCALE(progress_, percent);
+}
+
+int MacDesktopHost::progress_cancelled() {
+    if (!progress_) return -1;
+    return DIDSTATUSWINDOWCANCEL(progress_) ? 1 : 0;
 }
 
 void MacDesktopHost::wait_for_user() {

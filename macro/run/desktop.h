@@ -22,6 +22,7 @@ public:
     void moved(int old_line, int new_line) override;
 
     void set_window(HWND w) { window_ = w; }
+    const MacRunState& state() const { return state_; }
     // Sleeps on the queue until the wait ends (Stop) or Escape; true on
     // Escape.
     bool wait_for_escape();
@@ -62,10 +63,17 @@ public:
     int menu_show(const std::string& caption, const MacroMenu& menu, int selected) override;
     void wait_for_user() override;
     bool launch(const std::string& command_line) override;
+    void toolbar_load(uint16_t bar, const std::string& file) override;
+    bool progress_open(bool with_cancel) override;
+    bool progress_close() override;
+    bool progress_text(const std::string& text) override;
+    bool progress_percent(int percent) override;
+    int progress_cancelled() override;
 
 private:
     HWND frame_;
     MacDesktopPump& pump_;
+    HWND progress_ = nullptr;
 };
 
 // The menu dialog MACMENU over the active window: the chosen item's

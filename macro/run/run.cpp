@@ -109,6 +109,7 @@ int MacRunPlay(HWND frame, HWND window) {
     const int result = MacRunLoop(c->state, doc, c->pump);
 
     MacToolShowRemote(frame, false);
+    c->host.progress_close();
     MacRunEnd(c->state, doc);
     p.env.server = former;
     c->server.results_changed = nullptr;

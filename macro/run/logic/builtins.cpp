@@ -252,6 +252,12 @@ bool MacBuiltins::call(MacroEnv& env, uint32_t number, const std::vector<MacroVa
             Reply(r, kResultFailed);
         return true;
     }
+    case 9030: {
+        const MacroValue* bar = a.handle(mtype::kToolbar);
+        const std::string name = a.text({}, kFileNameMax);
+        if (!name.empty()) host.toolbar_load(bar ? MacValueGetWord(*bar) : 0, name + ".tlb");
+        return true;
+    }
     case 9040: {
         const std::string file = a.text({}, kFileNameMax), section = a.text(), key = a.text();
         std::string value = host.profile_read(file, section, key);
@@ -286,6 +292,32 @@ bool MacBuiltins::call(MacroEnv& env, uint32_t number, const std::vector<MacroVa
         if (name.empty() || !host.file_append_line(name, append != 0, text)) Reply(r, kResultFailed);
         return true;
     }
+    case 9050:
+        if (!host.progress_open(a.flag(0) != 0)) Reply(r, kResultFailed);
+        return true;
+    case 9051:
+        if (!host.progress_close()) Reply(r, kResultFailed);
+        return true;
+    case 9052:
+        if (!host.progress_text(a.text())) Reply(r, kResultFailed);
+        return true;
+    case 9053:
+        if (!host.progress_percent(a.number(0))) Reply(r, kResultFailed);
+        return true;
+    case 9054: {
+        const int cancelled = host.progress_cancelled();
+        if (cancelled < 0) Reply(r, kResultFailed);
+        else Reply(r, cancelled ? kResultCancelled : kResultOk, MacValueWord(mtype::kFlag, cancelled ? 4 : 0));
+        return true;
+    }
+    case 9060:
+    case 9061:
+    case 9062:
+    case 9063:
+    case 9064:
+        env.show("The DDE channel functions (" + std::to_string(number) +
+                 ") cannot be played yet: they come with the macro manager's DDE service.");
+        return false;
     case 9070: env.number_decimals = static_cast<int16_t>(std::clamp(a.number(6), 0, 9)); return true;
     case 9990:
         if (!host.launch(a.text())) Reply(r, kResultFailed);

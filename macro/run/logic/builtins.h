@@ -73,6 +73,16 @@ public:
     virtual void wait_for_user() = 0;
     // 9990: false when nothing could be started.
     virtual bool launch(const std::string& command_line) = 0;
+    // 9030: loads the tool-bar file into the bar (0: the one that started
+    // the macro); nothing without a bar.
+    virtual void toolbar_load(uint16_t bar, const std::string& file) = 0;
+    // 9050-9054: the progress window (one at a time). Each answers false
+    // when it cannot be opened or none is open; cancelled answers -1 then.
+    virtual bool progress_open(bool with_cancel) = 0;
+    virtual bool progress_close() = 0;
+    virtual bool progress_text(const std::string& text) = 0;
+    virtual bool progress_percent(int percent) = 0;
+    virtual int progress_cancelled() = 0;
 };
 
 struct MacBuiltinReply {

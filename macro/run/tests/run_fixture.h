@@ -91,6 +91,24 @@ struct FakeHost : zmacro::MacBuiltinHost {
         if (on_wait) on_wait();
     }
     bool launch(const std::string&) override { return false; }
+    std::vector<std::string> bars;
+    void toolbar_load(uint16_t bar, const std::string& file) override {
+        bars.push_back(std::to_string(bar) + " " + file);
+    }
+    int progress = -1;   // -1 none, else the cancelled flag
+    bool progress_open(bool) override {
+        if (progress >= 0) return false;
+        progress = 0;
+        return true;
+    }
+    bool progress_close() override {
+        const bool open = progress >= 0;
+        progress = -1;
+        return open;
+    }
+    bool progress_text(const std::string&) override { return progress >= 0; }
+    bool progress_percent(int) override { return progress >= 0; }
+    int progress_cancelled() override { return progress; }
 
     std::string file(const std::string& name) const {
         auto it = files.find(name);

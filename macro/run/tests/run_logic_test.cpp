@@ -256,3 +256,51 @@ TEST(RunText, LeftRightMidByTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace runtest;
+using namespace zmacro;
+
+TEST(RunBuiltins, ProgressToolBarAndTheCallsNotPlayedYet) {
+    mtest::World world;
+    MacBuiltins b;
+    FakeHost host;
+    MacBuiltinReply r;
+    const std::vector<bool> none(2, false);
+    struct Step {
+        uint32_t number;
+        std::vector<MacroValue> args;
+        uint16_t code;
+    };
+    const Step steps[] = {
+        {9051, {}, kResultFailed},      // none open
+        {9054, {}, kResultFailed},
+        {9050, {MacValueWord(mtype::kFlag, 1)}, kResultOk},
+        {9050, {}, kResultFailed},      // one at a time
+        {9052, {MacValueString("Working")}, kResultOk},
+        {9053, {MacValueDouble(mtype::kNumber, 50)}, kResultOk},
+        {9054, {}, kResultOk},
+        {9051, {}, kResultOk},
+        {9053, {MacValueDouble(mtype::kNumber, 50)}, kResultFailed},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(b.call(world.env, s.number, s.args, none, host, &r)) << s.number;
+        EXPECT_EQ(r.code, s.code) << s.number;
+    }
+    host.progress = 1;   // open, Cancel pressed
+    ASSERT_TRUE(b.call(world.env, 9054, {}, none, host, &r));
+    EXPECT_EQ(r.code, kResultCancelled);
+    EXPECT_EQ(MacValueGetWord(r.value), 4);
+    // 9030: the starting bar (0) by default, ".tlb" appended; no name, nothing.
+    ASSERT_TRUE(b.call(world.env, 9030, {MacValueString("x"), MacValueString("BAR")}, none, host, &r));
+    ASSERT_TRUE(b.call(world.env, 9030, {MacValueWord(mtype::kToolbar, 12), MacValueString("")}, none, host, &r));
+    EXPECT_EQ(host.bars, std::vector<std::string>{"0 BAR.tlb"});
+    // DDE channels: a bad call with its message; an unknown number too.
+    EXPECT_FALSE(b.call(world.env, 9062, {}, none, host, &r));
+    ASSERT_EQ(world.shown.size(), 1u);
+    EXPECT_NE(world.shown[0].find("9062"), std::string::npos);
+    EXPECT_FALSE(b.call(world.env, 9007, {}, none, host, &r));
+}
+
+}  // namespace

@@ -171,15 +171,7 @@ public:
     }
     void TearDown() override {
         g_play = nullptr;
-        for (HWND w = MacWindowFirst(frame_, nullptr); w; w = MacWindowNext(frame_, nullptr))
-            if (MacroDocument* doc = MacWindowDocument(w)) doc->modified = false;
-        if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
-        MacShutDown(GetModuleHandleA(nullptr));
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            if (m.message != WM_QUIT) DispatchMessageA(&m);
-        CvnMsgSetScript(nullptr, nullptr);
-        SETWINHELPPROC(nullptr);
+        MacTestEnd(frame_);
     }
     HWND Window() { return MacFrameActiveWindow(frame_); }
     MacroDocument& Doc() { return *MacWindowDocument(Window()); }
