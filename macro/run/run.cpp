@@ -97,10 +97,7 @@ int MacRunPlay(HWND frame, HWND window) {
     c->server.results_changed = [c] { ShowResults(*c); };
     c->window = window;
     c->pump.set_window(window);
-    const int old = doc.current_line;
-    doc.current_line = 0;
-    MacViewRepaintFrom(window, 0);
-    (void)old;
+    MacViewRepaintFrom(window, 0);   // line 0 current, no selection
     MacViewUpdateScroll(window);
     MacViewKeepVisible(window);
     Refresh(*c);
