@@ -12,6 +12,7 @@
 #include "macro/frame/logic/viewrules.h"
 #include "macro/frame/macrowindow.h"
 #include "macro/frame/program.h"
+#include "macro/run/run.h"
 #include "platform/cvntools.h"
 
 namespace zmacro {
@@ -295,7 +296,8 @@ extern "C" LRESULT CALLBACK MACROCODEWNDPROC(HWND view, UINT msg, WPARAM wParam,
         if (GetCapture() == view) ReleaseCapture();
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (MacViewLineAt(view, GET_Y_LPARAM(lParam)) >= 0) MacEditAmendLine(GetParent(view));
+        if (MacViewLineAt(view, GET_Y_LPARAM(lParam)) >= 0 && !MacRunRefuses(Program().frame, GetParent(view)))
+            MacEditAmendLine(GetParent(view));
         return 0;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "macro/frame/resource.h"
 #include "macro/frame/statuswindow.h"
 #include "macro/frame/toolwindow.h"
+#include "macro/run/run.h"
 #include "platform/cvndlg.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -46,6 +47,7 @@ void OnCreate(HWND frame, FrameState* s) {
         ReleaseDC(frame, dc);
     }
     s->lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    s->run = MacRunCreateContext(frame);
     SetTimer(frame, kClockTimer, kClockMs, nullptr);
 }
 
@@ -75,7 +77,13 @@ void OnMenuSelect(FrameState* s, WPARAM wParam, LPARAM lParam) {
 // gone.
 bool FrameCommand(HWND frame, UINT id, HWND active) {
     HWND w = active;
+    // While a macro plays its window is neither replaced nor reloaded.
+    const bool loads = id == CMD_FILE_NEW || id == CMD_FILE_OPEN ||
+                       (id >= CMD_FILE_RECENT_FIRST && id <= CMD_FILE_RECENT_LAST);
+    if (loads && id != CMD_WINDOW_OPEN && w && MacRunRefuses(frame, w)) return false;
     switch (id) {
+    case CMD_RUN_STOP: MacRunStopCommand(frame); break;
+    case CMD_RUN_PAUSE: MacRunPauseCommand(frame); break;
     case CMD_FILE_NEW:
         if (!w) w = MacWindowOpen(frame, false);
         if (w) MacFileNew(w);
@@ -115,6 +123,12 @@ bool FrameCommand(HWND frame, UINT id, HWND active) {
 // default frame procedure takes the command.
 bool WindowCommand(HWND frame, FrameState* s, UINT id, HWND w) {
     if (MacCommandIsLater(id)) return true;   // greyed: later parts carry them out
+    if (id == CMD_RUN_STOP || id == CMD_RUN_PAUSE) return true;   // carried out above
+    if (id == CMD_RUN_PLAY) {
+        MacRunPlay(frame, w);
+        return true;
+    }
+    if (MacRunRefusesCommand(frame, id, w)) return true;
     if (id >= CMD_INSERT_FUNCTION && id <= CMD_INSERT_PAUSE) {
         MacEditInsertStatement(w, static_cast<int>(id - CMD_INSERT_FUNCTION) + 1);
         return true;
@@ -151,7 +165,7 @@ LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
     HWND w = MacFrameActiveWindow(frame);
     if (!w) return Default(frame, s, WM_COMMAND, wParam, lParam);
     if (id == CMD_WINDOW_CLOSE) {
-        MacWindowClose(w);
+        if (!MacRunRefuses(frame, w)) MacWindowClose(w);
         return 0;
     }
     if (!WindowCommand(frame, s, id, w)) return Default(frame, s, WM_COMMAND, wParam, lParam);
@@ -178,13 +192,14 @@ void OnRunHandedOver(HWND frame, FrameState* s) {
     if (s->handedOver.empty()) return;
     const std::string line = s->handedOver.front();
     s->handedOver.pop_front();
+    if (MacRunRefuses(frame, nullptr)) return;
     MacRunCommandLine(frame, line.c_str());
 }
 
 void OnLoadFile(HWND frame, LPARAM lParam) {
     HWND w = MacFrameActiveWindow(frame);
     const char* name = reinterpret_cast<const char*>(lParam);
-    if (!w || !name) return;
+    if (!w || !name || MacRunRefuses(frame, w)) return;
     MacFileOpenByName(w, name, true);
     SetFocus(w);
 }
@@ -300,6 +315,7 @@ extern "C" LRESULT CALLBACK MACROFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wPara
     case WM_QUERYENDSESSION:
         return MacFrameCanClose(frame, true);
     case WM_ENDSESSION:
+        if (wParam) MacRunStopCommand(frame);
         MacSaveSettings(frame);
         return 0;
     case WM_DESTROY:
@@ -324,9 +340,18 @@ extern "C" LRESULT CALLBACK MACROFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wPara
     case kFrameRunHandedOver:
         if (s) OnRunHandedOver(frame, s);
         return 0;
+    case kFrameRunPlay:
+        MacRunStartRequested(frame);
+        return 0;
+    case kFrameRunRecord:
+        MacRunRecordRequested(frame);
+        return 0;
+    case kFrameRunStop:
+        MacRunStopRequested(frame);
+        return 0;
     default:
-        // Requests of the DDE service and the interpreter, which come later.
-        if (msg >= WM_USER + 1 && msg <= WM_USER + 7) return 0;
+        // Calls of the own module over the DDE service, which come later.
+        if (msg >= WM_USER + 1 && msg <= WM_USER + 3) return 0;
         break;
     }
     return Default(frame, s, msg, wParam, lParam);

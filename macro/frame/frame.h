@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 
 namespace zmacro {
+
+struct MacRunContext;   // macro/run/run.h
 
 // The frame's state (its window words as named fields), in slot 0.
 struct FrameState {
@@ -23,6 +26,7 @@ struct FrameState {
     HMENU launchPopup = nullptr;   // the "&Other" pop-up, when it was built
     bool menuHelpPushed = false;   // a menu item's help context is on the stack
     std::deque<std::string> handedOver;   // command lines of second starts, not yet run
+    std::shared_ptr<MacRunContext> run;   // the runs of macros
 };
 
 constexpr int kFrameStateSlot = 0;
@@ -49,7 +53,7 @@ void MacFrameSetRunState(HWND frame, int mode, bool paused);
 void MacLaunchCommand(UINT id);
 void MacLaunchUserCommand(UINT id);
 void MacAbout(HWND frame);
-// Greys the commands that later parts of the program carry out.
+// Greys the commands that later parts of the program carry out (recording).
 void MacFrameGreyLaterCommands(HWND frame);
 
 }  // namespace zmacro

@@ -10,6 +10,7 @@
 #include "macro/frame/program.h"
 #include "macro/frame/resource.h"
 #include "macro/frame/toolwindow.h"
+#include "macro/run/run.h"
 #include "platform/cvnmsg.h"
 
 namespace zmacro {
@@ -170,7 +171,7 @@ extern "C" LRESULT CALLBACK MACROWNDPROC(HWND w, UINT msg, WPARAM wParam, LPARAM
         OnPaint(w);
         return 0;
     case WM_CLOSE:
-        MacWindowClose(w);
+        if (!MacRunRefuses(Program().frame, w)) MacWindowClose(w);
         return 0;
     case WM_DESTROY:
         if (s) s->document.reset();

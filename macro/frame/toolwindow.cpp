@@ -9,6 +9,7 @@
 #include "macro/frame/logic/toolrules.h"
 #include "macro/frame/program.h"
 #include "macro/frame/resource.h"
+#include "macro/run/run.h"
 
 namespace zmacro {
 
@@ -60,6 +61,17 @@ void OnPrintClient(HWND tool, HDC dc) {
 }
 
 void OnButton(ToolWindowState* s, UINT id) {
+    switch (id) {
+    case TOOL_PLAY: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_PLAY, 0); return;
+    case TOOL_STOP: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_STOP, 0); return;
+    case TOOL_PAUSE: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_PAUSE, 0); return;
+    case TOOL_FUNC:
+    case TOOL_CALC:
+    case TOOL_BRANCH:
+        if (MacRunRefuses(s->frame, MacFrameActiveWindow(s->frame))) return;
+        break;
+    default: break;
+    }
     HWND w = MacFrameActiveWindow(s->frame);
     if (!w) return;
     switch (id) {
@@ -68,7 +80,7 @@ void OnButton(ToolWindowState* s, UINT id) {
     case TOOL_FUNC: MacEditInsertStatement(w, 1); break;
     case TOOL_CALC: MacEditInsertStatement(w, 2); break;
     case TOOL_BRANCH: MacEditInsertStatement(w, 4); break;
-    default: break;   // running and recording come with the interpreter
+    default: break;   // recording comes later
     }
 }
 

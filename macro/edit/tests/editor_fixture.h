@@ -45,16 +45,8 @@ protected:
         ASSERT_NE(Active(), nullptr);
     }
     void TearDown() override {
-        for (HWND w = MacWindowFirst(frame_, nullptr); w; w = MacWindowNext(frame_, nullptr))
-            if (MacroDocument* doc = MacWindowDocument(w)) doc->modified = false;
-        if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
-        MacShutDown(GetModuleHandleA(nullptr));
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            if (m.message != WM_QUIT) DispatchMessageA(&m);
+        MacTestEnd(frame_);
         Program().edit.print = MacPrintCalls{};
-        CvnMsgSetScript(nullptr, nullptr);
-        SETWINHELPPROC(nullptr);
     }
 
     HWND Active() { return MacFrameActiveWindow(frame_); }

@@ -13,9 +13,8 @@
 
 namespace zmacro {
 
-// Running and recording: greyed in the menus; the frame does nothing for
-// them.
-inline constexpr unsigned kMacLaterCommands[] = {CMD_RUN_PLAY, CMD_RUN_RECORD, CMD_RUN_STOP, CMD_RUN_PAUSE};
+// Recording: greyed in the menus; the frame does nothing for it.
+inline constexpr unsigned kMacLaterCommands[] = {CMD_RUN_RECORD};
 bool MacCommandIsLater(unsigned id);
 
 // The launch table handed to the world library: eight entries (the fifth,

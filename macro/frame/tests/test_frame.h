@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "macro/frame/macrowindow.h"
 #include "macro/frame/program.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -62,6 +63,21 @@ inline std::string MacTestBegin(testsupport::Installation& inst) {
     const std::string dir = inst.root() + "\\M";
     CreateDirectoryA(dir.c_str(), nullptr);
     return dir;
+}
+
+// Ends a test's frame: unsaved changes dropped, the frame destroyed, the
+// program shut down, the queue emptied (a quit message kept out) and the
+// box script and the quiet help taken away.
+inline void MacTestEnd(HWND frame) {
+    for (HWND w = MacWindowFirst(frame, nullptr); w; w = MacWindowNext(frame, nullptr))
+        if (MacroDocument* doc = MacWindowDocument(w)) doc->modified = false;
+    if (frame && IsWindow(frame)) DestroyWindow(frame);
+    MacShutDown(GetModuleHandleA(nullptr));
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message != WM_QUIT) DispatchMessageA(&m);
+    CvnMsgSetScript(nullptr, nullptr);
+    SETWINHELPPROC(nullptr);
 }
 
 }  // namespace zmacro::frametest
