@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/bytecodec.h"
@@ -139,6 +140,64 @@ TEST(Folder, ItemsKeysAndTheRecordByteForByte) {
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(file.size(), LogFile::kOwnerOffset + rec.size());
     EXPECT_TRUE(std::equal(rec.begin(), rec.end(), file.begin() + LogFile::kOwnerOffset));
+}
+
+// A whole item in one change: the body's key lands in the header, file
+// attachments are copied beside the folder and the body names the copies;
+// a copy that fails leaves neither records nor copies, and a writer that
+// died half-way (its marker left) has its unnamed copies swept by the next.
+TEST(Folder, WholeItemsWithAttachmentCopiesAndTheirSweep) {
+    mailtest::TempDir dir;
+    FolderBytes rec{};
+    codec::put_text<FolderRec::FileName>(rec.data(), dir.file("SALES"));
+    Folder f;
+    ASSERT_EQ(f.create(FolderPath(rec.data()), rec), MAIL_OK);
+    EXPECT_EQ(f.copy_stem(), dir.file("SALES~"));
+    { std::ofstream(dir.file("report.txt")) << "figures"; }
+    auto [h, b] = Note({"ANNA"}, "with file");
+    Attachment a;
+    a.fileName = dir.file("SALES~0000AAAA.txt");
+    b.attachments.push_back(a);
+    uint32_t key = 0;
+    ASSERT_EQ(f.write_item(PackHeader(h), PackBody(b), {{dir.file("report.txt"), *a.fileName}},
+                           dir.file("SALES~0000AAAB.PND"), &key), MAIL_OK);
+    EXPECT_TRUE(std::filesystem::exists(*a.fileName));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000AAAB.PND"))) << "the marker goes with the change";
+    std::vector<uint8_t> back;
+    ASSERT_EQ(f.read(0, key, &back), MAIL_OK);
+    auto stored = UnpackHeader(back.data(), back.size());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(f.read(1, stored->bodyKey, &back), MAIL_OK);
+    auto storedBody = UnpackBody(back.data(), back.size());
+    ASSERT_TRUE(storedBody);
+    EXPECT_EQ(storedBody->attachments.at(0).fileName, a.fileName);
+
+    // A source that cannot be read: nothing added, the copies made removed.
+    uint32_t none = 0;
+    EXPECT_EQ(f.write_item(PackHeader(h), PackBody(b),
+                           {{dir.file("report.txt"), dir.file("SALES~0000BBBB.txt")},
+                            {dir.file("missing.txt"), dir.file("SALES~0000BBBC.txt")}},
+                           dir.file("SALES~0000BBBD.PND"), &none), MAIL_ERR_COPY);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000BBBB.txt")));
+    uint32_t next = 0;
+    ASSERT_EQ(f.next(0, key, &next), MAIL_OK);
+    EXPECT_EQ(next, 0u) << "no second header";
+
+    // A writer killed after copying: its marker and copy lie there; the next
+    // writer removes the copy no item names and keeps the named one.
+    { std::ofstream(dir.file("SALES~0000CCCC.txt")) << "stray"; }
+    { std::ofstream(dir.file("SALES~0000CCCD.PND")); }
+    auto [h2, b2] = Note({"ANNA"}, "plain");
+    ASSERT_EQ(f.write_item(PackHeader(h2), PackBody(b2), {}, "", &next), MAIL_OK);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000CCCC.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000CCCD.PND")));
+    EXPECT_TRUE(std::filesystem::exists(*a.fileName));
+
+    // Header and body go together; a wrong pair removes nothing.
+    EXPECT_EQ(f.remove_pair(key, key), MAIL_ERR_NOTFOUND);
+    ASSERT_EQ(f.remove_pair(key, stored->bodyKey), MAIL_OK);
+    EXPECT_EQ(f.read(1, stored->bodyKey, &back), MAIL_ERR_NOTFOUND);
+    EXPECT_EQ(f.read(0, next, &back), MAIL_OK);
 }
 
 // Damaged files: each refused with an error within bounded reads, by the
