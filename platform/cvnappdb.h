@@ -227,6 +227,10 @@ HAPPDB CVNAPPDB_CALL OPEN_APPOINT(const char* name, const char* password, const 
 HAPPDB CVNAPPDB_CALL CREATE_APPOINT(const char* name, const char* description, const char* password,
                                     const char* legend);
 int CVNAPPDB_CALL CLOSE_APPOINT(HAPPDB cal);
+// Builds the calendar's two index files anew from its records (the keys of
+// every item under each of its holders, the alarms afresh); the calendar
+// must not be open elsewhere. 1 when done; APPDB_LASTERROR(0) says why not.
+int CVNAPPDB_CALL REINDEX_APPOINT(const char* name, const char* password);
 int CVNAPPDB_CALL APPOINT_VERSION(HAPPDB cal);
 int CVNAPPDB_CALL APPOINT_UPDATEVERSION(HAPPDB cal);
 // The .APP file's full path; out holds kPathMax bytes.

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmail|zmacro] (the contact program when
-# none is named; the macro manager opens the sample macro). Without a display it
-# runs under Xvfb (the first free display from SUITE_DISPLAY_NUMBER, default
-# 77) and leaves a screenshot in build/run/screenshot.png.
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro|ztime|zconvert] (the
+# contact program when none is named; the macro manager opens the sample
+# macro). Without a display it runs under Xvfb (the first free display from
+# SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
+# the windows' title bars, and leaves a screenshot in
+# build/run/screenshot-<program>.png. The converter runs in the terminal
+# instead (see scripts/run-zconvert.sh) and keeps its last screen in
+# build/run/zconvert-screen.txt.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
-case ${1:-zcontact} in
+program=${1:-zcontact}
+case $program in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
   zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
-  *) echo "usage: $0 [zcontact|zmail|zmacro]" >&2; exit 2 ;;
+  ztime) exe=ZTIME.EXE; args=() ;;
+  zconvert) exe=ZCONVERT.EXE; args=() ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime|zconvert]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -34,6 +41,10 @@ prefix=$build/wine-run
 "$root/scripts/wine.sh" "$prefix" init x11 || { echo "could not create the Wine prefix"; exit 1; }
 "$root/scripts/sample-install.sh" "$run/install" "$bin" "$prefix" || exit 1
 
+if [ "$exe" = ZCONVERT.EXE ]; then
+  exec "$root/scripts/run-zconvert.sh" "$run/install" "$bin" "$prefix" "$run"
+fi
+
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
@@ -52,10 +63,11 @@ fi
 
 cd "$run/install/program" || exit 1
 if [ $headless -eq 1 ]; then
-  "$root/scripts/wine.sh" "$prefix" run "./$exe" "${args[@]}" &
+  "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" "${args[@]}" &
   app=$!
   sleep 8
-  import -display "$DISPLAY" -window root "$run/screenshot.png" && echo "screenshot: $run/screenshot.png"
+  shot=$run/screenshot-$program.png
+  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   kill $app 2>/dev/null
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/installset.h"
+#include "common/suitemsg.h"
 #include "platform/cvnworld.h"
 
 namespace testsupport {
@@ -33,6 +35,23 @@ bool CopyField(char* field, size_t size, const std::string& text) {
     return true;
 }
 
+// Programs of the suite that a test started (or that the programs it
+// started started in turn) run on the installation: they end with it, so
+// that none outlives its test. Windows tests run one at a time, so every
+// suite frame of another process is one of this test's.
+void EndProgramsOfTheSuite() {
+    for (HWND frame : suitemsg::FindFrames()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(frame, &pid);
+        if (pid == 0 || pid == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!process) continue;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+}
+
 UserRightsRecord RightsRecord(const RightsWords& words) {
     UserRightsRecord r = {};
     for (size_t i = 0; i < words.size(); ++i) r.words[i] = words[i];
@@ -51,6 +70,15 @@ void RemoveTree(const std::string& root) {
         entries.push_back(it->path());
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) fs::remove(*it, ec);
     if (!fs::remove(root, ec) || ec) std::fprintf(stderr, "test installation %s left behind\n", root.c_str());
+}
+
+// The folder of the running program (the build's program folder).
+std::string ModuleFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::string folder(path, n);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
 }  // namespace
@@ -86,6 +114,14 @@ Installation::Installation() {
     profile_ = program_ + "\\CORVANE.INI";
     std::string ini = "[Installation]\r\nSharedData=" + shared_ + "\r\nLocalData=" + local_ + "\r\n";
     WriteFileBytes(profile_, std::vector<uint8_t>(ini.begin(), ini.end()));
+    // What the converter reads of the installation: the settings file, whose
+    // database directory is the shared DATA folder relative to the program
+    // folder, and the colour file the build writes.
+    CreateDirectoryA((shared_ + "\\DATA").c_str(), nullptr);
+    installset::Record settings;
+    installset::Encode({"+..\\shared\\DATA\\"}, settings);
+    WriteFileBytes(program_ + "\\" + installset::kFileName, std::vector<uint8_t>(settings.begin(), settings.end()));
+    CopyFileA((ModuleFolder() + "CORVANE.CLR").c_str(), (program_ + "\\CORVANE.CLR").c_str(), FALSE);
     hadProfile_ = GetEnv("CVNWORLD_PROFILE", &oldProfile_);
     hadUser_ = GetEnv("CVNWORLD_USER", &oldUser_);
     SetEnvironmentVariableA("CVNWORLD_PROFILE", profile_.c_str());
@@ -93,6 +129,7 @@ Installation::Installation() {
 }
 
 Installation::~Installation() {
+    EndProgramsOfTheSuite();
     SetEnvironmentVariableA("CVNWORLD_PROFILE", hadProfile_ ? oldProfile_.c_str() : nullptr);
     SetEnvironmentVariableA("CVNWORLD_USER", hadUser_ ? oldUser_.c_str() : nullptr);
     RemoveTree(root_);

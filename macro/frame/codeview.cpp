@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "macro/edit/edit.h"
 #include "macro/frame/frame.h"
 #include "macro/frame/linedraw.h"
 #include "macro/frame/logic/toolrules.h"
@@ -294,7 +295,8 @@ extern "C" LRESULT CALLBACK MACROCODEWNDPROC(HWND view, UINT msg, WPARAM wParam,
         if (GetCapture() == view) ReleaseCapture();
         return 0;
     case WM_LBUTTONDBLCLK:
-        return 0;   // amending the line under the mouse comes with the statement editor
+        if (MacViewLineAt(view, GET_Y_LPARAM(lParam)) >= 0) MacEditAmendLine(GetParent(view));
+        return 0;
     default:
         break;
     }

@@ -27,13 +27,6 @@ constexpr DWORD kStyleOldMacro = 0x141;
 constexpr DWORD kStyleNotMacro = 0x841;
 constexpr DWORD kStyleAskSave = 0x210;
 
-// The sFilesPath folder, read afresh before each use.
-std::string FilesPath() {
-    char folder[kMacFilesPathMax + 1] = "";
-    GETCVNPROFILESTRING(kMacSection, "sFilesPath", "", folder, sizeof folder);
-    return folder;
-}
-
 std::string Upper(std::string s) {
     CharUpperBuffA(s.data(), static_cast<DWORD>(s.size()));
     return s;
@@ -68,6 +61,12 @@ void ExplainUnreadable(HWND w, const std::string& given, const std::string& seco
 
 }  // namespace
 
+std::string MacFilesPath() {
+    char folder[kMacFilesPathMax + 1] = "";
+    GETCVNPROFILESTRING(kMacSection, "sFilesPath", "", folder, sizeof folder);
+    return folder;
+}
+
 std::string MacFileTitle(const MacroDocument& doc) {
     return doc.file_name.empty() ? std::string(TextLoad(IDS_UNTITLED)) : doc.file_name;
 }
@@ -86,7 +85,7 @@ int MacFileNew(HWND w) {
 int MacFileOpen(HWND w) {
     MacroDocument* doc = MacWindowDocument(w);
     if (!doc || !MacFileAskSave(w)) return 0;
-    const std::string folder = FilesPath();
+    const std::string folder = MacFilesPath();
     char name[kFileNameSize] = "";
     const FileTypeHandlers* type = MacFileTypeAcquire();
     const BOOL chosen = SELFILE(GetActiveWindow(), Program().helpStack, HELP_OPEN, TextLoad(IDS_OPEN_TITLE),
@@ -113,7 +112,7 @@ int MacFileOpenByName(HWND w, const char* name, bool askPassword) {
     if (!MacWindowDocument(w) || !name || !*name) return 0;
     const std::string given = name;
     char folder[MAX_PATH] = "";
-    lstrcpynA(folder, FilesPath().c_str(), sizeof folder);
+    lstrcpynA(folder, MacFilesPath().c_str(), sizeof folder);
     std::string second;
     if (folder[0] && FIXPATH(folder, sizeof folder)) second = std::string(folder) + given;
 
@@ -144,7 +143,7 @@ int MacFileSaveAs(HWND w) {
     MacroWindowState* s = GetMacroWindowState(w);
     if (!s || !s->document || s->readOnly) return 0;
     MacroDocument& doc = *s->document;
-    const std::string folder = FilesPath();
+    const std::string folder = MacFilesPath();
     char name[kFileNameSize] = "";
     char description[kMacDescriptionMax + 1] = "";
     lstrcpynA(name, doc.file_name.c_str(), sizeof name);

@@ -13,6 +13,9 @@
 
 namespace zmacro {
 
+// The folder of macro files (profile key sFilesPath), read afresh each time.
+std::string MacFilesPath();
+
 // The file name, or "<Untitled>".
 std::string MacFileTitle(const MacroDocument& doc);
 

@@ -2,6 +2,7 @@
 #include "macro/frame/frame.h"
 
 #include "common/textload.h"
+#include "macro/edit/edit.h"
 #include "macro/frame/codeview.h"
 #include "macro/frame/filecmds.h"
 #include "macro/frame/logic/commandline.h"
@@ -114,10 +115,28 @@ bool FrameCommand(HWND frame, UINT id, HWND active) {
 // default frame procedure takes the command.
 bool WindowCommand(HWND frame, FrameState* s, UINT id, HWND w) {
     if (MacCommandIsLater(id)) return true;   // greyed: later parts carry them out
+    if (id >= CMD_INSERT_FUNCTION && id <= CMD_INSERT_PAUSE) {
+        MacEditInsertStatement(w, static_cast<int>(id - CMD_INSERT_FUNCTION) + 1);
+        return true;
+    }
     switch (id) {
     case CMD_FILE_SAVE: MacFileSave(w); return true;
     case CMD_FILE_SAVEAS: MacFileSaveAs(w); return true;
+    case CMD_FILE_WRITEBLOCK: MacBlockWriteFile(w); return true;
+    case CMD_FILE_READBLOCK: MacBlockReadFile(w); return true;
+    case CMD_FILE_PRINT: MacPrintListing(w); return true;
     case CMD_FILE_DESCRIPTION: MacFileDescription(w); return true;
+    case CMD_EDIT_CUT: MacEditCut(w); return true;
+    case CMD_EDIT_COPY: MacEditCopy(w); return true;
+    case CMD_EDIT_PASTE: MacEditPaste(w); return true;
+    case CMD_EDIT_VARIABLES: MacEditVariables(w); return true;
+    case CMD_EDIT_AMEND: MacEditAmendLine(w); return true;
+    case CMD_EDIT_DELETE: MacBlockDelete(w); return true;
+    case CMD_LABEL_PLACE: MacLabelPlace(w); return true;
+    case CMD_LABEL_RENAME: MacLabelRename(w); return true;
+    case CMD_LABEL_DELETE: MacLabelRemove(w); return true;
+    case CMD_LABEL_UP: MacLabelMoveUp(w); return true;
+    case CMD_LABEL_DOWN: MacLabelMoveDown(w); return true;
     case CMD_WINDOW_CASCADE: SendMessageA(s->mdiClient, WM_MDICASCADE, 0, 0); return true;
     case CMD_WINDOW_TILEH: SendMessageA(s->mdiClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); return true;
     case CMD_WINDOW_TILEV: SendMessageA(s->mdiClient, WM_MDITILE, MDITILE_VERTICAL, 0); return true;

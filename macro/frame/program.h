@@ -9,6 +9,7 @@
 #include "macro/engine/catalogue.h"
 #include "macro/engine/document.h"
 #include "macro/engine/env.h"
+#include "macro/edit/edit.h"
 #include "macro/frame/logic/menurules.h"
 #include "macro/frame/logic/toolrules.h"
 #include "platform/cvnworld.h"
@@ -57,6 +58,7 @@ struct MacroProgram {
     std::unique_ptr<MacroDocument> blockStore;
     bool untouched = true;           // cleared by New, Open, Save, Save as and line edits
     MacLaunchCalls launch;
+    MacEditShared edit;              // the statement editor's and printing's
 };
 
 MacroProgram& Program();

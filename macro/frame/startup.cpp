@@ -430,6 +430,7 @@ void MacShutDown(HINSTANCE instance) {
     p.frame = nullptr;
     p.recent = {};
     p.untouched = true;
+    p.edit.rememberedFunction = 0;
 }
 
 int MacWinMain(HINSTANCE instance, LPSTR commandLine, int show) {

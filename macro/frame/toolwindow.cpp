@@ -3,6 +3,7 @@
 
 #include "common/textload.h"
 #include "controls/cvnctl_button.h"
+#include "macro/edit/edit.h"
 #include "macro/frame/codeview.h"
 #include "macro/frame/frame.h"
 #include "macro/frame/logic/toolrules.h"
@@ -64,7 +65,10 @@ void OnButton(ToolWindowState* s, UINT id) {
     switch (id) {
     case TOOL_REWIND: MacViewTop(w); break;
     case TOOL_FORWARD: MacViewBottom(w); break;
-    default: break;   // running, recording and inserting come with the interpreter and the editor
+    case TOOL_FUNC: MacEditInsertStatement(w, 1); break;
+    case TOOL_CALC: MacEditInsertStatement(w, 2); break;
+    case TOOL_BRANCH: MacEditInsertStatement(w, 4); break;
+    default: break;   // running and recording come with the interpreter
     }
 }
 

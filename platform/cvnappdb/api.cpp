@@ -135,6 +135,20 @@ HAPPDB CVNAPPDB_CALL CREATE_APPOINT(const char* name, const char* description, c
 
 int CVNAPPDB_CALL CLOSE_APPOINT(HAPPDB cal) { return Table().Remove(cal) ? 1 : 0; }
 
+int CVNAPPDB_CALL REINDEX_APPOINT(const char* name, const char* password) {
+    std::string base = BaseOf(name);
+    int err = kAppBadArgument;
+    std::unique_ptr<Calendar> c;
+    if (!base.empty()) c = Calendar::Open(base, PasswordOf(password), std::string(), Table().store_key(), &err);
+    if (!c) {
+        Table().SetOpenError(err);
+        return 0;
+    }
+    bool ok = c->Rebuild();
+    Table().SetOpenError(ok ? kAppOk : c->error);
+    return ok ? 1 : 0;
+}
+
 int CVNAPPDB_CALL APPOINT_VERSION(HAPPDB cal) {
     CALENDAR_OR(0)
     return c->version();

@@ -69,6 +69,11 @@
 // Every walk is bounded: it passes over at most 256 entries for each record
 // of its file (one key per member and one more) before it reports damage,
 // and over at most 16 types.
+//
+// Rebuild (REINDEX_APPOINT) makes .AIX and .TIX anew under the write lock
+// and enters, for every live record in file order, the keys its holders
+// have by the rules above, with the alarm moment at 108 taken afresh; the
+// record list is walked at most once over its count.
 #include "platform/cvnappdb/calendar.h"
 
 #include <algorithm>
@@ -222,6 +227,7 @@ std::unique_ptr<Calendar> Calendar::Open(const std::string& base, std::string_vi
     c->env_.builtin_key = store_key;
     c->env_.lock_wait = [] { std::this_thread::sleep_for(kHeaderLockPause); };
     c->base_ = base;
+    c->password_ = password;
     *err = kAppNoFile;
     if (!c->header_file_.open_shared(base + ".APP", store::kOpenReadWrite, false)) return nullptr;
     *err = kAppBadFile;
@@ -254,6 +260,7 @@ std::unique_ptr<Calendar> Calendar::Create(const std::string& base, const std::s
     c->env_.builtin_key = store_key;
     c->env_.lock_wait = [] { std::this_thread::sleep_for(kHeaderLockPause); };
     c->base_ = base;
+    c->password_ = password;
     c->version_ = kCalendarVersion;
     sig::write_signature(c->header_, CalendarHeader::Signature::width, kCalendarSignature);
     codec::put<CalendarHeader::Version>(c->header_, kCalendarVersion);
@@ -316,13 +323,17 @@ bool Calendar::OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_e
             return Fail(kAppBadFile);
     }
     if (side.records->record_length() != kRecordSize) return Fail(kAppBadFile);
+    SetCompares(side, by_priority);
+    return true;
+}
+
+void Calendar::SetCompares(ItemFiles& side, bool by_priority) {
     for (int i = 0; i < 2; ++i) {
         bool priority_first = by_priority && i == 1;
         store::IdxSetCompare(*side.index, i, [priority_first](const uint8_t* a, size_t al, const uint8_t* b, size_t bl) {
             return CompareKeys(a, al, b, bl, priority_first);
         });
     }
-    return true;
 }
 
 bool Calendar::OpenTypes(std::string_view password, bool create, const std::string& legend) {
@@ -895,6 +906,57 @@ bool Calendar::PutType(int type, const uint8_t* rec) {
     Change ch(*this);
     if (!ch.ok()) return false;
     if (types_->rewrite(type_at_[type], rec)) return Fail(kAppIo);
+    error = kAppOk;
+    return true;
+}
+
+// --- rebuilding the indexes ------------------------------------------------
+
+// A new index file for one side, filled from its records in file order:
+// each live record's keys under each of its key holders, as Add and
+// AddIndexes enter them, and an appointment's alarm moment taken afresh.
+bool Calendar::RebuildSide(bool tasks) {
+    ItemFiles& side = Side(tasks);
+    if (!side.open()) return tasks;  // a calendar without task files has no task index
+    const std::string path = base_ + (tasks ? ".TIX" : ".AIX");
+    side.index.reset();
+    side.walk[0] = side.walk[1] = ItemFiles::Walk{};
+    side.cursor = -1;
+    if (Exists(path) && !store::os::remove_file(path)) return Fail(kAppIo);
+    if (store::IdxCreate(env_, path, password_, side.index)) return Fail(kAppIo);
+    for (int i = 0; i < 2; ++i) {
+        int added = -1;
+        if (store::IdxAddIndex(*side.index, store::kKeyCustom, added) || added != i) return Fail(kAppIo);
+    }
+    SetCompares(side, tasks);
+    uint32_t count = 0;
+    if (side.records->count(count)) return Fail(kAppDamaged);
+    uint32_t a = 0;
+    if (side.records->first(a)) a = 0;
+    // The record list is walked at most once over: count records.
+    for (uint32_t seen = 0; a; ++seen) {
+        if (seen >= count) return Fail(kAppDamaged);
+        Record r;
+        if (!side.records->read(a, r.data()) && r[AppRecord::Owner::offset]) {
+            if (!tasks) {
+                const uint32_t stamp = AlarmStamp(r.data());
+                if (stamp != codec::get<AppRecord::Stored>(r.data())) {
+                    codec::put<AppRecord::Stored>(r.data(), stamp);
+                    if (side.records->rewrite(a, r.data())) return Fail(kAppIo);
+                }
+            }
+            for (const std::string& user : KeyHolders(side, r.data()))
+                if (!AddUserKeys(tasks, r.data(), user.c_str(), a)) return false;
+        }
+        if (side.records->next(a, a)) a = 0;
+    }
+    return true;
+}
+
+bool Calendar::Rebuild() {
+    Change ch(*this);
+    if (!ch.ok()) return false;
+    if (!RebuildSide(false) || !RebuildSide(true)) return false;
     error = kAppOk;
     return true;
 }

@@ -100,12 +100,17 @@ public:
     bool GetType(int type, uint8_t* out);
     bool PutType(int type, const uint8_t* rec);
 
+    // Builds both index files anew from the record files.
+    bool Rebuild();
+
 private:
     Calendar() = default;
     bool OpenFiles(std::string_view password, bool create, const std::string& legend);
     bool OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_ext, const char* index_ext,
                   std::string_view password, bool create, bool by_priority);
     bool OpenTypes(std::string_view password, bool create, const std::string& legend);
+    static void SetCompares(ItemFiles& side, bool by_priority);
+    bool RebuildSide(bool tasks);
     bool ReadHeader();
     bool WriteHeader();
 
@@ -129,6 +134,7 @@ private:
     // Field order: the environment outlives the files that use it.
     store::StoreEnv env_;
     std::string base_;
+    std::string password_;  // the files' key, for an index file made anew
     uint16_t version_ = 0;
     uint8_t header_[CalendarHeader::kSize] = {};
     store::StoreFile header_file_;

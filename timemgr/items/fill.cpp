@@ -8,6 +8,7 @@
 #include "platform/cvntools.h"
 #include "timemgr/items/records.h"
 #include "timemgr/items/repeat.h"
+#include "timemgr/items/walk.h"
 
 namespace timemgr {
 
@@ -48,8 +49,6 @@ Key MakeKey(const char* user, uint32_t date, int16_t time) {
     return k;
 }
 
-const char* KeyUser(const Key& k) { return reinterpret_cast<const char*>(k.data()); }
-
 class Fill {
 public:
     Fill(PlannerListPort& list, HAPPDB cal, const PrefRecord& prefs, const char* user, const char* current,
@@ -60,47 +59,51 @@ public:
     void Items() {
         AppImage rec{};
         Key key = MakeKey(user_, first_, 0);
-        uint32_t previous = 0;
-        for (uint32_t n = FIRST_APP(cal_, rec.data(), key.data()); n && n != previous;
-             previous = n, n = NEXT_APP(cal_, rec.data(), key.data(), 1)) {
-            const uint32_t date = codec::get<AppRecord::Date>(rec.data());
-            if (date < first_ || date >= first_ + count_) break;
+        auto in_range = [this](const uint8_t* r, const uint8_t* k) {
+            const uint32_t date = codec::get<AppRecord::Date>(r);
             // Past the user's keys nothing more belongs to the user.
-            if (!cvnappdb::SameName(KeyUser(key), cvnappdb::kNameSize, user_, cvnappdb::kNameSize)) break;
-            const uint16_t flags = static_cast<uint16_t>(codec::get<AppRecord::Flags>(rec.data()));
-            const bool complete = flags & cvnappdb::kFlagComplete;
-            if ((flags & cvnappdb::kFlagCancelled) && !filter_.cancelled) continue;
-            if (complete && !filter_.complete) continue;
-            if (!complete && !filter_.incomplete) continue;
-            if (codec::get_i16(rec.data(), AppRecord::Start::offset) < 0) continue;
-            if (!AppBelongsToUser(rec.data(), KeyUser(key), user_, filter_.group)) continue;
-            uint8_t type[AppTypeRecord::kSize];
-            if (!Shown(rec.data(), type)) continue;
-            Add(n, rec.data(), type, static_cast<int16_t>(date - first_), false);
-        }
+            return date >= first_ && date < first_ + count_ &&
+                   cvnappdb::SameName(reinterpret_cast<const char*>(k), cvnappdb::kNameSize, user_, cvnappdb::kNameSize);
+        };
+        AppWalkFrom(cal_, WalkOrder::kAppointments, rec.data(), key.data(), in_range,
+                    [this](uint32_t n, const uint8_t* r, const uint8_t* k) {
+                        const uint16_t flags = static_cast<uint16_t>(codec::get<AppRecord::Flags>(r));
+                        const bool complete = flags & cvnappdb::kFlagComplete;
+                        if ((flags & cvnappdb::kFlagCancelled) && !filter_.cancelled) return true;
+                        if (complete && !filter_.complete) return true;
+                        if (!complete && !filter_.incomplete) return true;
+                        if (codec::get_i16(r, AppRecord::Start::offset) < 0) return true;
+                        if (!AppBelongsToUser(r, reinterpret_cast<const char*>(k), user_, filter_.group)) return true;
+                        uint8_t type[AppTypeRecord::kSize];
+                        if (!Shown(r, type)) return true;
+                        const uint32_t date = codec::get<AppRecord::Date>(r);
+                        Add(n, r, type, static_cast<int16_t>(date - first_), false);
+                        return true;
+                    });
     }
 
     void Repeating() {
         AppImage rec{};
         Key key = MakeKey(user_, 0, 0);
-        uint32_t previous = 0;
-        for (uint32_t n = FIRST_APP(cal_, rec.data(), key.data()); n && n != previous;
-             previous = n, n = NEXT_APP(cal_, rec.data(), key.data(), 1)) {
-            if (codec::get<AppIndexKey::Date>(key.data()) != 0 || codec::get<AppIndexKey::Time>(key.data()) != 0 ||
-                !cvnappdb::SameName(reinterpret_cast<const char*>(rec.data() + AppRecord::Owner::offset),
-                                    AppRecord::Owner::width, user_, cvnappdb::kNameSize))
-                break;
-            bool read = false, shown = false;
-            uint8_t type[AppTypeRecord::kSize];
-            for (uint16_t i = 0; i < count_; ++i) {
-                if (!AppOccursOn(prefs_, rec.data(), first_ + i)) continue;
-                if (!read) {
-                    shown = Shown(rec.data(), type);
-                    read = true;
-                }
-                if (shown) Add(n, rec.data(), type, static_cast<int16_t>(i), true);
-            }
-        }
+        auto in_range = [this](const uint8_t* r, const uint8_t* k) {
+            return codec::get<AppIndexKey::Date>(k) == 0 && codec::get<AppIndexKey::Time>(k) == 0 &&
+                   cvnappdb::SameName(reinterpret_cast<const char*>(r + AppRecord::Owner::offset),
+                                      AppRecord::Owner::width, user_, cvnappdb::kNameSize);
+        };
+        AppWalkFrom(cal_, WalkOrder::kAppointments, rec.data(), key.data(), in_range,
+                    [this](uint32_t n, const uint8_t* r, const uint8_t*) {
+                        bool read = false, shown = false;
+                        uint8_t type[AppTypeRecord::kSize];
+                        for (uint16_t i = 0; i < count_; ++i) {
+                            if (!AppOccursOn(prefs_, r, first_ + i)) continue;
+                            if (!read) {
+                                shown = Shown(r, type);
+                                read = true;
+                            }
+                            if (shown) Add(n, r, type, static_cast<int16_t>(i), true);
+                        }
+                        return true;
+                    });
     }
 
 private:
@@ -155,7 +158,8 @@ void AppFillListTo(PlannerListPort& list, HAPPDB calendar, const PrefRecord* pre
     if (!prefs || !user || !current_user) return;
     std::unique_ptr<char[]> text(new (std::nothrow) char[cvnappdb::kTextMax]);
     if (!text) return;
-    const uint32_t selected = list.EntryRecordNumber(list.Send(PLM_GETSELITEM, 0, 0));
+    const uint32_t selected =
+        list.EntryRecordNumber(static_cast<intptr_t>(PlannerSelectedEntry(list.Send(PLM_GETSELITEM, 0, 0))));
     list.Send(PLM_RESETITEMS, reset, 0);
     list.Send(PLM_SETDATE, 0, static_cast<intptr_t>(first_day));
     list.Send(PLM_SETFIRSTWEEKDAY, static_cast<uintptr_t>(SundayWeekday(first_day)), 0);

@@ -1,7 +1,7 @@
 // AppFillList: one user's appointments of a run of days into a planner
 // list of the day, week, month or year view.
 //
-// The fill talks to the list only through its messages (timemgr/plannerlist.h):
+// The fill talks to the list only through its messages (timemgr/views/plannerlist.h):
 // it remembers the selected entry's record (PLM_GETSELITEM), resets the
 // list and sends it the date, the weekday of the first date (Sunday 0),
 // the day span, the first month and the week start; then one PLM_ADDITEM
@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "platform/cvnappdb.h"
-#include "timemgr/plannerlist.h"
+#include "timemgr/views/plannerlist.h"
 #include "timemgr/settings/prefs.h"
 
 namespace timemgr {
@@ -29,8 +29,8 @@ class PlannerListPort {
 public:
     virtual ~PlannerListPort() = default;
     virtual intptr_t Send(unsigned msg, uintptr_t wparam, intptr_t lparam) = 0;
-    // The record number of an entry block (PLM_GETSELITEM's answer); 0
-    // when it cannot be read.
+    // The record number of an entry block (the handle of PLM_GETSELITEM's
+    // answer); 0 when it cannot be read.
     virtual uint32_t EntryRecordNumber(intptr_t entry) = 0;
     // The hourglass while the fill runs.
     virtual void Busy(bool on) = 0;

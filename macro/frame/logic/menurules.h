@@ -13,16 +13,9 @@
 
 namespace zmacro {
 
-// Block commands, printing, the statement editor, the variable list,
-// labels and running: greyed in the menus; the frame does nothing for them.
-inline constexpr unsigned kMacLaterCommands[] = {
-    CMD_FILE_WRITEBLOCK, CMD_FILE_READBLOCK, CMD_FILE_PRINT,
-    CMD_INSERT_FUNCTION, CMD_INSERT_CALC,    CMD_INSERT_KIND3,  CMD_INSERT_BRANCH, CMD_INSERT_END,
-    CMD_INSERT_RETURN,   CMD_INSERT_STOP,    CMD_INSERT_BLANK,  CMD_INSERT_COMMENT, CMD_INSERT_PAUSE,
-    CMD_EDIT_CUT,        CMD_EDIT_COPY,      CMD_EDIT_PASTE,    CMD_EDIT_VARIABLES, CMD_EDIT_AMEND,
-    CMD_EDIT_DELETE,     CMD_RUN_PLAY,       CMD_RUN_RECORD,    CMD_RUN_STOP,      CMD_RUN_PAUSE,
-    CMD_LABEL_PLACE,     CMD_LABEL_RENAME,   CMD_LABEL_DELETE,  CMD_LABEL_UP,      CMD_LABEL_DOWN,
-};
+// Running and recording: greyed in the menus; the frame does nothing for
+// them.
+inline constexpr unsigned kMacLaterCommands[] = {CMD_RUN_PLAY, CMD_RUN_RECORD, CMD_RUN_STOP, CMD_RUN_PAUSE};
 bool MacCommandIsLater(unsigned id);
 
 // The launch table handed to the world library: eight entries (the fifth,

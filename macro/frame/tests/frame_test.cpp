@@ -29,6 +29,7 @@
 #include "macro/frame/program.h"
 #include "macro/frame/resource.h"
 #include "macro/frame/statuswindow.h"
+#include "macro/frame/tests/test_frame.h"
 #include "macro/frame/toolwindow.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -50,32 +51,7 @@ constexpr int kPassword = 1301;
 
 // ---------------------------------------------------------------- recorders
 
-struct Box {
-    int kind;
-    std::string caption, text;
-    DWORD style, help;
-};
-std::vector<Box> g_boxes;
-std::deque<int> g_answers;
-int CALLBACK AnswerBoxes(const CvnMsgShown* s, void*) {
-    g_boxes.push_back({s->kind, s->caption ? s->caption : "", s->text ? s->text : "", s->style, s->helpContext});
-    if (s->kind == CVNMSG_BEEP) return 0;
-    if (g_answers.empty()) return IDOK;
-    int answer = g_answers.front();
-    g_answers.pop_front();
-    return answer;
-}
-size_t Beeps() {
-    size_t n = 0;
-    for (const Box& b : g_boxes) n += b.kind == CVNMSG_BEEP;
-    return n;
-}
-std::vector<Box> Shown() {
-    std::vector<Box> out;
-    for (const Box& b : g_boxes)
-        if (b.kind != CVNMSG_BEEP) out.push_back(b);
-    return out;
-}
+using namespace frametest;
 
 std::vector<std::pair<UINT, UINT>> g_launches;
 std::vector<int> g_userLaunches;
@@ -88,8 +64,6 @@ BOOL WINAPI RecordUserLaunch(int index) {
     return FALSE;
 }
 HMENU WINAPI NoLaunchMenu(UINT, UINT, const LaunchMenuDesc*) { return nullptr; }
-
-BOOL CVNAPI NoHelp(HWND, const char*, UINT, ULONG_PTR) { return TRUE; }
 
 void DrainQuit() {
     MSG m;
@@ -141,23 +115,14 @@ std::vector<std::string> PopupTitles(HWND frame) {
 class Frame : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = MacRegisterClasses(GetModuleHandleA(nullptr));
-        ASSERT_TRUE(registered);
-        CvnMsgSetScript(AnswerBoxes, nullptr);
-        SETWINHELPPROC(NoHelp);
-        g_boxes.clear();
-        g_answers.clear();
+        dir_ = MacTestBegin(inst_);
+        ASSERT_FALSE(dir_.empty());
         g_launches.clear();
         g_userLaunches.clear();
         CVNINTL intl;
         DEFAULTINTLSETTINGS(&intl);
         intl.dayLeadingZero = 1;
         SETINTLSETTINGS(&intl);
-        inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
-        inst_.SignInAs("ANNA");
-        inst_.SetProfile("Macro Manager", "iIsZoomed", "0");
-        dir_ = inst_.root() + "\\M";
-        CreateDirectoryA(dir_.c_str(), nullptr);
         Program().launch.fromMenu = RecordLaunch;
         Program().launch.fromMenuUser = RecordUserLaunch;
     }
@@ -302,16 +267,17 @@ TEST_F(Frame, StartsWithItsWindowsAndTheMenusOfTheTables) {
         EXPECT_EQ(MenuLines(popup), lines) << title;
     }
 
-    // The commands of later parts are grey; the File commands are not.
+    // Running and recording are grey; the File, editing, block, label and
+    // print commands are not.
     SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
-    for (UINT id : {104, 105, 106, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 220, 221, 222, 300,
-                    301, 302, 303, 320, 321, 322, 323, 324})
+    for (UINT id : {300, 301, 302, 303})
         EXPECT_TRUE(GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) << id;
-    for (UINT id : {100, 101, 102, 103, 108, 901, 800, 801, 850, 990})
+    for (UINT id : {100, 101, 102, 103, 104, 105, 106, 108, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
+                    220, 221, 222, 320, 321, 322, 323, 324, 901, 800, 801, 850, 990})
         EXPECT_FALSE(GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) << id;
     // ... and do nothing when they arrive anyway.
     testsupport::DialogDriver driver;
-    for (UINT id : {104, 106, 200, 212, 220, 221, 300, 301, 320}) Command(id);
+    for (UINT id : {300, 301, 302, 303}) Command(id);
     EXPECT_TRUE(driver.shown().empty());
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(Doc().line_count(), 0u);

@@ -426,3 +426,31 @@ TEST_F(Store, ABracketHoldsOffEveryOtherWriterUntilItEnds) {
     EXPECT_EQ(Numbers(Walk(cal_, "BERT", 0, 0)), (std::vector<uint32_t>{theirs.load()}));
     CLOSE_APPOINT(other);
 }
+
+TEST_F(Store, ReindexBuildsEveryKeyAfreshFromTheRecords) {
+    uint32_t plain = Add(App("ANNA", kMonday, 540, 600, kFlagConfirmed | kFlagAlarm));
+    uint32_t g = AddGroupApp(cal_, App("ANNA", kMonday, 600, 660), {"BERT", "CARL"});
+    uint32_t rep = Add(App("ANNA", kMonday, 700, 760, kFlagConfirmed, kItemRepeating));
+    uint32_t task = ADD_TODO(cal_, Task("ANNA", kMonday + 3, 2).data(), 1);
+    // Records rewritten in place keep their old keys: the plain one under
+    // ANNA, although it now belongs to DORA.
+    Rec r = App("DORA", kMonday + 1, 480, 500, kFlagConfirmed | kFlagAlarm);
+    ASSERT_TRUE(WRITE_APP(cal_, r.data(), plain));
+    ASSERT_EQ(Numbers(Walk(cal_, "ANNA", 0, 0)), (std::vector<uint32_t>{rep, plain}));
+    CLOSE_APPOINT(cal_);
+    cal_ = 0;
+
+    ASSERT_EQ(REINDEX_APPOINT(base_.c_str(), ""), 1) << APPDB_LASTERROR(0);
+    cal_ = OPEN_APPOINT(base_.c_str(), "", "", 1);
+    ASSERT_NE(cal_, 0u);
+    EXPECT_EQ(Numbers(Walk(cal_, "ANNA", 0, 0)), (std::vector<uint32_t>{rep}));
+    EXPECT_EQ(Walk(cal_, "DORA", 0, 0), (std::vector<Found>{{plain, "DORA", kMonday + 1, 480}}));
+    for (const char* m : {"BERT", "CARL"}) EXPECT_EQ(Numbers(Walk(cal_, m, 0, 0)), (std::vector<uint32_t>{g})) << m;
+    for (int sort : {0, 1}) EXPECT_EQ(Numbers(Walk(cal_, "ANNA", 0, 0, sort)), (std::vector<uint32_t>{task})) << sort;
+    // The alarm follows the record's new moment.
+    Key k = MakeKey("DORA", kMonday + 1, 0);
+    Rec found{};
+    EXPECT_EQ(FIRST_APPALARM(cal_, found.data(), k.data()), plain);
+    EXPECT_EQ(k, MakeKey("DORA", kMonday + 1, 480));
+    EXPECT_EQ(REINDEX_APPOINT(dir_.file("NONE").c_str(), ""), 0);
+}

@@ -49,7 +49,8 @@ public:
     int busy = 0;
     intptr_t Send(unsigned msg, uintptr_t w, intptr_t l) override {
         sent.push_back({msg, w, l});
-        if (msg == PLM_GETSELITEM) return 77;
+        // The selected entry 77, set by another user: both in one answer.
+        if (msg == PLM_GETSELITEM) return PlannerPackSelection(77, true);
         if (msg == PLM_ADDITEM) {
             const auto* e = reinterpret_cast<const AppListEntry*>(l);
             EXPECT_EQ(e->reserved, 0);

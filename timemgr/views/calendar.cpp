@@ -1,0 +1,519 @@
+// AppChildWClass: the calendar window (calendar.h).
+#include "timemgr/views/calendar.h"
+
+#include <new>
+
+#include "common/textload.h"
+#include "controls/cvnctl_tabstrip.h"
+#include "platform/cvnappdb.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+#include "timemgr/items/calfiles_win.h"
+#include "timemgr/settings/macroevents.h"
+#include "timemgr/views/frame.h"
+#include "timemgr/views/logic/caption.h"
+#include "timemgr/views/logic/layout.h"
+#include "timemgr/views/logic/menus.h"
+#include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/view.h"
+
+namespace timemgr {
+
+namespace {
+
+constexpr COLORREF kTabGround = 0x7F7F7F;
+constexpr COLORREF kTabTextWhite = 0xFFFFFF;
+constexpr int kTabTextMax = 80;
+constexpr int kHoverCode = 512;
+
+const PrefRecord* Prefs() { return Planner().prefs.get(); }
+
+int SideSetting(const PrefRecord* prefs, int kind) {
+    const ViewKindInfo* k = ViewKindOf(kind);
+    return prefs && k ? prefs->*(k->sidePanel) : 0;
+}
+
+int NotesSetting(const PrefRecord* prefs, int kind) {
+    const ViewKindInfo* k = ViewKindOf(kind);
+    return prefs && k ? prefs->*(k->notes) : 0;
+}
+
+void SetCalendar(HWND window, HAPPDB calendar) {
+    SetWindowLongPtrA(window, kCalendarHandleSlot, static_cast<LONG_PTR>(calendar));
+}
+
+// Puts the result of an open into the window. An open may run a dialog
+// (the old-version question), whose message loop can bring the window
+// another calendar meanwhile: that one is closed, never left open.
+void PutCalendar(HWND window, HAPPDB before, HAPPDB calendar) {
+    HAPPDB meanwhile = CalCalendar(window);
+    if (meanwhile && meanwhile != before && meanwhile != calendar) CLOSE_APPOINT(meanwhile);
+    SetCalendar(window, calendar);
+}
+
+// The frame menu's Task list item follows the calendar's task files.
+void EnableTaskList(HAPPDB calendar) {
+    HWND frame = Planner().frame;
+    HMENU menu = frame ? GetMenu(frame) : nullptr;
+    if (menu) EnableMenuItem(menu, CMD_VIEW_TASKS, MF_BYCOMMAND | (calendar && ISTODOOPEN(calendar) ? MF_ENABLED : MF_GRAYED));
+}
+
+HFONT MakeFont(int height, const char* face) {
+    LOGFONTA lf = {};
+    lf.lfHeight = height;
+    lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+    return CreateFontIndirectA(&lf);
+}
+
+// --- side panel and notes window ---------------------------------------------
+// Their classes belong to parts of the program this build does not hold:
+// the windows cannot be made and the block keeps 0 for them.
+
+void CreateSidePanel(HWND window, CalendarWindowBlock* b) {
+    RECT c;
+    GetClientRect(window, &c);
+    b->sidePanel = CreateWindowExA(0, "AppSideWClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, c.bottom,
+                                   window, reinterpret_cast<HMENU>(ID_SIDE_PANEL), Planner().instance, nullptr);
+}
+
+void DestroySidePanel(CalendarWindowBlock* b) {
+    if (b->sidePanel) DestroyWindow(b->sidePanel);
+    b->sidePanel = nullptr;
+}
+
+void CreateNotesWindow(HWND window, CalendarWindowBlock* b, const PrefRecord* prefs) {
+    RECT c;
+    GetClientRect(window, &c);
+    b->notes = CreateWindowExA(0, "NotesWClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, c.right, 1,
+                               window, reinterpret_cast<HMENU>(ID_NOTES), Planner().instance, nullptr);
+    if (!b->notes) return;
+    if (!b->notesFont && prefs) b->notesFont = MakeFont(prefs->NotesFontSize, prefs->NotesFontName);
+    SendMessageA(b->notes, WM_SETFONT, reinterpret_cast<WPARAM>(b->notesFont), TRUE);
+}
+
+void DestroyNotesWindow(CalendarWindowBlock* b) {
+    if (b->notes) DestroyWindow(b->notes);
+    b->notes = nullptr;
+    if (b->notesFont) DeleteObject(b->notesFont);
+    b->notesFont = nullptr;
+}
+
+// Side panel and notes window as the kind's settings want them.
+void FollowPanelSettings(HWND window, CalendarWindowBlock* b, const PrefRecord* prefs, int kind) {
+    const bool side = SideSetting(prefs, kind) != 0, notes = NotesSetting(prefs, kind) != 0;
+    if (side && !b->sidePanel) CreateSidePanel(window, b);
+    if (!side && b->sidePanel) DestroySidePanel(b);
+    if (notes && !b->notes) CreateNotesWindow(window, b, prefs);
+    if (!notes && b->notes) DestroyNotesWindow(b);
+}
+
+// --- tab strip -------------------------------------------------------------------
+
+void StyleTabs(CalendarWindowBlock* b, const PrefRecord* prefs) {
+    const int position = prefs ? prefs->TabPosition : static_cast<int>(kTabsTop);
+    SendMessageA(b->tabStrip, TABS_SETSTYLE, 0, TabPositionCode(position) + TABS_SPREADREST);
+}
+
+void MeasureTabs(CalendarWindowBlock* b) {
+    RECT r = {};
+    GetClientRect(b->tabStrip, &r);
+    b->tabHeight = static_cast<int16_t>(r.bottom);
+    b->tabWidth = static_cast<int16_t>(r.right);
+}
+
+void ColourTabs(CalendarWindowBlock* b, const PrefRecord* prefs) {
+    for (int i = 0; i < kViewKinds; ++i) {
+        const ViewKindInfo* k = ViewKindOfTab(i);
+        COLORREF colour = ViewPaletteColour(prefs ? prefs->*(k->tabColour) : PrefNumberDefault(k->tabColourKey),
+                                            k->tabColourKey);
+        SendMessageA(b->tabStrip, TABS_SETTABCOLOR, i, static_cast<LPARAM>(colour));
+        const bool white = prefs && prefs->*(k->tabTextWhite);
+        SendMessageA(b->tabStrip, TABS_SETTABTEXTCOLOR, i, white ? kTabTextWhite : 0);
+    }
+}
+
+void CreateTabs(HWND window, CalendarWindowBlock* b, const PrefRecord* prefs) {
+    if (!b->tabFont) b->tabFont = prefs ? MakeFont(prefs->TabbedFontSize, prefs->TabbedFontName) : MakeFont(8, "Helv");
+    b->tabStrip = CreateWindowExA(0, TABSTRIP_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
+                                  reinterpret_cast<HMENU>(ID_TABS), Planner().instance, nullptr);
+    if (!b->tabStrip) return;  // no controls library
+    StyleTabs(b, prefs);
+    SendMessageA(b->tabStrip, WM_SETFONT, reinterpret_cast<WPARAM>(b->tabFont), FALSE);
+    MeasureTabs(b);
+    SendMessageA(b->tabStrip, TABS_SETBKCOLOR, 0, kTabGround);
+    SendMessageA(b->tabStrip, TABS_SETCOUNT, kViewKinds, 0);
+    for (int i = 0; i < kViewKinds; ++i) {
+        char text[kTabTextMax + 1];
+        lstrcpynA(text, TextLoad(ViewKindOfTab(i)->tabText), sizeof text);
+        SendMessageA(b->tabStrip, TABS_SETTEXT, i, reinterpret_cast<LPARAM>(text));
+    }
+    if (const ViewKindInfo* k = ViewKindOf(b->viewKind)) SendMessageA(b->tabStrip, TABS_SETSEL, k->tab, 0);
+    ColourTabs(b, prefs);
+}
+
+void UpdateTabs(CalendarWindowBlock* b, const PrefRecord* prefs) {
+    StyleTabs(b, prefs);
+    MeasureTabs(b);
+    ColourTabs(b, prefs);
+}
+
+void DestroyTabs(CalendarWindowBlock* b) {
+    if (b->tabStrip) DestroyWindow(b->tabStrip);
+    b->tabStrip = nullptr;
+    if (b->tabFont) DeleteObject(b->tabFont);
+    b->tabFont = nullptr;
+    b->tabHeight = b->tabWidth = 0;
+}
+
+// --- the view ---------------------------------------------------------------------
+
+CalendarPlaces PlacesOf(HWND window, const PrefRecord* prefs, const CalendarWindowBlock* b, int side) {
+    CalendarMeasures m;
+    RECT c;
+    GetClientRect(window, &c);
+    m.width = c.right;
+    m.height = c.bottom;
+    if (b->sidePanel) {
+        RECT r;
+        GetClientRect(b->sidePanel, &r);
+        m.sideWidth = r.right;
+    }
+    if (b->notes) {
+        RECT r;
+        GetClientRect(b->notes, &r);
+        m.notesHeight = r.bottom;
+    }
+    m.tabHeight = b->tabHeight;
+    m.tabWidth = b->tabWidth;
+    m.side = side;
+    m.tabs = b->tabStrip != nullptr;
+    m.position = prefs ? prefs->TabPosition : static_cast<int>(kTabsTop);
+    return CalLayoutOf(m);
+}
+
+void Move(HWND w, const Place& p) {
+    if (w) MoveWindow(w, p.x, p.y, p.width, p.height, TRUE);
+}
+
+void CreateView(HWND window, CalendarWindowBlock* b, const PrefRecord* prefs) {
+    HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    Place v = PlacesOf(window, prefs, b, SideSetting(prefs, b->viewKind)).view;
+    b->view = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, v.x, v.y,
+                              v.width, v.height, window, reinterpret_cast<HMENU>(ID_VIEW), Planner().instance, nullptr);
+    SetCursor(old);
+}
+
+void DestroyView(CalendarWindowBlock* b) {
+    if (b->view) DestroyWindow(b->view);
+    b->view = nullptr;
+}
+
+void ShowView(HWND window, CalendarWindowBlock* b, const PrefRecord* prefs, int kind) {
+    if (b->view && b->viewKind == kind) return;
+    if (b->tabStrip) SendMessageA(b->tabStrip, TABS_SETSEL, ViewKindOf(kind)->tab, 0);
+    DestroyView(b);
+    b->viewKind = static_cast<int16_t>(kind);
+    CreateView(window, b, prefs);
+}
+
+LRESULT ToView(const CalendarWindowBlock* b, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return b && b->view ? SendMessageA(b->view, msg, wParam, lParam) : 0;
+}
+
+// --- handlers -----------------------------------------------------------------------
+
+void SwitchView(HWND window, CalendarWindowBlock* b, int kind) {
+    const PrefRecord* prefs = Prefs();
+    FollowPanelSettings(window, b, prefs, kind);
+    CalLayout(window, prefs, b, SideSetting(prefs, kind));
+    ShowView(window, b, prefs, kind);
+    CalSetCaption(window, prefs, b, CalCalendar(window));
+    MacroAnnounceEvent(ViewKindOf(kind)->event);
+}
+
+// A calendar chosen in a dialog (New, Open) goes into the window; the
+// dialog has closed the one it replaced. None closes the window.
+void TakeDialogCalendar(HWND window, CalendarWindowBlock* b, HAPPDB before, HAPPDB chosen) {
+    if (chosen == before && before) return;  // cancelled: the calendar stays
+    PutCalendar(window, before, chosen);
+    if (!chosen) {
+        SendMessageA(GetParent(window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+        return;
+    }
+    CalAttachCalendar(window, chosen, Prefs(), b);
+}
+
+// FRM_STARTED: the calendar a command-line word opened stays; else the
+// default diary.
+void OnStarted(HWND window, CalendarWindowBlock* b) {
+    const PrefRecord* prefs = Prefs();
+    HAPPDB calendar = CalCalendar(window);
+    if (!calendar && prefs) {
+        if (!prefs->DefaultDiary[0]) FrameReportError(IDS_NO_DEFAULT_DIARY);
+        else calendar = CalOpenAndCheck(window, prefs->DefaultDiary, *prefs, 0, IDS_DEFAULT_DIARY_FAILED);
+    }
+    PutCalendar(window, 0, calendar);
+    if (!calendar) {
+        SendMessageA(GetParent(window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+        return;
+    }
+    if (!b->view) CalAttachCalendar(window, calendar, prefs, b);
+}
+
+void OnOpenCalendar(HWND window, CalendarWindowBlock* b, const char* name) {
+    if (!name) return;
+    const HAPPDB before = CalCalendar(window);
+    HAPPDB calendar = CalOpenByName(window, before, name, Prefs(), true);
+    PutCalendar(window, before, calendar);
+    CalSetCaption(window, Prefs(), b, calendar);
+    if (calendar) {
+        // A window that stands already gets its view at once; before
+        // FRM_STARTED the start-up attaches it.
+        if (b->view) ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+        else if (Planner().started) CalAttachCalendar(window, calendar, Prefs(), b);
+    }
+    EnableTaskList(calendar);
+}
+
+void OnReconfigure(HWND window, CalendarWindowBlock* b) {
+    const PrefRecord* prefs = Prefs();
+    CalCreateViewFonts(prefs, b);
+    FollowPanelSettings(window, b, prefs, b->viewKind);
+    ToView(b, PVM_RECONFIGURE, 0, 0);
+    if (b->sidePanel) SendMessageA(b->sidePanel, PVM_RECONFIGURE, 0, 0);
+    if (prefs && prefs->Tabs) {
+        if (b->tabStrip) UpdateTabs(b, prefs);
+        else CreateTabs(window, b, prefs);
+    } else if (b->tabStrip) {
+        DestroyTabs(b);
+    }
+    CalLayout(window, prefs, b, SideSetting(prefs, b->viewKind));
+}
+
+void OnDestroy(HWND window, CalendarWindowBlock* b) {
+    PlannerInstanceState& p = Planner();
+    if (p.activeCalendar == window) p.activeCalendar = nullptr;
+    DestroyTabs(b);
+    DestroyView(b);
+    DestroyNotesWindow(b);
+    DestroySidePanel(b);
+    CalDeleteViewFonts(b);
+    HAPPDB calendar = CalCalendar(window);
+    if (calendar) CLOSE_APPOINT(calendar);
+    SetCalendar(window, 0);
+}
+
+// A notice of the tab strip: a press switches, a move over a tab shows its
+// help in the frame's status bar.
+void OnTabNotice(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lParam) {
+    const int tab = TabsNoticeTab(lParam);
+    if (tab < 0 || tab >= kViewKinds) return;
+    const UINT command = ID_TABS + tab;
+    if (TabsNoticeCode(wParam) == TABSN_HOVER) {
+        SendMessageA(Planner().frame, WM_COMMAND, command, MAKELPARAM(0, kHoverCode));
+        return;
+    }
+    if (TabsNoticeCode(wParam) == TABSN_SELECT) SwitchView(window, b, ViewKindOfCommand(command));
+}
+
+bool RightOrRefuse(unsigned command) {
+    if (RightAllows(command, FrameUserRights())) return true;
+    FrameReportError(IDS_NO_RIGHT);
+    return false;
+}
+
+LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (id == ID_TABS && (TabsNoticeCode(wParam) == TABSN_SELECT || TabsNoticeCode(wParam) == TABSN_HOVER)) {
+        OnTabNotice(window, b, wParam, lParam);
+        return 0;
+    }
+    const int kind = ViewKindOfCommand(id);
+    if (kind >= 0) {
+        if (id >= ID_TABS && HIWORD(lParam) == kHoverCode) SendMessageA(Planner().frame, WM_COMMAND, wParam, lParam);
+        else SwitchView(window, b, kind);
+        return 0;
+    }
+    HAPPDB calendar = CalCalendar(window);
+    switch (id) {
+    case CMD_NEW:
+        if (RightOrRefuse(id)) TakeDialogCalendar(window, b, calendar, CalCreateDialog(window, calendar, Prefs()));
+        return 0;
+    case CMD_OPEN:
+        if (RightOrRefuse(id)) TakeDialogCalendar(window, b, calendar, CalOpenDialog(window, calendar, Prefs()));
+        return 0;
+    case CMD_PRINT:
+        RightOrRefuse(id);  // printing is not in this build
+        return 0;
+    case CMD_DESCRIPTION:
+        CalEditDescription(window, calendar);
+        return 0;
+    case CMD_NOTES:
+        if (b->view) SetFocus(b->view);
+        return 0;
+    case CMD_TYPES:
+    case CMD_HOLIDAYS:
+    case CMD_EDIT_TYPE:
+        return 0;  // the types and holidays dialogs are not in this build
+    case CMD_REFRESH:
+    case CMD_SHOW_DATE:
+        ToView(b, WM_COMMAND, wParam, lParam);
+        if (b->sidePanel) SendMessageA(b->sidePanel, WM_COMMAND, wParam, lParam);
+        return 0;
+    default:
+        break;
+    }
+    const bool toView = id == CMD_IMPORT || id == CMD_EXPORT || id == CMD_UPLOAD || id == CMD_DOWNLOAD ||
+                        id == CMD_MERGE || (id >= CMD_INSERT && id <= CMD_PASTE) || id == CMD_SEARCH_TEXT ||
+                        id == CMD_SEARCH_FREE || (id >= CMD_ANOTHER_USER && id <= CMD_SORT_DATE) ||
+                        id == CMD_LINKED_CONTACT || (id >= 1143 && id <= CMD_EXEC_LAST);
+    if (toView) return ToView(b, WM_COMMAND, wParam, lParam);
+    return DefMDIChildProcA(window, WM_COMMAND, wParam, lParam);
+}
+
+}  // namespace
+
+CalendarWindowBlock* CalBlock(HWND window) {
+    if (!IsCalendarWindow(window)) return nullptr;
+    return reinterpret_cast<CalendarWindowBlock*>(GetWindowLongPtrA(window, kCalendarBlockSlot));
+}
+
+HAPPDB CalCalendar(HWND window) {
+    if (!IsCalendarWindow(window)) return 0;
+    return static_cast<HAPPDB>(GetWindowLongPtrA(window, kCalendarHandleSlot));
+}
+
+bool IsCalendarWindow(HWND window) {
+    if (!window || !IsWindow(window)) return false;
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, kCalendarClass) == 0;
+}
+
+void CalSetCaption(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, HAPPDB calendar) {
+    CaptionTexts texts;
+    texts.untitled = TextLoad(IDS_NO_CALENDAR);
+    texts.docked = TextLoad(IDS_DOCKED);
+    texts.undocked = TextLoad(IDS_UNDOCKED);
+    const int docking = prefs ? prefs->Docking : 0;
+    std::string caption = CalCaptionOf(block->shownUser, CalGetFileTitle(calendar), docking,
+                                       docking ? CVNDOCKSTATUS() : 0, texts);
+    SetWindowTextA(window, caption.c_str());
+}
+
+void CalLayout(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, int side) {
+    const CalendarPlaces p = PlacesOf(window, prefs, block, side);
+    Move(block->sidePanel, p.sidePanel);
+    Move(block->notes, p.notes);
+    Move(block->tabStrip, p.tabs);
+    Move(block->view, p.view);
+}
+
+void CalAttachCalendar(HWND window, HAPPDB calendar, const PrefRecord* prefs, CalendarWindowBlock* b) {
+    // A window attached again starts afresh.
+    DestroyTabs(b);
+    DestroyView(b);
+    b->shownDate = TODAY();
+    b->viewKind = prefs ? prefs->DefaultView : static_cast<int16_t>(kViewWeekly);
+    CalCreateViewFonts(prefs, b);
+    char user[CVNWORLD_LOGIN_SIZE] = "";
+    if (!USER_NAME(CURRENT_USER(), user)) user[0] = 0;
+    lstrcpynA(b->signedInUser, user, sizeof b->signedInUser);
+    lstrcpynA(b->shownUser, user, sizeof b->shownUser);
+    CalSetCaption(window, prefs, b, calendar);
+    FollowPanelSettings(window, b, prefs, b->viewKind);
+    if (prefs && prefs->Tabs) CreateTabs(window, b, prefs);
+    CreateView(window, b, prefs);
+    CalLayout(window, prefs, b, SideSetting(prefs, b->viewKind));
+    EnableTaskList(calendar);
+}
+
+extern "C" LRESULT CALLBACK CalChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    CalendarWindowBlock* b = reinterpret_cast<CalendarWindowBlock*>(GetWindowLongPtrA(window, kCalendarBlockSlot));
+    switch (msg) {
+    case WM_NCCREATE:
+        b = new (std::nothrow) CalendarWindowBlock;
+        if (!b) return FALSE;
+        SetWindowLongPtrA(window, kCalendarBlockSlot, reinterpret_cast<LONG_PTR>(b));
+        SetCalendar(window, 0);
+        break;
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(window, kCalendarBlockSlot, 0);
+        delete b;
+        break;
+    case WM_CREATE:
+        Planner().activeCalendar = window;
+        break;
+    default:
+        break;
+    }
+    if (!b) return DefMDIChildProcA(window, msg, wParam, lParam);
+    switch (msg) {
+    case WM_DESTROY:
+        OnDestroy(window, b);
+        return 0;
+    case WM_SIZE:
+        CalLayout(window, Prefs(), b, SideSetting(Prefs(), b->viewKind));
+        break;
+    case WM_SETFOCUS:
+        if (b->view) SetFocus(b->view);
+        return 0;
+    case WM_CHILDACTIVATE:
+        Planner().activeCalendar = window;
+        break;
+    case WM_COMMAND:
+        return OnCommand(window, b, wParam, lParam);
+    case WM_INITMENU:
+        if (!b->notes) EnableMenuItem(reinterpret_cast<HMENU>(wParam), CMD_NOTES, MF_BYCOMMAND | MF_GRAYED);
+        ToView(b, msg, wParam, lParam);
+        return 0;
+    case WM_SETFONT:
+    case PLM_SETCOLOUR1:
+    case PLM_SETCOLOUR2:
+    case PLM_SETLINECOLOUR:
+    case PLM_SETDAYCOLUMNS:
+    case PLM_SETWORKHOURS:
+    case PLM_SETWORKWEEK:
+    case PLM_SELECTRECORD:
+    case FRM_MACROVALUE:
+        return ToView(b, msg, wParam, lParam);
+    case PLM_SETDATE:
+        b->shownDate = static_cast<int32_t>(lParam);
+        SendMessageA(Planner().frame, WM_COMMAND, CMD_SHOW_DATE, 0);
+        return 0;
+    case PVM_RECONFIGURE:
+        OnReconfigure(window, b);
+        return 0;
+    case PVM_ITEMSCHANGED:
+        return SendMessageA(Planner().frame, msg, wParam, lParam);
+    case PVM_REFILL:
+        if (b->view && lParam != reinterpret_cast<LPARAM>(b->view)) ToView(b, msg, wParam, lParam);
+        return 0;
+    case PLN_APPDROPPED:
+    case PLN_TASKDROPPED:
+    case PLN_APPDROPCOPY:
+    case PLN_TASKDROPCOPY:
+        return ToView(b, msg, wParam, kDropNoList);
+    case PVM_USERCHANGED:
+    case FRM_REFRESH:
+        CalSetCaption(window, Prefs(), b, CalCalendar(window));
+        return 0;
+    case FRM_OPENCALENDAR:
+        OnOpenCalendar(window, b, reinterpret_cast<const char*>(lParam));
+        return 0;
+    case FRM_MERGECLIPFILE:
+    case FRM_VIEWLINK:
+        return 0;  // clip files and contact links are not in this build
+    case FRM_STARTED:
+        OnStarted(window, b);
+        return 0;
+    default:
+        break;
+    }
+    return DefMDIChildProcA(window, msg, wParam, lParam);
+}
+
+}  // namespace timemgr

@@ -1,0 +1,166 @@
+// ZTIME.EXE as a process of its own on a throw-away installation: its frame,
+// menu, status bar, launch bar and the calendar window of the default
+// diary or of its command line; a second start that brings the first
+// forward; and the settings written back on closing and at the end of the
+// Windows session.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
+#include "platform/cvnappdb.h"
+#include "platform/cvnworld.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+std::string ProgramDir() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+struct Process {
+    PROCESS_INFORMATION pi = {};
+    bool Start(const std::string& arguments = "") {
+        std::string cmd = "\"" + ProgramDir() + "\\ZTIME.EXE\"" + (arguments.empty() ? "" : " " + arguments);
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+    }
+    bool Ended(DWORD bound_ms) {
+        return testsupport::WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, bound_ms);
+    }
+    DWORD ExitCode() {
+        DWORD code = 99;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~Process() {
+        if (!pi.hProcess) return;
+        if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+};
+
+// The time manager's frame once it answers that it stands.
+HWND ReadyFrame() {
+    uint8_t q[suitemsg::PresenceQuery::kSize] = {};
+    codec::put<suitemsg::PresenceQuery::Program>(q, kProgramTimeManager);
+    for (const suitemsg::Answer& a : suitemsg::Broadcast(suitemsg::kPresence, q, sizeof q, kProgramTimeManager)) {
+        if (a.result != 1 || !a.replied || a.reply.size() != sizeof q) continue;
+        if (codec::get<suitemsg::PresenceQuery::Ready>(a.reply.data()) != 1) continue;
+        return suitemsg::WindowFromWire(codec::get<suitemsg::PresenceQuery::Frame>(a.reply.data()));
+    }
+    return nullptr;
+}
+
+std::string TextOf(HWND w) {
+    char t[256] = "";
+    GetWindowTextA(w, t, sizeof t);
+    return t;
+}
+
+HWND FirstCalendarWindow(HWND frame) {
+    HWND mdi = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+    return mdi ? FindWindowExA(mdi, nullptr, "AppChildWClass", nullptr) : nullptr;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(suitemsg::RegisterMessages());
+        inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
+        inst_.SignInAs("ANNA");
+        diary_ = inst_.sharedDir() + "\\WORK";
+        HAPPDB h = CREATE_APPOINT(diary_.c_str(), "Work", "", "");
+        ASSERT_NE(h, 0u);
+        CLOSE_APPOINT(h);
+        inst_.SetProfile("Time Manager", "DefaultDiary", diary_);
+        inst_.SetProfile("Time Manager", "Toolbar", "0");
+        inst_.SetProfile("Time Manager", "WindowMaximised", "0");
+        inst_.SetProfile("Time Manager", "AnniversaryPath", inst_.root() + "\\CORVANE.ANN");
+    }
+    HWND StartAndWait(Process& p, const std::string& arguments = "") {
+        if (!p.Start(arguments)) return nullptr;
+        HWND frame = nullptr;
+        testsupport::WaitFor([&] { return (frame = ReadyFrame()) != nullptr; }, 30000);
+        return frame;
+    }
+    testsupport::Installation inst_;
+    std::string diary_;
+};
+
+}  // namespace
+
+TEST_F(Program, StandsAsOneInstanceAndWritesItsSettingsWhenClosed) {
+    Process first;
+    HWND frame = StartAndWait(first, "/P");
+    ASSERT_NE(frame, nullptr);
+    char cls[64] = "";
+    GetClassNameA(frame, cls, sizeof cls);
+    EXPECT_STREQ(cls, "ZTIMEMainClass");
+    EXPECT_EQ(TextOf(frame).rfind("Corvane Time Manager", 0), 0u) << TextOf(frame);
+    EXPECT_NE(GetMenu(frame), nullptr);
+    HWND status = FindWindowExA(frame, nullptr, "CvnStatusBar", nullptr);
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(IsWindowVisible(status));
+    EXPECT_NE(FindWindowExA(frame, nullptr, "CvnLaunchBar", nullptr), nullptr);
+    HWND cal = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (cal = FirstCalendarWindow(frame)) != nullptr; }, 5000));
+    EXPECT_EQ(TextOf(cal), "ANNA: WORK");
+
+    // A second start brings the first forward and ends with 0.
+    ShowWindow(frame, SW_MINIMIZE);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return IsIconic(frame) != 0; }, 5000));
+    {
+        Process second;
+        ASSERT_TRUE(second.Start(diary_));
+        ASSERT_TRUE(second.Ended(30000));
+        EXPECT_EQ(second.ExitCode(), 0u);
+    }
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !IsIconic(frame); }, 5000));
+    EXPECT_EQ(suitemsg::FindFrames(kProgramTimeManager).size(), 1u);
+
+    // Closing ends it with 0 and writes the frame's place.
+    ShowWindow(frame, SW_RESTORE);
+    MoveWindow(frame, 60, 50, 620, 430, TRUE);
+    testsupport::PumpMessages();
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(first.Ended(30000));
+    EXPECT_EQ(first.ExitCode(), 0u);
+    EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowX", -1), 60);
+    EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowY", -1), 50);
+    EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowWidth", -1), 620);
+    EXPECT_TRUE(suitemsg::FindFrames(kProgramTimeManager).empty());
+}
+
+TEST_F(Program, OpensTheCommandLinesCalendarAndSavesAtTheEndOfTheSession) {
+    const std::string dotted = inst_.sharedDir() + "\\DIARY.OLD";
+    CreateDirectoryA(dotted.c_str(), nullptr);
+    HAPPDB h = CREATE_APPOINT((dotted + "\\HOME").c_str(), "Home", "", "");
+    ASSERT_NE(h, 0u);
+    CLOSE_APPOINT(h);
+    Process p;
+    HWND frame = StartAndWait(p, "/p " + dotted + "\\HOME.APP");
+    ASSERT_NE(frame, nullptr);
+    HWND cal = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (cal = FirstCalendarWindow(frame)) != nullptr; }, 5000));
+    EXPECT_EQ(TextOf(cal), "ANNA: HOME");
+
+    MoveWindow(frame, 70, 40, 640, 420, TRUE);
+    testsupport::PumpMessages();
+    SendMessageA(frame, WM_ENDSESSION, TRUE, 0);
+    ASSERT_TRUE(p.Ended(30000));
+    EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowX", -1), 70);
+    EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowHeight", -1), 420);
+}
