@@ -13,6 +13,7 @@
 #include "mail/logic/idletasks.h"
 #include "mail/logic/menustates.h"
 #include "mail/logic/newmail.h"
+#include "mail/logic/replies.h"
 #include "mail/logic/settings.h"
 #include "mail/logic/texts.h"
 #include "mail/logic/views.h"
@@ -680,3 +681,73 @@ TEST(DialogTemplates, ItemsAreReadAndACutTemplateIsRefused) {
 
 }  // namespace
 }  // namespace zmail
+
+// Replies and forwards of a received note that had a Cc; a stored item
+// shows what it holds.
+TEST(Replies, ListsSubjectAndTextOfRepliesForwardsAndStoredItems) {
+    using zmail::Opening;
+    const std::string sender = "ANNA";
+    const std::vector<std::string> to = {"SAM", "BERT"}, cc = {"CARL"}, bcc = {"DORA"};
+    struct Case {
+        Opening how;
+        bool stored;
+        std::vector<std::string> to, cc, bcc;
+        const char* subject;
+        size_t shift;
+    } cases[] = {
+        {Opening::Reply, false, {"ANNA"}, {}, {"DORA"}, "RE: X", 53},
+        {Opening::Forward, false, {}, {"CARL"}, {"DORA"}, "FWD: X", 53},
+        {Opening::Show, false, {"SAM", "BERT"}, {"CARL"}, {"DORA"}, "X", 0},
+        {Opening::Reply, true, {"SAM", "BERT"}, {"CARL"}, {}, "X", 0},
+    };
+    for (const Case& c : cases) {
+        auto lists = zmail::OpenedLists(c.how, c.stored, &sender, to, cc, bcc);
+        EXPECT_EQ(lists.to, c.to) << static_cast<int>(c.how) << c.stored;
+        EXPECT_EQ(lists.cc, c.cc) << static_cast<int>(c.how) << c.stored;
+        EXPECT_EQ(lists.bcc, c.bcc) << static_cast<int>(c.how) << c.stored;
+        EXPECT_EQ(zmail::OpenedSubject(c.how, c.stored, "X"), c.subject);
+        EXPECT_EQ(zmail::OpenedTextShift(c.how, c.stored), c.shift);
+    }
+    EXPECT_EQ(zmail::OpenedText(Opening::Reply, false, "body"),
+              "\n\n\n\n---------- start of original message ----------\n\nbody");
+    EXPECT_EQ(zmail::OpenedText(Opening::Show, false, "body"), "body");
+    EXPECT_TRUE(zmail::OpenedLists<std::string>(Opening::Reply, false, nullptr, to, cc, bcc).to.empty())
+        << "no sender: nobody to reply to";
+}
+
+// The receipt's lines, and another user's long texts cut so that the text
+// stays inside its block.
+TEST(Replies, ReceiptTextsAndTheirCutsWithinTheBlock) {
+    zmail::ReceiptFacts f;
+    f.about = "X";
+    f.reader = "B";
+    f.readDate = "Sunday, December 27, 2026";
+    f.readTime = "5:01";
+    f.sender = "A";
+    f.sentDate = "Saturday, December 26, 2026";
+    f.sentTime = "17:45";
+    EXPECT_EQ(zmail::ReceiptText(f), "Message Subject: X\r\n"
+                                     "Message Read by: B on Sunday, December 27, 2026 5:01\r\n"
+                                     "Message Sent by: A on Saturday, December 26, 2026 17:45\r\n");
+    f.about.clear();
+    EXPECT_EQ(zmail::ReceiptText(f).rfind("Message Subject:\r\nMessage Read by: B", 0), 0u);
+    f.phone = true;
+    f.about = "Mr Smith";
+    EXPECT_EQ(zmail::ReceiptText(f).rfind("Phone Message: from Mr Smith\nMessage Read by", 0), 0u);
+
+    f.phone = false;
+    for (auto [subject, sender] : {std::pair<size_t, size_t>{5000, 5}, {5, 5000}, {5000, 5000}, {900, 100}}) {
+        f.about = std::string(subject, 's');
+        f.sender = std::string(sender, 'n');
+        std::string t = zmail::ReceiptText(f);
+        ASSERT_FALSE(t.empty());
+        EXPECT_LE(t.size(), zmail::kReceiptTextMax) << subject << " " << sender;
+        EXPECT_NE(t.find("Message Read by: B on Sunday, December 27, 2026 5:01\r\n"), std::string::npos);
+        EXPECT_NE(t.find("Message Sent by: n"), std::string::npos) << "the sender keeps a part of the name";
+        EXPECT_EQ(t.substr(t.size() - 8), " 17:45\r\n");
+    }
+    f.reader = std::string(2000, 'r');
+    EXPECT_EQ(zmail::ReceiptText(f), "") << "our own line too long: no receipt, nothing written past the block";
+    EXPECT_EQ(zmail::CutName("Anna Maria Smith", 5), "Anna");
+    EXPECT_EQ(zmail::CutName("Anna", 40), "Anna");
+}
