@@ -43,17 +43,17 @@ std::string CutName(const std::string& name, size_t room) {
     return out;
 }
 
-std::string ReceiptText(const ReceiptFacts& f) {
+std::string ReceiptText(const ReceiptFacts& f, size_t limit) {
     // The fixed parts with both outside texts empty, then the room shared:
     // the sender's name takes at most half, the subject the rest.
     size_t fixed = SubjectLine(f, "x").size() - 1 + ReadLine(f).size() + SentLine(f, "").size();
-    if (fixed > kReceiptTextMax) return {};
-    size_t room = kReceiptTextMax - fixed;
+    if (fixed > limit) return {};
+    size_t room = limit - fixed;
     size_t senderRoom = std::min(f.sender.size(), room / 2);
     std::string about = CutName(f.about, room - senderRoom);
     std::string sender = CutName(f.sender, room - about.size());
     std::string text = SubjectLine(f, about) + ReadLine(f) + SentLine(f, sender);
-    return text.size() <= kReceiptTextMax ? text : std::string();
+    return text.size() <= limit ? text : std::string();
 }
 
 }  // namespace zmail

@@ -44,13 +44,11 @@ std::string OpenedText(Opening how, bool stored, const std::string& text);
 // The length put in front of the text (attachment positions move by it).
 size_t OpenedTextShift(Opening how, bool stored);
 
-// A read receipt's text lives in a block of kReceiptBlock bytes from
-// kReceiptTextOffset, with its NUL. The item's own texts (its subject or
-// caller and its sender's name) come from another user and are cut so that
-// the lines fit; the reader's line is ours and never cut.
+// A read receipt is built in blocks of kReceiptBlock bytes. The item's own
+// texts (its subject or caller and its sender's name) come from another
+// user and are cut so that the lines fit the room; the reader's line is
+// ours and never cut.
 inline constexpr size_t kReceiptBlock = 1024;
-inline constexpr size_t kReceiptTextOffset = 64;
-inline constexpr size_t kReceiptTextMax = kReceiptBlock - kReceiptTextOffset - 1;
 
 struct ReceiptFacts {
     bool phone = false;          // a phone message: its caller; a note: its subject
@@ -58,9 +56,9 @@ struct ReceiptFacts {
     std::string reader, readDate, readTime;
     std::string sender, sentDate, sentTime;
 };
-// The receipt's text, at most kReceiptTextMax bytes ("" when even the
-// fixed parts do not fit).
-std::string ReceiptText(const ReceiptFacts& f);
+// The receipt's text, at most `room` bytes ("" when even the fixed parts
+// do not fit).
+std::string ReceiptText(const ReceiptFacts& f, size_t room);
 
 // A name cut to at most `room` bytes (at a character, never inside a
 // trailing blank).

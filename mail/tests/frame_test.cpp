@@ -24,6 +24,7 @@
 #include "mail/mailtable.h"
 #include "mail/program.h"
 #include "mail/resource.h"
+#include "mail/send.h"
 #include "platform/cvnmail.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -750,6 +751,91 @@ TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
         MailEndInstance(GetModuleHandleA(nullptr));
         DrainQuit();
     }
+}
+
+// ---------------------------------------------------------------- sending
+
+// An item form of plain windows: CvnEditList address lists, the subject,
+// the text and the receipt box.
+struct TestForm {
+    TestForm(const char* to, const char* subject, bool receipt) {
+        auto make = [](const char* cls, const char* text, DWORD style) {
+            return CreateWindowA(cls, text, WS_POPUP | style, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+        };
+        form.to = make(MAIL_EDITLIST_CLASS, to, 0);
+        form.cc = make(MAIL_EDITLIST_CLASS, "", 0);
+        form.bcc = make(MAIL_EDITLIST_CLASS, "", 0);
+        form.subject = make("EDIT", subject, 0);
+        form.text = make("EDIT", "Line one", ES_MULTILINE);
+        form.receipt = make("BUTTON", "receipt", BS_AUTOCHECKBOX);
+        SendMessageA(form.receipt, BM_SETCHECK, receipt ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    ~TestForm() {
+        for (HWND w : {form.to, form.cc, form.bcc, form.subject, form.text, form.receipt}) DestroyWindow(w);
+    }
+    MailFormRecord form = {};
+};
+
+TEST_F(Frame, SendingKeepsTheCopyTellsTheOutboxAndIsRefusedWithoutRightOrAddressee) {
+    Start();
+    State().settings.saveCopy = 1;
+    HWND outbox = TableOf(Outbox());
+    LRESULT rows = SendMessageA(outbox, TBL_GETCOUNT, 0, 0);
+    {
+        TestForm f("B", "X", true);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_SENT);
+    }
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(outbox, TBL_GETCOUNT, 0, 0), rows + 1) << "the sent copy";
+    EXPECT_EQ(InboxSubjectsOf("B").count("X"), 1u);
+    {
+        TestForm f("", "nobody", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_NO_ADDRESSEE);
+    }
+    State().settings.saveCopy = 0;
+    {
+        TestForm f("B", "no copy", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_SENT);
+    }
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(outbox, TBL_GETCOUNT, 0, 0), rows + 1) << "no copy";
+    // Undocked the item waits in the Outbox, which hears of it.
+    SETCVNDOCKSTATUS(-1);
+    {
+        TestForm f("B", "queued", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_SENT);
+    }
+    SETCVNDOCKSTATUS(0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(outbox, TBL_GETCOUNT, 0, 0), rows + 2) << "the queued item";
+    DestroyWindow(frame_);
+    MailEndInstance(GetModuleHandleA(nullptr));
+    DrainQuit();
+
+    // Without the send right nothing goes, whoever calls.
+    Start("C");
+    {
+        TestForm f("B", "not allowed", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_CANCELLED);
+    }
+    EXPECT_EQ(InboxSubjectsOf("B").count("not allowed"), 0u);
+}
+
+// A read receipt goes back to the item's sender; another user's subject of
+// thousands of characters is cut inside the receipt's block.
+TEST_F(Frame, AReadReceiptGoesBackToTheSenderWithinItsBlock) {
+    Start();
+    for (size_t length : {1u, 5000u}) {
+        Note n("A", std::string(length, 's'), TODAY());
+        alignas(8) uint8_t sender[256];
+        ASSERT_GT(MAKE_ADDRESS(MAIL_ADDR_SENDER, MAIL_ADDRFLAG_USER, "B", "B", reinterpret_cast<MailAddress*>(sender),
+                               sizeof sender), 0u);
+        n.h()->sender = reinterpret_cast<MailAddress*>(sender);
+        EXPECT_TRUE(ItemSendReadReceipt(Mailbox(), *n.h(), *n.b())) << length;
+    }
+    EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 2u);
+    Note anonymous("A", "X", TODAY());
+    EXPECT_FALSE(ItemSendReadReceipt(Mailbox(), *anonymous.h(), *anonymous.b())) << "no sender to go back to";
 }
 
 // ---------------------------------------------------------------- macros

@@ -718,6 +718,7 @@ TEST(Replies, ListsSubjectAndTextOfRepliesForwardsAndStoredItems) {
 // The receipt's lines, and another user's long texts cut so that the text
 // stays inside its block.
 TEST(Replies, ReceiptTextsAndTheirCutsWithinTheBlock) {
+    constexpr size_t kRoom = 903;
     zmail::ReceiptFacts f;
     f.about = "X";
     f.reader = "B";
@@ -726,28 +727,28 @@ TEST(Replies, ReceiptTextsAndTheirCutsWithinTheBlock) {
     f.sender = "A";
     f.sentDate = "Saturday, December 26, 2026";
     f.sentTime = "17:45";
-    EXPECT_EQ(zmail::ReceiptText(f), "Message Subject: X\r\n"
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom), "Message Subject: X\r\n"
                                      "Message Read by: B on Sunday, December 27, 2026 5:01\r\n"
                                      "Message Sent by: A on Saturday, December 26, 2026 17:45\r\n");
     f.about.clear();
-    EXPECT_EQ(zmail::ReceiptText(f).rfind("Message Subject:\r\nMessage Read by: B", 0), 0u);
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom).rfind("Message Subject:\r\nMessage Read by: B", 0), 0u);
     f.phone = true;
     f.about = "Mr Smith";
-    EXPECT_EQ(zmail::ReceiptText(f).rfind("Phone Message: from Mr Smith\nMessage Read by", 0), 0u);
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom).rfind("Phone Message: from Mr Smith\nMessage Read by", 0), 0u);
 
     f.phone = false;
     for (auto [subject, sender] : {std::pair<size_t, size_t>{5000, 5}, {5, 5000}, {5000, 5000}, {900, 100}}) {
         f.about = std::string(subject, 's');
         f.sender = std::string(sender, 'n');
-        std::string t = zmail::ReceiptText(f);
+        std::string t = zmail::ReceiptText(f, kRoom);
         ASSERT_FALSE(t.empty());
-        EXPECT_LE(t.size(), zmail::kReceiptTextMax) << subject << " " << sender;
+        EXPECT_LE(t.size(), kRoom) << subject << " " << sender;
         EXPECT_NE(t.find("Message Read by: B on Sunday, December 27, 2026 5:01\r\n"), std::string::npos);
         EXPECT_NE(t.find("Message Sent by: n"), std::string::npos) << "the sender keeps a part of the name";
         EXPECT_EQ(t.substr(t.size() - 8), " 17:45\r\n");
     }
     f.reader = std::string(2000, 'r');
-    EXPECT_EQ(zmail::ReceiptText(f), "") << "our own line too long: no receipt, nothing written past the block";
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom), "") << "our own line too long: no receipt, nothing written past the block";
     EXPECT_EQ(zmail::CutName("Anna Maria Smith", 5), "Anna");
     EXPECT_EQ(zmail::CutName("Anna", 40), "Anna");
 }
