@@ -534,3 +534,17 @@ TEST_F(MailTest, TheItemFormIntoRecordsAndAWholeItemIntoAFolder) {
     DESTROYMEMLIST(attachments);
     for (HWND w : {to, cc, subject, text}) DestroyWindow(w);
 }
+
+// ADD_ADDRESSBOOK keeps the signed-in user's names in <directory>\<LOGIN>.ADB,
+// each address once.
+TEST_F(MailTest, TheAddressBookIsTheSignedInUsers) {
+    SignIn("ANNA");
+    alignas(8) uint8_t entry[256];
+    auto* a = reinterpret_cast<MailAddress*>(entry);
+    ASSERT_GT(MAKE_ADDRESS(MAIL_ADDR_RECIPIENT, MAIL_ADDRFLAG_USER, "Sam", "sam@example.com", a, sizeof entry), 0u);
+    std::string dir = inst_.root();
+    EXPECT_TRUE(ADD_ADDRESSBOOK(a, 0, "SMTP", dir.c_str()));
+    EXPECT_TRUE(ADD_ADDRESSBOOK(a, 0, "SMTP", dir.c_str())) << "there already: still done";
+    EXPECT_TRUE(std::filesystem::exists(dir + "\\ANNA.ADB"));
+    EXPECT_FALSE(ADD_ADDRESSBOOK(nullptr, 0, "SMTP", dir.c_str()));
+}

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/bytecodec.h"
+#include "platform/cvnmail/addressbook.h"
 #include "platform/cvnmail/folder.h"
 #include "platform/cvnmail/mailbox.h"
 #include "platform/cvnmail/tests/fakeworld.h"
@@ -198,6 +199,45 @@ TEST(Folder, WholeItemsWithAttachmentCopiesAndTheirSweep) {
     ASSERT_EQ(f.remove_pair(key, stored->bodyKey), MAIL_OK);
     EXPECT_EQ(f.read(1, stored->bodyKey, &back), MAIL_ERR_NOTFOUND);
     EXPECT_EQ(f.read(0, next, &back), MAIL_OK);
+}
+
+// The address book keeps one entry per address (without regard to case),
+// refuses overlong texts, and keeps its entries and ids across openings.
+TEST(AddressBook, OneEntryPerAddressKeptAcrossOpenings) {
+    mailtest::TempDir dir;
+    std::string path = dir.file("ANNA.ADB");
+    AddressBook book;
+    EXPECT_NE(book.open(path, false), MAIL_OK) << "no book yet and none made";
+    ASSERT_EQ(book.open(path, true), MAIL_OK);
+    BookEntry sam{0, 2, 0x100, "Sam", "sam@example.com", "SMTP"};
+    bool added = false;
+    ASSERT_EQ(book.add(sam, &added), MAIL_OK);
+    EXPECT_TRUE(added);
+    BookEntry again = sam;
+    again.address = "SAM@EXAMPLE.COM";
+    ASSERT_EQ(book.add(again, &added), MAIL_OK);
+    EXPECT_FALSE(added) << "the same address in other letters";
+    BookEntry bert{0, 2, 0x100, "Bert", "bert@example.com", ""};
+    ASSERT_EQ(book.add(bert, &added), MAIL_OK);
+    BookEntry tooLong = bert;
+    tooLong.address = std::string(AddressBook::kTextMax + 1, 'x');
+    EXPECT_EQ(book.add(tooLong, &added), MAIL_ERR_ARGUMENT);
+    std::vector<BookEntry> entries;
+    ASSERT_EQ(book.list(&entries), MAIL_OK);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_LT(entries[0].id, entries[1].id);
+    ASSERT_EQ(book.remove(entries[0].id), MAIL_OK);
+    book.close();
+
+    AddressBook reopened;
+    ASSERT_EQ(reopened.open(path, false), MAIL_OK);
+    ASSERT_EQ(reopened.list(&entries), MAIL_OK);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Bert");
+    EXPECT_EQ(entries[0].address, "bert@example.com");
+    ASSERT_EQ(reopened.add(sam, &added), MAIL_OK);
+    ASSERT_EQ(reopened.list(&entries), MAIL_OK);
+    EXPECT_GT(entries.back().id, entries.front().id) << "ids keep rising after a removal";
 }
 
 // Damaged files: each refused with an error within bounded reads, by the
