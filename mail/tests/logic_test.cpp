@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "mail/logic/columns.h"
 #include "mail/logic/dlgtemplate.h"
+#include "mail/logic/folders.h"
 #include "mail/logic/framerules.h"
 #include "mail/logic/idletasks.h"
 #include "mail/logic/menustates.h"
@@ -751,4 +753,50 @@ TEST(Replies, ReceiptTextsAndTheirCutsWithinTheBlock) {
     EXPECT_EQ(zmail::ReceiptText(f, kRoom), "") << "our own line too long: no receipt, nothing written past the block";
     EXPECT_EQ(zmail::CutName("Anna Maria Smith", 5), "Anna");
     EXPECT_EQ(zmail::CutName("Anna", 40), "Anna");
+}
+
+// A private folder's password in any case of its letters, three tries,
+// cancel and a failed dialog; the record's file name is never cut.
+TEST(Folders, PasswordsAttemptsAndTheFileName) {
+    constexpr char kKey[] = "Z6KEYS";
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    ASSERT_TRUE(zmail::FolderBuildRecord(rec, true, "C:\\Mail.Old\\Sales.fml", "Sales", "Secret", kKey));
+    EXPECT_EQ(codec::get_text<MailFolderLayout::FileName>(rec), "C:\\Mail.Old\\Sales");
+    EXPECT_EQ(codec::get<MailFolderLayout::Private>(rec), 1u);
+    EXPECT_EQ(codec::get<MailFolderLayout::PasswordLength>(rec), 6u);
+    EXPECT_NE(std::memcmp(rec + MailFolderLayout::Password::offset, "secret", 6), 0) << "not kept as typed";
+    EXPECT_TRUE(zmail::FolderPasswordMatches(rec, "sECRET", kKey));
+    EXPECT_FALSE(zmail::FolderPasswordMatches(rec, "Secre", kKey));
+    EXPECT_FALSE(zmail::FolderPasswordMatches(rec, "Secret", "OTHERK")) << "another key, another form";
+
+    auto run = [&](std::vector<std::pair<int, std::string>> answers, int* asked) {
+        *asked = 0;
+        return zmail::FolderPasswordAttempts(rec, [&](std::string* typed) {
+            auto [answer, text] = answers.at(static_cast<size_t>((*asked)++));
+            *typed = text;
+            return answer;
+        }, kKey);
+    };
+    int asked = 0;
+    EXPECT_EQ(run({{1, "sECRET"}}, &asked), 1);
+    EXPECT_EQ(run({{1, "wrong"}, {1, "no"}, {1, "SECRET"}}, &asked), 1);
+    EXPECT_EQ(run({{1, "a"}, {1, "b"}, {1, "c"}}, &asked), MAIL_ERR_PASSWORD);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(zmail::SendResultText(MAIL_ERR_PASSWORD), 715u);
+    EXPECT_EQ(run({{1, "a"}, {2, ""}}, &asked), 0) << "cancelled";
+    EXPECT_EQ(run({{-1, ""}}, &asked), 2) << "the dialog failed";
+
+    // An empty password matches only an empty one.
+    ASSERT_TRUE(zmail::FolderBuildRecord(rec, true, "Plain", "", "", kKey));
+    EXPECT_TRUE(zmail::FolderPasswordMatches(rec, "", kKey));
+    EXPECT_FALSE(zmail::FolderPasswordMatches(rec, "x", kKey));
+
+    // Extensions only after the last separator; long paths and passwords refused.
+    EXPECT_EQ(zmail::FolderNameWithoutExtension("C:\\Mail.Old\\Sales"), "C:\\Mail.Old\\Sales");
+    EXPECT_EQ(zmail::FolderNameWithoutExtension("Q1.Sales.fml"), "Q1.Sales");
+    EXPECT_EQ(zmail::FolderNameWithoutExtension("D:Team.fml"), "D:Team");
+    std::string longPath = "C:\\" + std::string(80, 'f') + ".fml";
+    EXPECT_FALSE(zmail::FolderBuildRecord(rec, false, longPath, "", "", kKey));
+    EXPECT_TRUE(zmail::FolderBuildRecord(rec, false, std::string(80, 'f') + ".fml", "", "", kKey));
+    EXPECT_FALSE(zmail::FolderBuildRecord(rec, true, "Sales", "", std::string(17, 'p'), kKey));
 }
