@@ -126,6 +126,12 @@
 #define HELP_INBOX            372
 #define HELP_OUTBOX           373
 #define HELP_DELETE           231
+#define HELP_FOLDER_PASSWORD  106
+
+// ---------------------------------------------------------------- folder dialogs
+#define IDC_FOLDER_NAME       104
+#define IDC_FOLDER_PASSWORD   107
+#define IDC_FOLDER_HELP       140
 
 // ---------------------------------------------------------------- preferences
 #define IDD_PREF_GENERAL      154

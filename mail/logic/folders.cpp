@@ -65,13 +65,14 @@ std::string FolderNameWithoutExtension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-int FolderPasswordAttempts(const uint8_t* record, const PasswordAsk& ask, std::string_view key) {
+int FolderPasswordAttempts(const PasswordAsk& ask, const PasswordOpen& open) {
     for (int i = 0; i < kAttempts; ++i) {
         std::string typed;
         int answer = ask(&typed);
         if (answer == 2) return 0;
         if (answer != 1) return 2;
-        if (FolderPasswordMatches(record, typed, key)) return 1;
+        int r = open(typed);
+        if (r != 0) return r;
     }
     return MAIL_ERR_PASSWORD;
 }

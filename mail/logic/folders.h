@@ -35,9 +35,11 @@ std::string FolderNameWithoutExtension(const std::string& path);
 
 // The password check of a private folder: `ask` shows the password dialog
 // and answers 1 OK (with the typed text), 2 Cancel, anything else a failed
-// dialog. Results: 1 matched, 0 cancelled, 2 the dialog failed, 29 three
-// wrong passwords.
+// dialog; `open` tries a typed password and answers 1 opened, 0 wrong, or
+// an error that ends the attempts. Results: 1 opened, 0 cancelled, 2 the
+// dialog failed, 29 three wrong passwords, else `open`'s error.
 using PasswordAsk = std::function<int(std::string* typed)>;
-int FolderPasswordAttempts(const uint8_t* record, const PasswordAsk& ask, std::string_view key);
+using PasswordOpen = std::function<int(const std::string& typed)>;
+int FolderPasswordAttempts(const PasswordAsk& ask, const PasswordOpen& open);
 
 }  // namespace zmail

@@ -18,7 +18,9 @@
 #include "common/talk.h"
 #include "controls/cvnctl.h"
 #include "mail/common.h"
+#include "mail/folderopen.h"
 #include "mail/frame.h"
+#include "mail/logic/folders.h"
 #include "mail/logic/settings.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
@@ -836,6 +838,56 @@ TEST_F(Frame, AReadReceiptGoesBackToTheSenderWithinItsBlock) {
     EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 2u);
     Note anonymous("A", "X", TODAY());
     EXPECT_FALSE(ItemSendReadReceipt(Mailbox(), *anonymous.h(), *anonymous.b())) << "no sender to go back to";
+}
+
+// ---------------------------------------------------------------- folders
+
+// A private folder opens with its password in any case of its letters,
+// after a wrong try too; three wrong tries or a cancel open nothing; a
+// public folder asks for nothing.
+TEST_F(Frame, APrivateFolderOpensWithItsPasswordWithinThreeTries) {
+    Start();
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    std::string path = inst_.root() + "\\Q1.Sales.fml";
+    ASSERT_TRUE(FolderBuildRecord(rec, true, path, "Sales", "Secret", "Z6KEYS"));
+    HMAILFOLDER made = CREATE_FOLDER(rec, 0);
+    ASSERT_NE(made, 0u) << GET_MAILERROR();
+    CLOSE_FOLDER(made);
+
+    auto open = [&](std::vector<std::string> typed) {
+        testsupport::DialogDriver driver;
+        for (const std::string& t : typed)
+            driver.Expect("Mail Folder Password", [t](testsupport::DialogControl& d) {
+                EXPECT_EQ(d.Text(IDC_FOLDER_NAME), "Sales");
+                if (t == "<cancel>") return d.Click(IDCANCEL);
+                d.SetText(IDC_FOLDER_PASSWORD, t);
+                d.Click(IDOK);
+            });
+        uint8_t asked[MAIL_FOLDERRECORD_SIZE] = {};
+        codec::put_text<MailFolderLayout::FileName>(asked, FolderNameWithoutExtension(path));
+        FolderOpenResult r = FolderOpenChecked(frame_, asked);
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+        EXPECT_EQ(driver.UnexpectedCount(), 0u);
+        if (r.folder) CLOSE_FOLDER(r.folder);
+        EXPECT_EQ(r.result == 1, r.folder != 0);
+        return r.result;
+    };
+    EXPECT_EQ(open({"sECRET"}), 1);
+    EXPECT_EQ(open({"wrong", "Secret"}), 1);
+    EXPECT_EQ(open({"a", "b", "c"}), MAIL_ERR_PASSWORD);
+    EXPECT_EQ(SendResultText(MAIL_ERR_PASSWORD), 715u);
+    EXPECT_EQ(open({"a", "<cancel>"}), 0);
+
+    uint8_t pub[MAIL_FOLDERRECORD_SIZE];
+    ASSERT_TRUE(FolderBuildRecord(pub, false, inst_.root() + "\\Team", "Team", "", "Z6KEYS"));
+    made = CREATE_FOLDER(pub, 0);
+    ASSERT_NE(made, 0u);
+    CLOSE_FOLDER(made);
+    testsupport::DialogDriver none;
+    FolderOpenResult r = FolderOpenChecked(frame_, pub);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(none.shown().empty());
+    if (r.folder) CLOSE_FOLDER(r.folder);
 }
 
 // ---------------------------------------------------------------- macros

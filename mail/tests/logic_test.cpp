@@ -771,11 +771,16 @@ TEST(Folders, PasswordsAttemptsAndTheFileName) {
 
     auto run = [&](std::vector<std::pair<int, std::string>> answers, int* asked) {
         *asked = 0;
-        return zmail::FolderPasswordAttempts(rec, [&](std::string* typed) {
-            auto [answer, text] = answers.at(static_cast<size_t>((*asked)++));
-            *typed = text;
-            return answer;
-        }, kKey);
+        return zmail::FolderPasswordAttempts(
+            [&](std::string* typed) {
+                auto [answer, text] = answers.at(static_cast<size_t>((*asked)++));
+                *typed = text;
+                return answer;
+            },
+            [&](const std::string& typed) {
+                if (typed == "broken") return static_cast<int>(MAIL_ERR_DAMAGED);
+                return zmail::FolderPasswordMatches(rec, typed, kKey) ? 1 : 0;
+            });
     };
     int asked = 0;
     EXPECT_EQ(run({{1, "sECRET"}}, &asked), 1);
@@ -785,6 +790,7 @@ TEST(Folders, PasswordsAttemptsAndTheFileName) {
     EXPECT_EQ(zmail::SendResultText(MAIL_ERR_PASSWORD), 715u);
     EXPECT_EQ(run({{1, "a"}, {2, ""}}, &asked), 0) << "cancelled";
     EXPECT_EQ(run({{-1, ""}}, &asked), 2) << "the dialog failed";
+    EXPECT_EQ(run({{1, "broken"}}, &asked), MAIL_ERR_DAMAGED) << "the store's error ends the attempts";
 
     // An empty password matches only an empty one.
     ASSERT_TRUE(zmail::FolderBuildRecord(rec, true, "Plain", "", "", kKey));
