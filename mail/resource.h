@@ -92,10 +92,14 @@
 #define IDS_NOT_DELETED       503
 #define IDS_SELECT_FIRST      507
 #define IDS_NO_FOLDER         508
+#define IDS_NOT_READ          509
+#define IDS_CORRUPTED         510
 #define IDS_NO_ADDRESSEE      511
 #define IDS_NO_MEMORY         512
 #define IDS_SEND_FAILED       513
 #define IDS_SENT              515
+#define IDS_NOT_WRITTEN       524
+#define IDS_NOT_COPIED        527
 #define IDS_NO_TIMER          521
 #define IDS_COL_SENDER        541
 #define IDS_COL_RECIPIENTS    542

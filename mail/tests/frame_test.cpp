@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 #include "common/talk.h"
 #include "controls/cvnctl.h"
 #include "mail/common.h"
+#include "mail/folderitems.h"
 #include "mail/folderopen.h"
 #include "mail/frame.h"
 #include "mail/logic/folders.h"
@@ -888,6 +890,82 @@ TEST_F(Frame, APrivateFolderOpensWithItsPasswordWithinThreeTries) {
     EXPECT_EQ(r.result, 1);
     EXPECT_TRUE(none.shown().empty());
     if (r.folder) CLOSE_FOLDER(r.folder);
+}
+
+// Items between folders: a move into its own folder does nothing, a move
+// takes the attachment copy along, a move the target cannot take leaves
+// the item, and deleting a folder removes its items, copies and file.
+TEST_F(Frame, ItemsMoveBetweenFoldersWholeAndAFolderGoesWithItsItems) {
+    Start();
+    auto folderAt = [&](const std::string& name, uint8_t* rec) {
+        EXPECT_TRUE(FolderBuildRecord(rec, false, inst_.root() + "\\" + name, name, "", "Z6KEYS"));
+        HMAILFOLDER f = CREATE_FOLDER(rec, 0);
+        EXPECT_NE(f, 0u) << name;
+        return f;
+    };
+    auto count = [](HMAILFOLDER f) {
+        int n = 0;
+        for (DWORD k = NEXT_FOLDERITEM(f, 0, 0); k; k = NEXT_FOLDERITEM(f, 0, k)) ++n;
+        return n;
+    };
+    auto copiesOf = [&](const std::string& name) {
+        int n = 0;
+        std::string prefix = name + "~";
+        for (const auto& e : std::filesystem::directory_iterator(inst_.root()))
+            n += e.path().filename().string().rfind(prefix, 0) == 0;
+        return n;
+    };
+    uint8_t work[MAIL_FOLDERRECORD_SIZE], archive[MAIL_FOLDERRECORD_SIZE];
+    HMAILFOLDER w = folderAt("Work", work);
+    HMAILFOLDER a = folderAt("Archive", archive);
+
+    std::string source = inst_.root() + "\\report.txt";
+    { std::ofstream(source) << "figures"; }
+    TestForm f("B", "with file", false);
+    HMEMLIST list = CREATEMEMLIST();
+    ASSERT_EQ(ADD_ATTACHMENT(list, 0, source.c_str(), "Report", 0, f.form.text), 499);
+    f.form.attachments = list;
+    ItemBuffers buffers(true);
+    ASSERT_TRUE(buffers.ok());
+    UINT bn = BUILD_ITEMBODY(&f.form, buffers.body(), MAIL_BODY_BUFFER, MAIL_BUILD_SAVE);
+    UINT hn = BUILD_ITEMHEADER(&f.form, buffers.header(), MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+    ASSERT_TRUE(bn && hn);
+    DWORD keys[3] = {};
+    for (DWORD& k : keys) ASSERT_EQ(FolderWriteItem(w, buffers.header(), hn, buffers.body(), bn, &k), 0);
+    MailAttachContext ctx = {};
+    ctx.list = list;
+    FREE_ATTACHLIST(&ctx);
+    DESTROYMEMLIST(list);
+    EXPECT_EQ(count(w), 3);
+    EXPECT_EQ(copiesOf("Work"), 3);
+
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[0], work, false), 0);
+    EXPECT_EQ(count(w), 3) << "into its own folder: nothing";
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[0], archive, false), 0);
+    EXPECT_EQ(count(w), 2);
+    EXPECT_EQ(count(a), 1);
+    EXPECT_EQ(copiesOf("Work"), 2);
+    EXPECT_EQ(copiesOf("Archive"), 1) << "the copy went along";
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[1], archive, true), 0);
+    EXPECT_EQ(count(w), 2) << "a copy leaves the item";
+    EXPECT_EQ(count(a), 2);
+
+    // A move the target cannot take whole (the attachment file is gone):
+    // the item stays, and the target keeps no copy of it.
+    for (const auto& e : std::filesystem::directory_iterator(inst_.root()))
+        if (e.path().filename().string().rfind("Work~", 0) == 0) std::filesystem::remove(e.path());
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[2], archive, false), IDS_NOT_COPIED);
+    EXPECT_EQ(count(w), 2);
+    EXPECT_EQ(count(a), 2);
+    EXPECT_EQ(copiesOf("Archive"), 2);
+
+    CLOSE_FOLDER(w);
+    EXPECT_EQ(FolderDeleteAll(frame_, work), IDS_DONE);
+    EXPECT_EQ(GetFileAttributesA((inst_.root() + "\\Work.fml").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(count(a), 2);
+    CLOSE_FOLDER(a);
+    EXPECT_EQ(FolderDeleteAll(frame_, archive), IDS_DONE);
+    EXPECT_EQ(copiesOf("Archive"), 0) << "the copies go with their items";
 }
 
 // ---------------------------------------------------------------- macros

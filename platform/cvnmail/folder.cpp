@@ -18,7 +18,7 @@ constexpr uint32_t kFolderItemHead = 8;
 constexpr size_t kNextKey = 184;
 const char kSignature[] = "CVNMAIL FML 1";
 constexpr size_t kHeaderBodyKey = 56;
-constexpr size_t kHeaderCheck = 4;
+constexpr size_t kRecordCheck = 4;  // of a header and of a body
 constexpr size_t kSweepBound = 100000;  // directory entries looked at
 
 std::string Lower(std::string s) {
@@ -204,12 +204,13 @@ void Folder::sweep_copies() {
     for (const fs::path& m : markers) fs::remove(m, ec);
 }
 
-int Folder::write_item(std::vector<uint8_t> header, const std::vector<uint8_t>& body,
+int Folder::write_item(std::vector<uint8_t> header, std::vector<uint8_t> body,
                        const std::vector<std::pair<std::string, std::string>>& copies, const std::string& marker,
                        uint32_t* headerKey) {
     if (!UnpackHeader(header.data(), header.size()) || !UnpackBody(body.data(), body.size()) ||
         header.size() < MAIL_HEADER_FIXED)
         return MAIL_ERR_DAMAGED;
+    codec::put_u32(body.data(), kRecordCheck, RecordChecksum(body.data(), body.size()));
     std::vector<std::string> made;
     int r = log_.change([&](LogChange& c) {
         sweep_copies();
@@ -228,7 +229,7 @@ int Folder::write_item(std::vector<uint8_t> header, const std::vector<uint8_t>& 
         std::memcpy(d.data() + kFolderItemHead, body.data(), body.size());
         if (!c.append(kItem, d)) return MAIL_ERR_FAILED;
         codec::put_u32(header.data(), kHeaderBodyKey, k);
-        codec::put_u32(header.data(), kHeaderCheck, RecordChecksum(header.data(), header.size()));
+        codec::put_u32(header.data(), kRecordCheck, RecordChecksum(header.data(), header.size()));
         d.assign(kFolderItemHead + header.size(), 0);
         codec::put_u32(d.data(), 0, k + 1);
         std::memcpy(d.data() + kFolderItemHead, header.data(), header.size());

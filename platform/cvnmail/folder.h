@@ -51,11 +51,11 @@ public:
     int add(unsigned part, const uint8_t* data, size_t n, uint32_t* key);
     int remove(unsigned part, uint32_t key);
     // A packed header and body added in one change: the body's key goes
-    // into the header's body-key field (its check renewed). `copies` are
+    // into the header's body-key field, and both checks are written. `copies` are
     // {source, target} files copied first, announced by `marker` (a path
     // beside the folder, made before the first copy, removed after the
     // change); a copy that fails undoes the change (MAIL_ERR_COPY).
-    int write_item(std::vector<uint8_t> header, const std::vector<uint8_t>& body,
+    int write_item(std::vector<uint8_t> header, std::vector<uint8_t> body,
                    const std::vector<std::pair<std::string, std::string>>& copies, const std::string& marker,
                    uint32_t* headerKey);
     // An item's header and body removed in one change.

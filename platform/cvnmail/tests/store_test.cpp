@@ -169,6 +169,7 @@ TEST(Folder, WholeItemsWithAttachmentCopiesAndTheirSweep) {
     auto stored = UnpackHeader(back.data(), back.size());
     ASSERT_TRUE(stored);
     ASSERT_EQ(f.read(1, stored->bodyKey, &back), MAIL_OK);
+    EXPECT_EQ(codec::get_u32(back.data(), 4), RecordChecksum(back.data(), back.size())) << "the body's check";
     auto storedBody = UnpackBody(back.data(), back.size());
     ASSERT_TRUE(storedBody);
     EXPECT_EQ(storedBody->attachments.at(0).fileName, a.fileName);
