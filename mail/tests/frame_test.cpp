@@ -21,6 +21,7 @@
 #include "mail/common.h"
 #include "mail/folderitems.h"
 #include "mail/folderopen.h"
+#include "mail/itemread.h"
 #include "mail/frame.h"
 #include "mail/logic/folders.h"
 #include "mail/logic/settings.h"
@@ -840,6 +841,28 @@ TEST_F(Frame, AReadReceiptGoesBackToTheSenderWithinItsBlock) {
     EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 2u);
     Note anonymous("A", "X", TODAY());
     EXPECT_FALSE(ItemSendReadReceipt(Mailbox(), *anonymous.h(), *anonymous.b())) << "no sender to go back to";
+}
+
+// Opening a received note that asks for a receipt sends one, once: the
+// second opening finds it read; the Inbox row shows it opened.
+TEST_F(Frame, OpeningAnInboxItemSendsItsReceiptOnce) {
+    Start();
+    ASSERT_EQ(Helper("B", "receipt A 1 X"), 0);
+    Command(CMD_CHECK_MAILBOX);
+    HWND table = TableOf(Inbox());
+    std::string key;
+    for (const Row& r : Rows(table))
+        if (r.subject == "X-0") key = r.key;
+    ASSERT_FALSE(key.empty());
+    ItemBuffers buffers(true);
+    ASSERT_TRUE(buffers.ok());
+    ASSERT_EQ(ItemReadInboxRecords(frame_, key.c_str(), 1, buffers.header(), buffers.body()), 0);
+    EXPECT_EQ(buffers.header()->status, MAIL_STATUS_READ);
+    ASSERT_EQ(ItemReadInboxRecords(frame_, key.c_str(), 1, buffers.header(), buffers.body()), 0);
+    EXPECT_EQ(ItemReadInboxRecords(frame_, "MAIL:7FFFFFFF", 1, buffers.header(), buffers.body()), IDS_NOT_READ);
+    EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 1u) << "reopening sends none";
+    for (const Row& r : Rows(table))
+        if (r.key == key) EXPECT_EQ(r.picture, MailRowBitmap(MAIL_STATUS_READ, false, false));
 }
 
 // ---------------------------------------------------------------- folders
