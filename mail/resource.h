@@ -92,7 +92,14 @@
 #define IDS_NOT_DELETED       503
 #define IDS_SELECT_FIRST      507
 #define IDS_NO_FOLDER         508
+#define IDS_NOT_READ          509
+#define IDS_CORRUPTED         510
+#define IDS_NO_ADDRESSEE      511
 #define IDS_NO_MEMORY         512
+#define IDS_SEND_FAILED       513
+#define IDS_SENT              515
+#define IDS_NOT_WRITTEN       524
+#define IDS_NOT_COPIED        527
 #define IDS_NO_TIMER          521
 #define IDS_COL_SENDER        541
 #define IDS_COL_RECIPIENTS    542
@@ -123,6 +130,12 @@
 #define HELP_INBOX            372
 #define HELP_OUTBOX           373
 #define HELP_DELETE           231
+#define HELP_FOLDER_PASSWORD  106
+
+// ---------------------------------------------------------------- folder dialogs
+#define IDC_FOLDER_NAME       104
+#define IDC_FOLDER_PASSWORD   107
+#define IDC_FOLDER_HELP       140
 
 // ---------------------------------------------------------------- preferences
 #define IDD_PREF_GENERAL      154

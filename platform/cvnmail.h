@@ -178,6 +178,7 @@ enum {
     MAIL_ERR_PARTIAL = 20,      // some addressees were not reached; see the Inbox
     MAIL_ERR_PASSWORD = 29,     // the folder's password differs
     MAIL_ERR_NOADDRESSEE = 32,  // the item has no addressee
+    MAIL_ERR_COPY = 33,         // an attachment file could not be copied
 };
 
 // An address entry; its texts follow the fixed part inside `size` bytes.
@@ -258,7 +259,7 @@ static_assert(sizeof(MailAddress) <= MAIL_ADDRESS_FIXED, "address entry");
 #endif
 
 // MailViewFilter (138 bytes) and MailFolderRecord (183 bytes) travel as
-// bytes in their fixed layouts:
+// bytes in their fixed layouts (MailFolderLayout below):
 //   view filter: 0 2 kind (0 none, 1 sender, 2 recipient, 3 date, 4 subject);
 //     2 4 start day; 6 4 end day (0 the start day alone); 10 128 text.
 //   folder record: 0 8 zero; 8 2 private flag; 10 9 owner; 19 64
@@ -267,8 +268,27 @@ static_assert(sizeof(MailAddress) <= MAIL_ADDRESS_FIXED, "address entry");
 //   send status entry (93 bytes): 0 2 result (preset 20; 1 when the
 //     addressee was reached); 2 2 list (0 To, 1 Cc, 2 Bcc); 4 89 name.
 
+#ifdef __cplusplus
+#include "common/bytecodec.h"
+
+// The 183-byte MailFolderRecord, field by field.
+struct MailFolderLayout {
+    using Reserved = codec::Field<0, 8>;
+    using Private = codec::Field<8, 2>;
+    using Owner = codec::Field<10, 9>;
+    using Description = codec::Field<19, 64>;
+    using PasswordLength = codec::Field<83, 2>;
+    using Password = codec::Field<85, 17>;
+    using FileName = codec::Field<102, 81>;
+    static constexpr size_t kSize = codec::end_of<FileName>;
+};
+static_assert(MailFolderLayout::kSize == MAIL_FOLDERRECORD_SIZE, "folder record");
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/cvntools.h"
 
 typedef uint32_t HMAILBOX;
 typedef uint32_t HMAILFOLDER;
@@ -367,6 +387,20 @@ DWORD WINAPI ADD_FOLDERITEM(HMAILFOLDER folder, UINT part, const void* record, U
 BOOL WINAPI DEL_FOLDERITEM(HMAILFOLDER folder, UINT part, DWORD key);
 void WINAPI CLOSE_FOLDER(HMAILFOLDER folder);
 BOOL WINAPI DELETE_FOLDER(HMAILFOLDER folder, UINT reserved);  // also releases the handle
+// One mail item into a folder in one change: the header and body (struct
+// form, left as they are) are packed and checked and both records are
+// added, the body's key written into the header. With a directory (the
+// folder's own) every file attachment is first copied beside the folder
+// (named <folder>~<8 hex digits> with the file's extension) and the stored
+// body names the copies. A process
+// killed on the way leaves neither records nor copies: the next writer of
+// the folder removes copies that no item names. Answers the header's key,
+// 0 on failure (GET_MAILERROR: MAIL_ERR_COPY when a file could not be
+// copied, else the store's error).
+DWORD WINAPI WRITE_FOLDERITEM(HMAILFOLDER folder, const MailItemHeader* header, UINT headerSize,
+                              const MailItemBody* body, UINT bodySize, LPCSTR directory);
+// Deletes an item's header and body records in one change.
+BOOL WINAPI DEL_FOLDERITEMPAIR(HMAILFOLDER folder, DWORD headerKey, DWORD bodyKey);
 
 // Attachment files of bodies written into folders.
 int WINAPI COUNT_ATTACHFILES(const MailAttachment* attachments, UINT count);
@@ -381,6 +415,116 @@ int WINAPI SET_ATTACHDIR(LPCSTR directory, MailAttachment* attachments, UINT cou
 LPCSTR WINAPI MAKE_FILEFILTER(UINT count, const UINT* ids);
 void WINAPI FREE_FILEFILTER(void);
 BOOL CALLBACK MAIL_DLGHOOK(DWORD helpData);
+
+// ----------------------------------------------------------- item form
+// The address lists of an item form: class CvnEditList, registered by this
+// library. A list shows its rows as their names separated by "; " and
+// takes typed names: before its rows are read, the text is split at ';'
+// and ',' into names; a name that equals a row's (without regard to case)
+// keeps that row, any other becomes a recipient row (a world group's name
+// a group row). Rows are address-list row records: MAIL_LISTROW_PREFIX
+// zero bytes, then an address entry in packed form (PACK_ADDRESS; the
+// prefix leaves it unaligned, so a reader copies it out and unpacks it),
+// at most MAIL_LISTROW_MAX bytes in all.
+#define MAIL_EDITLIST_CLASS "CvnEditList"
+enum {
+    MAIL_LISTROW_PREFIX = 89,
+    MAIL_LISTROW_MAX = 1024,
+    // wParam the row record's size, lParam the record: adds a row; 1 or 0.
+    EDITLIST_ADDROW = WM_USER + 1,
+    // wParam 0 (the first row) or the previous row's handle, lParam a
+    // buffer of MAIL_LISTROW_MAX bytes that receives the row record; the
+    // row's handle, 0 after the last row.
+    EDITLIST_NEXTROW = WM_USER + 2,
+    EDITLIST_RESET = WM_USER + 4,        // removes every row
+    EDITLIST_ADDNAME = WM_USER + 5,      // wParam 1, lParam a name: adds it as typed
+    EDITLIST_SETREADONLY = WM_USER + 31, // wParam nonzero: read only
+};
+
+// The windows of an item form the store reads (0 where the form has none).
+// Lives only in the mail program: a struct.
+struct MailFormRecord {
+    uint16_t itemType;  // 0 note, 1 phone message
+    HWND to, cc, bcc;   // CvnEditList
+    HWND subject, caller, company, phone;
+    HWND pleaseCall, returned, urgent, willCall;
+    HWND text;          // CvnEditBox
+    HWND receipt;
+    HMEMLIST attachments;
+};
+// Flags of the builders: MAIL_BUILD_SEND for sending (status 3), else for
+// saving (status 4, a read item).
+enum { MAIL_BUILD_SAVE = 0, MAIL_BUILD_SEND = 1 };
+// The body (Cc, Bcc, attachments, the note text or the phone message) and
+// the header (sender, To, subject, receipt flag, date and time) from the
+// form; the used length, 0 when it does not fit or a window is not the
+// form's.
+UINT WINAPI BUILD_ITEMBODY(const MailFormRecord* form, MailItemBody* body, UINT size, UINT flag);
+UINT WINAPI BUILD_ITEMHEADER(const MailFormRecord* form, MailItemHeader* header, UINT size, UINT flag);
+// A zeroed moveable block of one MAIL_SENDSTATUS_SIZE entry per To, Cc
+// and Bcc row, each with its result word preset to 20, its list and name.
+HGLOBAL WINAPI ALLOC_SENDSTATUS(const MailFormRecord* form, UINT flag);
+
+// ----------------------------------------------------------- addresses
+// The addressing dialog: the world's users and groups and the signed-in
+// user's address book (kept in `directory`, the post office when empty)
+// beside the three lists; OK puts the chosen names into the lists, after
+// every typed name was found among them. mergeNote 1: a merge note, whose
+// To list is the merge's (only Cc and Bcc are offered). 1 OK, 0 cancelled.
+int WINAPI CHOOSE_ADDRESSES(HWND owner, HANDLE helpStack, DWORD helpId, UINT reserved, HWND to, HWND cc,
+                            HWND bcc, LPCSTR directory, DWORD mergeNote, HMAILCONTEXT context);
+// The signed-in user's address book, <directory>\<LOGIN>.ADB: a record
+// log of entries {name, address, transport}. OPEN_ADDRESSBOOK shows it
+// for adding and removing names; ADD_ADDRESSBOOK adds an entry unless one
+// of that address is there (1 added or there, 0 failed).
+BOOL WINAPI OPEN_ADDRESSBOOK(HWND owner, LPCSTR directory);
+BOOL WINAPI ADD_ADDRESSBOOK(const MailAddress* entry, UINT reserved, LPCSTR transport, LPCSTR directory);
+
+// ----------------------------------------------------------- attachments
+// One node of an item's attachment list (a memory list of CVNTOOLS made by
+// the mail window): kind 0 a file, 3 a contact, 4 an appointment, 11 a
+// bitmap, 12 a packed DIB, 14 an enhanced metafile; `id` names the node in
+// the message text's embedded items and in MailAttachContext.value.
+struct MailAttachNode {
+    uint16_t kind;
+    uint16_t flags;
+    uint16_t id;
+    uint32_t position;        // character position in the message text
+    HANDLE picture;           // kinds 11 and 14: the bitmap or metafile
+    HGLOBAL data;             // kinds 3, 4, 12: the data; 0 for a file
+    uint32_t dataSize;
+    char fileName[MAX_PATH];
+    char description[81];
+};
+// What the store's attachment calls need of a mail window (built by the
+// program for each call).
+struct MailAttachContext {
+    HWND frame;
+    HANDLE helpStack;
+    BOOL(CALLBACK* hook)(DWORD);
+    HMEMLIST list;
+    HWND text;                // the message text
+    uint16_t formKind;        // 1 composed, 2 stored, 3 merge note
+    HFONT font;
+    uint16_t local;           // 1: a folder item or a new one, or an Inbox item
+    uint16_t inbox;           // 1: an Inbox item
+    uint16_t value;           // the caller's value: a node id
+    HMAILCONTEXT context;
+};
+// The body's attachments into the list, their positions moved on by
+// `shift` (the text put in front of the message); the number loaded.
+int WINAPI LOAD_ATTACHLIST(const MailAttachContext* ctx, const MailItemBody* body, UINT shift);
+// Empties the list and frees what its nodes hold.
+void WINAPI FREE_ATTACHLIST(const MailAttachContext* ctx);
+// The attachments dialog: lists them, opens or saves one as a file and,
+// for a composed item (form kind 1 or 3), adds files and removes; 1 when
+// the list changed, else 0.
+int WINAPI SHOW_ATTACHMENTS(const MailAttachContext* ctx);
+// Removes the node ctx->value (an embedded item the user deleted); 1 done.
+int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx);
+// Adds a file (kind 0) at a text position; 499 done, 524 when the file
+// cannot be read, 512 memory.
+int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND text);
 
 // The mail program's context and the other programs' calls.
 HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame);

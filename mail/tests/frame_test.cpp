@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,12 +19,17 @@
 #include "common/talk.h"
 #include "controls/cvnctl.h"
 #include "mail/common.h"
+#include "mail/folderitems.h"
+#include "mail/folderopen.h"
+#include "mail/itemread.h"
 #include "mail/frame.h"
+#include "mail/logic/folders.h"
 #include "mail/logic/settings.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
 #include "mail/program.h"
 #include "mail/resource.h"
+#include "mail/send.h"
 #include "platform/cvnmail.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -750,6 +756,239 @@ TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
         MailEndInstance(GetModuleHandleA(nullptr));
         DrainQuit();
     }
+}
+
+// ---------------------------------------------------------------- sending
+
+// An item form of plain windows: CvnEditList address lists, the subject,
+// the text and the receipt box.
+struct TestForm {
+    TestForm(const char* to, const char* subject, bool receipt) {
+        auto make = [](const char* cls, const char* text, DWORD style) {
+            return CreateWindowA(cls, text, WS_POPUP | style, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+        };
+        form.to = make(MAIL_EDITLIST_CLASS, to, 0);
+        form.cc = make(MAIL_EDITLIST_CLASS, "", 0);
+        form.bcc = make(MAIL_EDITLIST_CLASS, "", 0);
+        form.subject = make("EDIT", subject, 0);
+        form.text = make("EDIT", "Line one", ES_MULTILINE);
+        form.receipt = make("BUTTON", "receipt", BS_AUTOCHECKBOX);
+        SendMessageA(form.receipt, BM_SETCHECK, receipt ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    ~TestForm() {
+        for (HWND w : {form.to, form.cc, form.bcc, form.subject, form.text, form.receipt}) DestroyWindow(w);
+    }
+    MailFormRecord form = {};
+};
+
+TEST_F(Frame, SendingKeepsTheCopyTellsTheOutboxAndIsRefusedWithoutRightOrAddressee) {
+    Start();
+    State().settings.saveCopy = 1;
+    HWND outbox = TableOf(Outbox());
+    LRESULT rows = SendMessageA(outbox, TBL_GETCOUNT, 0, 0);
+    {
+        TestForm f("B", "X", true);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_SENT);
+    }
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(outbox, TBL_GETCOUNT, 0, 0), rows + 1) << "the sent copy";
+    EXPECT_EQ(InboxSubjectsOf("B").count("X"), 1u);
+    {
+        TestForm f("", "nobody", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_NO_ADDRESSEE);
+    }
+    State().settings.saveCopy = 0;
+    {
+        TestForm f("B", "no copy", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_SENT);
+    }
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(outbox, TBL_GETCOUNT, 0, 0), rows + 1) << "no copy";
+    // Undocked the item waits in the Outbox, which hears of it.
+    SETCVNDOCKSTATUS(-1);
+    {
+        TestForm f("B", "queued", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_SENT);
+    }
+    SETCVNDOCKSTATUS(0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(outbox, TBL_GETCOUNT, 0, 0), rows + 2) << "the queued item";
+    DestroyWindow(frame_);
+    MailEndInstance(GetModuleHandleA(nullptr));
+    DrainQuit();
+
+    // Without the send right nothing goes, whoever calls.
+    Start("C");
+    {
+        TestForm f("B", "not allowed", false);
+        EXPECT_EQ(ItemSend(frame_, f.form), IDS_CANCELLED);
+    }
+    EXPECT_EQ(InboxSubjectsOf("B").count("not allowed"), 0u);
+}
+
+// A read receipt goes back to the item's sender; another user's subject of
+// thousands of characters is cut inside the receipt's block.
+TEST_F(Frame, AReadReceiptGoesBackToTheSenderWithinItsBlock) {
+    Start();
+    for (size_t length : {1u, 5000u}) {
+        Note n("A", std::string(length, 's'), TODAY());
+        alignas(8) uint8_t sender[256];
+        ASSERT_GT(MAKE_ADDRESS(MAIL_ADDR_SENDER, MAIL_ADDRFLAG_USER, "B", "B", reinterpret_cast<MailAddress*>(sender),
+                               sizeof sender), 0u);
+        n.h()->sender = reinterpret_cast<MailAddress*>(sender);
+        EXPECT_TRUE(ItemSendReadReceipt(Mailbox(), *n.h(), *n.b())) << length;
+    }
+    EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 2u);
+    Note anonymous("A", "X", TODAY());
+    EXPECT_FALSE(ItemSendReadReceipt(Mailbox(), *anonymous.h(), *anonymous.b())) << "no sender to go back to";
+}
+
+// Opening a received note that asks for a receipt sends one, once: the
+// second opening finds it read; the Inbox row shows it opened.
+TEST_F(Frame, OpeningAnInboxItemSendsItsReceiptOnce) {
+    Start();
+    ASSERT_EQ(Helper("B", "receipt A 1 X"), 0);
+    Command(CMD_CHECK_MAILBOX);
+    HWND table = TableOf(Inbox());
+    std::string key;
+    for (const Row& r : Rows(table))
+        if (r.subject == "X-0") key = r.key;
+    ASSERT_FALSE(key.empty());
+    ItemBuffers buffers(true);
+    ASSERT_TRUE(buffers.ok());
+    ASSERT_EQ(ItemReadInboxRecords(frame_, key.c_str(), 1, buffers.header(), buffers.body()), 0);
+    EXPECT_EQ(buffers.header()->status, MAIL_STATUS_READ);
+    ASSERT_EQ(ItemReadInboxRecords(frame_, key.c_str(), 1, buffers.header(), buffers.body()), 0);
+    EXPECT_EQ(ItemReadInboxRecords(frame_, "MAIL:7FFFFFFF", 1, buffers.header(), buffers.body()), IDS_NOT_READ);
+    EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 1u) << "reopening sends none";
+    for (const Row& r : Rows(table))
+        if (r.key == key) EXPECT_EQ(r.picture, MailRowBitmap(MAIL_STATUS_READ, false, false));
+}
+
+// ---------------------------------------------------------------- folders
+
+// A private folder opens with its password in any case of its letters,
+// after a wrong try too; three wrong tries or a cancel open nothing; a
+// public folder asks for nothing.
+TEST_F(Frame, APrivateFolderOpensWithItsPasswordWithinThreeTries) {
+    Start();
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    std::string path = inst_.root() + "\\Q1.Sales.fml";
+    ASSERT_TRUE(FolderBuildRecord(rec, true, path, "Sales", "Secret", "Z6KEYS"));
+    HMAILFOLDER made = CREATE_FOLDER(rec, 0);
+    ASSERT_NE(made, 0u) << GET_MAILERROR();
+    CLOSE_FOLDER(made);
+
+    auto open = [&](std::vector<std::string> typed) {
+        testsupport::DialogDriver driver;
+        for (const std::string& t : typed)
+            driver.Expect("Mail Folder Password", [t](testsupport::DialogControl& d) {
+                EXPECT_EQ(d.Text(IDC_FOLDER_NAME), "Sales");
+                if (t == "<cancel>") return d.Click(IDCANCEL);
+                d.SetText(IDC_FOLDER_PASSWORD, t);
+                d.Click(IDOK);
+            });
+        uint8_t asked[MAIL_FOLDERRECORD_SIZE] = {};
+        codec::put_text<MailFolderLayout::FileName>(asked, FolderNameWithoutExtension(path));
+        FolderOpenResult r = FolderOpenChecked(frame_, asked);
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+        EXPECT_EQ(driver.UnexpectedCount(), 0u);
+        if (r.folder) CLOSE_FOLDER(r.folder);
+        EXPECT_EQ(r.result == 1, r.folder != 0);
+        return r.result;
+    };
+    EXPECT_EQ(open({"sECRET"}), 1);
+    EXPECT_EQ(open({"wrong", "Secret"}), 1);
+    EXPECT_EQ(open({"a", "b", "c"}), MAIL_ERR_PASSWORD);
+    EXPECT_EQ(SendResultText(MAIL_ERR_PASSWORD), 715u);
+    EXPECT_EQ(open({"a", "<cancel>"}), 0);
+
+    uint8_t pub[MAIL_FOLDERRECORD_SIZE];
+    ASSERT_TRUE(FolderBuildRecord(pub, false, inst_.root() + "\\Team", "Team", "", "Z6KEYS"));
+    made = CREATE_FOLDER(pub, 0);
+    ASSERT_NE(made, 0u);
+    CLOSE_FOLDER(made);
+    testsupport::DialogDriver none;
+    FolderOpenResult r = FolderOpenChecked(frame_, pub);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(none.shown().empty());
+    if (r.folder) CLOSE_FOLDER(r.folder);
+}
+
+// Items between folders: a move into its own folder does nothing, a move
+// takes the attachment copy along, a move the target cannot take leaves
+// the item, and deleting a folder removes its items, copies and file.
+TEST_F(Frame, ItemsMoveBetweenFoldersWholeAndAFolderGoesWithItsItems) {
+    Start();
+    auto folderAt = [&](const std::string& name, uint8_t* rec) {
+        EXPECT_TRUE(FolderBuildRecord(rec, false, inst_.root() + "\\" + name, name, "", "Z6KEYS"));
+        HMAILFOLDER f = CREATE_FOLDER(rec, 0);
+        EXPECT_NE(f, 0u) << name;
+        return f;
+    };
+    auto count = [](HMAILFOLDER f) {
+        int n = 0;
+        for (DWORD k = NEXT_FOLDERITEM(f, 0, 0); k; k = NEXT_FOLDERITEM(f, 0, k)) ++n;
+        return n;
+    };
+    auto copiesOf = [&](const std::string& name) {
+        int n = 0;
+        std::string prefix = name + "~";
+        for (const auto& e : std::filesystem::directory_iterator(inst_.root()))
+            n += e.path().filename().string().rfind(prefix, 0) == 0;
+        return n;
+    };
+    uint8_t work[MAIL_FOLDERRECORD_SIZE], archive[MAIL_FOLDERRECORD_SIZE];
+    HMAILFOLDER w = folderAt("Work", work);
+    HMAILFOLDER a = folderAt("Archive", archive);
+
+    std::string source = inst_.root() + "\\report.txt";
+    { std::ofstream(source) << "figures"; }
+    TestForm f("B", "with file", false);
+    HMEMLIST list = CREATEMEMLIST();
+    ASSERT_EQ(ADD_ATTACHMENT(list, 0, source.c_str(), "Report", 0, f.form.text), 499);
+    f.form.attachments = list;
+    ItemBuffers buffers(true);
+    ASSERT_TRUE(buffers.ok());
+    UINT bn = BUILD_ITEMBODY(&f.form, buffers.body(), MAIL_BODY_BUFFER, MAIL_BUILD_SAVE);
+    UINT hn = BUILD_ITEMHEADER(&f.form, buffers.header(), MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+    ASSERT_TRUE(bn && hn);
+    DWORD keys[3] = {};
+    for (DWORD& k : keys) ASSERT_EQ(FolderWriteItem(w, buffers.header(), hn, buffers.body(), bn, &k), 0);
+    MailAttachContext ctx = {};
+    ctx.list = list;
+    FREE_ATTACHLIST(&ctx);
+    DESTROYMEMLIST(list);
+    EXPECT_EQ(count(w), 3);
+    EXPECT_EQ(copiesOf("Work"), 3);
+
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[0], work, false), 0);
+    EXPECT_EQ(count(w), 3) << "into its own folder: nothing";
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[0], archive, false), 0);
+    EXPECT_EQ(count(w), 2);
+    EXPECT_EQ(count(a), 1);
+    EXPECT_EQ(copiesOf("Work"), 2);
+    EXPECT_EQ(copiesOf("Archive"), 1) << "the copy went along";
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[1], archive, true), 0);
+    EXPECT_EQ(count(w), 2) << "a copy leaves the item";
+    EXPECT_EQ(count(a), 2);
+
+    // A move the target cannot take whole (the attachment file is gone):
+    // the item stays, and the target keeps no copy of it.
+    for (const auto& e : std::filesystem::directory_iterator(inst_.root()))
+        if (e.path().filename().string().rfind("Work~", 0) == 0) std::filesystem::remove(e.path());
+    EXPECT_EQ(FolderMoveItem(frame_, w, work, keys[2], archive, false), IDS_NOT_COPIED);
+    EXPECT_EQ(count(w), 2);
+    EXPECT_EQ(count(a), 2);
+    EXPECT_EQ(copiesOf("Archive"), 2);
+
+    CLOSE_FOLDER(w);
+    EXPECT_EQ(FolderDeleteAll(frame_, work), IDS_DONE);
+    EXPECT_EQ(GetFileAttributesA((inst_.root() + "\\Work.fml").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(count(a), 2);
+    CLOSE_FOLDER(a);
+    EXPECT_EQ(FolderDeleteAll(frame_, archive), IDS_DONE);
+    EXPECT_EQ(copiesOf("Archive"), 0) << "the copies go with their items";
 }
 
 // ---------------------------------------------------------------- macros

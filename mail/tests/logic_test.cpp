@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "mail/logic/columns.h"
 #include "mail/logic/dlgtemplate.h"
+#include "mail/logic/folders.h"
 #include "mail/logic/framerules.h"
 #include "mail/logic/idletasks.h"
 #include "mail/logic/menustates.h"
 #include "mail/logic/newmail.h"
+#include "mail/logic/replies.h"
 #include "mail/logic/settings.h"
 #include "mail/logic/texts.h"
 #include "mail/logic/views.h"
@@ -680,3 +683,126 @@ TEST(DialogTemplates, ItemsAreReadAndACutTemplateIsRefused) {
 
 }  // namespace
 }  // namespace zmail
+
+// Replies and forwards of a received note that had a Cc; a stored item
+// shows what it holds.
+TEST(Replies, ListsSubjectAndTextOfRepliesForwardsAndStoredItems) {
+    using zmail::Opening;
+    const std::string sender = "ANNA";
+    const std::vector<std::string> to = {"SAM", "BERT"}, cc = {"CARL"}, bcc = {"DORA"};
+    struct Case {
+        Opening how;
+        bool stored;
+        std::vector<std::string> to, cc, bcc;
+        const char* subject;
+        size_t shift;
+    } cases[] = {
+        {Opening::Reply, false, {"ANNA"}, {}, {"DORA"}, "RE: X", 53},
+        {Opening::Forward, false, {}, {"CARL"}, {"DORA"}, "FWD: X", 53},
+        {Opening::Show, false, {"SAM", "BERT"}, {"CARL"}, {"DORA"}, "X", 0},
+        {Opening::Reply, true, {"SAM", "BERT"}, {"CARL"}, {}, "X", 0},
+    };
+    for (const Case& c : cases) {
+        auto lists = zmail::OpenedLists(c.how, c.stored, &sender, to, cc, bcc);
+        EXPECT_EQ(lists.to, c.to) << static_cast<int>(c.how) << c.stored;
+        EXPECT_EQ(lists.cc, c.cc) << static_cast<int>(c.how) << c.stored;
+        EXPECT_EQ(lists.bcc, c.bcc) << static_cast<int>(c.how) << c.stored;
+        EXPECT_EQ(zmail::OpenedSubject(c.how, c.stored, "X"), c.subject);
+        EXPECT_EQ(zmail::OpenedTextShift(c.how, c.stored), c.shift);
+    }
+    EXPECT_EQ(zmail::OpenedText(Opening::Reply, false, "body"),
+              "\n\n\n\n---------- start of original message ----------\n\nbody");
+    EXPECT_EQ(zmail::OpenedText(Opening::Show, false, "body"), "body");
+    EXPECT_TRUE(zmail::OpenedLists<std::string>(Opening::Reply, false, nullptr, to, cc, bcc).to.empty())
+        << "no sender: nobody to reply to";
+}
+
+// The receipt's lines, and another user's long texts cut so that the text
+// stays inside its block.
+TEST(Replies, ReceiptTextsAndTheirCutsWithinTheBlock) {
+    constexpr size_t kRoom = 903;
+    zmail::ReceiptFacts f;
+    f.about = "X";
+    f.reader = "B";
+    f.readDate = "Sunday, December 27, 2026";
+    f.readTime = "5:01";
+    f.sender = "A";
+    f.sentDate = "Saturday, December 26, 2026";
+    f.sentTime = "17:45";
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom), "Message Subject: X\r\n"
+                                     "Message Read by: B on Sunday, December 27, 2026 5:01\r\n"
+                                     "Message Sent by: A on Saturday, December 26, 2026 17:45\r\n");
+    f.about.clear();
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom).rfind("Message Subject:\r\nMessage Read by: B", 0), 0u);
+    f.phone = true;
+    f.about = "Mr Smith";
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom).rfind("Phone Message: from Mr Smith\nMessage Read by", 0), 0u);
+
+    f.phone = false;
+    for (auto [subject, sender] : {std::pair<size_t, size_t>{5000, 5}, {5, 5000}, {5000, 5000}, {900, 100}}) {
+        f.about = std::string(subject, 's');
+        f.sender = std::string(sender, 'n');
+        std::string t = zmail::ReceiptText(f, kRoom);
+        ASSERT_FALSE(t.empty());
+        EXPECT_LE(t.size(), kRoom) << subject << " " << sender;
+        EXPECT_NE(t.find("Message Read by: B on Sunday, December 27, 2026 5:01\r\n"), std::string::npos);
+        EXPECT_NE(t.find("Message Sent by: n"), std::string::npos) << "the sender keeps a part of the name";
+        EXPECT_EQ(t.substr(t.size() - 8), " 17:45\r\n");
+    }
+    f.reader = std::string(2000, 'r');
+    EXPECT_EQ(zmail::ReceiptText(f, kRoom), "") << "our own line too long: no receipt, nothing written past the block";
+    EXPECT_EQ(zmail::CutName("Anna Maria Smith", 5), "Anna");
+    EXPECT_EQ(zmail::CutName("Anna", 40), "Anna");
+}
+
+// A private folder's password in any case of its letters, three tries,
+// cancel and a failed dialog; the record's file name is never cut.
+TEST(Folders, PasswordsAttemptsAndTheFileName) {
+    constexpr char kKey[] = "Z6KEYS";
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    ASSERT_TRUE(zmail::FolderBuildRecord(rec, true, "C:\\Mail.Old\\Sales.fml", "Sales", "Secret", kKey));
+    EXPECT_EQ(codec::get_text<MailFolderLayout::FileName>(rec), "C:\\Mail.Old\\Sales");
+    EXPECT_EQ(codec::get<MailFolderLayout::Private>(rec), 1u);
+    EXPECT_EQ(codec::get<MailFolderLayout::PasswordLength>(rec), 6u);
+    EXPECT_NE(std::memcmp(rec + MailFolderLayout::Password::offset, "secret", 6), 0) << "not kept as typed";
+    EXPECT_TRUE(zmail::FolderPasswordMatches(rec, "sECRET", kKey));
+    EXPECT_FALSE(zmail::FolderPasswordMatches(rec, "Secre", kKey));
+    EXPECT_FALSE(zmail::FolderPasswordMatches(rec, "Secret", "OTHERK")) << "another key, another form";
+
+    auto run = [&](std::vector<std::pair<int, std::string>> answers, int* asked) {
+        *asked = 0;
+        return zmail::FolderPasswordAttempts(
+            [&](std::string* typed) {
+                auto [answer, text] = answers.at(static_cast<size_t>((*asked)++));
+                *typed = text;
+                return answer;
+            },
+            [&](const std::string& typed) {
+                if (typed == "broken") return static_cast<int>(MAIL_ERR_DAMAGED);
+                return zmail::FolderPasswordMatches(rec, typed, kKey) ? 1 : 0;
+            });
+    };
+    int asked = 0;
+    EXPECT_EQ(run({{1, "sECRET"}}, &asked), 1);
+    EXPECT_EQ(run({{1, "wrong"}, {1, "no"}, {1, "SECRET"}}, &asked), 1);
+    EXPECT_EQ(run({{1, "a"}, {1, "b"}, {1, "c"}}, &asked), MAIL_ERR_PASSWORD);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(zmail::SendResultText(MAIL_ERR_PASSWORD), 715u);
+    EXPECT_EQ(run({{1, "a"}, {2, ""}}, &asked), 0) << "cancelled";
+    EXPECT_EQ(run({{-1, ""}}, &asked), 2) << "the dialog failed";
+    EXPECT_EQ(run({{1, "broken"}}, &asked), MAIL_ERR_DAMAGED) << "the store's error ends the attempts";
+
+    // An empty password matches only an empty one.
+    ASSERT_TRUE(zmail::FolderBuildRecord(rec, true, "Plain", "", "", kKey));
+    EXPECT_TRUE(zmail::FolderPasswordMatches(rec, "", kKey));
+    EXPECT_FALSE(zmail::FolderPasswordMatches(rec, "x", kKey));
+
+    // Extensions only after the last separator; long paths and passwords refused.
+    EXPECT_EQ(zmail::FolderNameWithoutExtension("C:\\Mail.Old\\Sales"), "C:\\Mail.Old\\Sales");
+    EXPECT_EQ(zmail::FolderNameWithoutExtension("Q1.Sales.fml"), "Q1.Sales");
+    EXPECT_EQ(zmail::FolderNameWithoutExtension("D:Team.fml"), "D:Team");
+    std::string longPath = "C:\\" + std::string(80, 'f') + ".fml";
+    EXPECT_FALSE(zmail::FolderBuildRecord(rec, false, longPath, "", "", kKey));
+    EXPECT_TRUE(zmail::FolderBuildRecord(rec, false, std::string(80, 'f') + ".fml", "", "", kKey));
+    EXPECT_FALSE(zmail::FolderBuildRecord(rec, true, "Sales", "", std::string(17, 'p'), kKey));
+}

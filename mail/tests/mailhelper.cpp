@@ -2,6 +2,7 @@
 // on the installation of CVNWORLD_PROFILE (both set by the test). The last
 // argument is the name of an event it sets once it stands.
 //   mailhelper send TO COUNT PREFIX   COUNT notes to TO, subjects PREFIX-0 ...
+//   mailhelper receipt TO COUNT PREFIX  the same, each asking for a read receipt
 //   mailhelper unread                 the exit code is COUNT_UNREADMAIL (255: an error)
 //   mailhelper subjects FILE          the subjects of the Inbox, one a line, into FILE
 //   mailhelper queued                 the exit code is the number of queued Outbox items
@@ -23,9 +24,10 @@ namespace {
 
 alignas(8) uint8_t g_header[MAIL_HEADER_BUFFER];
 
-int Send(HMAILBOX mb, const std::string& to, int count, const std::string& prefix) {
+int Send(HMAILBOX mb, const std::string& to, int count, const std::string& prefix, bool receipt) {
     for (int i = 0; i < count; ++i) {
         auto note = std::make_unique<zmail::TestNote>(to, prefix + "-" + std::to_string(i), TODAY(), NOW());
+        note->Header()->receipt = receipt ? 1 : 0;
         if (SEND_MAILITEM(mb, note->Header(), MAIL_HEADER_BUFFER, note->Body(), MAIL_BODY_BUFFER, nullptr, 0) !=
             MAIL_OK)
             return 4;
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
     std::string mode = argv[1];
     int r = 2;
     if (!mb) r = 3;
-    else if (mode == "send" && argc == 6) r = Send(mb, argv[2], std::atoi(argv[3]), argv[4]);
+    else if (mode == "send" && argc == 6) r = Send(mb, argv[2], std::atoi(argv[3]), argv[4], false);
+    else if (mode == "receipt" && argc == 6) r = Send(mb, argv[2], std::atoi(argv[3]), argv[4], true);
     else if (mode == "unread" && argc == 3) r = COUNT_UNREADMAIL(mb) < 0 ? 255 : COUNT_UNREADMAIL(mb);
     else if (mode == "subjects" && argc == 4) r = Subjects(mb, argv[2]);
     else if (mode == "queued" && argc == 3) r = Queued(mb);

@@ -1,6 +1,11 @@
 #include "platform/cvnmail/folder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 #include "platform/cvnmail/item.h"
 
@@ -12,6 +17,24 @@ enum Kind : uint16_t { kItem = 1, kDelete = 3 };
 constexpr uint32_t kFolderItemHead = 8;
 constexpr size_t kNextKey = 184;
 const char kSignature[] = "CVNMAIL FML 1";
+constexpr size_t kHeaderBodyKey = 56;
+constexpr size_t kRecordCheck = 4;  // of a header and of a body
+constexpr size_t kSweepBound = 100000;  // directory entries looked at
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string NamePart(const std::string& path) {
+    size_t slash = path.find_last_of("\\/:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool CopyOne(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec) && !ec;
+}
 
 }  // namespace
 
@@ -138,6 +161,102 @@ int Folder::remove(unsigned part, uint32_t key) {
         std::vector<uint8_t> d(4);
         codec::put_u32(d.data(), 0, key);
         return c.append(kDelete, d) ? MAIL_OK : MAIL_ERR_FAILED;
+    });
+}
+
+}  // namespace mail
+
+namespace mail {
+
+std::string Folder::copy_stem() const {
+    std::string p = log_.path();
+    if (p.size() > 4 && Lower(p.substr(p.size() - 4)) == ".fml") p.resize(p.size() - 4);
+    return p + "~";
+}
+
+void Folder::sweep_copies() {
+    namespace fs = std::filesystem;
+    std::string stem = copy_stem();
+    fs::path dir = fs::path(stem).parent_path();
+    if (dir.empty()) dir = ".";
+    std::string prefix = Lower(NamePart(stem));
+    std::vector<fs::path> markers, copies;
+    std::error_code ec;
+    size_t seen = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end && seen < kSweepBound; it.increment(ec), ++seen) {
+        std::string name = Lower(it->path().filename().string());
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        (name.size() > 4 && name.substr(name.size() - 4) == ".pnd" ? markers : copies).push_back(it->path());
+    }
+    if (markers.empty()) return;
+    std::set<std::string> named;
+    for (auto& [key, e] : items_) {
+        if (e.part != 1) continue;
+        std::vector<uint8_t> data(e.size);
+        if (!log_.read_at(e.at, data.data(), data.size())) return;  // nothing is removed on doubt
+        auto b = UnpackBody(data.data(), data.size());
+        if (!b) continue;
+        for (const Attachment& a : b->attachments)
+            if (a.fileName) named.insert(Lower(NamePart(*a.fileName)));
+    }
+    for (const fs::path& c : copies)
+        if (!named.count(Lower(c.filename().string()))) fs::remove(c, ec);
+    for (const fs::path& m : markers) fs::remove(m, ec);
+}
+
+int Folder::write_item(std::vector<uint8_t> header, std::vector<uint8_t> body,
+                       const std::vector<std::pair<std::string, std::string>>& copies, const std::string& marker,
+                       uint32_t* headerKey) {
+    if (!UnpackHeader(header.data(), header.size()) || !UnpackBody(body.data(), body.size()) ||
+        header.size() < MAIL_HEADER_FIXED)
+        return MAIL_ERR_DAMAGED;
+    codec::put_u32(body.data(), kRecordCheck, RecordChecksum(body.data(), body.size()));
+    std::vector<std::string> made;
+    int r = log_.change([&](LogChange& c) {
+        sweep_copies();
+        if (!copies.empty()) {
+            if (marker.empty() || !DiskFile().open(marker, true)) return MAIL_ERR_FAILED;
+            for (const auto& [from, to] : copies) {
+                if (!CopyOne(from, to)) return MAIL_ERR_COPY;
+                made.push_back(to);
+            }
+        }
+        uint32_t k = codec::get_u32(c.owner(), kNextKey);
+        if (k == 0) k = items_.empty() ? 1 : items_.rbegin()->first + 1;
+        std::vector<uint8_t> d(kFolderItemHead + body.size(), 0);
+        codec::put_u32(d.data(), 0, k);
+        d[4] = 1;
+        std::memcpy(d.data() + kFolderItemHead, body.data(), body.size());
+        if (!c.append(kItem, d)) return MAIL_ERR_FAILED;
+        codec::put_u32(header.data(), kHeaderBodyKey, k);
+        codec::put_u32(header.data(), kRecordCheck, RecordChecksum(header.data(), header.size()));
+        d.assign(kFolderItemHead + header.size(), 0);
+        codec::put_u32(d.data(), 0, k + 1);
+        std::memcpy(d.data() + kFolderItemHead, header.data(), header.size());
+        if (!c.append(kItem, d)) return MAIL_ERR_FAILED;
+        codec::put_u32(c.owner(), kNextKey, k + 2);
+        *headerKey = k + 1;
+        return MAIL_OK;
+    });
+    if (r != MAIL_OK)
+        for (const std::string& m : made) RemoveFile(m);
+    if (!marker.empty()) RemoveFile(marker);
+    return r;
+}
+
+int Folder::remove_pair(uint32_t headerKey, uint32_t bodyKey) {
+    return log_.change([&](LogChange& c) {
+        auto h = items_.find(headerKey);
+        auto b = items_.find(bodyKey);
+        if (h == items_.end() || h->second.part != 0 || b == items_.end() || b->second.part != 1)
+            return MAIL_ERR_NOTFOUND;
+        for (uint32_t key : {headerKey, bodyKey}) {
+            c.dead(items_[key].recordBytes + 4 + LogFile::kRecordHead);
+            std::vector<uint8_t> d(4);
+            codec::put_u32(d.data(), 0, key);
+            if (!c.append(kDelete, d)) return MAIL_ERR_FAILED;
+        }
+        return MAIL_OK;
     });
 }
 

@@ -6,6 +6,12 @@
 //   3 delete: 0 4 key.
 // Invariants: keys are unique, nonzero and rise; an item's bytes decode as
 //   the packed record of its part.
+// Attachment copies of the folder's items lie beside it as
+//   <folder>~<8 hex digits>.<extension>. A writer that copies files makes a
+//   marker <folder>~<8 hex digits>.PND first and removes it after its
+//   change; copying and adding happen under the folder's write lock, so a
+//   marker found by the next writer (holding the lock) belongs to a writer
+//   that is gone, and the copies that no item names are then removed.
 #pragma once
 
 #include <array>
@@ -20,17 +26,7 @@
 
 namespace mail {
 
-struct FolderRec {
-    using Reserved = codec::Field<0, 8>;
-    using Private = codec::Field<8, 2>;
-    using Owner = codec::Field<10, 9>;
-    using Description = codec::Field<19, 64>;
-    using PasswordLength = codec::Field<83, 2>;
-    using Password = codec::Field<85, 17>;
-    using FileName = codec::Field<102, 81>;
-    static constexpr size_t kSize = codec::end_of<FileName>;
-};
-static_assert(FolderRec::kSize == MAIL_FOLDERRECORD_SIZE);
+using FolderRec = MailFolderLayout;
 
 using FolderBytes = std::array<uint8_t, FolderRec::kSize>;
 
@@ -54,6 +50,18 @@ public:
     int read(unsigned part, uint32_t key, std::vector<uint8_t>* out);
     int add(unsigned part, const uint8_t* data, size_t n, uint32_t* key);
     int remove(unsigned part, uint32_t key);
+    // A packed header and body added in one change: the body's key goes
+    // into the header's body-key field, and both checks are written. `copies` are
+    // {source, target} files copied first, announced by `marker` (a path
+    // beside the folder, made before the first copy, removed after the
+    // change); a copy that fails undoes the change (MAIL_ERR_COPY).
+    int write_item(std::vector<uint8_t> header, std::vector<uint8_t> body,
+                   const std::vector<std::pair<std::string, std::string>>& copies, const std::string& marker,
+                   uint32_t* headerKey);
+    // An item's header and body removed in one change.
+    int remove_pair(uint32_t headerKey, uint32_t bodyKey);
+    // The copies' name stem: the folder's path without ".fml", then "~".
+    std::string copy_stem() const;
     void close() { log_.close(); }
 
 private:
@@ -64,6 +72,9 @@ private:
     void reset() { items_.clear(); }
     bool apply(uint16_t kind, const uint8_t* p, size_t n, uint32_t at);
     std::vector<LogRecord> snapshot();
+    // Under the lock: when a marker of a gone writer lies beside the
+    // folder, removes the copies no item names, and the markers.
+    void sweep_copies();
 
     LogFile log_;
     std::map<uint32_t, Entry> items_;

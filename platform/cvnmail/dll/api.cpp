@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/cvnmail/dll/forms.h"
 #include "platform/cvnmail/dll/library.h"
 #include "platform/cvntools.h"
 
@@ -147,6 +148,8 @@ IdleRelease::~IdleRelease() {
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_library = new Library(instance);
+        // The form's address lists: a class for every program of the process.
+        if (!RegisterEditList(instance)) return FALSE;
     } else if (reason == DLL_PROCESS_DETACH) {
         delete g_library;
         g_library = nullptr;
@@ -210,6 +213,7 @@ LPCSTR WINAPI GET_MAILERRORTEXT(int code) {
     case MAIL_ERR_PARTIAL: return "Some addressees could not be reached";
     case MAIL_ERR_PASSWORD: return "Password not valid";
     case MAIL_ERR_NOADDRESSEE: return "There must be at least one addressee";
+    case MAIL_ERR_COPY: return "An attachment could not be copied";
     default: return "Unknown mail error";
     }
 }
@@ -616,6 +620,45 @@ BOOL WINAPI DEL_FOLDERITEM(HMAILFOLDER folder, UINT part, DWORD key) {
     Folder* f = FolderOf(folder);
     if (f == nullptr) return Fail(MAIL_ERR_ARGUMENT), FALSE;
     int r = f->remove(part, key);
+    return r == MAIL_OK ? TRUE : (Fail(r), FALSE);
+}
+
+DWORD WINAPI WRITE_FOLDERITEM(HMAILFOLDER folder, const MailItemHeader* header, UINT headerSize,
+                              const MailItemBody* body, UINT bodySize, LPCSTR directory) {
+    Folder* f = FolderOf(folder);
+    auto h = HeaderOf(header, headerSize);
+    auto b = body ? ReadBody(body, std::min<size_t>(bodySize, body->size)) : std::nullopt;
+    if (f == nullptr || !h || !b) return Fail(MAIL_ERR_ARGUMENT), 0;
+    std::vector<std::pair<std::string, std::string>> copies;
+    std::string marker;
+    if (directory) {
+        // The copies lie beside the folder, where the next writer looks for them.
+        std::string stem = f->copy_stem();
+        auto name = [&](const char* ext) {
+            Identity id = Lib().world.new_identity();
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", id[0], id[1], id[2], id[3]);
+            return stem + hex + ext;
+        };
+        for (Attachment& a : b->attachments) {
+            if (a.kind != 0 || !a.fileName) continue;
+            std::string ext = std::filesystem::path(*a.fileName).extension().string().substr(0, 4);
+            std::string target = name(ext.c_str());
+            copies.emplace_back(*a.fileName, target);
+            a.fileName = target;
+        }
+        if (!copies.empty()) marker = name(".PND");
+    }
+    h->bodyKey = 0;
+    uint32_t key = 0;
+    int r = f->write_item(PackHeader(*h), PackBody(*b), copies, marker, &key);
+    return r == MAIL_OK ? key : (Fail(r), 0);
+}
+
+BOOL WINAPI DEL_FOLDERITEMPAIR(HMAILFOLDER folder, DWORD headerKey, DWORD bodyKey) {
+    Folder* f = FolderOf(folder);
+    if (f == nullptr) return Fail(MAIL_ERR_ARGUMENT), FALSE;
+    int r = f->remove_pair(headerKey, bodyKey);
     return r == MAIL_OK ? TRUE : (Fail(r), FALSE);
 }
 

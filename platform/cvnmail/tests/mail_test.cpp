@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/cvnmail.h"
+#include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 
@@ -416,3 +417,134 @@ TEST_F(MailTest, TheMailContextHandsExecutesAndPokesToTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> RowNames(HWND list) {
+    std::vector<std::string> out;
+    alignas(8) uint8_t row[MAIL_LISTROW_MAX];
+    for (LRESULT h = SendMessageA(list, EDITLIST_NEXTROW, 0, reinterpret_cast<LPARAM>(row)); h;
+         h = SendMessageA(list, EDITLIST_NEXTROW, h, reinterpret_cast<LPARAM>(row))) {
+        alignas(8) uint8_t entry[MAIL_LISTROW_MAX];
+        std::memcpy(entry, row + MAIL_LISTROW_PREFIX, sizeof entry - MAIL_LISTROW_PREFIX);
+        auto* a = reinterpret_cast<MailAddress*>(entry);
+        if (!UNPACK_ADDRESS(a, sizeof entry)) break;
+        out.push_back(std::string(a->name ? a->name : "") + (a->kind == MAIL_ADDR_GROUP ? "[g]" : ""));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The item form's lists take typed names (users, groups, outside names),
+// the builders read the form into a header, a body and a send status
+// array, and the item goes into a folder whole, its file attachment copied.
+TEST_F(MailTest, TheItemFormIntoRecordsAndAWholeItemIntoAFolder) {
+    SignIn("ANNA");
+    HWND to = CreateWindowA(MAIL_EDITLIST_CLASS, "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND cc = CreateWindowA(MAIL_EDITLIST_CLASS, "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND subject = CreateWindowA("EDIT", "Figures", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND text = CreateWindowA("EDIT", "Line one", WS_POPUP | ES_MULTILINE, 0, 0, 200, 20, nullptr, nullptr, nullptr,
+                              nullptr);
+    ASSERT_TRUE(to && cc && subject && text);
+    SetWindowTextA(to, "sam; team,  outside@example.com ;;");
+    EXPECT_EQ(RowNames(to), (std::vector<std::string>{"sam", "team[g]", "outside@example.com"}));
+    EXPECT_TRUE(SendMessageA(cc, EDITLIST_ADDNAME, 1, reinterpret_cast<LPARAM>("BERT")));
+    char shown[64] = {};
+    GetWindowTextA(cc, shown, sizeof shown);
+    EXPECT_STREQ(shown, "BERT");
+    // A name typed again keeps its row; one removed from the text goes.
+    SetWindowTextA(to, "SAM; outside@example.com");
+    EXPECT_EQ(RowNames(to).size(), 2u);
+
+    MailFormRecord form = {};
+    form.to = to;
+    form.cc = cc;
+    form.subject = subject;
+    form.text = text;
+    std::vector<uint8_t> hb(MAIL_HEADER_BUFFER), bb(8192);
+    auto* h = reinterpret_cast<MailItemHeader*>(hb.data());
+    auto* b = reinterpret_cast<MailItemBody*>(bb.data());
+    UINT hn = BUILD_ITEMHEADER(&form, h, hb.size(), MAIL_BUILD_SEND);
+    UINT bn = BUILD_ITEMBODY(&form, b, bb.size(), MAIL_BUILD_SEND);
+    ASSERT_GT(hn, 0u);
+    ASSERT_GT(bn, 0u);
+    EXPECT_STREQ(h->subject, "Figures");
+    EXPECT_EQ(h->status, MAIL_STATUS_NEW);
+    EXPECT_EQ(h->recipientCount, 2);
+    ASSERT_EQ(b->ccCount, 1);
+    EXPECT_STREQ(b->cc[0].name, "BERT");
+    EXPECT_STREQ(static_cast<const char*>(b->text->text), "Line one");
+    EXPECT_EQ(BUILD_ITEMHEADER(&form, h, 16, MAIL_BUILD_SEND), 0u) << "a buffer too small";
+    MailFormRecord notAForm = form;
+    notAForm.to = subject;
+    EXPECT_EQ(BUILD_ITEMHEADER(&notAForm, h, hb.size(), MAIL_BUILD_SEND), 0u) << "an EDIT is no address list";
+
+    HGLOBAL status = ALLOC_SENDSTATUS(&form, 0);
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(GlobalSize(status), 3u * MAIL_SENDSTATUS_SIZE);
+    auto* st = static_cast<const uint8_t*>(GlobalLock(status));
+    EXPECT_EQ(st[0], 20);
+    EXPECT_EQ(st[2 * MAIL_SENDSTATUS_SIZE + 2], 1) << "the third entry is the Cc";
+    EXPECT_STREQ(reinterpret_cast<const char*>(st + 2 * MAIL_SENDSTATUS_SIZE + 4), "BERT");
+    GlobalUnlock(status);
+    GlobalFree(status);
+
+    // The body with a file attachment, into a folder: the copy lies beside it.
+    std::string dir = inst_.root() + "\\folders";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string source = dir + "\\report.txt";
+    { std::ofstream(source) << "figures"; }
+    HMEMLIST attachments = CREATEMEMLIST();
+    ASSERT_EQ(ADD_ATTACHMENT(attachments, 0, source.c_str(), "Report", 0, text), 499);
+    EXPECT_EQ(ADD_ATTACHMENT(attachments, 0, (dir + "\\missing.txt").c_str(), "", 0, text), 524);
+    form.attachments = attachments;
+    bn = BUILD_ITEMBODY(&form, b, bb.size(), MAIL_BUILD_SEND);
+    ASSERT_GT(bn, 0u);
+    ASSERT_EQ(b->attachmentCount, 1);
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE] = {};
+    std::string fileName = dir + "\\SALES.Q1";
+    std::memcpy(rec + 102, fileName.c_str(), fileName.size());
+    HMAILFOLDER folder = CREATE_FOLDER(rec, 0);
+    ASSERT_NE(folder, 0u);
+    DWORD key = WRITE_FOLDERITEM(folder, h, hn, b, bn, dir.c_str());
+    ASSERT_NE(key, 0u) << GET_MAILERROR();
+    std::vector<uint8_t> back(MAIL_HEADER_BUFFER), backBody(8192);
+    auto* bh = reinterpret_cast<MailItemHeader*>(back.data());
+    ASSERT_TRUE(READ_FOLDERITEM(folder, 0, key, bh, back.size()));
+    ASSERT_TRUE(UNPACK_ITEMHEADER(bh, back.size()));
+    EXPECT_STREQ(bh->subject, "Figures");
+    auto* bbody = reinterpret_cast<MailItemBody*>(backBody.data());
+    ASSERT_TRUE(READ_FOLDERITEM(folder, 1, bh->bodyKey, bbody, backBody.size()));
+    ASSERT_TRUE(UNPACK_ITEMBODY(bbody, backBody.size()));
+    ASSERT_EQ(bbody->attachmentCount, 1);
+    std::string copy = bbody->attachments[0].fileName;
+    EXPECT_EQ(copy.rfind(fileName + "~", 0), 0u) << copy << ": the copy is named after the folder";
+    EXPECT_EQ(copy.substr(copy.size() - 4), ".txt");
+    std::ifstream in(copy);
+    std::string got;
+    in >> got;
+    EXPECT_EQ(got, "figures");
+    EXPECT_TRUE(DEL_FOLDERITEMPAIR(folder, key, bh->bodyKey));
+    EXPECT_EQ(NEXT_FOLDERITEM(folder, 0, 0), 0u);
+    CLOSE_FOLDER(folder);
+    MailAttachContext actx = {};
+    actx.list = attachments;
+    FREE_ATTACHLIST(&actx);
+    DESTROYMEMLIST(attachments);
+    for (HWND w : {to, cc, subject, text}) DestroyWindow(w);
+}
+
+// ADD_ADDRESSBOOK keeps the signed-in user's names in <directory>\<LOGIN>.ADB,
+// each address once.
+TEST_F(MailTest, TheAddressBookIsTheSignedInUsers) {
+    SignIn("ANNA");
+    alignas(8) uint8_t entry[256];
+    auto* a = reinterpret_cast<MailAddress*>(entry);
+    ASSERT_GT(MAKE_ADDRESS(MAIL_ADDR_RECIPIENT, MAIL_ADDRFLAG_USER, "Sam", "sam@example.com", a, sizeof entry), 0u);
+    std::string dir = inst_.root();
+    EXPECT_TRUE(ADD_ADDRESSBOOK(a, 0, "SMTP", dir.c_str()));
+    EXPECT_TRUE(ADD_ADDRESSBOOK(a, 0, "SMTP", dir.c_str())) << "there already: still done";
+    EXPECT_TRUE(std::filesystem::exists(dir + "\\ANNA.ADB"));
+    EXPECT_FALSE(ADD_ADDRESSBOOK(nullptr, 0, "SMTP", dir.c_str()));
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/bytecodec.h"
+#include "platform/cvnmail/addressbook.h"
 #include "platform/cvnmail/folder.h"
 #include "platform/cvnmail/mailbox.h"
 #include "platform/cvnmail/tests/fakeworld.h"
@@ -139,6 +141,104 @@ TEST(Folder, ItemsKeysAndTheRecordByteForByte) {
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(file.size(), LogFile::kOwnerOffset + rec.size());
     EXPECT_TRUE(std::equal(rec.begin(), rec.end(), file.begin() + LogFile::kOwnerOffset));
+}
+
+// A whole item in one change: the body's key lands in the header, file
+// attachments are copied beside the folder and the body names the copies;
+// a copy that fails leaves neither records nor copies, and a writer that
+// died half-way (its marker left) has its unnamed copies swept by the next.
+TEST(Folder, WholeItemsWithAttachmentCopiesAndTheirSweep) {
+    mailtest::TempDir dir;
+    FolderBytes rec{};
+    codec::put_text<FolderRec::FileName>(rec.data(), dir.file("SALES"));
+    Folder f;
+    ASSERT_EQ(f.create(FolderPath(rec.data()), rec), MAIL_OK);
+    EXPECT_EQ(f.copy_stem(), dir.file("SALES~"));
+    { std::ofstream(dir.file("report.txt")) << "figures"; }
+    auto [h, b] = Note({"ANNA"}, "with file");
+    Attachment a;
+    a.fileName = dir.file("SALES~0000AAAA.txt");
+    b.attachments.push_back(a);
+    uint32_t key = 0;
+    ASSERT_EQ(f.write_item(PackHeader(h), PackBody(b), {{dir.file("report.txt"), *a.fileName}},
+                           dir.file("SALES~0000AAAB.PND"), &key), MAIL_OK);
+    EXPECT_TRUE(std::filesystem::exists(*a.fileName));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000AAAB.PND"))) << "the marker goes with the change";
+    std::vector<uint8_t> back;
+    ASSERT_EQ(f.read(0, key, &back), MAIL_OK);
+    auto stored = UnpackHeader(back.data(), back.size());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(f.read(1, stored->bodyKey, &back), MAIL_OK);
+    EXPECT_EQ(codec::get_u32(back.data(), 4), RecordChecksum(back.data(), back.size())) << "the body's check";
+    auto storedBody = UnpackBody(back.data(), back.size());
+    ASSERT_TRUE(storedBody);
+    EXPECT_EQ(storedBody->attachments.at(0).fileName, a.fileName);
+
+    // A source that cannot be read: nothing added, the copies made removed.
+    uint32_t none = 0;
+    EXPECT_EQ(f.write_item(PackHeader(h), PackBody(b),
+                           {{dir.file("report.txt"), dir.file("SALES~0000BBBB.txt")},
+                            {dir.file("missing.txt"), dir.file("SALES~0000BBBC.txt")}},
+                           dir.file("SALES~0000BBBD.PND"), &none), MAIL_ERR_COPY);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000BBBB.txt")));
+    uint32_t next = 0;
+    ASSERT_EQ(f.next(0, key, &next), MAIL_OK);
+    EXPECT_EQ(next, 0u) << "no second header";
+
+    // A writer killed after copying: its marker and copy lie there; the next
+    // writer removes the copy no item names and keeps the named one.
+    { std::ofstream(dir.file("SALES~0000CCCC.txt")) << "stray"; }
+    { std::ofstream(dir.file("SALES~0000CCCD.PND")); }
+    auto [h2, b2] = Note({"ANNA"}, "plain");
+    ASSERT_EQ(f.write_item(PackHeader(h2), PackBody(b2), {}, "", &next), MAIL_OK);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000CCCC.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("SALES~0000CCCD.PND")));
+    EXPECT_TRUE(std::filesystem::exists(*a.fileName));
+
+    // Header and body go together; a wrong pair removes nothing.
+    EXPECT_EQ(f.remove_pair(key, key), MAIL_ERR_NOTFOUND);
+    ASSERT_EQ(f.remove_pair(key, stored->bodyKey), MAIL_OK);
+    EXPECT_EQ(f.read(1, stored->bodyKey, &back), MAIL_ERR_NOTFOUND);
+    EXPECT_EQ(f.read(0, next, &back), MAIL_OK);
+}
+
+// The address book keeps one entry per address (without regard to case),
+// refuses overlong texts, and keeps its entries and ids across openings.
+TEST(AddressBook, OneEntryPerAddressKeptAcrossOpenings) {
+    mailtest::TempDir dir;
+    std::string path = dir.file("ANNA.ADB");
+    AddressBook book;
+    EXPECT_NE(book.open(path, false), MAIL_OK) << "no book yet and none made";
+    ASSERT_EQ(book.open(path, true), MAIL_OK);
+    BookEntry sam{0, 2, 0x100, "Sam", "sam@example.com", "SMTP"};
+    bool added = false;
+    ASSERT_EQ(book.add(sam, &added), MAIL_OK);
+    EXPECT_TRUE(added);
+    BookEntry again = sam;
+    again.address = "SAM@EXAMPLE.COM";
+    ASSERT_EQ(book.add(again, &added), MAIL_OK);
+    EXPECT_FALSE(added) << "the same address in other letters";
+    BookEntry bert{0, 2, 0x100, "Bert", "bert@example.com", ""};
+    ASSERT_EQ(book.add(bert, &added), MAIL_OK);
+    BookEntry tooLong = bert;
+    tooLong.address = std::string(AddressBook::kTextMax + 1, 'x');
+    EXPECT_EQ(book.add(tooLong, &added), MAIL_ERR_ARGUMENT);
+    std::vector<BookEntry> entries;
+    ASSERT_EQ(book.list(&entries), MAIL_OK);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_LT(entries[0].id, entries[1].id);
+    ASSERT_EQ(book.remove(entries[0].id), MAIL_OK);
+    book.close();
+
+    AddressBook reopened;
+    ASSERT_EQ(reopened.open(path, false), MAIL_OK);
+    ASSERT_EQ(reopened.list(&entries), MAIL_OK);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Bert");
+    EXPECT_EQ(entries[0].address, "bert@example.com");
+    ASSERT_EQ(reopened.add(sam, &added), MAIL_OK);
+    ASSERT_EQ(reopened.list(&entries), MAIL_OK);
+    EXPECT_GT(entries.back().id, entries.front().id) << "ids keep rising after a removal";
 }
 
 // Damaged files: each refused with an error within bounded reads, by the

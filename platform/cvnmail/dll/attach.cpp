@@ -1,0 +1,304 @@
+// An item's attachments in the mail window: the nodes of its attachment
+// list, loaded from a body and built into one, added, removed, and the
+// attachments dialog.
+#include <cstring>
+#include <new>
+
+#include "platform/cvndlg.h"
+#include "platform/cvnmail/dll/forms.h"
+#include "platform/cvnmail/dll/library.h"
+#include "platform/cvnmail/dll/resource.h"
+
+using namespace mail;
+
+namespace {
+
+constexpr uint32_t kDataMax = 32768;
+constexpr int kNodesMax = 256;
+constexpr DWORD kHelpAttachments = 235;
+
+bool Stored(uint16_t kind) { return kind == 0 || kind == 3 || kind == 4 || kind == 12; }
+
+void FreeHeld(MailAttachNode& n) {
+    if (n.data) GlobalFree(n.data);
+    if (n.picture && n.kind == 11) DeleteObject(n.picture);
+    if (n.picture && n.kind == 14) DeleteEnhMetaFile(static_cast<HENHMETAFILE>(n.picture));
+    n.data = nullptr;
+    n.picture = nullptr;
+}
+
+uint16_t NextId(HMEMLIST list) {
+    uint16_t top = 0;
+    for (const MailAttachNode& n : AttachNodes(list)) top = std::max(top, n.id);
+    return static_cast<uint16_t>(top + 1);
+}
+
+bool Append(HMEMLIST list, const MailAttachNode& node) {
+    if (MEMLISTCOUNT(list) >= kNodesMax) return false;
+    HMEMITEM item = ADDMEMLISTITEM(list, sizeof(MailAttachNode));
+    auto* p = item ? static_cast<MailAttachNode*>(LOCKMEMLISTITEM(item)) : nullptr;
+    if (!p) return false;
+    *p = node;
+    UNLOCKMEMLISTITEM(item);
+    return true;
+}
+
+HMEMITEM FindNode(HMEMLIST list, uint16_t id) {
+    for (HMEMITEM i = NEXTMEMLISTITEM(list, nullptr, MEMLIST_NEXT); i; i = NEXTMEMLISTITEM(list, i, MEMLIST_NEXT)) {
+        auto* p = static_cast<MailAttachNode*>(LOCKMEMLISTITEM(i));
+        bool match = p && p->id == id;
+        UNLOCKMEMLISTITEM(i);
+        if (match) return i;
+    }
+    return nullptr;
+}
+
+void Remove(HMEMLIST list, HMEMITEM item) {
+    if (auto* p = static_cast<MailAttachNode*>(LOCKMEMLISTITEM(item))) {
+        FreeHeld(*p);
+        UNLOCKMEMLISTITEM(item);
+    }
+    DELETEMEMLISTITEM(list, item);
+}
+
+std::string Shown(const MailAttachNode& n) {
+    if (n.description[0]) return n.description;
+    const char* slash = std::strrchr(n.fileName, '\\');
+    return slash ? slash + 1 : n.fileName;
+}
+
+// The attachments dialog.
+struct DialogData {
+    const MailAttachContext* ctx;
+    bool changed = false;
+};
+
+bool Editable(const MailAttachContext* ctx) { return ctx->formKind == 1 || ctx->formKind == 3; }
+
+void FillList(HWND d, const MailAttachContext* ctx) {
+    HWND list = GetDlgItem(d, IDC_ATTACH_LIST);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (const MailAttachNode& n : AttachNodes(ctx->list)) {
+        LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Shown(n).c_str()));
+        SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), n.id);
+    }
+    bool any = SendMessageA(list, LB_GETCOUNT, 0, 0) > 0;
+    if (any) SendMessageA(list, LB_SETCURSEL, 0, 0);
+    EnableWindow(GetDlgItem(d, IDC_ATTACH_ADD), Editable(ctx));
+    EnableWindow(GetDlgItem(d, IDC_ATTACH_REMOVE), Editable(ctx) && any);
+    EnableWindow(GetDlgItem(d, IDC_ATTACH_SAVE), any);
+}
+
+std::optional<MailAttachNode> Selected(HWND d, const MailAttachContext* ctx) {
+    HWND list = GetDlgItem(d, IDC_ATTACH_LIST);
+    LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (at < 0) return std::nullopt;
+    auto id = static_cast<uint16_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    for (const MailAttachNode& n : AttachNodes(ctx->list))
+        if (n.id == id) return n;
+    return std::nullopt;
+}
+
+bool ChooseFile(HWND d, const MailAttachContext* ctx, const char* title, WORD flags, char* path) {
+    FileDialogBlock b = {};
+    b.title = title;
+    b.path = path;
+    b.pathSize = MAX_PATH;
+    b.flags = flags;
+    b.help = ctx->hook;
+    b.helpData = static_cast<DWORD>(reinterpret_cast<uintptr_t>(ctx->helpStack));
+    return FILEDIALOG(d, &b) != FALSE;
+}
+
+void SaveSelected(HWND d, DialogData& data) {
+    auto n = Selected(d, data.ctx);
+    if (!n) return;
+    char path[MAX_PATH] = "";
+    lstrcpynA(path, Shown(*n).c_str(), sizeof path);
+    char title[128];
+    LoadStringA(Lib().module, IDS_ATTACH_SAVE_TITLE, title, sizeof title);
+    if (!ChooseFile(d, data.ctx, title, CVNFD_PATHMUSTEXIST | CVNFD_CONFIRMREPLACE, path)) return;
+    bool ok = false;
+    if (n->kind == 0) {
+        ok = CopyFileA(n->fileName, path, FALSE) != FALSE;
+    } else if (n->data) {
+        const void* p = GlobalLock(n->data);
+        HANDLE f = p ? CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                     : INVALID_HANDLE_VALUE;
+        DWORD written = 0;
+        if (f != INVALID_HANDLE_VALUE) {
+            ok = WriteFile(f, p, n->dataSize, &written, nullptr) && written == n->dataSize;
+            CloseHandle(f);
+        }
+        if (p) GlobalUnlock(n->data);
+    }
+    if (!ok) {
+        char text[256];
+        LoadStringA(Lib().module, IDS_ATTACH_NOT_SAVED, text, sizeof text);
+        MessageBoxA(d, text, title, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+INT_PTR CALLBACK AttachDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* data = reinterpret_cast<DialogData*>(GetWindowLongPtrA(d, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(d, DWLP_USER, lParam);
+        CENTRECHILDWINDOW(d);
+        FillList(d, reinterpret_cast<DialogData*>(lParam)->ctx);
+        return TRUE;
+    case WM_COMMAND:
+        if (!data) return FALSE;
+        switch (LOWORD(wParam)) {
+        case IDC_ATTACH_ADD: {
+            char path[MAX_PATH] = "";
+            char title[128];
+            LoadStringA(Lib().module, IDS_ATTACH_ADD_TITLE, title, sizeof title);
+            if (ChooseFile(d, data->ctx, title, CVNFD_PATHMUSTEXIST | CVNFD_FILEMUSTEXIST, path) &&
+                ADD_ATTACHMENT(data->ctx->list, 0, path, "", 0, data->ctx->text) == 499) {
+                data->changed = true;
+                FillList(d, data->ctx);
+            }
+            return TRUE;
+        }
+        case IDC_ATTACH_REMOVE:
+            if (auto n = Selected(d, data->ctx); n && Editable(data->ctx)) {
+                if (HMEMITEM item = FindNode(data->ctx->list, n->id)) Remove(data->ctx->list, item);
+                data->changed = true;
+                FillList(d, data->ctx);
+            }
+            return TRUE;
+        case IDC_ATTACH_SAVE: SaveSelected(d, *data); return TRUE;
+        case IDC_ATTACH_HELP:
+            if (data->ctx->helpStack) SHOWHELPCONTEXT(data->ctx->helpStack, 0);
+            return TRUE;
+        case IDOK:
+        case IDCANCEL: EndDialog(d, data->changed ? 1 : 0); return TRUE;
+        default: return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+namespace mail {
+
+std::vector<MailAttachNode> AttachNodes(HMEMLIST list) {
+    std::vector<MailAttachNode> out;
+    if (!list) return out;
+    for (HMEMITEM i = NEXTMEMLISTITEM(list, nullptr, MEMLIST_NEXT); i && out.size() < kNodesMax;
+         i = NEXTMEMLISTITEM(list, i, MEMLIST_NEXT)) {
+        if (MEMLISTITEMSIZE(i) != sizeof(MailAttachNode)) continue;
+        if (auto* p = static_cast<const MailAttachNode*>(LOCKMEMLISTITEM(i))) {
+            out.push_back(*p);
+            UNLOCKMEMLISTITEM(i);
+        }
+    }
+    return out;
+}
+
+std::vector<Attachment> AttachmentsOf(HMEMLIST list) {
+    std::vector<Attachment> out;
+    for (const MailAttachNode& n : AttachNodes(list)) {
+        if (!Stored(n.kind)) continue;
+        Attachment a;
+        a.kind = n.kind;
+        a.flags = n.flags;
+        a.position = n.position;
+        if (n.fileName[0]) a.fileName = std::string(n.fileName, strnlen(n.fileName, sizeof n.fileName));
+        if (n.description[0]) a.description = std::string(n.description, strnlen(n.description, sizeof n.description));
+        if (n.data) {
+            SIZE_T size = std::min<SIZE_T>(GlobalSize(n.data), n.dataSize);
+            if (const auto* p = static_cast<const uint8_t*>(GlobalLock(n.data))) {
+                a.data.assign(p, p + size);
+                GlobalUnlock(n.data);
+            }
+        }
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+}  // namespace mail
+
+extern "C" {
+
+int WINAPI LOAD_ATTACHLIST(const MailAttachContext* ctx, const MailItemBody* body, UINT shift) {
+    if (!ctx || !ctx->list || !body) return 0;
+    auto b = ReadBody(body, body->size);
+    if (!b) return Fail(MAIL_ERR_DAMAGED), 0;
+    int loaded = 0;
+    uint16_t id = NextId(ctx->list);
+    for (const Attachment& a : b->attachments) {
+        if (!Stored(a.kind) || a.data.size() > kDataMax) continue;
+        MailAttachNode n = {};
+        n.kind = a.kind;
+        n.flags = a.flags;
+        n.id = id++;
+        n.position = a.position + shift;
+        if (a.fileName) lstrcpynA(n.fileName, a.fileName->c_str(), sizeof n.fileName);
+        if (a.description) lstrcpynA(n.description, a.description->c_str(), sizeof n.description);
+        if (!a.data.empty()) {
+            n.data = GlobalAlloc(GMEM_MOVEABLE, a.data.size());
+            void* p = n.data ? GlobalLock(n.data) : nullptr;
+            if (!p) {
+                if (n.data) GlobalFree(n.data);
+                continue;
+            }
+            std::memcpy(p, a.data.data(), a.data.size());
+            GlobalUnlock(n.data);
+            n.dataSize = static_cast<uint32_t>(a.data.size());
+        }
+        if (!Append(ctx->list, n)) {
+            FreeHeld(n);
+            break;
+        }
+        ++loaded;
+    }
+    return loaded;
+}
+
+void WINAPI FREE_ATTACHLIST(const MailAttachContext* ctx) {
+    if (!ctx || !ctx->list) return;
+    while (HMEMITEM i = NEXTMEMLISTITEM(ctx->list, nullptr, MEMLIST_NEXT)) Remove(ctx->list, i);
+}
+
+int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx) {
+    if (!ctx || !ctx->list) return 0;
+    HMEMITEM item = FindNode(ctx->list, ctx->value);
+    if (!item) return 0;
+    Remove(ctx->list, item);
+    return 1;
+}
+
+int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND) {
+    if (!list || !name || kind != 0) return 524;
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return 524;
+    HANDLE f = CreateFileA(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 524;
+    CloseHandle(f);
+    MailAttachNode node = {};
+    node.kind = 0;
+    node.id = NextId(list);
+    node.position = position;
+    lstrcpynA(node.fileName, full, sizeof node.fileName);
+    if (description) lstrcpynA(node.description, description, sizeof node.description);
+    return Append(list, node) ? 499 : 512;
+}
+
+int WINAPI SHOW_ATTACHMENTS(const MailAttachContext* ctx) {
+    if (!ctx || !ctx->list) return 0;
+    DialogData data{ctx};
+    if (ctx->helpStack) PUSHHELPCONTEXT(ctx->helpStack, kHelpAttachments);
+    INT_PTR r = DialogBoxParamA(Lib().module, "MAILATTACHMENTS", ctx->frame, AttachDlgProc,
+                                reinterpret_cast<LPARAM>(&data));
+    if (ctx->helpStack) POPHELPCONTEXT(ctx->helpStack);
+    return r == 1 ? 1 : 0;
+}
+
+}  // extern "C"
