@@ -472,6 +472,7 @@ void FrameDeleteDrawing() {
     PlannerTools& t = P().tools;
     if (t.lightGreyPen) DeleteObject(t.lightGreyPen);
     if (t.darkGreyPen) DeleteObject(t.darkGreyPen);
+    if (t.viewBackground) DeleteObject(t.viewBackground);
     t = PlannerTools{};
 }
 
