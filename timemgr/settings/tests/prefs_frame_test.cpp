@@ -7,6 +7,7 @@
 
 #include "controls/cvnctl_tabdialog.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/settings/tests/prefs_script.h"
 #include "timemgr/settings/dialog/prefsdlg_res.h"
 #include "timemgr/settings/prefs.h"
 #include "timemgr/views/calendar.h"
@@ -43,9 +44,7 @@ protected:
     void Edit(int closing) {
         DialogDriver driver;
         driver.Expect("Preferences", [closing](DialogControl& d) {
-            HWND tabs = d.Item(PREF_TABS);
-            SendMessageA(tabs, TABDLG_SETSEL, 1, 0);
-            SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(PREF_TABS, TABDLGN_CHANGING), reinterpret_cast<LPARAM>(tabs));
+            prefstest::ShowPage(d, 1);
             SendMessageA(d.Item(PREF_COLOUR), CB_SETCURSEL, 3, 0);
             CheckRadioButton(d.hwnd(), PREF_TABS_TOP, PREF_TABS_RIGHT, 383);
             if (d.IsChecked(PREF_TOOLBAR)) d.Click(PREF_TOOLBAR);

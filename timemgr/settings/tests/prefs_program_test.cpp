@@ -19,9 +19,12 @@
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/settings/tests/prefs_script.h"
 #include "timemgr/settings/dialog/prefsdlg_res.h"
 
 using testsupport::DialogControl;
+using prefstest::Choose;
+using prefstest::ShowPage;
 
 namespace {
 
@@ -79,18 +82,8 @@ HWND PreferencesOf(HWND frame, int first) {
     return dialog;
 }
 
-int Shown(HWND dialog) { return static_cast<int>(SendMessageA(GetDlgItem(dialog, PREF_TABS), TABDLG_GETSEL, 0, 0)); }
+using prefstest::Shown;
 
-void ShowPage(DialogControl& d, int page) {
-    HWND tabs = d.Item(PREF_TABS);
-    SendMessageA(tabs, TABDLG_SETSEL, page, 0);
-    SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(PREF_TABS, TABDLGN_CHANGING), reinterpret_cast<LPARAM>(tabs));
-}
-
-void Choose(DialogControl& d, int id, int position) {
-    SendMessageA(d.Item(id), CB_SETCURSEL, position, 0);
-    SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(d.Item(id)));
-}
 
 // One field on each of General, Display, Editing, Merging, Docking and two
 // view pages, then the closing button.

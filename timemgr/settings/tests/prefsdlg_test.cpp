@@ -17,28 +17,21 @@
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/settings/tests/prefs_script.h"
 #include "timemgr/settings/dialog/prefsdlg.h"
 #include "timemgr/settings/dialog/prefsdlg_res.h"
 #include "timemgr/settings/prefsdlg_logic.h"
 
 using namespace timemgr;
 using testsupport::DialogControl;
+using prefstest::Choose;
+using prefstest::ShowPage;
 using testsupport::DialogDriver;
 
 namespace {
 
 constexpr int kFileNameField = 1100;  // the file dialog's name field
 
-void ShowPage(DialogControl& d, int page) {
-    HWND tabs = d.Item(PREF_TABS);
-    SendMessageA(tabs, TABDLG_SETSEL, page, 0);
-    SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(PREF_TABS, TABDLGN_CHANGING), reinterpret_cast<LPARAM>(tabs));
-}
-
-void Choose(DialogControl& d, int id, int position) {
-    SendMessageA(d.Item(id), CB_SETCURSEL, position, 0);
-    SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(d.Item(id)));
-}
 
 void Radio(DialogControl& d, int first, int last, int id) {
     CheckRadioButton(d.hwnd(), first, last, id);
@@ -50,7 +43,7 @@ int Selected(DialogControl& d, int id) { return static_cast<int>(SendMessageA(d.
 bool Enabled(DialogControl& d, int id) { return IsWindowEnabled(d.Item(id)) != 0; }
 // The control's own visibility: the modal dialog may not be on screen yet.
 bool Visible(DialogControl& d, int id) { return (GetWindowLongA(d.Item(id), GWL_STYLE) & WS_VISIBLE) != 0; }
-int Shown(DialogControl& d) { return static_cast<int>(SendMessageA(d.Item(PREF_TABS), TABDLG_GETSEL, 0, 0)); }
+int Shown(DialogControl& d) { return prefstest::Shown(d.hwnd()); }
 
 PrefRecord Defaults() {
     PrefRecord r = {};
