@@ -18,6 +18,7 @@ constexpr UINT kFocusTabs = WM_APP + 1;
 constexpr int kTabsPerRow = 4;
 constexpr int kTabRows = 3;
 constexpr DWORD kFirstHelp = 18;
+constexpr COLORREF kPageGround = 0xC0C0C0;  // the tab control's page area
 
 struct PrefDialogArgs {
     PrefRecord* record;
@@ -171,6 +172,10 @@ extern "C" INT_PTR CALLBACK GETPREFERENCES(HWND dialog, UINT msg, WPARAM wParam,
         return TRUE;
     case WM_COMMAND:
         return s ? OnCommand(dialog, s, wParam, lParam) : FALSE;
+    case WM_CTLCOLORSTATIC:
+        // Texts, check boxes and radio buttons stand on the page area.
+        SetBkColor(reinterpret_cast<HDC>(wParam), kPageGround);
+        return reinterpret_cast<INT_PTR>(GetStockObject(LTGRAY_BRUSH));
     default:
         return ToPage(dialog, s, msg, wParam, lParam);
     }
