@@ -10,6 +10,8 @@
 // read a stored password back.
 #pragma once
 
+#include <string_view>
+
 namespace storekey {
 
 // Six characters; the scrambler also uses the terminating NUL as its
@@ -18,8 +20,14 @@ inline constexpr char kDefault[] = "Z6KEYS";
 inline constexpr unsigned kLength = 6;
 static_assert(sizeof(kDefault) == kLength + 1);
 
-// Name of the setting that overrides the key ("Contact Manager" section
-// of the profile for the contact program, the converter's own settings).
+// Name of the setting that overrides the key, and its profile section:
+// the contact program and the converter read it from there
+// (common/storekeysetting.h).
 inline constexpr char kSettingName[] = "sStoreKey";
+inline constexpr char kSettingSection[] = "Contact Manager";
+
+// The longest key a setting may give; an empty one stands for kDefault.
+inline constexpr unsigned kMaxLength = 15;
+inline constexpr bool Acceptable(std::string_view key) { return key.size() <= kMaxLength; }
 
 }  // namespace storekey

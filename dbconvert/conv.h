@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/installset.h"
 #include "dbconvert/fs.h"
 #include "dbconvert/recmgr/recmgr.h"
 #include "dbconvert/tui/tui.h"
@@ -52,6 +53,7 @@ struct Conv {
     std::array<uint16_t, kDrives> drives{};
     int driveCount = 0;
 
+    installset::Record config{};  // CORVANE.SET as read at start-up
     std::array<uint8_t, store::SetFileBody::kSize> setBody{};
     ConvProgressState progress;
 };

@@ -8,12 +8,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace conv {
 
 // Drive table bits.
 enum : uint16_t { kDriveExists = 1, kDriveFixed = 2, kDriveRemote = 4 };
 constexpr int kDrives = 26;
+
+// Attribute bits of a directory entry, as the system sets them.
+enum : uint16_t { kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrDirectory = 0x10 };
+
+struct ConvDirEntry {
+    std::string name;
+    uint16_t attributes = 0;
+};
 
 class ConvFs {
 public:
@@ -23,6 +32,9 @@ public:
     virtual char separator() const = 0;
     // The separator of the entries of PATH.
     virtual char listSeparator() const = 0;
+    // Whether names are the same in either case (then paths are kept in
+    // capitals, as typed paths always were).
+    virtual bool ignoresCase() const = 0;
 
     virtual bool getEnv(const std::string& name, std::string& value) = 0;
     // The current directory as a full path; empty when it cannot be read.
@@ -33,6 +45,9 @@ public:
     // Its size in bytes; false when it is not there.
     virtual bool size(const std::string& path, uint64_t& bytes) = 0;
     virtual bool remove(const std::string& path) = 0;
+    // The entries of a directory (dir ends in a separator), "." and ".."
+    // included when the system lists them; false when it cannot be read.
+    virtual bool list(const std::string& dir, std::vector<ConvDirEntry>& entries) = 0;
 
     // Drives 1 (A) to 26 (Z): 0 when the drive does not exist, else the
     // kDrive bits.

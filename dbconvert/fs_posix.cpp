@@ -1,5 +1,6 @@
 // The converter's file system on POSIX (the native tree): no drive
 // letters, the space of the file system that holds a path from statvfs.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ class PosixFs final : public ConvFs {
 public:
     char separator() const override { return '/'; }
     char listSeparator() const override { return ':'; }
+    bool ignoresCase() const override { return false; }
 
     bool getEnv(const std::string& name, std::string& value) override {
         const char* v = std::getenv(name.c_str());
@@ -45,6 +47,22 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
+
+    // Names that begin with a point are the hidden ones here.
+    bool list(const std::string& dir, std::vector<ConvDirEntry>& entries) override {
+        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) return false;
+        entries.clear();
+        while (const dirent* e = readdir(d)) {
+            ConvDirEntry entry{e->d_name, 0};
+            struct stat st;
+            if (stat((dir + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) entry.attributes |= kAttrDirectory;
+            if (entry.name[0] == '.' && entry.name != "." && entry.name != "..") entry.attributes |= kAttrHidden;
+            entries.push_back(entry);
+        }
+        closedir(d);
+        return true;
+    }
 
     uint16_t driveKind(int) override { return 0; }
     int currentDrive() override { return 0; }

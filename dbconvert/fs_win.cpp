@@ -28,6 +28,7 @@ class WinFs final : public ConvFs {
 public:
     char separator() const override { return '\\'; }
     char listSeparator() const override { return ';'; }
+    bool ignoresCase() const override { return true; }
 
     bool getEnv(const std::string& name, std::string& value) override {
         DWORD n = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
@@ -63,6 +64,23 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+    bool list(const std::string& dir, std::vector<ConvDirEntry>& entries) override {
+        QuietErrors quiet;
+        WIN32_FIND_DATAA found;
+        entries.clear();
+        HANDLE h = FindFirstFileA((dir + "*").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty directory
+        do {
+            const DWORD a = found.dwFileAttributes;
+            uint16_t attributes = 0;
+            if (a & FILE_ATTRIBUTE_HIDDEN) attributes |= kAttrHidden;
+            if (a & FILE_ATTRIBUTE_SYSTEM) attributes |= kAttrSystem;
+            if (a & FILE_ATTRIBUTE_DIRECTORY) attributes |= kAttrDirectory;
+            entries.push_back({found.cFileName, attributes});
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        return true;
+    }
 
     uint16_t driveKind(int drive) override {
         if (drive < 1 || drive > kDrives) return 0;

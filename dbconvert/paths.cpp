@@ -16,10 +16,6 @@ bool is_name_char(char ch) {
 
 bool ends_in_separator(const std::string& s) { return !s.empty() && PathIsSeparator(s.back()); }
 
-void to_capitals(std::string& s) {
-    for (char& ch : s)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-}
 
 std::string drive_root(const Conv& c, int drive) {
     return std::string(1, static_cast<char>('A' + drive - 1)) + ":" + c.fs.separator();
@@ -36,6 +32,12 @@ bool on_drive(Conv& c, const std::string& path, uint16_t bit, bool set) {
 }  // namespace
 
 bool PathIsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+void PathCapitals(const Conv& c, std::string& text) {
+    if (!c.fs.ignoresCase()) return;
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+}
 
 int PathDrive(const std::string& path) {
     if (path.size() < 2 || path[1] != ':') return 0;
@@ -129,7 +131,7 @@ bool PathExpand(Conv& c, std::string& text) {
         out = out.substr(0, plus) + c.programDir + out.substr(after);
     }
     if (out.size() > kPathMax) return false;
-    to_capitals(out);
+    PathCapitals(c, out);
     text = out;
     return true;
 }
@@ -220,7 +222,7 @@ bool PathMakeFull(Conv& c, std::string& text) {
     std::string out = drive + p.dir + PathBaseName(text);
     PathAddBackslash(c, out);
     if (out.size() > kPathMax) return false;
-    to_capitals(out);
+    PathCapitals(c, out);
     text = out;
     return true;
 }

@@ -13,6 +13,8 @@
 namespace conv {
 
 bool PathIsSeparator(char ch);
+// Turns a-z into capitals where the file system ignores case.
+void PathCapitals(const Conv& c, std::string& text);
 
 // A path taken apart: drive ("C:" or empty), directory part (up to and
 // with the last separator) and name (the rest).

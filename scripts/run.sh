@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Windows tree and starts a program on a sample installation
-# under Wine: scripts/run.sh [zcontact|zmail|zmacro|ztime] (the contact
-# program when none is named; the macro manager opens the sample macro).
-# Without a display it runs under Xvfb (the first free display from
+# under Wine: scripts/run.sh [zcontact|zmail|zmacro|ztime|zconvert] (the
+# contact program when none is named; the macro manager opens the sample
+# macro). Without a display it runs under Xvfb (the first free display from
 # SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
 # the windows' title bars, and leaves a screenshot in
-# build/run/screenshot-<program>.png.
+# build/run/screenshot-<program>.png. The converter runs in the terminal
+# instead (see scripts/run-zconvert.sh) and keeps its last screen in
+# build/run/zconvert-screen.txt.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
@@ -16,7 +18,8 @@ case $program in
   zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
   ztime) exe=ZTIME.EXE; args=() ;;
-  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime]" >&2; exit 2 ;;
+  zconvert) exe=ZCONVERT.EXE; args=() ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime|zconvert]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -37,6 +40,10 @@ run=$build/run
 prefix=$build/wine-run
 "$root/scripts/wine.sh" "$prefix" init x11 || { echo "could not create the Wine prefix"; exit 1; }
 "$root/scripts/sample-install.sh" "$run/install" "$bin" "$prefix" || exit 1
+
+if [ "$exe" = ZCONVERT.EXE ]; then
+  exec "$root/scripts/run-zconvert.sh" "$run/install" "$bin" "$prefix" "$run"
+fi
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 xvfb_pid=

@@ -2,8 +2,9 @@
 # Makes the sample installation that scripts/run.sh starts the programs on:
 #   sample-install.sh <install dir> <program dir> [<wine prefix>]
 #
-#   <install>/program   copies of the built programs and libraries, and the
-#                       profile file CORVANE.INI
+#   <install>/program   copies of the built programs and libraries, the
+#                       profile file CORVANE.INI and the converter's
+#                       CORVANE.SET and CORVANE.CLR
 #   <install>/shared    shared data: databases (DATA), post office (POSTOFF),
 #                       group mail (GROUP), users (USERS.DAT, made by the
 #                       first start: the desktop's user with every right)
@@ -45,6 +46,18 @@ for f in "$bin"/*.dll "$bin"/Z*.exe; do
   cp -u -p "$f" "$program/"
 done
 shopt -u nullglob nocaseglob
+
+# What the converter reads of the installation: the settings file
+# CORVANE.SET (1,452 bytes; its database directory at offset 14 is the
+# shared DATA folder, named from the program folder with "+"; the 24-hour
+# clock at 984, "/" and ":" at 986 and 987) and the colour file.
+set_file=$program/CORVANE.SET
+if [ ! -f "$set_file" ]; then
+  head -c 1452 /dev/zero >"$set_file"
+  printf '%s' '+..\shared\DATA\' | dd of="$set_file" bs=1 seek=14 conv=notrunc status=none
+  printf '\001\000/:' | dd of="$set_file" bs=1 seek=984 conv=notrunc status=none
+fi
+if [ -f "$bin/CORVANE.CLR" ]; then cp -u -p "$bin/CORVANE.CLR" "$program/"; fi
 
 # The profile file names the folders relative to itself, so the
 # installation can move as a whole.

@@ -19,6 +19,7 @@ have_cmd wine || need+=(wine)
 have_cmd Xvfb || need+=(xvfb)
 have_cmd import || need+=(imagemagick)
 have_cmd xdotool || need+=(xdotool)
+have_cmd tmux || need+=(tmux)
 have_pkg libsqlite3-dev || need+=(libsqlite3-dev)
 
 if [ ${#need[@]} -eq 0 ]; then

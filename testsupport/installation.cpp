@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/installset.h"
 #include "common/suitemsg.h"
 #include "platform/cvnworld.h"
 
@@ -71,6 +72,15 @@ void RemoveTree(const std::string& root) {
     if (!fs::remove(root, ec) || ec) std::fprintf(stderr, "test installation %s left behind\n", root.c_str());
 }
 
+// The folder of the running program (the build's program folder).
+std::string ModuleFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::string folder(path, n);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
 }  // namespace
 
 RightsWords AllRights() {
@@ -104,6 +114,14 @@ Installation::Installation() {
     profile_ = program_ + "\\CORVANE.INI";
     std::string ini = "[Installation]\r\nSharedData=" + shared_ + "\r\nLocalData=" + local_ + "\r\n";
     WriteFileBytes(profile_, std::vector<uint8_t>(ini.begin(), ini.end()));
+    // What the converter reads of the installation: the settings file, whose
+    // database directory is the shared DATA folder relative to the program
+    // folder, and the colour file the build writes.
+    CreateDirectoryA((shared_ + "\\DATA").c_str(), nullptr);
+    installset::Record settings;
+    installset::Encode({"+..\\shared\\DATA\\"}, settings);
+    WriteFileBytes(program_ + "\\" + installset::kFileName, std::vector<uint8_t>(settings.begin(), settings.end()));
+    CopyFileA((ModuleFolder() + "CORVANE.CLR").c_str(), (program_ + "\\CORVANE.CLR").c_str(), FALSE);
     hadProfile_ = GetEnv("CVNWORLD_PROFILE", &oldProfile_);
     hadUser_ = GetEnv("CVNWORLD_USER", &oldUser_);
     SetEnvironmentVariableA("CVNWORLD_PROFILE", profile_.c_str());

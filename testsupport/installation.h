@@ -1,6 +1,8 @@
 // A throw-away installation for Windows tests: a temporary folder with a
-// program folder holding the profile file CORVANE.INI, a shared data folder
-// and a local data folder. While it lives, CVNWORLD_PROFILE names its
+// program folder holding the profile file CORVANE.INI, the settings file
+// CORVANE.SET (its database directory the shared DATA folder, named with
+// "+" from the program folder) and the colour file CORVANE.CLR, a shared
+// data folder with its DATA folder and a local data folder. While it lives, CVNWORLD_PROFILE names its
 // profile (for this process and the programs it starts), so the world
 // library works on it; at the end the suite's programs still running in
 // other processes are ended and the folder is removed.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/storekey.h"
+#include "common/storekeysetting.h"
 #include "common/suitemsg.h"
 #include "common/textload.h"
 #include "contact/automation/service.h"
@@ -63,9 +63,8 @@ bool ApplyDatabaseSettings() {
     char dir[MAX_PATH];
     if (!ProgramFolder(dir, sizeof dir)) return false;
     dir[std::strlen(dir) - 1] = 0;  // without the trailing backslash
-    char key[64];
-    GETCVNPROFILESTRING(kSection, storekey::kSettingName, storekey::kDefault, key, sizeof key);
-    if (SET_DBSETTINGS(dir, key) != cvndb::kDbOk) {
+    std::string key;
+    if (!storekey::ReadSetting(key) || SET_DBSETTINGS(dir, key.c_str()) != cvndb::kDbOk) {
         _OOPS("The setting %s is not a valid store key (at most 15 characters).", storekey::kSettingName);
         return false;
     }

@@ -76,6 +76,7 @@ public:
     SizedFs(conv::ConvFs& real, uint64_t fileSize, uint64_t free) : real_(real), fileSize_(fileSize), free_(free) {}
     char separator() const override { return real_.separator(); }
     char listSeparator() const override { return real_.listSeparator(); }
+    bool ignoresCase() const override { return real_.ignoresCase(); }
     bool getEnv(const std::string& n, std::string& v) override { return real_.getEnv(n, v); }
     std::string currentDir() override { return real_.currentDir(); }
     bool changeDir(const std::string& d) override { return real_.changeDir(d); }
@@ -86,6 +87,7 @@ public:
         return true;
     }
     bool remove(const std::string& p) override { return real_.remove(p); }
+    bool list(const std::string& d, std::vector<conv::ConvDirEntry>& e) override { return real_.list(d, e); }
     uint16_t driveKind(int d) override { return real_.driveKind(d); }
     int currentDrive() override { return real_.currentDrive(); }
     bool selectDrive(int d) override { return real_.selectDrive(d); }

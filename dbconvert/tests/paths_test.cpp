@@ -21,6 +21,7 @@ class FakeFs final : public ConvFs {
 public:
     char separator() const override { return '\\'; }
     char listSeparator() const override { return ';'; }
+    bool ignoresCase() const override { return true; }
     bool getEnv(const std::string& name, std::string& value) override {
         auto it = env.find(name);
         if (it == env.end()) return false;
@@ -39,6 +40,10 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return files.erase(path) > 0; }
+    bool list(const std::string&, std::vector<ConvDirEntry>& entries) override {
+        entries.clear();
+        return false;
+    }
     uint16_t driveKind(int drive) override { return kinds[drive]; }
     int currentDrive() override { return PathDrive(current); }
     bool selectDrive(int drive) override {

@@ -5,13 +5,13 @@
 
 namespace tui {
 
-TuiDateSettings DateSettingsFromConfig(const uint8_t (&record)[ConfigDateLayout::kRecordSize]) {
+TuiDateSettings DateSettingsFromConfig(const installset::Record& record) {
     using L = ConfigDateLayout;
     TuiDateSettings s;
-    s.dateOrder = static_cast<int16_t>(codec::get<L::DateOrder>(record));
-    s.clock24 = static_cast<int16_t>(codec::get<L::Clock>(record));
-    s.dateSeparator = static_cast<char>(codec::get<L::DateSeparator>(record));
-    s.timeSeparator = static_cast<char>(codec::get<L::TimeSeparator>(record));
+    s.dateOrder = static_cast<int16_t>(codec::get<L::DateOrder>(record.data()));
+    s.clock24 = static_cast<int16_t>(codec::get<L::Clock>(record.data()));
+    s.dateSeparator = static_cast<char>(codec::get<L::DateSeparator>(record.data()));
+    s.timeSeparator = static_cast<char>(codec::get<L::TimeSeparator>(record.data()));
     return s;
 }
 

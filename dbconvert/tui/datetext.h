@@ -5,19 +5,14 @@
 //
 // The date order, the clock and the separators come from one settings
 // record that start-up fills from the installation's settings file
-// (CORVANE.SET, 1,452 bytes; these fields only):
-//   offset 982  16 bits  date order: 0 day-month-year, 1 month-day-year,
-//                        2 year-month-day
-//   offset 984  16 bits  clock: nonzero 24-hour, 0 12-hour with am/pm
-//   offset 986   8 bits  date separator
-//   offset 987   8 bits  time separator
+// (CORVANE.SET, common/installset.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "common/bytecodec.h"
+#include "common/installset.h"
 #include "platform/cvntools.h"
 
 namespace tui {
@@ -30,16 +25,15 @@ struct TuiDateSettings {
 };
 
 struct ConfigDateLayout {
-    using DateOrder = codec::Field<982, 2>;
-    using Clock = codec::Field<984, 2>;
-    using DateSeparator = codec::Field<986, 1>;
-    using TimeSeparator = codec::Field<987, 1>;
-    static constexpr size_t kRecordSize = 1452;
+    using DateOrder = installset::Layout::DateOrder;
+    using Clock = installset::Layout::Clock;
+    using DateSeparator = installset::Layout::DateSeparator;
+    using TimeSeparator = installset::Layout::TimeSeparator;
+    static constexpr size_t kRecordSize = installset::Layout::kSize;
 };
-static_assert(codec::end_of<ConfigDateLayout::TimeSeparator> <= ConfigDateLayout::kRecordSize);
 
 // The date and time fields of a whole settings record.
-TuiDateSettings DateSettingsFromConfig(const uint8_t (&record)[ConfigDateLayout::kRecordSize]);
+TuiDateSettings DateSettingsFromConfig(const installset::Record& record);
 // The tools library's record for the same order, clock and separators; its
 // weekdays count from Monday.
 CVNINTL DateSettingsIntl(const TuiDateSettings& settings);

@@ -2,7 +2,16 @@
 
 #include <cstdio>
 
+#include "dbconvert/tui/dlgfile.h"
+
 namespace tui {
+
+Tui::Tui(store::StorePool& pool_, store::StoreLang& lang_, TuiBackend& backend_)
+    : pool(pool_), lang(lang_), backend(backend_) {
+    events.mouseInUse = backend.HasMouse();
+}
+
+Tui::~Tui() = default;
 
 bool TuiLoadColours(Tui& tui, int scheme) {
     using L = ColourFileLayout;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dbconvert/tui/backend.h"
@@ -18,6 +19,8 @@
 
 namespace tui {
 
+struct DlgFileLibrary;
+
 // The progress window's state (one at a time).
 struct TuiProgressState {
     bool open = false;
@@ -29,10 +32,8 @@ struct TuiProgressState {
 };
 
 struct Tui {
-    Tui(store::StorePool& pool_, store::StoreLang& lang_, TuiBackend& backend_)
-        : pool(pool_), lang(lang_), backend(backend_) {
-        events.mouseInUse = backend.HasMouse();
-    }
+    Tui(store::StorePool& pool_, store::StoreLang& lang_, TuiBackend& backend_);
+    ~Tui();
     Tui(const Tui&) = delete;
     Tui& operator=(const Tui&) = delete;
 
@@ -48,6 +49,7 @@ struct Tui {
     TuiEventState events;
     int32_t DlgPendingNumber = -1;
     TuiProgressState progress;
+    std::unique_ptr<DlgFileLibrary> dialogFile;  // made at its first use
 };
 
 // Loads colour scheme n (0 colour, 1 black and white, 2 laptop) from

@@ -95,9 +95,9 @@ TEST(TimeText, PartsOfTheTwelveHourClock) {
 }
 
 TEST(DateText, SettingsComeFromTheConfigurationRecord) {
-    uint8_t record[ConfigDateLayout::kRecordSize] = {};
-    codec::put_u16(record, 982, 2);
-    codec::put_u16(record, 984, 1);
+    installset::Record record{};
+    codec::put_u16(record.data(), 982, 2);
+    codec::put_u16(record.data(), 984, 1);
     record[986] = '-';
     record[987] = '.';
     const TuiDateSettings s = DateSettingsFromConfig(record);

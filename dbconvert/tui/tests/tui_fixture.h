@@ -15,6 +15,7 @@
 #include "dbconvert/tui/conkeys.h"
 #include "dbconvert/tui/cp437.h"
 #include "dbconvert/tui/dialog.h"
+#include "dbconvert/tui/script.h"
 #include "dbconvert/tui/tui.h"
 #include "testsupport/fakeclock.h"
 
@@ -60,11 +61,8 @@ public:
         for (char c : text) {
             uint16_t vk = 0;
             uint32_t state = 0;
-            if (c >= 'a' && c <= 'z') vk = static_cast<uint16_t>(c - 'a' + 'A');
-            else if (c >= 'A' && c <= 'Z') vk = static_cast<uint16_t>(c), state = kShift;
-            else if (c >= '0' && c <= '9') vk = static_cast<uint16_t>(c);
-            else if (c == ' ') vk = vk::kSpace;
-            else if (c == '\r') vk = vk::kReturn;
+            if (c == '\r') vk = vk::kReturn;
+            else ScriptCharacterKey(c, vk, state);
             Key(vk, static_cast<unsigned char>(c), state);
         }
         return *this;
