@@ -144,7 +144,9 @@ void ApplyPreferences(HWND frame) {
 // docking_only: opened for another program's request, on the Docking page.
 void FramePreferences(HWND frame, bool docking_only) {
     PlannerInstanceState& p = P();
-    if (!p.prefs) return;
+    // A modal dialog up already (Preferences among them) keeps the frame
+    // disabled: a request meanwhile opens nothing over it.
+    if (!p.prefs || !IsWindowEnabled(frame)) return;
     if (PrefDialog(frame, p.prefs.get(), docking_only, p.helpStack)) ApplyPreferences(frame);
 }
 

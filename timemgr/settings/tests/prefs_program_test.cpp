@@ -236,6 +236,13 @@ TEST_F(PreferencesProgram, DockingRequestOfAnotherProgramOpensTheDockingPageAlon
     HWND dialog = PreferencesOf(frame, PREF_DOCKING);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Shown(dialog), 11);
+    // A second request while it is up opens no second dialog over it.
+    ASSERT_TRUE(suitemsg::Send(frame, suitemsg::kDockPreferences, record, sizeof record));
+    SendMessageA(frame, WM_NULL, 0, 0);  // the posted request has been handled
+    Sleep(200);
+    int open = 0;
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", "Preferences")) != nullptr;) ++open;
+    EXPECT_EQ(open, 1);
 
     HWND tabs = GetDlgItem(dialog, PREF_TABS);
     for (WPARAM key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END}) {
