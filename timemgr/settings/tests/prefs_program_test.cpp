@@ -196,9 +196,10 @@ TEST_F(PreferencesProgram, OkAppliesAtOnceAndIsSavedCancelChangesNothing) {
     ASSERT_NE(dialog, nullptr);
     ChangeSeveralPages(dialog, IDOK);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(dialog); }, 5000));
+    // The frame applies the settings once the dialog's loop has returned.
     RECT client;
     GetClientRect(Calendar(frame), &client);
-    EXPECT_GT(TabsTop(frame), client.bottom / 2);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return TabsTop(frame) > client.bottom / 2; }, 5000)) << TabsTop(frame);
     Close(p, frame);
 
     const std::map<std::string, int> expected = {{"WorkWeekStart", 2}, {"Colour", 3},      {"TabPosition", 1},
