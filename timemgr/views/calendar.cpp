@@ -280,11 +280,25 @@ void OnOpenCalendar(HWND window, CalendarWindowBlock* b, const char* name) {
     EnableTaskList(calendar);
 }
 
+// A view that does not answer PVM_RECONFIGURE paints nothing of its own:
+// its ground takes the background colour of the settings. The brush is
+// the view class's, shared by every view, and kept with the frame's tools.
+void FollowBackground(const CalendarWindowBlock* b, const PrefRecord* prefs) {
+    if (!b->view || !prefs) return;
+    PlannerTools& t = Planner().tools;
+    HBRUSH brush = CreateSolidBrush(ViewBackgroundColour(*prefs, 0));
+    if (!brush) return;
+    SetClassLongPtrA(b->view, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
+    if (t.viewBackground) DeleteObject(t.viewBackground);
+    t.viewBackground = brush;
+    InvalidateRect(b->view, nullptr, TRUE);
+}
+
 void OnReconfigure(HWND window, CalendarWindowBlock* b) {
     const PrefRecord* prefs = Prefs();
     CalCreateViewFonts(prefs, b);
     FollowPanelSettings(window, b, prefs, b->viewKind);
-    ToView(b, PVM_RECONFIGURE, 0, 0);
+    if (!ToView(b, PVM_RECONFIGURE, 0, 0)) FollowBackground(b, prefs);
     if (b->sidePanel) SendMessageA(b->sidePanel, PVM_RECONFIGURE, 0, 0);
     if (prefs && prefs->Tabs) {
         if (b->tabStrip) UpdateTabs(b, prefs);

@@ -14,6 +14,7 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/settings/dialog/prefsdlg.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/settings/world.h"
 #include "timemgr/views/calendar.h"
@@ -115,6 +116,38 @@ void CreateMacroToolbar(HWND frame) {
     if (!p.macroToolbar) return;
     if (p.prefs) READMACROTOOLBAR(p.macroToolbar, p.prefs->ToolbarName);
     ShowWindow(p.macroToolbar, SW_SHOWNA);
+}
+
+void ToEveryCalendarWindow(UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND mdi = P().mdiClient;
+    if (!mdi) return;
+    for (HWND c = GetWindow(mdi, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsCalendarWindow(c)) SendMessageA(c, msg, wParam, lParam);
+}
+
+// After OK in Preferences: the macro tool bar as Toolbar now says (read
+// from or written to ToolbarName), the frame laid out again, and every
+// calendar window told to take the new settings.
+void ApplyPreferences(HWND frame) {
+    PlannerInstanceState& p = P();
+    if (p.prefs->Toolbar && !p.macroToolbar) {
+        CreateMacroToolbar(frame);
+    } else if (!p.prefs->Toolbar && p.macroToolbar) {
+        WRITEMACROTOOLBAR(p.macroToolbar, p.prefs->ToolbarName);
+        DESTROYMACROTOOLBAR(p.macroToolbar);
+        p.macroToolbar = nullptr;
+    }
+    FrameLayout(frame);
+    ToEveryCalendarWindow(PVM_RECONFIGURE, 0, 0);
+}
+
+// docking_only: opened for another program's request, on the Docking page.
+void FramePreferences(HWND frame, bool docking_only) {
+    PlannerInstanceState& p = P();
+    // A modal dialog up already (Preferences among them) keeps the frame
+    // disabled: a request meanwhile opens nothing over it.
+    if (!p.prefs || !IsWindowEnabled(frame)) return;
+    if (PrefDialog(frame, p.prefs.get(), docking_only, p.helpStack)) ApplyPreferences(frame);
 }
 
 const LaunchMenuEntry kLaunchEntries[] = {
@@ -248,7 +281,7 @@ LRESULT OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(frame);
         return 0;
     case CMD_CONVERT: CalConvertDialog(frame); return 0;
-    case CMD_PREFERENCES:  // the Preferences dialog is not in this build
+    case CMD_PREFERENCES: FramePreferences(frame, false); return 0;
     case CMD_DOCKING:      // docking is not in this build
     case CMD_SEND_NOTE:    // sending needs the mail library's composer
     case CMD_SEND_PHONE:
@@ -443,6 +476,7 @@ void FrameDeleteDrawing() {
     PlannerTools& t = P().tools;
     if (t.lightGreyPen) DeleteObject(t.lightGreyPen);
     if (t.darkGreyPen) DeleteObject(t.darkGreyPen);
+    if (t.viewBackground) DeleteObject(t.viewBackground);
     t = PlannerTools{};
 }
 
@@ -508,10 +542,12 @@ extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPA
     case FRM_RUNMACROCALL:
     case FRM_MACROCONVERT:
     case FRM_RUNEXECUTE:
-    case FRM_PREFERENCES:
     case FRM_DOCK:
     case FRM_UNDOCK:
-        return 0;  // the macro server, execute strings, Preferences and docking are not in this build
+        return 0;  // the macro server, execute strings and docking are not in this build
+    case FRM_PREFERENCES:
+        FramePreferences(frame, true);
+        return 0;
     case FRM_OPENCALENDAR:
         if (!EnsureCalendarWindow(frame)) return 0;
         return ToActive(msg, wParam, lParam);

@@ -41,6 +41,7 @@ struct PlannerTools {
     HPEN lightGreyPen = nullptr;                  // 0xC0C0C0, created
     HPEN darkGreyPen = nullptr;                   // 0x7F7F7F, created
     HBRUSH whiteBrush = nullptr, lightGreyBrush = nullptr;  // stock
+    HBRUSH viewBackground = nullptr;  // the views' class background once settings changed it, created
 };
 
 struct PlannerInstanceState {

@@ -19,12 +19,12 @@ constexpr Right kRights[] = {
 };
 
 // Work of other parts of the program that this build does not hold:
-// printing, preferences, import and export, clip files, merging,
+// printing, import and export, clip files, merging,
 // docking, mail, the item operations of the views, searches, users and
 // sorting, the notes pane and linked contacts.
 bool NotBuilt(unsigned c) {
     switch (c) {
-    case CMD_IMPORT: case CMD_EXPORT: case CMD_PRINT: case CMD_PREFERENCES: case CMD_UPLOAD: case CMD_DOWNLOAD:
+    case CMD_IMPORT: case CMD_EXPORT: case CMD_PRINT: case CMD_UPLOAD: case CMD_DOWNLOAD:
     case CMD_MERGE: case CMD_DOCKING: case CMD_SEND_NOTE: case CMD_SEND_PHONE:
     case CMD_SEARCH_TEXT: case CMD_SEARCH_FREE: case CMD_LINKED_CONTACT:
         return true;
@@ -77,6 +77,7 @@ MenuPlan PlanMenu(const MenuInputs& in) {
         SetRange(plan, CMD_CASCADE, CMD_CLOSE, false);
     }
     plan.enabled[CMD_DOCKING] = in.dockStatus != 0;
+    plan.enabled[CMD_PREFERENCES] = true;
     // The calendar window: the notes pane; a window without a calendar
     // has no description to change.
     if (in.calendarWindow) {
