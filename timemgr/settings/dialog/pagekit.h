@@ -11,7 +11,7 @@
 
 #include "timemgr/settings/prefs.h"
 #include "timemgr/settings/prefsdlg_logic.h"
-#include "timemgr/views/tabpages.h"
+#include "timemgr/items/tabpages_win.h"
 
 namespace timemgr {
 

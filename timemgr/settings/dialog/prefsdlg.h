@@ -6,7 +6,7 @@
 // preferences another program asked for) only the Docking page can be
 // chosen.
 //
-// The pages follow the dialog page protocol of timemgr/views/tabpages.h:
+// The pages follow the dialog page protocol of timemgr/items/tabpages_win.h:
 // WM_INITDIALOG fills a page from the working copy each time it is shown,
 // TABPAGE_STORE stores it into the copy when it is left (and on OK); the
 // dialog forwards every message it does not handle itself to the page in
