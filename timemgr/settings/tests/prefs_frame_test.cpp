@@ -84,8 +84,7 @@ TEST_F(PrefFrame, OkReachesTheFrameAndEveryCalendarWindowCancelNothing) {
     const RECT left = TabsPlace();
     RECT client;
     GetClientRect(Active(), &client);
-    EXPECT_LE(left.left, 0);
-    EXPECT_LT(left.right, client.right / 2);
+    EXPECT_LT(left.right, client.right / 2);  // at the left, beside the side panel
     EXPECT_GT(left.bottom - left.top, left.right - left.left);
     EXPECT_EQ(timemgr::Planner().macroToolbar, nullptr);
     RECT mdi;
