@@ -434,6 +434,10 @@ std::optional<Type> ArgumentLetterType(char letter) {
 }
 
 bool GetArgs(const CallView& call, std::string_view format, std::initializer_list<Dest> dests) {
+    return GetArgs(call, format, std::span<const Dest>(dests.begin(), dests.size()));
+}
+
+bool GetArgs(const CallView& call, std::string_view format, std::span<const Dest> dests, std::vector<bool>* taken) {
     // The destinations must match the letters that take an argument.
     auto d = dests.begin();
     for (char letter : format) {
@@ -445,12 +449,13 @@ bool GetArgs(const CallView& call, std::string_view format, std::initializer_lis
     }
     if (d != dests.end()) return false;
 
-    size_t next = 0;
-    d = dests.begin();
+    if (taken) taken->assign(dests.size(), false);
+    size_t next = 0, i = 0;
     for (char letter : format) {
         if (!ArgumentLetterType(letter)) continue;
-        if (next < call.args.size()) d->Take(call.args[next++]);
-        ++d;
+        bool got = next < call.args.size() && dests[i].Take(call.args[next++]);
+        if (taken) (*taken)[i] = got;
+        ++i;
     }
     return true;
 }

@@ -348,6 +348,10 @@ std::optional<Type> ArgumentLetterType(char letter);
 // or not its value was taken. False (and nothing read) when the
 // destinations do not agree with the format's letters.
 bool GetArgs(const CallView& call, std::string_view format, std::initializer_list<Dest> dests);
+// The same for destinations listed at run time; taken (when given) gets one
+// flag per destination: whether its value was taken.
+bool GetArgs(const CallView& call, std::string_view format, std::span<const Dest> dests,
+             std::vector<bool>* taken = nullptr);
 
 // Events: i a 16-bit integer sent as NUMBER; l a 32-bit integer sent as
 // NUMBER; s STRING; S STRING, or left out when the text is absent or empty;

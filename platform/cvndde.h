@@ -34,7 +34,7 @@
 // Server callback codes (the callback's `code`):
 //   1 connect       topic asked for; nonzero accepts.
 //   2 notice        topic "SYSTEM", item the topic of a conversation that a
-//                   client has just ended.
+//                   client has just ended; `conv` is that conversation.
 //   3 request       *format holds the format asked for; the server writes
 //                   the format of its answer there, stores the answer's
 //                   address through `data` (a `const void**`) and returns

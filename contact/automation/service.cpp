@@ -19,10 +19,20 @@ using automation::Route;
 
 // The COMMAND topic's pokes: the data is not read; a known item is
 // carried out by the frame once the callback has returned.
-LONG CommandPokeItem(DdeServiceState& s, const char* item) {
+LONG CommandPokeItem(DdeServiceState& s, CVNDDECONV conv, const char* item) {
     CommandPoke poke = automation::CommandPokeOf(item);
     if (poke == CommandPoke::kUnknown) return 0;
+    s.peers.Poked(poke, conv);
     PostMessageA(s.frame, kFrameDdePoke, static_cast<WPARAM>(poke), 0);
+    return 1;
+}
+
+// A conversation ended: a wait for a recorder that took the events ends at
+// once; the frame ends a play or recording whose announcer has gone.
+LONG ClientLeft(DdeServiceState& s, CVNDDECONV conv) {
+    automation::MacroPeers::Ended e = s.peers.ConversationEnded(conv);
+    if (e.recorder) s.event.EndWait();
+    PostMessageA(s.frame, kFrameDdeClientLeft, e.macro ? 1 : 0, 0);
     return 1;
 }
 
@@ -34,22 +44,44 @@ LONG KeepExecute(DdeServiceState& s, const void* data, DWORD length) {
 
 }  // namespace
 
-extern "C" LONG WINAPI DDESERVERPROC(CVNDDESERVICE service, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item,
-                                     UINT16* format, void* data, DWORD length, DWORD, DWORD) {
+extern "C" LONG WINAPI DDESERVERPROC(CVNDDESERVICE service, CVNDDECONV conv, UINT code, LPCSTR topic,
+                                     LPCSTR item, UINT16* format, void* data, DWORD length, DWORD, DWORD) {
     auto* s = static_cast<DdeServiceState*>(DDEGETUSERDATA(service));
     if (!s) return 0;
-    switch (automation::RouteCallback(code, topic ? topic : "")) {
+    const char* name = item ? item : "";
+    const Route route = automation::RouteCallback(code, topic ? topic : "");
+    auto answer = static_cast<const void**>(data);
+    switch (route) {
+    case Route::kInfoRequest:
+    case Route::kFunctionRequest:
+    case Route::kObjectRequest:
+    case Route::kVariableRequest:
+    case Route::kEventRequest:
+        if (!format || !data) return 0;
+        break;
+    default: break;
+    }
+    switch (route) {
     case Route::kAccept: return 1;
     case Route::kNoData: return 0;
     case Route::kRefuse: return 0;
-    case Route::kClientLeft: PostMessageA(s->frame, kFrameDdeClientLeft, 0, 0); return 1;
-    case Route::kInfoRequest:
-        if (!format || !data) return 0;
-        return DdeInfoRequest(*s, item ? item : "", format, static_cast<const void**>(data), nullptr);
-    case Route::kInfoAdvise: return DdeInfoAdviseStart(*s, item ? item : "", format ? *format : 0);
+    case Route::kClientLeft: return ClientLeft(*s, conv);
+    case Route::kInfoRequest: return DdeInfoRequest(*s, name, format, answer, nullptr);
+    case Route::kInfoAdvise: return DdeInfoAdviseStart(*s, name, format ? *format : 0);
     case Route::kInfoRelease: DdeInfoRelease(*s); return 1;
-    case Route::kCommandPoke: return CommandPokeItem(*s, item ? item : "");
+    case Route::kCommandPoke: return CommandPokeItem(*s, conv, name);
     case Route::kExecute: return KeepExecute(*s, data, length);
+    case Route::kFunctionPoke: return MacroStoreCall(*s, name, data, length);
+    case Route::kFunctionRequest: return MacroRequestReply(*s, name, format, answer);
+    case Route::kFunctionRelease: return MacroReleaseReply(*s, name);
+    case Route::kObjectPoke: return DdeStoreObjectRequest(*s, name, data, length);
+    case Route::kObjectRequest: return DdeObjectRequestReply(*s, name, format, answer);
+    case Route::kVariablePoke: return DdeStoreVariableRequest(*s, name, data, length);
+    case Route::kVariableRequest: return DdeVariableRequestReply(*s, name, format, answer);
+    case Route::kEventRequest: return DdeEventFunctionRequest(*s, name, format, answer);
+    case Route::kEventRelease: return DdeEventRelease(*s, name);
+    case Route::kEventAdvise: return DdeEventAdviseStart(*s, conv, name, format ? *format : 0);
+    case Route::kEventUnadvise: s->peers.Unadvised(name, conv); return 1;
     }
     return 1;
 }
@@ -67,6 +99,7 @@ bool DdeServerStart(HWND frame) {
     DdeServiceState& s = *p.dde;
     s.status.clear();
     s.frame = frame;
+    s.talkFormat = static_cast<UINT16>(RegisterClipboardFormatA(talk::kClipboardFormat));
     const auto& topics = automation::TopicNames();
     s.handle = DDEREGISTERSERVICE(p.instance, automation::kServiceName, topics.data(), automation::kTopicCount,
                                   DDESERVERPROC, DDECLIENTPROC, &s);
@@ -101,7 +134,10 @@ void DdeOnCommandPoke(HWND frame, WPARAM poke) {
     }
 }
 
-void DdeOnClientLeft(HWND) {
+void DdeOnClientLeft(HWND frame, WPARAM macroEnded) {
+    ContactProgram& p = Program();
+    // The macro manager quit or failed during its play or recording.
+    if (macroEnded && (p.playing || p.recording)) FrameMacroStopped(frame);
     if (MacroEditIsPending()) MacroFinishPendingEdit();
 }
 

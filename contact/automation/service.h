@@ -8,15 +8,22 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "common/talk.h"
 
 namespace contact {
 
 // Frame messages of the service (lParam 0).
+constexpr UINT kFrameRunFunction = WM_USER + 1;    // run the stored macro call
+constexpr UINT kFrameRunObject = WM_USER + 2;      // run the stored OBJECT conversion
+constexpr UINT kFrameRunVariable = WM_USER + 3;    // run the stored VARIABLE request
 constexpr UINT kFrameRunExecute = WM_USER + 7;     // run the kept execute text
 constexpr UINT kFrameDdePoke = WM_USER + 12;       // carry out a COMMAND poke (wParam its item)
-constexpr UINT kFrameDdeClientLeft = WM_USER + 13; // a client ended a conversation
+constexpr UINT kFrameDdeClientLeft = WM_USER + 13; // a client ended a conversation (wParam 1:
+                                                   // the one that announced a play or recording)
 
 // Registers the service for the frame; false when the DDE library refused
 // (the program then runs without it). DdeServerStop removes it;
@@ -28,7 +35,23 @@ void DdeFreeServiceBlocks();
 // The frame's handlers of the messages above.
 void DdeOnRunExecute(HWND frame);
 void DdeOnCommandPoke(HWND frame, WPARAM item);
-void DdeOnClientLeft(HWND frame);
+void DdeOnClientLeft(HWND frame, WPARAM macroEnded);
+void DdeOnRunFunction(HWND frame);
+void DdeOnRunObject(HWND frame);
+void DdeOnRunVariable(HWND frame);
+
+// A card window goes: its DBCARD value names nothing from now on.
+void DdeForgetCard(HWND card);
+
+// While a macro records: reports a user command as the event of the macro
+// function that repeats it (the number), with values for the letters of
+// the event format, then waits with the frame disabled until the recorder
+// has fetched it (Esc, "stop" or the recorder's end also end the wait).
+// True when it was reported or nothing records; false when it could not be
+// built or announced (after the error box).
+bool MacroRecordEvent(uint32_t event, std::string_view format, std::initializer_list<talk::EventValue> values);
+// The event of a card command that has just been carried out, if it has one.
+void MacroRecordCommand(HWND frame, HWND card, UINT command);
 
 // Runs the kept execute text on the card; true when every command ran.
 bool DdeRunCommandString(HWND frame, HWND card);

@@ -1,15 +1,22 @@
 // The state of the DDE service, one per program, and the parts of the
 // service that share it: the callback (service.cpp), the CVNINFO topic
-// (info.cpp) and the command-string interpreter (commands.cpp).
+// (info.cpp), the command-string interpreter (commands.cpp), the macro
+// functions (function.cpp), the OBJECT and VARIABLE topics (objects.cpp)
+// and the event feed (events.cpp).
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "contact/automation/logic/advise.h"
+#include "contact/automation/logic/cardwire.h"
 #include "contact/automation/logic/commandstring.h"
 #include "contact/automation/logic/infoanswer.h"
+#include "contact/automation/logic/macroreply.h"
+#include "contact/automation/logic/recorder.h"
 #include "platform/cvndde.h"
 
 namespace contact {
@@ -22,6 +29,20 @@ struct DdeServiceState {
     bool running = false;      // an execute text runs
     automation::Answer answer; // the CVNINFO answer of the last request
     automation::AdviseList advise;
+    UINT16 talkFormat = 0;     // CVNTALK
+
+    automation::CardWireTable cards;  // DBCARD values of the frame's children
+
+    // FUNCTION: the call not yet run and the last reply; OBJECT and
+    // VARIABLE: the last request (kept after its run) and reply.
+    std::optional<std::vector<uint8_t>> call;
+    automation::ReplySlot functionReply;
+    std::optional<std::vector<uint8_t>> objectRequest, variableRequest;
+    std::vector<uint8_t> objectReply, variableReply;
+
+    // The macro manager's conversations and the last recorded event.
+    automation::MacroPeers peers;
+    automation::EventSlot event;
 };
 
 // The program's service state; null before DdeServerStart and after
@@ -33,5 +54,30 @@ DdeServiceState* DdeState();
 LONG DdeInfoRequest(DdeServiceState& s, const char* item, UINT16* format, const void** data, HWND card);
 void DdeInfoRelease(DdeServiceState& s);
 LONG DdeInfoAdviseStart(DdeServiceState& s, const char* item, UINT16 format);
+
+// FUNCTION (function.cpp): the poke of "perform" keeps the block and posts
+// the frame its message; the request of "return" hands out the reply.
+LONG MacroStoreCall(DdeServiceState& s, const char* item, const void* data, DWORD length);
+LONG MacroRequestReply(DdeServiceState& s, const char* item, UINT16* format, const void** data);
+LONG MacroReleaseReply(DdeServiceState& s, const char* item);
+
+// The DBCARD value of a child window of the frame (0 for none), and the
+// card window a value names (null unless it is an open card).
+uint16_t DdeCardWire(DdeServiceState& s, HWND child);
+HWND DdeCardOfWire(const DdeServiceState& s, uint16_t wire);
+// Announces item "return" of a topic; false after the error box.
+bool DdeAnnounceReturn(DdeServiceState& s, const char* topic, const char* errorText);
+
+// OBJECT "convert" and VARIABLE "value" (objects.cpp), alike.
+LONG DdeStoreObjectRequest(DdeServiceState& s, const char* item, const void* data, DWORD length);
+LONG DdeStoreVariableRequest(DdeServiceState& s, const char* item, const void* data, DWORD length);
+LONG DdeObjectRequestReply(DdeServiceState& s, const char* item, UINT16* format, const void** data);
+LONG DdeVariableRequestReply(DdeServiceState& s, const char* item, UINT16* format, const void** data);
+
+// CVNEVENT (events.cpp): an advise of "function" makes the conversation a
+// recorder; the request hands out the event block and ends the wait for it.
+LONG DdeEventAdviseStart(DdeServiceState& s, CVNDDECONV conv, const char* item, UINT16 format);
+LONG DdeEventFunctionRequest(DdeServiceState& s, const char* item, UINT16* format, const void** data);
+LONG DdeEventRelease(DdeServiceState& s, const char* item);
 
 }  // namespace contact

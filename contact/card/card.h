@@ -232,8 +232,28 @@ void CardInitBuffer(HWND card);
 bool CardReserveRecord(HWND card);
 void CardReleaseRecord(HWND card);
 cvndb::Stamp CardStampNow();
-// Accepts (answer 2) or drops (answer 1) a record edit of the card.
-bool CardAcceptRecordEdit(HWND card, int answer);
+void CardClearStamp(cvndb::Stamp* stamp);
+
+// --- special fields and action times -------------------------------------------
+
+// The field the card's database gives a role: 0 company, 1 contact name, 2
+// phone, 3 fax, 4 e-mail, 5 telex, 6 appointment; -1 for none, a role
+// outside 0-6 or a card without database.
+int DbGetSpecialField(HWND card, int role);
+int DbGetCompanyField(HWND card);
+int DbGetNameField(HWND card);
+int DbGetPhoneField(HWND card);
+int DbGetFaxField(HWND card);
+int DbGetEmailField(HWND card);
+int DbGetTelexField(HWND card);
+int DbGetAppointmentField(HWND card);
+// The working record's action times in milliseconds: 0 the last timed
+// action, 1 the total to date, 2 the overall total (0 for another index or
+// a card without buffer). Setting and adding write the record and contact;
+// a failed write is not reported, the values stay.
+int32_t CardGetActionTime(HWND card, int index);
+bool CardSetActionTime(HWND card, int32_t value, int index);
+bool CardAddActionTime(HWND card, int32_t ms);
 
 // --- fields ------------------------------------------------------------------
 
@@ -270,5 +290,7 @@ bool CardHasAppointmentLink(HWND card);
 bool CardViewAppointment(HWND frame, HWND card);
 bool TimeViewLink(HWND frame, int32_t record, int32_t contact);
 void LinkDeleteRecordLinks(HWND card, int32_t record);
+// The links of a record of the database with that base name (lower case).
+void LinkDeleteDatabaseRecordLinks(const std::string& base, int32_t record);
 
 }  // namespace contact

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/textload.h"
+#include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/cardmacros.h"
@@ -175,6 +176,7 @@ void CardCloseAll(HWND frame) {
 
 void CardOnDestroy(HWND card) {
     if (MacroEditCard() == card) MacroFinishPendingEdit();
+    DdeForgetCard(card);
     HWND frame = CardGetFrame(card);
     CardCloseDatabase(card);
     if (HWND notes = reinterpret_cast<HWND>(CardWord(card, kSlotNotepad))) DestroyWindow(notes);

@@ -7,11 +7,17 @@
 
 #include "common/textload.h"
 #include "contact/card/card.h"
+#include "contact/card/bookmarks.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/fieldedit.h"
+#include "contact/card/history.h"
+#include "contact/card/program.h"
+#include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
+#include "contact/card/logic/fieldeditor.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -159,12 +165,124 @@ MacroAnswer ActivateCard(const MacroCall& c) {
     return CardValue(c.card, kDone);
 }
 
+// --- states, bookmarks, records, contacts, tags, history ----------------------------
+
+// 1010 "c": the card's CardStateBlock.
+MacroAnswer SaveSearchState(const MacroCall& c) {
+    MacroAnswer a = Code(kFailed);
+    std::vector<uint8_t> block(CardStateBlockLayout::kSize, 0);
+    if (!IsCard(c) || !CardGetState(c.card, block.data())) return a;
+    a.code = kDone;
+    a.type = MacroValueType::kState;
+    a.state = std::move(block);
+    return a;
+}
+
+// 1011 "c*": a state from outside, checked before it is taken.
+MacroAnswer RestoreSearchState(const MacroCall& c) {
+    if (!IsCard(c) || !c.Has(1) || !CardSetState(c.card, c.args[1].state.data(), c.args[1].state.size()))
+        return Code(kFailed);
+    CardRefreshRecord(c.card);
+    return Code(kDone);
+}
+
+MacroAnswer PlaceBookmark(const MacroCall& c) { return Done(IsCard(c) && CardPlaceBookmark(c.card)); }
+
+MacroAnswer GotoBookmark(const MacroCall& c) {
+    if (!IsCard(c)) return Code(kFailed);
+    CardGotoBookmark(c.card);
+    return Code(kDone);
+}
+
+bool Allowed(int bit) { return HasRight(Program().rights, 0, bit); }
+
+// 1124 "c": a new record of the card's cleared record.
+MacroAnswer NewRecord(const MacroCall& c) {
+    if (!IsCard(c) || !CardIsViewMode(c.card) || !Allowed(12)) return Code(kFailed);
+    CardClearAll(c.card);
+    return Done(CardInsertRecord(c.card, TextLoad(IDS_HIST_BY_MACRO), 1));
+}
+
+MacroAnswer DeleteRecord(const MacroCall& c) { return Done(IsCard(c) && CardDeleteRecord(c.frame, c.card, false)); }
+
+// 1126 "c": a new contact of the card's cleared contact.
+MacroAnswer NewContact(const MacroCall& c) {
+    if (!IsCard(c) || !CardIsViewMode(c.card) || !Allowed(12)) return Code(kFailed);
+    CardClearContact(c.card);
+    return Done(ContactInsert(c.card));
+}
+
+MacroAnswer DeleteContact(const MacroCall& c) { return Done(IsCard(c) && ContactDelete(c.frame, c.card, false)); }
+MacroAnswer MakePrimaryContact(const MacroCall& c) { return Done(IsCard(c) && ContactMakePrimary(c.frame, c.card)); }
+
+// 1136 "cisss": a user event (kind 90 when absent) with three texts.
+MacroAnswer WriteUserHistory(const MacroCall& c) {
+    if (!IsCard(c)) return Code(kFailed);
+    return Done(HistoryWriteUserEvent(c.card, c.Int(1, kHistoryUser), c.Text(2, "").c_str(), c.Text(3, "").c_str(),
+                                      c.Text(4, "").c_str()));
+}
+
+template <bool (*Op)(HWND, HWND)>
+MacroAnswer CardOp(const MacroCall& c) {
+    return Done(IsCard(c) && Op(c.frame, c.card));
+}
+
+// --- the field editor -------------------------------------------------------------------
+
+bool Editable(const MacroCall& c) { return IsCard(c) && CardCanEditField(c.card); }
+
+// 1401, 1313 "c?": the flag is the end code (1 when absent); only 901 quits.
+MacroAnswer EndEdit(const MacroCall& c) {
+    return Done(Editable(c) && CardEndEditMode(c.card, c.Int(1, 1)));
+}
+
+template <bool (*Op)(HWND, bool), bool Record>
+MacroAnswer FieldOp(const MacroCall& c) {
+    return Done(Editable(c) && Op(c.card, Record));
+}
+
+// 1405 "ci": field n from 1, in the card's range.
+MacroAnswer GotoField(const MacroCall& c) {
+    const int n = c.Int(1, 0);
+    if (!Editable(c) || !FieldInRange(n - 1, static_cast<int>(CardWord(c.card, kSlotLevel)))) return Code(kFailed);
+    FieldGotoNumber(c.card, n - 1, true);
+    return Code(kDone);
+}
+
+// 1406 "cs": typed text.
+MacroAnswer FieldText(const MacroCall& c) {
+    return Done(Editable(c) && FieldTypeText(c.card, c.Text(1, "").substr(0, 255).c_str()));
+}
+
+MacroAnswer FieldMenu(const MacroCall& c) {
+    if (!Editable(c)) return Code(kFailed);
+    FieldOpenMenu(c.card);
+    return Code(kDone);
+}
+
+template <int Mode>
+MacroAnswer FieldCase(const MacroCall& c) {
+    if (!Editable(c)) return Code(kFailed);
+    FieldChangeCase(c.card, Mode, true);
+    return Code(kDone);
+}
+
+// 1420-1427 "c?": a key with the flag as Shift.
+template <UINT Key, bool Control>
+MacroAnswer FieldKey(const MacroCall& c) {
+    if (!Editable(c)) return Code(kFailed);
+    FieldProcessKey(c.card, Key, Control, c.Int(1, 0) != 0, true);
+    return Code(kDone);
+}
+
 const CardMacroFunction kFunctions[] = {
     {1000, "MacroOpenCard", "s", 80, OpenCard},
     {1001, "MacroCloseCard", "c", 0, CloseCard},
     {1002, "MacroCloseAllCards", "", 0, CloseAllCards},
     {1003, "MacroOpenDatabase", "cs", 80, OpenDatabase},
     {1004, "MacroSelectDatabase", "s", 127, SelectDatabase},
+    {1010, "MacroSaveSearchState", "c", 0, SaveSearchState},
+    {1011, "MacroRestoreSearchState", "c*", 0, RestoreSearchState},
     {1012, "MacroCascadeCards", "", 0, CascadeCards},
     {1013, "MacroArrangeIcons", "", 0, ArrangeIcons},
     {1111, "MacroNextRecord", "c", 0, NextRecord},
@@ -173,7 +291,46 @@ const CardMacroFunction kFunctions[] = {
     {1114, "MacroPreviousContact", "c", 0, PreviousContact},
     {1121, "MacroGetField", "ci", 0, GetField},
     {1122, "MacroSetField", "cis", 255, SetField},
+    {1124, "MacroNewRecord", "c", 0, NewRecord},
+    {1125, "MacroDeleteRecord", "c", 0, DeleteRecord},
+    {1126, "MacroNewContact", "c", 0, NewContact},
+    {1127, "MacroDeleteContact", "c", 0, DeleteContact},
+    {1136, "MacroWriteUserHistory", "cisss", 127, WriteUserHistory},
+    {1140, "MacroPlaceBookmark", "c", 0, PlaceBookmark},
+    {1141, "MacroGotoBookmark", "c", 0, GotoBookmark},
+    {1142, "MacroTagRecord", "c", 0, CardOp<CardTagRecord>},
+    {1143, "MacroUntagRecord", "c", 0, CardOp<CardUntagRecord>},
+    {1144, "MacroUserTagRecord", "c", 0, CardOp<CardUserTagRecord>},
+    {1145, "MacroUserUntagRecord", "c", 0, CardOp<CardUserUntagRecord>},
+    {1149, "MacroMakePrimaryContact", "c", 0, MakePrimaryContact},
     {1210, "MacroViewSide", "ci", 0, ViewSide},
+    {1313, "MacroEndEdit", "c?", 0, EndEdit},
+    {1400, "MacroModifyRecord", "c", 0, CardOp<CardModifyRecord>},
+    {1401, "MacroEndEdit", "c?", 0, EndEdit},
+    {1402, "MacroFieldClipboard", "c", 0, FieldOp<FieldCutSelection, true>},
+    {1403, "MacroFieldClipboard", "c", 0, FieldOp<FieldCopySelection, true>},
+    {1404, "MacroFieldClipboard", "c", 0, FieldOp<FieldPasteText, true>},
+    {1405, "MacroGotoField", "ci", 0, GotoField},
+    {1406, "MacroFieldText", "cs", 255, FieldText},
+    {1407, "MacroFieldLastEntry", "c", 0, FieldOp<FieldRecallLastEntry, true>},
+    {1408, "MacroFieldMenu", "c", 0, FieldMenu},
+    {1409, "MacroFieldClear", "c", 0, FieldOp<FieldErase, false>},
+    {1410, "MacroFieldMakeKeyword", "c", 0, FieldOp<FieldMakeKeyword, true>},
+    {1411, "MacroFieldInsertStamp", "c", 0, FieldOp<FieldInsertDate, true>},
+    {1412, "MacroFieldInsertStamp", "c", 0, FieldOp<FieldInsertTime, true>},
+    {1413, "MacroFieldInsertStamp", "c", 0, FieldOp<FieldInsertUserName, true>},
+    {1414, "MacroFieldInsertStamp", "c", 0, FieldOp<FieldInsertTimerTotal, true>},
+    {1415, "MacroFieldCapitalise", "c", 0, FieldCase<kCaseUpper>},
+    {1416, "MacroFieldCapitalise", "c", 0, FieldCase<kCaseLower>},
+    {1417, "MacroFieldCapitalise", "c", 0, FieldCase<kCaseWords>},
+    {1420, "MacroFieldKey", "c?", 0, FieldKey<VK_LEFT, false>},
+    {1421, "MacroFieldKey", "c?", 0, FieldKey<VK_RIGHT, false>},
+    {1422, "MacroFieldKey", "c?", 0, FieldKey<VK_BACK, false>},
+    {1423, "MacroFieldKey", "c?", 0, FieldKey<VK_DELETE, false>},
+    {1424, "MacroFieldKey", "c?", 0, FieldKey<VK_LEFT, true>},
+    {1425, "MacroFieldKey", "c?", 0, FieldKey<VK_RIGHT, true>},
+    {1426, "MacroFieldKey", "c?", 0, FieldKey<VK_HOME, false>},
+    {1427, "MacroFieldKey", "c?", 0, FieldKey<VK_END, false>},
     {1901, "MacroGetCardByNumber", "i", 0, GetCardByNumber},
     {1902, "MacroGetDatabaseFile", "c", 0, GetDatabaseFile},
     {1903, "MacroGetDatabaseDescription", "c", 0, GetDatabaseDescription},

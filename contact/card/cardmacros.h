@@ -28,6 +28,7 @@ struct MacroValue {
     int32_t number = 0;  // i, d, t, ?
     std::string text;    // s
     HWND card = nullptr; // c: an open card
+    std::vector<uint8_t> state;  // *: the bytes of a CardStateBlock as they came
 };
 
 struct MacroCall {

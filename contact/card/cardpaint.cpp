@@ -10,6 +10,7 @@
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
 #include "contact/card/logic/cardtexts.h"
+#include "contact/card/logic/fieldeditor.h"
 #include "controls/cvnctl_actiontimer.h"
 #include "platform/cvntools.h"
 
@@ -103,6 +104,7 @@ struct PaintState {
     int kind;
     bool restricted;
     bool record;
+    int caretPlacement;  // the placement whose value the editor holds, -1 none
     FieldValues values;
 };
 
@@ -172,7 +174,25 @@ std::string ValueText(const PaintState& s, int field) {
     return text;
 }
 
-void PaintValue(HDC dc, const PaintState& s, const CardRect& cell, int field) {
+// The editor's selection drawn again in the highlight colours.
+void PaintSelection(HDC dc, const FieldEditorState& e, int x, const CardRect& tb, const RECT& clip) {
+    if (!EditorHasSelection(e)) return;
+    const int a = SelectionStart(e), b = SelectionEnd(e);
+    SIZE before = {0, 0}, upto = {0, 0};
+    GetTextExtentPoint32A(dc, e.text, a, &before);
+    GetTextExtentPoint32A(dc, e.text, b, &upto);
+    RECT span = {x + before.cx, tb.top + 1, x + upto.cx, tb.bottom - 1};
+    IntersectRect(&span, &span, &clip);
+    const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    const COLORREF oldInk = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    const int fontHeight = Program().metrics[kFontB].tmHeight;
+    ExtTextOutA(dc, x + before.cx, tb.top + (tb.Height() - fontHeight) / 2 + 1, ETO_CLIPPED | ETO_OPAQUE, &span,
+                e.text + a, static_cast<UINT>(b - a), nullptr);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldInk);
+}
+
+void PaintValue(HDC dc, const PaintState& s, const CardRect& cell, int field, bool caret) {
     CardRect box = ValueRect(s.u, cell);
     if (box.Empty()) return;
     RECT br = ToRect(box);
@@ -195,14 +215,15 @@ void PaintValue(HDC dc, const PaintState& s, const CardRect& cell, int field) {
     const bool button = FieldHasButton(*s.h, field);
     if (button) DrawButton(dc, s.card, field, ButtonRect(box, true), true);
 
-    std::string text = ValueText(s, field);
+    std::string text = caret ? std::string(s.b->editor.text, EditorLength(s.b->editor)) : ValueText(s, field);
     CardRect tb = TextBoxRect(box, button);
     RECT clip = {tb.left + 1, tb.top, tb.right - 1, tb.bottom};
     TextInk textInk(dc, Program().fonts[kFontB], ink);
     int fontHeight = Program().metrics[kFontB].tmHeight;
     int y = tb.top + (tb.Height() - fontHeight) / 2 + 1;
-    int x = tb.left + 1 - s.b->editor.scroll * (open ? 1 : 0);
+    int x = tb.left + 1 - (caret ? s.b->editor.scroll : 0);
     ExtTextOutA(dc, x, y, ETO_CLIPPED, &clip, text.data(), static_cast<UINT>(text.size()), nullptr);
+    if (caret) PaintSelection(dc, s.b->editor, x, tb, clip);
 }
 
 bool TakeState(HWND card, PaintState* s) {
@@ -218,6 +239,7 @@ bool TakeState(HWND card, PaintState* s) {
     s->kind = CardGetKind(card);
     s->restricted = CardWord(card, kSlotRestricted) != 0;
     s->record = s->b->recordAddress != 0;
+    s->caretPlacement = CardIsEditing(card) ? CardGetSideCursor(card, s->side) : -1;
     FieldMapPointers(&s->b->shownRecord, &s->b->shownContact, &s->values);
     return true;
 }
@@ -231,7 +253,8 @@ void PaintFields(HWND card, HDC dc, const CardRect* clip, int parts) {
     PaintState s;
     if (!TakeState(card, &s)) return;
     const SideTables& side = s.b->sides[s.side];
-    for (const Placement& p : side.placements) {
+    for (size_t i = 0; i < side.placements.size(); ++i) {
+        const Placement& p = side.placements[i];
         CardRect cell = FieldCell(s.u, p);
         if (clip && !cell.Meets(*clip)) continue;
         if (p.field < 0 || p.field >= kFieldCount) continue;
@@ -242,7 +265,8 @@ void PaintFields(HWND card, HDC dc, const CardRect* clip, int parts) {
                                                 : ValueRect(s.u, cell);
         MemoryPicture picture(dc, part);
         if (parts & kPaintLabels) PaintLabel(picture.dc(), s, cell, p.field);
-        if (parts & kPaintValues) PaintValue(picture.dc(), s, cell, p.field);
+        if (parts & kPaintValues)
+            PaintValue(picture.dc(), s, cell, p.field, static_cast<int>(i) == s.caretPlacement);
     }
     for (const Separator& bar : side.bars) {
         CardRect r = SeparatorRect(s.u, bar);

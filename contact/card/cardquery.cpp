@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "contact/card/card.h"
+#include "contact/card/fieldedit.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"

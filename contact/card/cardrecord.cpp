@@ -10,7 +10,10 @@
 #include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
+#include "contact/card/fieldstate.h"
+#include "contact/card/dbrepair.h"
 #include "contact/card/program.h"
+#include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
@@ -62,7 +65,7 @@ std::string DbGetDescription(HWND card) {
 
 std::string DbGetBaseName(HWND card) { return LowerAscii(BaseNameOf(DbGetFileName(card))); }
 
-bool CardsShareDatabase(HWND card, HWND other) { return SameDatabase(DbOf(card), DbOf(other)); }
+bool CardsShareDatabase(HWND card, HWND other) { return DbSameDatabase(DbOf(card), DbOf(other)); }
 
 void CardClearWorkingRecord(HWND card) {
     if (CardRecordBuffer* b = CardLockRecord(card)) ClearWorkingRecord(*b);
@@ -179,79 +182,6 @@ void CardReleaseRecord(HWND card) {
     if (CardRecordBuffer* b = CardLockRecord(card)) ReleaseRecord(DbOf(card), *b);
 }
 
-bool CardAcceptRecordEdit(HWND card, int answer) {
-    CardRecordBuffer* b = CardLockRecord(card);
-    HDB db = DbOf(card);
-    if (!b || !db) return false;
-    MacroRecordEvent(1401, "*");
-    if (answer != 2) {
-        CardReleaseRecord(card);
-        CardRereadRecord(card);
-        CardRefreshRecord(card);
-        return false;
-    }
-    const cvndb::Stamp now = CardStampNow();
-    const uint32_t record = static_cast<uint32_t>(b->recordAddress);
-    b->record.modified = now;
-    bool ok = record != 0 && WRITE_RECORD(db, record, &b->record) == cvndb::kDbOk;
-    bool added = false, deleted = false;
-    if (ok) {
-        bool empty = FieldIsContactEmpty(b->contact);
-        if (b->contactAddress != 0 && empty) {
-            ok = DEL_CONTACT(db, static_cast<uint32_t>(b->contactAddress)) == cvndb::kDbOk;
-            deleted = ok;
-            uint32_t primary = READ_PRIMARYCONTACT(db, &b->contact, record);
-            if (!primary) CLEAR_CONTACTBUFFER(&b->contact);
-            b->contactAddress = static_cast<int32_t>(primary);
-        } else if (b->contactAddress != 0) {
-            ContactDeriveSurname(&b->contact);
-            b->contact.modified = now;
-            ok = WRITE_CONTACT(db, static_cast<uint32_t>(b->contactAddress), &b->contact) == cvndb::kDbOk;
-        } else if (!empty) {
-            b->contact.owner = static_cast<int32_t>(record);
-            b->contact.secondary = 0;
-            ContactDeriveSurname(&b->contact);
-            b->contact.created = b->contact.modified = now;
-            uint32_t a = ADD_CONTACT(db, &b->contact);
-            ok = a != 0;
-            added = ok;
-            if (ok) b->contactAddress = static_cast<int32_t>(a);
-        }
-    }
-    if (!ok) CardRereadRecord(card);
-    CardRefreshRecord(card);
-    if (ok) {
-        HWND frame = CardGetFrame(card);
-        auto rewritten = std::make_unique<SyncRecordRewritten>();
-        rewritten->db = db;
-        COPY_RECORDBUFFER(&rewritten->record, &b->record);
-        COPY_CONTACTBUFFER(&rewritten->contact, &b->contact);
-        rewritten->recordId = b->recordAddress;
-        rewritten->contactId = b->contactAddress;
-        CardBroadcast(frame, card, kCardRecordRewritten, reinterpret_cast<WPARAM>(card),
-                      reinterpret_cast<LPARAM>(rewritten.get()));
-        FREE_RECORDBUFFER(&rewritten->record);
-        FREE_CONTACTBUFFER(&rewritten->contact);
-        if (added) {
-            auto r = std::make_unique<SyncContactImage>();
-            r->db = db;
-            COPY_CONTACTBUFFER(&r->contact, &b->contact);
-            r->recordId = b->recordAddress;
-            r->contactId = b->contactAddress;
-            CardBroadcast(frame, card, kCardContactsChanged, reinterpret_cast<WPARAM>(card),
-                          reinterpret_cast<LPARAM>(r.get()));
-            FREE_CONTACTBUFFER(&r->contact);
-        }
-        if (deleted) {
-            SyncContact r{db, b->recordAddress, 0};
-            CardBroadcast(frame, card, kCardContactDeleted, reinterpret_cast<WPARAM>(card), reinterpret_cast<LPARAM>(&r));
-        }
-    }
-    CardReleaseRecord(card);
-    DdeAdviseFieldChange(card, -1);
-    return ok;
-}
-
 // --- fields --------------------------------------------------------------------
 
 namespace {
@@ -321,21 +251,18 @@ bool CardSetField(HWND card, int field, const char* value, const int32_t* day) {
     if (CardIsEditing(card)) {
         bool ok = date ? day && FieldStoreDay(&b->shownRecord, &b->shownContact, field, *day)
                        : value && FieldStoreValue(&b->shownRecord, &b->shownContact, field, value);
+        if (ok && CardGetCurrentField(card) == field) {
+            // The field under the caret: the editor takes the value.
+            EditLoadField(card, true);
+            EditShowCaretField(card);
+        }
         if (ok) CardRepaintField(card, field);
         return ok;
     }
     if (MacroEditCard() != card) {
         // A value set on another card is stored there first.
         if (MacroEditIsPending()) MacroFinishPendingEdit();
-        if (!CardHasRecord(card) || !CardRereadRecord(card)) return false;
-        if (CardIsRecordEditedElsewhere(card) || CardIsRecordTimedElsewhere(card)) {
-            CardSayRecordInUse(card);
-            return false;
-        }
-        if (!CardReserveRecord(card)) {
-            CardSayRecordLockedBy(card);
-            return false;
-        }
+        if (!CardHasRecord(card) || !CardRereadRecord(card) || !CardClaimRecord(card)) return false;
         CardSaveSpareCopy(card);
         MacroBeginPendingEdit(card);
     }
@@ -355,7 +282,7 @@ void MacroBeginPendingEdit(HWND card) { Program().macroEditCard = card; }
 void MacroFinishPendingEdit() {
     HWND card = Program().macroEditCard;
     Program().macroEditCard = nullptr;
-    if (card && IsWindow(card) && CardIsCardWindow(card)) CardAcceptRecordEdit(card, 2);
+    if (card && IsWindow(card) && CardIsCardWindow(card)) CardAcceptRecordEdit(card, kAnswerOk);
 }
 
 }  // namespace contact

@@ -12,9 +12,11 @@
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/fieldedit.h"
 #include "contact/card/frame.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/program.h"
+#include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
@@ -124,8 +126,8 @@ void OnTab(HWND card, int slot, WPARAM wParam, LPARAM lParam) {
     } else if (number == kTabHistory) {
         if (CardGetKind(card) != kChildHistory && CardLeaveMode(card)) CardShowHistory(card);
     } else if (number >= kTabSideFirst && number < kTabSideFirst + 4) {
-        // During an edit the field editor changes sides; it is not there yet.
-        if (!CardIsEditing(card)) CardShowSide(card, number - kTabSideFirst);
+        if (CardIsEditing(card)) FieldEditShowSide(card, number - kTabSideFirst);
+        else CardShowSide(card, number - kTabSideFirst);
     } else if (number >= kTabNotepadFirst && number < kTabNotepadFirst + cvndb::kNotepads) {
         CardShowNotepad(card, number - kTabNotepadFirst);
     }
@@ -384,7 +386,7 @@ extern "C" void CALLBACK MOUSEFIELDTIMER(HWND client, UINT, UINT_PTR id, DWORD) 
     int side = static_cast<int>(CardWord(card, kSlotSide));
     if (GetCapture() != client) {
         // Released before the time ran out: edit at the field.
-        CardModifyAtField(frame, card, side, CardGetSideCursor(card, side));
+        CardEditAtField(frame, card, side, CardGetSideCursor(card, side), 5);
         return;
     }
     ReleaseCapture();
@@ -436,7 +438,7 @@ void CardClientLeftUp(HWND client, HWND active, WPARAM, POINT pt) {
             int side = static_cast<int>(CardWord(active, kSlotSide));
             int placement = CardGetSideCursor(active, side);
             CardDrawFieldButton(active, placement, false);
-            CardModifyAtField(frame, active, side, placement);
+            CardEditAtField(frame, active, side, placement, 6);
         }
         p.fieldButtonPressed = false;
     } else if (FrameBit(frame, kFrameFieldDrag)) {

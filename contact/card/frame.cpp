@@ -7,9 +7,13 @@
 #include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
+#include "contact/card/bookmarks.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/dbrepair.h"
+#include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/program.h"
+#include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
@@ -42,11 +46,20 @@ HWND ActiveCard(HWND frame) {
     return CardIsCardWindow(child) ? child : nullptr;
 }
 
+// The editor of an active card in an edit is offered every message first.
+bool OfferToEditor(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_COMMAND) return false;
+    HWND child = FrameGetActiveChild(frame);
+    return CardIsCardWindow(child) && CardIsEditing(child) && FieldEditCommand(frame, child, msg, wParam, lParam);
+}
+
 void RunFrameCommand(HWND frame, UINT id) {
     switch (id) {
     case CMD_ABOUT: FrameAbout(frame); break;
     case CMD_CARD_OPEN: DbOpenSelected(frame, nullptr, true); break;
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
+    case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
+    case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;
@@ -67,6 +80,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_HELP_HELP: WinHelpA(frame, kHelpFile, HELP_HELPONHELP, 0); break;
     default: break;  // not carried out by this build (greyed)
     }
+    MacroRecordCommand(frame, nullptr, id);
 }
 
 // The card commands run on the active card; each handler tests the card.
@@ -81,18 +95,42 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_SIDE3: CardShowSide(card, 2); break;
     case CMD_SIDE4: CardShowSide(card, 3); break;
     case CMD_NEXT_RECORD:
-        if (!SearchGotoNext(frame, card)) CVNREFUSEDKEY();
+        if (!SearchGotoNext(frame, card)) {
+            CVNREFUSEDKEY();
+            return;
+        }
         break;
     case CMD_PREV_RECORD:
-        if (!SearchGotoPrevious(frame, card)) CVNREFUSEDKEY();
+        if (!SearchGotoPrevious(frame, card)) {
+            CVNREFUSEDKEY();
+            return;
+        }
         break;
     case CMD_NEXT_CONTACT: ContactSelectNext(frame, card); break;
     case CMD_PREV_CONTACT: ContactSelectPrevious(frame, card); break;
     case CMD_APPOINTMENT: CardViewAppointment(frame, card); break;
     case CMD_TOGGLE_CONTACTS: CardToggleContactPane(card); break;
     case CMD_TOGGLE_KEYWORDS: CardToggleKeywordPane(card); break;
+    case CMD_INSERT: CardInsertRecordCommand(frame, card); break;
+    case CMD_MODIFY: CardModifyRecord(frame, card); break;
+    case CMD_DELETE: CardDeleteRecord(frame, card, true); break;
+    case CMD_TAG: CardTagRecord(frame, card); break;
+    case CMD_UNTAG: CardUntagRecord(frame, card); break;
+    case CMD_TAG_INVERT: CardInvertTag(frame, card); break;
+    case CMD_UTAG: CardUserTagRecord(frame, card); break;
+    case CMD_UUNTAG: CardUserUntagRecord(frame, card); break;
+    case CMD_UTAG_INVERT: CardInvertUserTag(frame, card); break;
+    case CMD_ADD_CONTACT: CardInsertContactCommand(frame, card); break;
+    case CMD_EDIT_CONTACT: CardModifyContact(frame, card); break;
+    case CMD_REMOVE_CONTACT: ContactDelete(frame, card, true); break;
+    case CMD_MAKE_PRIMARY: ContactMakePrimary(frame, card); break;
+    case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
+    case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
+    case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
+    case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     default: break;  // not carried out by this build (greyed)
     }
+    MacroRecordCommand(frame, card, id);
 }
 
 // WM_COMMAND: the frame's table, the user launch items, then the card table.
@@ -222,6 +260,7 @@ void FrameLayout(HWND frame, int width, int height) {
 
 extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     FrameState* s = GetFrameState(frame);
+    if (OfferToEditor(frame, msg, wParam, lParam)) return 0;
     switch (msg) {
     case WM_NCCREATE:
         s = new FrameState;
@@ -276,7 +315,16 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
         DdeOnCommandPoke(frame, wParam);
         return 0;
     case kFrameDdeClientLeft:
-        DdeOnClientLeft(frame);
+        DdeOnClientLeft(frame, wParam);
+        return 0;
+    case kFrameRunFunction:
+        DdeOnRunFunction(frame);
+        return 0;
+    case kFrameRunObject:
+        DdeOnRunObject(frame);
+        return 0;
+    case kFrameRunVariable:
+        DdeOnRunVariable(frame);
         return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build

@@ -80,10 +80,9 @@ bool TimeViewLink(HWND frame, int32_t record, int32_t contact) {
     return TimeExecute(frame, command, false) != 0;
 }
 
-void LinkDeleteRecordLinks(HWND card, int32_t record) {
+void LinkDeleteDatabaseRecordLinks(const std::string& base, int32_t record) {
     CVNLINKSTORE store = Program().linkStore;
     if (!store || record == 0) return;
-    const std::string base = DbGetBaseName(card);
     uint8_t found[LinkKey::kSize];
     for (const std::string& keyName : {base, std::string()}) {
         for (int n = 0; n < kMaxLinksOfRecord; ++n) {
@@ -92,5 +91,7 @@ void LinkDeleteRecordLinks(HWND card, int32_t record) {
         }
     }
 }
+
+void LinkDeleteRecordLinks(HWND card, int32_t record) { LinkDeleteDatabaseRecordLinks(DbGetBaseName(card), record); }
 
 }  // namespace contact

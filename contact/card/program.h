@@ -75,6 +75,11 @@ struct ContactProgram {
     UINT_PTR holdTimer = 0;          // the field click-and-hold timer
     bool fieldButtonPressed = false; // the pressed field button is drawn pressed
     HWND fieldTip = nullptr;         // the tip window of a held field
+    int editMouse = 0;               // during an edit: 1 selecting with the mouse, 2 a field button held
+    HWND editCalendar = nullptr;     // the calendar pop-up of a date field being edited
+
+    // Clipboard formats registered at start-up.
+    UINT linkFormat = 0;             // "Link"
 
     // The database file type of the file dialogs and its use count.
     FileTypeHandlers dbType = {};

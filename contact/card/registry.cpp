@@ -7,6 +7,7 @@
 #include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/dbrepair.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
@@ -35,7 +36,7 @@ HWND Found(HWND frame, HWND w) {
     return w;
 }
 
-bool OnDatabase(HWND card, HDB db) { return db && SameDatabase(CardGetDatabase(card), db); }
+bool OnDatabase(HWND card, HDB db) { return db && DbSameDatabase(CardGetDatabase(card), db); }
 
 // From `w` on, the next card on the database (and record).
 HWND NextOn(HWND frame, HWND w, HWND except, HDB db, bool record, int32_t r, int32_t c) {
@@ -88,18 +89,6 @@ bool CardShowsRecord(HWND card, int32_t record, int32_t contact) {
     bool shows = b->recordAddress == record && (contact == 0 || b->contactAddress == contact);
     CardUnlockRecord(card);
     return shows;
-}
-
-bool SameDatabase(HDB a, HDB b) {
-    if (!a || !b) return false;
-    if (a == b) return true;
-    const cvndb::DbHeader* ha = LOCK_DBHEADER(a);
-    const cvndb::DbHeader* hb = LOCK_DBHEADER(b);
-    bool same = ha && hb && SameNameNoCase(std::string_view(ha->path, strnlen(ha->path, sizeof ha->path)),
-                                           std::string_view(hb->path, strnlen(hb->path, sizeof hb->path)));
-    UNLOCK_DBHEADER(a);
-    UNLOCK_DBHEADER(b);
-    return same;
 }
 
 LRESULT CardBroadcast(HWND frame, HWND except, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -26,8 +26,6 @@ HWND CardFindNextOnDatabase(HWND frame, HWND except, HDB db);
 HWND CardFindOnRecord(HWND frame, HWND except, HDB db, int32_t record, int32_t contact);
 HWND CardFindNextOnRecord(HWND frame, HWND except, HDB db, int32_t record, int32_t contact);
 bool CardShowsRecord(HWND card, int32_t record, int32_t contact);
-// True when both handles are opened on the same set file.
-bool SameDatabase(HDB a, HDB b);
 LRESULT CardBroadcast(HWND frame, HWND except, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The records of the messages (in-process only).
@@ -60,6 +58,11 @@ struct SyncTag {
     HDB db;
     int32_t recordId;
     uint16_t tag;
+};
+struct SyncUserTag {
+    HDB db;
+    int32_t recordId;
+    uint16_t tagged;  // 1 tagged, 0 untagged
 };
 
 // The receivers (the card window calls them with its wParam and record).

@@ -58,6 +58,33 @@
 #define IDS_PASSWORD_WRONG 6011
 #define IDS_VERSION_ONE 6016
 #define IDS_EDIT_FIELD 6140
+#define IDS_TEXT_CAPTION 120         // "Text"
+#define IDS_DELETE_RECORD_CAPTION 6070
+#define IDS_DELETE_RECORD_ASK 6071
+#define IDS_DELETE_CONTACT_CAPTION 6072
+#define IDS_DELETE_CONTACT_ASK 6073
+#define IDS_MENU_PICK_CAPTION 6080   // "Select Field menu entry"
+#define IDS_MENU_ENTRY_PROMPT 6083   // "Edit field menu entry"
+#define IDS_CRITICAL_CAPTION 6141
+#define IDS_CRITICAL_EMPTY 6142      // "Critical field '%s' is empty."
+#define IDS_SELECT_TO_CONVERT 6014
+#define IDS_ALREADY_VERSION_TWO 6015
+#define IDS_CONVERTED 6017
+#define IDS_SELECT_TO_FIX 6302
+#define IDS_FIXING 6303
+// History texts.
+#define IDS_HIST_FIELD 6651
+#define IDS_HIST_KEYWORD_ADDED 6652
+#define IDS_HIST_KEYWORD_CHANGED 6653
+#define IDS_HIST_KEYWORD_DELETED 6654
+#define IDS_HIST_ENTERED 6655
+#define IDS_HIST_BY_MACRO 6656
+#define IDS_HIST_PUBLIC_TAGGED 6664   // to 6667: untagged, user tagged, user untagged
+#define IDS_HIST_CONTACT_ADDED 6670
+#define IDS_HIST_CONTACT_DELETED 6671
+#define IDS_HIST_CONTACT_FIELD 6672
+#define IDS_HIST_CONTACT_PRIMARY 6673
+#define IDS_HIST_LAUNCH_ASK 6690     // the program of an event, asked before it starts
 #define IDS_MACRO_RECORD 1996      // "&Record\tShift+F4"
 #define IDS_MACRO_STOPRECORD 1997  // "&Stop recording\tShift+F4"
 
@@ -176,6 +203,33 @@
 #define CMD_ACTION_STOP 1702
 #define CMD_TOGGLE_CONTACTS 1813
 #define CMD_TOGGLE_KEYWORDS 1814
+
+// Commands of the card editor (CardEditMenu, CardEditAccel).
+#define CMD_EDIT_ACCEPT 900
+#define CMD_EDIT_QUIT 901
+#define CMD_EDIT_FIELDMENU 3101
+#define CMD_EDIT_LASTENTRY 3102
+#define CMD_EDIT_CUT 3103
+#define CMD_EDIT_COPY 3104
+#define CMD_EDIT_PASTE 3105
+#define CMD_EDIT_CLEAR 3106
+#define CMD_EDIT_KEYWORD 3107
+#define CMD_EDIT_DATE 3108
+#define CMD_EDIT_TIME 3109
+#define CMD_EDIT_USER 3110
+#define CMD_EDIT_TIMER 3111
+#define CMD_EDIT_UPPER 3112
+#define CMD_EDIT_LOWER 3113
+#define CMD_EDIT_WORDS 3114
+#define CMD_EDIT_ACCEPT_NOTEPAD 3120
+
+// The field menu dialog FIELDMENU.
+#define IDC_MENU_ADD 100
+#define IDC_MENU_DELETE 101
+#define IDC_MENU_EDIT 102
+#define IDC_MENU_LIST 106
+#define IDC_MENU_FIELD 157
+#define IDC_MENU_HELP 999
 
 // Control ids of the frame's children.
 #define ID_MACRO_TOOLBAR 111

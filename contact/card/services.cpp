@@ -2,6 +2,8 @@
 #include "contact/card/services.h"
 
 #include "contact/card/card.h"
+#include "contact/card/registry.h"
+#include "controls/cvnctl_actiontimer.h"
 
 namespace contact {
 
@@ -33,11 +35,12 @@ bool ActionStopIfRunning(HWND) { return true; }
 void ActionFreeNotes(HWND) {}
 LRESULT ActionButtonNotify(HWND, int) { return 0; }
 
-bool CardEndEditMode(HWND, int) { return true; }
-bool CardModifyAtField(HWND, HWND, int, int) { return false; }
-void CardAcceptRecordInsert(HWND, int) {}
-void CardAcceptContactInsert(HWND, int) {}
-void CardAcceptContactEdit(HWND, int) {}
+uint32_t ActionTimerElapsed(HWND card) {
+    HWND timer = CardIsCardWindow(card) ? reinterpret_cast<HWND>(CardWord(card, kSlotActionTimer)) : nullptr;
+    return timer ? static_cast<uint32_t>(SendMessageA(timer, ACT_GETELAPSED, 0, 0)) : 0;
+}
+
+void ActionShowHistoryEntry(HWND, const uint8_t*, size_t) {}
 
 void FieldDragStart(HWND, HWND, POINT) {}
 void FieldDragMove(HWND, HWND, POINT) {}
@@ -49,7 +52,7 @@ void SearchBySortFieldOnCard(HWND, int) {}
 void GroupEditApply(HWND, int) {}
 int SelContactDialog(HWND, char*, char*) { return -1; }
 
-void MacroRecordEvent(int, const char*, ...) {}
+int MacroRecordEvent(int, const char*, ...) { return 1; }
 void StatusPanelRefresh(HWND, int) {}
 
 }  // namespace contact

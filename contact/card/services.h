@@ -1,12 +1,15 @@
 // What the cards call of the program's parts that come later: notepads,
-// history, actions, the field editor, field drag and drop, the search
-// commands, the macro recorder, DDE advises and the status panel. Each is
+// the history window, actions, field drag and drop, the search commands,
+// the macro recorder, DDE advises and the status panel. Each is
 // the one function its part will carry; until that part stands it does
 // nothing and answers as "nothing there" (no notepad open, nothing to
 // stop, a search refused).
 #pragma once
 
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 #include "contact/automation/service.h"  // the DDE clients' announcements
 
@@ -32,13 +35,10 @@ void HistoryFocusOnActivate(HWND card);
 bool ActionStopIfRunning(HWND card);                // true: no action runs now
 void ActionFreeNotes(HWND card);
 LRESULT ActionButtonNotify(HWND card, int code);
-
-// The field editor and the record commands that begin an edit.
-bool CardEndEditMode(HWND card, int code);          // true: back in view mode
-bool CardModifyAtField(HWND frame, HWND card, int side, int placement);
-void CardAcceptRecordInsert(HWND card, int answer);
-void CardAcceptContactInsert(HWND card, int answer);
-void CardAcceptContactEdit(HWND card, int answer);
+// The elapsed milliseconds of the card's action timer control.
+uint32_t ActionTimerElapsed(HWND card);
+// The entry of a finished action that a history event describes.
+void ActionShowHistoryEntry(HWND frame, const uint8_t* event, size_t size);
 
 // Field drag and drop.
 void FieldDragStart(HWND client, HWND card, POINT pt);
@@ -53,7 +53,8 @@ void GroupEditApply(HWND card, int outcome);
 int SelContactDialog(HWND card, char* text, char* other);                   // -1 cancelled
 
 // The macro recorder and the status panel.
-void MacroRecordEvent(int number, const char* format, ...);
+// 1: reported, or nothing to report while no macro records.
+int MacroRecordEvent(int number, const char* format, ...);
 void StatusPanelRefresh(HWND frame, int flags);
 
 }  // namespace contact

@@ -20,6 +20,7 @@
 #include "contact/card/settings.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
+#include "contact/records/records.h"
 #include "controls/cvnctl.h"
 #include "platform/ctl3d.h"
 #include "platform/cvndb.h"
@@ -278,6 +279,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     if (!FrameRegisterMessages(frame)) _OOPS(TextLoad(IDS_NO_GLOBAL_MESSAGE));
 
     FrameOpenLinkStore();
+    ClipRegisterFormats();
     FrameCreateHelp(frame);
     BuildOemTables();
     FrameAnnounceStart(frame);

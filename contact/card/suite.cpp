@@ -8,6 +8,7 @@
 #include "common/bytecodec.h"
 #include "common/programs.h"
 #include "contact/card/frame.h"
+#include "contact/card/history.h"
 #include "contact/card/program.h"
 #include "contact/card/toolbars.h"
 #include "platform/cvnlink.h"
@@ -83,9 +84,10 @@ LRESULT FrameOnSuiteMessage(HWND frame, const suitemsg::Received& in) {
     case suitemsg::kFreeLibrary: OnFreeLibrary(in); return 0;
     case suitemsg::kDockChanged: OnDockChanged(in); return 0;
     case suitemsg::kLiveness: return 1;
-    // 5 (history store), 6 (action history), 7 to 11 (docking and its
-    // preferences) and 13 (retitle) belong to parts not in this build; the
-    // contact program then takes no part in docking and stores no events.
+    case suitemsg::kHistoryEvent: return HistoryOnEventMessage(frame, in.data, in.size);
+    case suitemsg::kOpenHistoryItem: return FrameOnEventNotice(frame, in.data, in.size);
+    // 7 to 11 (docking and its preferences) and 13 (retitle) belong to parts
+    // not in this build; the contact program then takes no part in docking.
     default: return 0;
     }
 }

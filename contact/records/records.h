@@ -39,6 +39,10 @@ int SearchGotoRecordCard(HWND card, int32_t record, int32_t contact);
 int SearchGotoNext(HWND frame, HWND card);
 int SearchGotoPrevious(HWND frame, HWND card);
 
+// Registers the clipboard formats CVNTALK, CVNNOTES, CVNRECORDS, "Link" and
+// "CSV" (start-up); the program keeps the number of "Link".
+void ClipRegisterFormats();
+
 // The automatic search list setting (the "Use search window" item).
 bool SearchListIsOn(HWND frame);
 bool SearchListSetOn(HWND frame, bool on);

@@ -235,10 +235,12 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
     }
     case XTYP_DISCONNECT: {
         std::string ended;
+        CVNDDECONV ended_id = 0;
         bool was_server_side = false;
         for (size_t i = 0; i < s->convs.size(); ++i) {
             if (s->convs[i].hconv == hconv) {
                 ended = s->convs[i].topic;
+                ended_id = s->convs[i].id;
                 was_server_side = !s->convs[i].client;
                 if (was_server_side) s->convs.erase(s->convs.begin() + static_cast<long>(i));
                 else s->convs[i].hconv = nullptr;  // the partner left; handle stays known
@@ -247,7 +249,7 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
         }
         if (was_server_side && s->server) {
             UINT16 f = 0;
-            s->server(s->id, 0, CVNDDE_NOTICE, "SYSTEM", ended.c_str(), &f, nullptr, 0, 0, 0);
+            s->server(s->id, ended_id, CVNDDE_NOTICE, "SYSTEM", ended.c_str(), &f, nullptr, 0, 0, 0);
         }
         return nullptr;
     }
@@ -496,7 +498,11 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
     case CVNDDE_ADVISE:
     case CVNDDE_UNADVISE: {
         ScopedHsz hi(inst, item);
-        HDDEDATA d = DdeClientTransaction(nullptr, 0, h, hi.get(), fmt,
+        // Wine's DDEML finds the link of advised data by the data's format
+        // read as a signed word, so a registered format (0xC000 and up) is
+        // linked sign-extended too, or its data would never arrive.
+        const UINT linkFmt = fmt >= 0x8000 ? (fmt | 0xFFFF0000u) : fmt;
+        HDDEDATA d = DdeClientTransaction(nullptr, 0, h, hi.get(), linkFmt,
                                           kind == CVNDDE_ADVISE ? XTYP_ADVSTART : XTYP_ADVSTOP,
                                           kTimeoutMs, &result);
         return d ? CVNDDE_OK : MapDdemlError(inst);

@@ -13,17 +13,45 @@ constexpr std::array<const char*, kTopicCount> kTopics = {
     "CVNINFO", "CVNEVENT", "COMMAND", "FUNCTION", "OBJECT", "VARIABLE", "RECSEL", "IMPORT", "EXPORT", "SYSTEM",
 };
 
-// The topics whose requests and pokes later parts of the service serve.
-bool ServedLater(Topic t) {
+// The topics whose pokes later parts of the service serve, and CVNEVENT,
+// which takes none.
+bool RefusesPokes(Topic t) {
     switch (t) {
     case Topic::kEvent:
-    case Topic::kFunction:
-    case Topic::kObject:
-    case Topic::kVariable:
     case Topic::kRecSel:
     case Topic::kImport:
     case Topic::kExport: return true;
     default: return false;
+    }
+}
+
+Route RequestRoute(Topic t) {
+    switch (t) {
+    case Topic::kInfo: return Route::kInfoRequest;
+    case Topic::kFunction: return Route::kFunctionRequest;
+    case Topic::kObject: return Route::kObjectRequest;
+    case Topic::kVariable: return Route::kVariableRequest;
+    case Topic::kEvent: return Route::kEventRequest;
+    default: return Route::kNoData;
+    }
+}
+
+Route PokeRoute(Topic t) {
+    switch (t) {
+    case Topic::kCommand: return Route::kCommandPoke;
+    case Topic::kFunction: return Route::kFunctionPoke;
+    case Topic::kObject: return Route::kObjectPoke;
+    case Topic::kVariable: return Route::kVariablePoke;
+    default: return RefusesPokes(t) ? Route::kRefuse : Route::kAccept;
+    }
+}
+
+Route RequestDoneRoute(Topic t) {
+    switch (t) {
+    case Topic::kInfo: return Route::kInfoRelease;
+    case Topic::kFunction: return Route::kFunctionRelease;
+    case Topic::kEvent: return Route::kEventRelease;
+    default: return Route::kAccept;  // the OBJECT and VARIABLE replies need no release
     }
 }
 
@@ -41,13 +69,14 @@ Route RouteCallback(unsigned code, std::string_view topic) {
     const Topic t = TopicOf(topic);
     switch (code) {
     case kNotice: return t == Topic::kSystem ? Route::kClientLeft : Route::kAccept;
-    case kRequest: return t == Topic::kInfo ? Route::kInfoRequest : Route::kNoData;
-    case kAdviseStart: return t == Topic::kInfo ? Route::kInfoAdvise : Route::kAccept;
-    case kPoke:
-        if (t == Topic::kCommand) return Route::kCommandPoke;
-        return ServedLater(t) ? Route::kRefuse : Route::kAccept;
+    case kRequest: return RequestRoute(t);
+    case kAdviseStart:
+        if (t == Topic::kInfo) return Route::kInfoAdvise;
+        return t == Topic::kEvent ? Route::kEventAdvise : Route::kAccept;
+    case kAdviseStop: return t == Topic::kEvent ? Route::kEventUnadvise : Route::kAccept;
+    case kPoke: return PokeRoute(t);
     case kExecute: return Route::kExecute;
-    case kRequestDone: return t == Topic::kInfo ? Route::kInfoRelease : Route::kAccept;
+    case kRequestDone: return RequestDoneRoute(t);
     default: return Route::kAccept;
     }
 }

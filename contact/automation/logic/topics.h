@@ -4,16 +4,25 @@
 //
 //   connect                       any topic: accepted
 //   notice (code 2)               SYSTEM: a client has ended a conversation
-//   request                       CVNINFO: its item's answer; every other
-//                                 topic: no data
-//   advise start                  CVNINFO: kept on the advise list; others
+//   request                       CVNINFO: its item's answer; FUNCTION,
+//                                 OBJECT, VARIABLE: their reply; CVNEVENT:
+//                                 the event block; every other topic: no
+//                                 data
+//   advise start                  CVNINFO: kept on the advise list;
+//                                 CVNEVENT: the conversation takes events;
+//                                 others accepted
+//   advise stop                   CVNEVENT: it takes them no more; others
 //                                 accepted
-//   poke                          COMMAND: its items; CVNINFO and SYSTEM
-//                                 accepted (no effect); the topics served
-//                                 by later parts of the service refuse
+//   poke                          COMMAND: its items; FUNCTION, OBJECT and
+//                                 VARIABLE: their requests; CVNINFO and
+//                                 SYSTEM accepted (no effect); CVNEVENT and
+//                                 the topics served by later parts of the
+//                                 service refuse
 //   execute                       any topic: the text is kept and run by
 //                                 the frame
-//   request finished              CVNINFO: the answer is released
+//   request finished              CVNINFO: the answer is released;
+//                                 FUNCTION: the reply; CVNEVENT: the event
+//                                 block
 //   anything else                 accepted without action
 #pragma once
 
@@ -45,6 +54,17 @@ enum class Route : uint8_t {
     kInfoRelease,
     kCommandPoke,
     kExecute,
+    kFunctionPoke,
+    kFunctionRequest,
+    kFunctionRelease,
+    kObjectPoke,
+    kObjectRequest,
+    kVariablePoke,
+    kVariableRequest,
+    kEventRequest,
+    kEventRelease,
+    kEventAdvise,
+    kEventUnadvise,
 };
 
 // Callback codes of the DDE library (platform/cvndde.h).

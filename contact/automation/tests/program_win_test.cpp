@@ -3,7 +3,8 @@
 // a linked record found by its identities, its fields read back byte for
 // byte, a field set and stored once the client has gone, the service
 // status while a string runs, an advise link on the contact name, and the
-// close poke.
+// close poke. Then as the macro manager drives it: macro calls, variables
+// and a conversion in CVNTALK blocks, and the events of a recording.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "contact/card/resource.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -130,17 +132,197 @@ HWND WindowOf(DWORD process, const char* title) {
     return s.found;
 }
 
+// The sample installation with its database open in a card at start-up.
+class SampleInstallation {
+public:
+    SampleInstallation() {
+        inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
+        inst_.SignInAs("ANNA");
+        inst_.SetProfile("Contact Manager", "iIsZoomed", "0");
+        base_ = inst_.sharedDir() + "\\DATA\\SAMPLE";
+        CreateDirectoryA((inst_.sharedDir() + "\\DATA").c_str(), nullptr);
+        made_ = testsupport::RunCaptured(
+                    "\"" + ProgramDir() + "\\MKSAMPLE.EXE\" --default --workspace \"" + base_ + "\"", "", &log_) == 0;
+    }
+    bool made() const { return made_; }
+    const std::string& log() const { return log_; }
+    const std::string& base() const { return base_; }
+
+private:
+    testsupport::Installation inst_;
+    std::string base_, log_;
+    bool made_ = false;
+};
+
+// ZCONTACT.EXE started, ended at the latest when the object goes.
+class RunningProgram {
+public:
+    RunningProgram() {
+        std::string command = "\"" + ProgramDir() + "\\ZCONTACT.EXE\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
+    }
+    ~RunningProgram() {
+        if (!started_) return;
+        if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 3);
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    bool started() const { return started_ != FALSE; }
+    const PROCESS_INFORMATION& process() const { return pi_; }
+    // The frame once the workspace's card stands, or null.
+    HWND WaitForCard() const {
+        HWND frame = nullptr;
+        testsupport::WaitFor(
+            [&] {
+                frame = FindWindowA("CvnCardFrame", nullptr);
+                HWND client = frame ? FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr) : nullptr;
+                return client && FindWindowExA(client, nullptr, "CvnCard", nullptr);
+            },
+            30000);
+        return frame;
+    }
+    // Waits for the program's end; its exit code, or -1.
+    int WaitExit() const {
+        if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) return -1;
+        DWORD exit = 99;
+        GetExitCodeProcess(pi_.hProcess, &exit);
+        return static_cast<int>(exit);
+    }
+
+private:
+    BOOL started_ = FALSE;
+    PROCESS_INFORMATION pi_ = {};
+};
+
+
+// Talk blocks worked out byte by byte: little-endian words, type names in
+// their 17 bytes, doubles as their 8 bytes.
+struct Block {
+    Bytes b;
+    Block& Raw(std::initializer_list<uint8_t> bytes) {
+        b.insert(b.end(), bytes);
+        return *this;
+    }
+    Block& U16(uint16_t v) { return Raw({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+    Block& U32(uint32_t v) { return U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16)); }
+    Block& Name(const std::string& name) {
+        b.insert(b.end(), name.begin(), name.end());
+        b.resize(b.size() + 17 - name.size(), 0);
+        return *this;
+    }
+    Block& Zeros(size_t n) {
+        b.resize(b.size() + n, 0);
+        return *this;
+    }
+    Block& Text(const std::string& t) {
+        b.insert(b.end(), t.begin(), t.end());
+        b.push_back(0);
+        return *this;
+    }
+};
+// 1.0, 2.0 and 3.0 as NUMBER values.
+constexpr std::initializer_list<uint8_t> kOne = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+constexpr std::initializer_list<uint8_t> kTwo = {0, 0, 0, 0, 0, 0, 0x00, 0x40};
+constexpr std::initializer_list<uint8_t> kThree = {0, 0, 0, 0, 0, 0, 0x08, 0x40};
+
+std::string Hex(const Bytes& b) {
+    std::string s;
+    char two[3];
+    for (uint8_t x : b) {
+        std::snprintf(two, sizeof two, "%02X", x);
+        s += two;
+    }
+    return s;
+}
+
+// A reply: call id, code, type name, length, value.
+Bytes Reply(uint16_t id, uint16_t code, const std::string& type = "", const Bytes& value = {}) {
+    Block r;
+    r.U16(id).U16(code).Name(type).U16(static_cast<uint16_t>(value.size()));
+    r.b.insert(r.b.end(), value.begin(), value.end());
+    return r.b;
+}
+
+// DDECLIENT kept running with a conversation of its own: commands are
+// written to it one at a time and its output read until a text shows, so
+// that the test acts while the conversation stands. Ends with its input.
+class LiveClient {
+public:
+    explicit LiveClient(const std::string& topic) {
+        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+        HANDLE inRead = nullptr, outWrite = nullptr;
+        if (!CreatePipe(&inRead, &in_, &sa, 0) || !CreatePipe(&out_, &outWrite, &sa, 0)) return;
+        SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = inRead;
+        si.hStdOutput = si.hStdError = outWrite;
+        std::string command = "\"" + ProgramDir() + "\\DDECLIENT.EXE\" ZCONTACT " + topic;
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi_);
+        CloseHandle(inRead);
+        CloseHandle(outWrite);
+    }
+    ~LiveClient() {
+        if (in_) CloseHandle(in_);
+        if (started_) {
+            if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 3);
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+        if (out_) CloseHandle(out_);
+    }
+    LiveClient(const LiveClient&) = delete;
+    LiveClient& operator=(const LiveClient&) = delete;
+
+    bool started() const { return started_ != FALSE; }
+    void Send(const std::string& line) {
+        std::string l = line + "\n";
+        DWORD n = 0;
+        WriteFile(in_, l.data(), static_cast<DWORD>(l.size()), &n, nullptr);
+    }
+    // Reads until `text` shows after what earlier calls found.
+    bool Until(const std::string& text, DWORD bound_ms = 20000) {
+        DWORD start = GetTickCount();
+        for (;;) {
+            size_t at = out_text_.find(text, seen_);
+            if (at != std::string::npos) {
+                seen_ = at + text.size();
+                return true;
+            }
+            if (GetTickCount() - start > bound_ms) return false;
+            DWORD avail = 0;
+            if (!PeekNamedPipe(out_, nullptr, 0, nullptr, &avail, nullptr)) return false;
+            if (!avail) {
+                Sleep(20);
+                continue;
+            }
+            std::string chunk(avail, '\0');
+            DWORD n = 0;
+            ReadFile(out_, chunk.data(), avail, &n, nullptr);
+            for (size_t i = 0; i < n; ++i)
+                if (chunk[i] != '\r') out_text_ += chunk[i];
+        }
+    }
+    const std::string& out() const { return out_text_; }
+
+private:
+    HANDLE in_ = nullptr, out_ = nullptr;
+    BOOL started_ = FALSE;
+    PROCESS_INFORMATION pi_ = {};
+    std::string out_text_;
+    size_t seen_ = 0;
+};
+
 TEST(ContactService, AnotherProgramFindsAReadsAndSetsARecord) {
-    testsupport::Installation inst;
-    inst.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
-    inst.SignInAs("ANNA");
-    inst.SetProfile("Contact Manager", "iIsZoomed", "0");
-    const std::string base = inst.sharedDir() + "\\DATA\\SAMPLE";
-    CreateDirectoryA((inst.sharedDir() + "\\DATA").c_str(), nullptr);
-    std::string made;
-    ASSERT_EQ(0, testsupport::RunCaptured("\"" + ProgramDir() + "\\MKSAMPLE.EXE\" --default --workspace \"" + base + "\"",
-                                          "", &made))
-        << made;
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    const std::string& base = sample.base();
     const int32_t today = TODAY();
     // Harbour Print & Copy is not the workspace's first record (Adelaide
     // Hills Bakery); Lisa Nguyen is its second contact.
@@ -149,27 +331,11 @@ TEST(ContactService, AnotherProgramFindsAReadsAndSetsARecord) {
     ASSERT_NE(0u, harbour.contact);
     const std::string id = std::to_string(harbour.record), cid = std::to_string(harbour.contact);
 
-    std::string command = "\"" + ProgramDir() + "\\ZCONTACT.EXE\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    struct Ender {
-        PROCESS_INFORMATION& pi;
-        ~Ender() {
-            if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-            CloseHandle(pi.hProcess);
-            CloseHandle(pi.hThread);
-        }
-    } ender{pi};
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    const PROCESS_INFORMATION& pi = program.process();
     // The service stands before the workspace's card opens.
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            HWND frame = FindWindowA("CvnCardFrame", nullptr);
-            HWND client = frame ? FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr) : nullptr;
-            return client && FindWindowExA(client, nullptr, "CvnCard", nullptr);
-        },
-        30000));
+    ASSERT_NE(nullptr, program.WaitForCard());
 
     // The linked record found by its identities, then read.
     std::string out = Client("COMMAND", "execute [RecordFind(sample," + id + "," + cid + ")]\n"
@@ -242,11 +408,145 @@ TEST(ContactService, AnotherProgramFindsAReadsAndSetsARecord) {
     // "close" is answered, then the program ends; the database holds the text.
     out = Client("COMMAND", "poke close\n");
     EXPECT_NE(std::string::npos, out.find("poke close: ok\n")) << out;
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-    DWORD exit = 99;
-    GetExitCodeProcess(pi.hProcess, &exit);
-    EXPECT_EQ(0u, exit);
+    EXPECT_EQ(0, program.WaitExit());
     EXPECT_EQ("Harbour Print and Copy", StoredCompany(base, harbour.record));
+}
+
+TEST(ContactService, MacroCallsVariablesAndConversionsInTalkBlocks) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    const Found bakery = FindSample(sample.base(), "Adelaide Hills Bakery", "");
+    ASSERT_NE(0u, bakery.record);
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(nullptr, program.WaitForCard());
+    const std::string talk = "format CVNTALK\nadvise return\n";
+
+    // VARIABLE: one card open; the active card is the first card value
+    // given out (1); 65,636 is no variable.
+    std::string out = Client("VARIABLE", talk +
+                                             "pokehex value " + Hex(Block().U16(0x11).U32(100).Zeros(17).b) + "\nwait 1\n"
+                                             "pokehex value " + Hex(Block().U16(0x12).U32(101).Zeros(17).b) + "\nwait 1\n"
+                                             "pokehex value " + Hex(Block().U16(0x13).U32(65636).Zeros(17).b) + "\nwait 1\n");
+    EXPECT_EQ(Reply(0x11, 0, "NUMBER", kOne), Shown(out, "data VARIABLE.return", 0)) << out;
+    EXPECT_EQ(Reply(0x12, 0, "DBCARD", {1, 0}), Shown(out, "data VARIABLE.return", 1)) << out;
+    EXPECT_EQ(Reply(0x13, 1), Shown(out, "data VARIABLE.return", 2)) << out;
+    EXPECT_EQ(23u, Reply(0x13, 1).size());
+
+    // FUNCTION: the card of tab 1, its company as field 1, the company set
+    // (the edit stays pending), then read again by another number, which
+    // accepts the edit; 1115 and 66,658 are no functions.
+    auto number = [](uint16_t id, uint32_t function, std::initializer_list<uint8_t> value) {
+        return Block().U16(id).U32(function).U16(1).Name("NUMBER").U16(8).Raw(value).b;
+    };
+    auto onCard = [](uint16_t id, uint32_t function, uint16_t count) {
+        Block b;
+        b.U16(id).U32(function).U16(count).Name("DBCARD").U16(2).U16(1).Name("NUMBER").U16(8).Raw(kOne);
+        return b;
+    };
+    const std::string renamed = "Adelaide Hills Bakery Pty Ltd";
+    Bytes set = onCard(0x23, 1122, 3).Name("STRING").U16(static_cast<uint16_t>(renamed.size() + 1)).Text(renamed).b;
+    out = Client("FUNCTION", talk +
+                                 "pokehex perform " + Hex(number(0x21, 1901, kOne)) + "\nwait 1\n"
+                                 "pokehex perform " + Hex(onCard(0x22, 1121, 2).b) + "\nwait 1\n"
+                                 "pokehex perform " + Hex(set) + "\nwait 1\n"
+                                 "pokehex perform " + Hex(onCard(0x24, 1121, 2).b) + "\nwait 1\n"
+                                 "pokehex perform " + Hex(Block().U16(0x25).U32(1115).U16(0).b) + "\nwait 1\n"
+                                 "pokehex perform " + Hex(Block().U16(0x26).U32(66658).U16(0).b) + "\nwait 1\n");
+    EXPECT_EQ(Reply(0x21, 0, "DBCARD", {1, 0}), Shown(out, "data FUNCTION.return", 0)) << out;
+    EXPECT_EQ(Reply(0x22, 0, "STRING", Block().Text("Adelaide Hills Bakery").b), Shown(out, "data FUNCTION.return", 1))
+        << out;
+    EXPECT_EQ(Reply(0x23, 0), Shown(out, "data FUNCTION.return", 2)) << out;
+    EXPECT_EQ(Reply(0x24, 0, "STRING", Block().Text(renamed).b), Shown(out, "data FUNCTION.return", 3)) << out;
+    EXPECT_EQ(Reply(0x25, 1), Shown(out, "data FUNCTION.return", 4)) << out;
+    EXPECT_EQ(Reply(0x26, 1), Shown(out, "data FUNCTION.return", 5)) << out;
+
+    // OBJECT: the card into its database's description; a text into a card
+    // is no conversion.
+    out = Client("OBJECT", talk +
+                               "pokehex convert " + Hex(Block().U16(0x31).Name("DBCARD").Name("STRING").U16(2).U16(1).b) +
+                               "\nwait 1\n"
+                               "pokehex convert " +
+                               Hex(Block().U16(0x32).Name("STRING").Name("DBCARD").U16(7).Text("Sample").b) +
+                               "\nwait 1\n");
+    EXPECT_EQ(Reply(0x31, 0, "STRING", Block().Text("Sample customers and suppliers").b),
+              Shown(out, "data OBJECT.return", 0))
+        << out;
+    EXPECT_EQ(Reply(0x32, 1), Shown(out, "data OBJECT.return", 1)) << out;
+
+    // The accepted edit is in the database once the program has closed.
+    out = Client("COMMAND", "poke close\n");
+    EXPECT_NE(std::string::npos, out.find("poke close: ok\n")) << out;
+    EXPECT_EQ(0, program.WaitExit());
+    EXPECT_EQ(renamed, StoredCompany(sample.base(), bakery.record));
+}
+
+TEST(ContactService, ARecordingGetsTheEventsOfTheUsersCommands) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+
+    // The macro manager's conversation announces the recording and stays,
+    // dispatching its messages for at most 30 seconds so that other
+    // conversations can start meanwhile.
+    LiveClient recorder("COMMAND");
+    ASSERT_TRUE(recorder.started());
+    recorder.Send("poke record");
+    recorder.Send("wait 1");
+    ASSERT_TRUE(recorder.Until("poke record: ok\n")) << recorder.out();
+    // The second side shown: event 1210 with the card left out and side 2,
+    // fetched through the advise link at once.
+    auto side = [](std::initializer_list<uint8_t> value) {
+        return Block().U32(1210).U16(2).Zeros(23).U16(2).U16(0).Name("NUMBER").U16(8).Raw(value).b;
+    };
+    {
+        LiveClient events("CVNEVENT");
+        ASSERT_TRUE(events.started());
+        events.Send("format CVNTALK");
+        events.Send("advise function");
+        ASSERT_TRUE(events.Until("advise function: ok\n")) << events.out();
+        PostMessageA(frame, WM_COMMAND, CMD_SIDE2, 0);
+        events.Send("wait 1");
+        ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
+        EXPECT_EQ(side(kTwo), Shown(events.out(), "data CVNEVENT.function", 0)) << events.out();
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+    }
+    {
+        // Without the link the frame stays disabled until the block is fetched.
+        LiveClient events("CVNEVENT");
+        ASSERT_TRUE(events.started());
+        events.Send("format CVNTALK");
+        ASSERT_TRUE(events.Until("format CVNTALK: ")) << events.out();
+        PostMessageA(frame, WM_COMMAND, CMD_SIDE3, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowEnabled(frame); }));
+        Sleep(500);
+        EXPECT_FALSE(IsWindowEnabled(frame));
+        events.Send("request function");
+        ASSERT_TRUE(events.Until("request function: ")) << events.out();
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        EXPECT_EQ(side(kThree), Shown(events.out(), "request function")) << events.out();
+
+        // Without a fetch Esc ends the wait; the block of the next record
+        // (event 1111, the card left out) stays to be fetched.
+        PostMessageA(frame, WM_COMMAND, CMD_NEXT_RECORD, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowEnabled(frame); }));
+        PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        events.Send("request function");
+        ASSERT_TRUE(events.Until("request function: ")) << events.out();
+        EXPECT_EQ(Block().U32(1111).U16(1).Zeros(23).b, Shown(events.out(), "request function", 1)) << events.out();
+    }
+    ASSERT_TRUE(recorder.Until("wait 1: timed out\n", 40000)) << recorder.out();
+    recorder.Send("poke stop");
+    ASSERT_TRUE(recorder.Until("poke stop: ok\n")) << recorder.out();
+    recorder.Send("quit");
+    ASSERT_TRUE(recorder.Until("disconnect: ok\n")) << recorder.out();
+    std::string out = Client("COMMAND", "poke close\n");
+    EXPECT_NE(std::string::npos, out.find("poke close: ok\n")) << out;
+    EXPECT_EQ(0, program.WaitExit());
 }
 
 }  // namespace

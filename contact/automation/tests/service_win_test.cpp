@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/talk.h"
 #include "contact/automation/logic/commandtable.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
@@ -108,8 +109,12 @@ public:
     DWORD Poke(const std::string& item, const std::string& topic = "COMMAND") {
         return DDETRANSACTION(Topic(topic), CVNDDE_POKE, item.c_str(), CF_TEXT, const_cast<char*>(""), 1);
     }
-    DWORD Advise(const std::string& item, UINT format = CF_TEXT) {
-        return DDETRANSACTION(Topic("CVNINFO"), CVNDDE_ADVISE, item.c_str(), format, nullptr, 0);
+    DWORD Advise(const std::string& item, UINT format = CF_TEXT, const std::string& topic = "CVNINFO") {
+        return DDETRANSACTION(Topic(topic), CVNDDE_ADVISE, item.c_str(), format, nullptr, 0);
+    }
+    DWORD PokeData(const std::string& topic, const std::string& item, UINT format, Bytes data) {
+        return DDETRANSACTION(Topic(topic), CVNDDE_POKE, item.c_str(), format, data.data(),
+                              static_cast<DWORD>(data.size()));
     }
     // Dispatches the client thread's messages until `done` or the bound.
     bool Until(const std::function<bool()>& done, DWORD bound_ms = 10000) {
@@ -327,7 +332,7 @@ TEST_F(Service, TopicsPokesAndExecutesOnEveryTopic) {
         systemRequest = c.Request("status", CF_TEXT, "SYSTEM");
         bogus = c.Poke("bogus");
         activate = c.Poke("Activate");
-        functionPoke = c.Poke("perform", "FUNCTION");
+        functionPoke = c.Poke("return", "FUNCTION");
         infoPoke = c.Poke("timelink", "CVNINFO");
         // 256 characters are refused and nothing of them runs.
         longText = c.Execute("[NextRecord]" + std::string(244, ' '));
@@ -715,13 +720,41 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
 TEST_F(Service, PokesOfTheMacroManagerAndClose) {
     Start();
     ASSERT_NE(OpenAt(0, 0), nullptr);
+    // "play", "record" and "stop" in the conversation of the macro manager,
+    // which stays while they hold.
     struct Step {
         const char* item;
         std::function<bool()> holds;
-    } steps[] = {
+    };
+    const Step macro[] = {
         {"play", [&] { return Program().playing && !IsWindowEnabled(frame_); }},
         {"record", [&] { return Program().recording; }},
         {"stop", [&] { return !Program().playing && !Program().recording && IsWindowEnabled(frame_); }},
+    };
+    ASSERT_TRUE(WithClient([&](Client& c) {
+        for (const Step& s : macro) {
+            EXPECT_EQ(CVNDDE_OK, c.Poke(s.item)) << s.item;
+            bool held = false;
+            EXPECT_TRUE(c.Until([&] {
+                c.OnMain([&] { held = s.holds(); });
+                return held;
+            })) << s.item;
+        }
+    }));
+    // When that conversation ends without "stop" (the macro manager quit),
+    // the play or recording ends and the frame is enabled.
+    for (const Step& s : {macro[0], macro[1]}) {
+        ASSERT_TRUE(WithClient([&](Client& c) {
+            EXPECT_EQ(CVNDDE_OK, c.Poke(s.item));
+            bool held = false;
+            EXPECT_TRUE(c.Until([&] {
+                c.OnMain([&] { held = s.holds(); });
+                return held;
+            })) << s.item;
+        }));
+        EXPECT_TRUE(testsupport::WaitFor(macro[2].holds)) << s.item;
+    }
+    const Step steps[] = {
         {"minimize", [&] { return IsIconic(frame_) != 0; }},
         {"restore", [&] { return !IsIconic(frame_); }},
         {"launch", [&] { return IsWindow(frame_) != 0; }},
@@ -783,6 +816,95 @@ TEST_F(Service, AnnouncementsThatFailShowTheirErrors) {
                                         "CvnDDEAdvise error: CVNCARD.FIELD.field# (" + e + ")"}),
               g_boxes);
     EXPECT_TRUE(DdeAdviseFieldChange(card, -1));
+}
+
+// The macro manager's calls, conversions and variables, each answered on
+// "return" of its topic; a failed announcement shows its box.
+TEST_F(Service, MacroTalkIsAnsweredOnReturn) {
+    Start();
+    HWND card = OpenAt(0, 0);
+    ASSERT_NE(card, nullptr);
+    std::vector<std::pair<std::string, Bytes>> advised;
+    g_advised = &advised;
+    const UINT talkFormat = RegisterClipboardFormatA(talk::kClipboardFormat);
+    DWORD advise = 1, poke = 1, refused = 0;
+    ASSERT_TRUE(WithClient([&](Client& c) {
+        refused = c.PokeData("FUNCTION", "return", talkFormat, *talk::CallWriter(8, 1903).Finish());
+        advise = c.Advise("return", talkFormat, "FUNCTION");
+        poke = c.PokeData("FUNCTION", "perform", talkFormat, *talk::CallWriter(7, 1903).Add(talk::TypedValue::Omitted()).Finish());
+        c.Until([&] { return !advised.empty(); });
+    }));
+    g_advised = nullptr;
+    EXPECT_EQ(CVNDDE_OK, advise);
+    EXPECT_EQ(CVNDDE_OK, poke);
+    EXPECT_EQ(CVNDDE_ERR_REFUSED, refused);
+    ASSERT_EQ(1u, advised.size());
+    EXPECT_EQ("return", advised[0].first);
+    EXPECT_EQ(*talk::WriteReply(7, talk::kDone, talk::TypedValue::String(DbGetDescription(card))), advised[0].second);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+// Replies and events whose announcement fails show their boxes; a failed
+// event is not waited for.
+TEST_F(Service, TalkAnnouncementsThatFailShowTheirErrors) {
+    Start();
+    ASSERT_NE(OpenAt(0, 0), nullptr);
+    DdeServiceState* s = Program().dde;
+    ASSERT_NE(s, nullptr);
+    const CVNDDESERVICE handle = s->handle;
+    s->handle = handle + 1000;
+    g_boxes.clear();
+    s->call = *talk::CallWriter(1, 2003).Finish();
+    DdeOnRunFunction(frame_);
+    s->objectRequest = *talk::WriteConvert(2, talk::TypedValue::Card(1), "STRING");
+    DdeOnRunObject(frame_);
+    s->variableRequest = talk::WriteVariable(3, 100);
+    DdeOnRunVariable(frame_);
+    Program().recording = true;
+    EXPECT_FALSE(MacroRecordEvent(1111, "*", {}));
+    Program().recording = false;
+    s->handle = handle;
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    const std::string e = std::to_string(CVNDDE_ERR_HANDLE);
+    EXPECT_EQ((std::vector<std::string>{"CvnDDEAdvise error: CVNCARD.FUNCTION.return (" + e + ")",
+                                        "CvnDDEAdvise error: CVNCARD.OBJECT.cvt-return (" + e + ")",
+                                        "CvnDDEAdvise error: CVNCARD.VARIABLE.return (" + e + ")",
+                                        "CvnDDEAdvise error: CVNCARD.CVNEVENT.function (" + e + ")"}),
+              g_boxes);
+    // The replies stay kept for a later request.
+    EXPECT_EQ(talk::WriteReply(1, talk::kDone), s->functionReply.reply());
+    EXPECT_EQ(talk::WriteReply(3, talk::kDone, talk::TypedValue::Number(1))->size(), s->variableReply.size());
+}
+
+// The dispatcher's own numbers: 2000 leaves the frame disabled only while a
+// macro plays; 2004 answers the shown macro tool bar; a frame message
+// without a stored call answers code 1 with the last call id.
+TEST_F(Service, TheDispatchersOwnNumbers) {
+    Start();
+    ASSERT_NE(OpenAt(0, 0), nullptr);
+    DdeServiceState* s = Program().dde;
+    ASSERT_NE(s, nullptr);
+    auto run = [&](uint16_t id, uint32_t number) {
+        s->call = *talk::CallWriter(id, number).Finish();
+        DdeOnRunFunction(frame_);
+        return s->functionReply.reply();
+    };
+    EXPECT_EQ(talk::WriteReply(1, talk::kDone), run(1, 2000));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    Program().playing = true;
+    EXPECT_EQ(talk::WriteReply(2, talk::kDone), run(2, 2000));
+    EXPECT_FALSE(IsWindowEnabled(frame_));
+    Program().playing = false;
+    EnableWindow(frame_, TRUE);
+    FrameState* f = GetFrameState(frame_);
+    ASSERT_NE(f, nullptr);
+    uint16_t shown = 0;
+    for (int i = 0; i < 4; ++i)
+        if (f->toolbars[i] && f->toolbars[i] == f->shownToolbar) shown = static_cast<uint16_t>(i + 1);
+    EXPECT_NE(0, shown);
+    EXPECT_EQ(*talk::WriteReply(3, talk::kDone, talk::TypedValue::Toolbar(shown)), run(3, 2004));
+    DdeOnRunFunction(frame_);
+    EXPECT_EQ(talk::WriteReply(3, talk::kBadCall), s->functionReply.reply());
 }
 
 }  // namespace

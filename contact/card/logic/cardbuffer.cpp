@@ -134,4 +134,17 @@ void PutStateSearch(CardRecordBuffer& b, const uint8_t* block) {
     std::memcpy(b.search, block + CardStateBlockLayout::Search::offset, sizeof b.search);
 }
 
+bool StateBlockIsSound(const uint8_t* block, size_t size) {
+    if (!block || size != CardStateBlockLayout::kSize) return false;
+    const uint8_t* search = block + CardStateBlockLayout::Search::offset;
+    const int16_t mode = static_cast<int16_t>(codec::get<Search::Mode>(search));
+    if (mode < kSearchNone || mode > kSearchSelected) return false;
+    for (uint32_t field : {codec::get<Search::SearchField>(search), codec::get<Search::ListField>(search)})
+        if (field >= static_cast<uint32_t>(kFieldCount)) return false;
+    auto ends = [](const uint8_t* p, size_t width) { return std::memchr(p, 0, width) != nullptr; };
+    return ends(block + CardStateBlockLayout::Position::offset + CardPositionBlock::File::offset,
+                CardPositionBlock::File::width) &&
+           ends(search + Search::Keyword::offset, Search::Keyword::width);
+}
+
 }  // namespace contact

@@ -168,5 +168,9 @@ bool ReadRecordAt(HDB db, CardRecordBuffer& b, uint32_t record, uint32_t contact
 void SaveSearchState(CardRecordBuffer& b, const CardPosition& place);
 void GetStateBlock(const CardRecordBuffer& b, const CardPosition& place, uint8_t* block);
 void PutStateSearch(CardRecordBuffer& b, const uint8_t* block);
+// A state block from outside is taken only when it is whole, its search
+// mode is -1 to 5, its searched field and list field lie in 0-75 and its
+// file name and search keyword end within their fields.
+bool StateBlockIsSound(const uint8_t* block, size_t size);
 
 }  // namespace contact

@@ -19,6 +19,7 @@ struct Call {
     std::string item;
     UINT16 format;
     std::string data;
+    CVNDDECONV conv;
 };
 
 struct ServerState {
@@ -42,9 +43,9 @@ struct ClientNotice {
 };
 std::vector<ClientNotice>* g_notices;
 
-LONG WINAPI ServerProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format,
+LONG WINAPI ServerProc(CVNDDESERVICE, CVNDDECONV conv, UINT code, LPCSTR topic, LPCSTR item, UINT16* format,
                        void* data, DWORD length, DWORD, DWORD) {
-    Call c{code, topic, item, *format, {}};
+    Call c{code, topic, item, *format, {}, conv};
     if ((code == CVNDDE_POKE || code == CVNDDE_EXECUTE) && data) {
         c.data.assign(static_cast<const char*>(data), length);
         EXPECT_EQ(static_cast<const char*>(data)[length], 0);  // a NUL after the data
@@ -264,6 +265,9 @@ TEST_F(DdeInProcess, TransactionsReachTheServerInOrder) {
     EXPECT_EQ(server_.calls.back().code, CVNDDE_NOTICE);
     EXPECT_EQ(server_.calls.back().topic, "SYSTEM");
     EXPECT_EQ(server_.calls.back().item, "FUNCTION");
+    // The notice names the conversation that ended, as its transactions did.
+    EXPECT_NE(server_.calls.back().conv, 0u);
+    EXPECT_EQ(server_.calls.back().conv, server_.calls[1].conv);
 }
 
 TEST_F(DdeInProcess, RequestBuffersAndKeptResults) {
