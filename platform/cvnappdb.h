@@ -20,8 +20,10 @@
 // Changes. Every call that changes a calendar takes the calendar's write
 // lock (between handles and processes) once, makes all its changes and
 // commits once; every call that reads takes it as well, so it never meets
-// a change half made. BEGIN_APPCHANGE / END_APPCHANGE put several calls
-// under one lock and one commit: an item's record, text, member list and
+// a change half made. A change is whole or not at all, through the
+// calendar's rollback journal <base>.JNL, even when its process dies.
+// BEGIN_APPCHANGE / END_APPCHANGE put several calls under one lock and one
+// commit: an item's record, text, member list and
 // member keys are written together, and a reader that brackets a walk sees
 // every item whole. The lock holds off every other handle of the calendar,
 // those of this process too, so a bracket does not call the store through
@@ -215,6 +217,10 @@ extern "C" {
 // empty: common/storekey.h's default; at most 15 characters). Takes effect
 // for calendars opened afterwards.
 int CVNAPPDB_CALL SET_APPSETTINGS(const char* store_key);
+// With 1 every change is flushed to the disk before its call returns, so
+// that it survives a power cut (slower); 0, the default, leaves that to the
+// system. Takes effect for calendars opened afterwards; 0 for other values.
+int CVNAPPDB_CALL SET_APPSYNCWRITES(int on);
 // The reason of the handle's last refusal; with 0, of the last OPEN_APPOINT
 // or CREATE_APPOINT that failed in this process.
 int CVNAPPDB_CALL APPDB_LASTERROR(HAPPDB cal);
@@ -242,7 +248,9 @@ int CVNAPPDB_CALL ISTODOOPEN(HAPPDB cal);
 uint32_t CVNAPPDB_CALL COUNT_APPOINTMENTS(HAPPDB cal);
 uint32_t CVNAPPDB_CALL COUNT_TODOS(HAPPDB cal);
 
-// Several changes under one lock and one commit; brackets nest.
+// Several changes under one lock and one commit; brackets nest. The
+// outermost END_APPCHANGE answers 0 when the commit failed or a call inside
+// failed in the store, and then none of the bracket's changes stands.
 int CVNAPPDB_CALL BEGIN_APPCHANGE(HAPPDB cal);
 int CVNAPPDB_CALL END_APPCHANGE(HAPPDB cal);
 

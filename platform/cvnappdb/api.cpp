@@ -1,6 +1,7 @@
 // The library's calls: handles, checked against the table of open
 // calendars, and each call handed to its calendar.
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,8 @@ public:
         std::lock_guard<std::mutex> hold(m_);
         return store_key_;
     }
+    void SetSync(bool on) { sync_ = on; }
+    bool sync() const { return sync_; }
 
 private:
     std::mutex m_;
@@ -57,6 +60,7 @@ private:
     HAPPDB next_ = 1;
     int open_error_ = kAppOk;
     std::string store_key_ = storekey::kDefault;
+    std::atomic<bool> sync_{false};
 };
 
 Calendars& Table() {
@@ -88,7 +92,9 @@ std::string PasswordOf(const char* password) {
 
 HAPPDB Opened(std::unique_ptr<Calendar> c, int err) {
     Table().SetOpenError(err);
-    return c ? Table().Add(std::move(c)) : 0;
+    if (!c) return 0;
+    c->SetSync(Table().sync());
+    return Table().Add(std::move(c));
 }
 
 uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
@@ -106,6 +112,12 @@ int CVNAPPDB_CALL SET_APPSETTINGS(const char* store_key) {
     std::string key = store_key && *store_key ? store_key : storekey::kDefault;
     if (key.size() > kMaxStoreKey) return 0;
     Table().SetStoreKey(key);
+    return 1;
+}
+
+int CVNAPPDB_CALL SET_APPSYNCWRITES(int on) {
+    if (on != 0 && on != 1) return 0;
+    Table().SetSync(on == 1);
     return 1;
 }
 
@@ -199,8 +211,7 @@ int CVNAPPDB_CALL BEGIN_APPCHANGE(HAPPDB cal) {
 
 int CVNAPPDB_CALL END_APPCHANGE(HAPPDB cal) {
     CALENDAR_OR(0)
-    c->End();
-    return 1;
+    return c->End() ? 1 : 0;
 }
 
 // --- appointments --------------------------------------------------------------

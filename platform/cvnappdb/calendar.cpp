@@ -31,8 +31,10 @@
 //               47-byte AppTypeRecords in type order. When it is missing it
 //               is made from the legend calendar's types, or built-in ones.
 //   <base>.TDO  the change file: "Z6TDO Vers 1.0", 0x1A and NUL padding (16)
-//               and the version u16 (18 bytes). Byte 4096, beyond its end,
-//               is the calendar's write lock.
+//               and the version u16 (18 bytes).
+//   <base>.JNL  the rollback journal of the store (store/txn.h, common/
+//               journal.h): empty between changes; a byte far beyond its
+//               end is the calendar's write lock.
 // Keys compare the user names without regard to case (ASCII letters), then
 // the date as a signed 32-bit number, then the time (priority) as a signed
 // 16-bit number; index 1 of .TIX takes the priority before the date. Equal
@@ -52,19 +54,20 @@
 // whose record no longer has the alarm flag or no longer carries that
 // moment is passed over by FIRST_APPALARM.
 //
-// Changes: every changing call takes the calendar's write lock (an
-// exclusive byte-range lock of .TDO, between handles and processes, tried
-// for up to ten seconds), makes its changes, commits and gives the lock
-// back; a bracket (BEGIN_APPCHANGE .. END_APPCHANGE) holds it over several
-// calls. Every reading call holds it too, so that it never meets a change
-// half made; a reader that brackets several calls sees the calendar as it
-// was between two changes. A calendar without write access is read
-// without the lock. Begin and End are the one place where a call's changes
-// start and are committed: a rollback journal of the store belongs there.
-// Until it comes, a process that dies inside a change can leave the change
-// half made. Items are written record first and keys last, and
-// deleted keys first and record last, so that a walk meets only keys of
-// records that exist.
+// Changes: every changing call is one change of the store (store/txn.h)
+// over all the calendar's files: it takes the calendar's write lock (the
+// journal's lock byte, between handles and processes, tried for up to ten
+// seconds), makes its changes in memory and commits them once through the
+// journal, whole or not at all; a bracket (BEGIN_APPCHANGE ..
+// END_APPCHANGE) makes several calls one change. A call that fails in the
+// store inside a change drops the whole change. A writer that dies inside
+// a change leaves a hot journal, which the next opener, writer or reader
+// rolls back. Every reading call holds the lock too, so that it never
+// meets a change half made; a reader that brackets several calls sees the
+// calendar as it was between two changes. A calendar without write access
+// is read without the lock, after a look for a hot journal. Items are
+// written record first and keys last, and deleted keys first and record
+// last, so that a walk meets only keys of records that exist.
 //
 // Every walk is bounded: it passes over at most 256 entries for each record
 // of its file (one key per member and one more) before it reports damage,
@@ -90,9 +93,7 @@ namespace {
 
 constexpr char kChangeSignature[] = "Z6TDO Vers 1.0";
 constexpr size_t kChangeHeaderSize = sig::PlainHeader::kSize;
-constexpr uint64_t kLockByte = 4096;
-constexpr int kLockTries = 2000;
-constexpr auto kLockPause = std::chrono::milliseconds(5);
+constexpr int kLockTimeoutMs = 10000;
 constexpr auto kHeaderLockPause = std::chrono::milliseconds(50);
 constexpr size_t kRecordSize = AppRecord::kSize;
 constexpr size_t kSlotSize = store::RecFixSlotLayout::kHead + kRecordSize;
@@ -192,6 +193,7 @@ bool Exists(const std::string& path) {
 }
 
 const char* const kExtensions[] = {".APP", ".ADT", ".ADM", ".AIX", ".TDO", ".TDT", ".TDM", ".TIX", ".ATP"};
+constexpr char kJournal[] = ".JNL";
 
 // Holds the calendar's lock for one call. A change needs it; a read takes
 // it so that it never meets a change half made, and reads a calendar that
@@ -199,7 +201,7 @@ const char* const kExtensions[] = {".APP", ".ADT", ".ADM", ".AIX", ".TDO", ".TDT
 class Hold {
 public:
     Hold(Calendar& c, bool reading)
-        : c_(c), held_((!reading || c.Lockable()) && c.Begin()), ok_(held_ || (reading && !c.Lockable())) {}
+        : c_(c), held_((!reading || c.Lockable()) && c.Begin()), ok_(held_ || (reading && c.LookForWriter())) {}
     ~Hold() {
         if (held_) c_.End();
     }
@@ -226,10 +228,15 @@ std::unique_ptr<Calendar> Calendar::Open(const std::string& base, std::string_vi
     std::unique_ptr<Calendar> c(new Calendar);
     c->env_.builtin_key = store_key;
     c->env_.lock_wait = [](int) { std::this_thread::sleep_for(kHeaderLockPause); };
+    c->env_.txn = &c->txn_;
     c->base_ = base;
     c->password_ = password;
     *err = kAppNoFile;
     if (!c->header_file_.open_shared(base + ".APP", store::kOpenReadWrite, false)) return nullptr;
+    if (!c->OpenJournal(false)) {
+        *err = c->error;
+        return nullptr;
+    }
     *err = kAppBadFile;
     if (!c->header_file_.read_at(0, c->header_, sizeof c->header_) ||
         !sig::check_signature(c->header_, CalendarHeader::Signature::width, kCalendarSignature))
@@ -256,20 +263,26 @@ std::unique_ptr<Calendar> Calendar::Create(const std::string& base, const std::s
             return nullptr;
         }
     }
+    // A journal without its calendar is left over from one gone: it must
+    // not roll anything into the new files.
+    store::os::remove_file(base + kJournal);
     std::unique_ptr<Calendar> c(new Calendar);
     c->env_.builtin_key = store_key;
     c->env_.lock_wait = [](int) { std::this_thread::sleep_for(kHeaderLockPause); };
+    c->env_.txn = &c->txn_;
     c->base_ = base;
     c->password_ = password;
     c->version_ = kCalendarVersion;
     sig::write_signature(c->header_, CalendarHeader::Signature::width, kCalendarSignature);
     codec::put<CalendarHeader::Version>(c->header_, kCalendarVersion);
     codec::put_text<CalendarHeader::Description>(c->header_, description);
-    bool ok = c->header_file_.create(base + ".APP", false) && c->WriteHeader() && c->OpenFiles(password, true, legend);
+    bool ok = c->header_file_.create(base + ".APP", false) && c->WriteHeader() && c->OpenJournal(true) &&
+              c->OpenFiles(password, true, legend);
     if (!ok) {
         *err = c->error ? c->error : kAppIo;
         c.reset();
         for (const char* ext : kExtensions) store::os::remove_file(base + ext);
+        store::os::remove_file(base + kJournal);
         return nullptr;
     }
     *err = kAppOk;
@@ -281,6 +294,34 @@ Calendar::~Calendar() {
         depth_ = 1;
         End();
     }
+}
+
+// The journal beside the calendar, made when it is missing; a hot one is
+// rolled back before anything is read. A calendar whose journal cannot be
+// written is read only.
+bool Calendar::OpenJournal(bool create) {
+    txn_.set_lock_timeout_ms(kLockTimeoutMs);
+    txn_.set_reset([this] { ForgetCached(); });
+    store::Result r = txn_.open(base_, true);
+    journal_writable_ = !r;
+    if (create && !journal_writable_) return Fail(kAppIo);
+    if (!txn_.is_open()) return true;  // none there, none can be made
+    r = journal_writable_ ? txn_.recover() : txn_.check();
+    if (r) return Fail(OfIndex(r));
+    header_file_.bind(&txn_);
+    return true;
+}
+
+// After a roll-back the files may hold other bytes than the handles knew.
+void Calendar::ForgetCached() {
+    for (ItemFiles* side : {&apps_, &tasks_}) {
+        if (side->records) side->records->forget();
+        if (side->memo) side->memo->forget();
+        if (side->index) side->index->forget();
+        side->cursor = -1;
+        side->walk[0] = side->walk[1] = ItemFiles::Walk{};
+    }
+    if (types_) types_->forget();
 }
 
 bool Calendar::OpenFiles(std::string_view password, bool create, const std::string& legend) {
@@ -390,8 +431,12 @@ bool Calendar::WriteHeader() {
 
 // --- the write lock --------------------------------------------------------
 
-bool Calendar::Lockable() const {
-    return change_file_.is_open() && !change_file_.read_only() && !apps_.records->read_only();
+bool Calendar::Lockable() const { return journal_writable_ && !apps_.records->read_only(); }
+
+bool Calendar::LookForWriter() {
+    if (!txn_.is_open()) return true;
+    store::Result r = txn_.check();
+    return !r || Fail(OfIndex(r));
 }
 
 bool Calendar::Begin() {
@@ -400,19 +445,22 @@ bool Calendar::Begin() {
         return true;
     }
     if (!Lockable()) return Fail(kAppReadOnly);
-    for (int i = 0; !change_file_.try_lock(kLockByte, 1); ++i) {
-        if (i == kLockTries) return Fail(kAppLocked);
-        std::this_thread::sleep_for(kLockPause);
-    }
+    if (store::Result r = txn_.begin()) return Fail(OfIndex(r));
     depth_ = 1;
+    failed_ = false;
     return true;
 }
 
-void Calendar::End() {
-    if (depth_ == 0 || --depth_ > 0) return;
-    // Every file's changes are in the operating system's hands already: the
-    // store commits each one as it is made.
-    change_file_.unlock(kLockByte, 1);
+bool Calendar::End() {
+    if (depth_ == 0) return true;
+    if (--depth_ > 0) return true;
+    if (failed_) {
+        txn_.abort();
+        failed_ = false;
+        return false;
+    }
+    if (txn_.commit()) return Fail(kAppIo);
+    return true;
 }
 
 // --- header ----------------------------------------------------------------

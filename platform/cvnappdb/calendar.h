@@ -15,6 +15,7 @@
 #include "store/file.h"
 #include "store/fixfile.h"
 #include "store/index.h"
+#include "store/txn.h"
 #include "store/varfile.h"
 
 namespace cvnappdb {
@@ -55,15 +56,23 @@ public:
     int error = kAppOk;
     bool Fail(int e) {
         error = e;
+        // A store that failed inside a change may have made part of it.
+        if (depth_ > 0 && (e == kAppIo || e == kAppDamaged)) failed_ = true;
         return false;
     }
 
-    // The change bracket: the write lock is taken by the outermost Begin
-    // and the changes are committed and the lock given back by its End.
+    // The change bracket: the outermost Begin takes the write lock and
+    // opens one change of all the files; its End commits the change once
+    // (false when it could not, or when a call inside failed in the store
+    // and the change was dropped) and gives the lock back.
     bool Begin();
-    void End();
+    bool End();
+    // Each commit flushed to the disk (survives a power cut).
+    void SetSync(bool on) { txn_.set_sync(on); }
     // Whether the lock can be had at all (a calendar with write access).
     bool Lockable() const;
+    // A reader's look for a change a dead writer left (rolled back).
+    bool LookForWriter();
 
     // Header.
     int version() const { return version_; }
@@ -105,6 +114,8 @@ public:
 
 private:
     Calendar() = default;
+    bool OpenJournal(bool create);
+    void ForgetCached();
     bool OpenFiles(std::string_view password, bool create, const std::string& legend);
     bool OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_ext, const char* index_ext,
                   std::string_view password, bool create, bool by_priority);
@@ -131,19 +142,23 @@ private:
     bool Usable(ItemFiles& side, uint32_t number, uint8_t* rec);
     int64_t WalkLimit(ItemFiles& side) const;
 
-    // Field order: the environment outlives the files that use it.
+    // Field order: the environment and the change outlive the files that
+    // use them.
     store::StoreEnv env_;
+    store::StoreTxn txn_;  // <base>.JNL: the write lock and the journal
     std::string base_;
     std::string password_;  // the files' key, for an index file made anew
     uint16_t version_ = 0;
     uint8_t header_[CalendarHeader::kSize] = {};
     store::StoreFile header_file_;
-    store::StoreFile change_file_;  // .TDO: holds the write lock
+    store::StoreFile change_file_;  // .TDO
     ItemFiles apps_;
     ItemFiles tasks_;
     std::unique_ptr<store::RecFixFile> types_;
     uint32_t type_at_[kTypes] = {};
-    int depth_ = 0;  // open brackets
+    int depth_ = 0;        // open brackets
+    bool failed_ = false;
+    bool journal_writable_ = false;  // a call of the open change failed in the store
 };
 
 }  // namespace cvnappdb

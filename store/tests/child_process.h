@@ -2,13 +2,18 @@
 // under Windows.
 #pragma once
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +97,63 @@ private:
     bool running_ = false;
     int code_ = -1;
 };
+
+// A child's log: every line reaches the file with one write, so that a
+// kill loses none and cuts none.
+class LogFile {
+public:
+    explicit LogFile(const std::string& path) {
+#ifdef _WIN32
+        h_ = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+#endif
+    }
+    ~LogFile() {
+#ifdef _WIN32
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+#else
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    void line(const std::string& text) {
+        std::string l = text + "\n";
+#ifdef _WIN32
+        DWORD n = 0;
+        WriteFile(h_, l.data(), static_cast<DWORD>(l.size()), &n, nullptr);
+#else
+        if (::write(fd_, l.data(), l.size()) < 0) std::exit(3);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE h_;
+#else
+    int fd_;
+#endif
+};
+
+// The whole of a log (or any file) as text; empty when it is missing.
+inline std::string ReadLogText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Waits (up to about twenty seconds) until a child's log says it stands
+// ready ("R"), or that it ended before ("X ...").
+inline bool WaitReady(const std::string& log) {
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = ReadLogText(log);
+        if (t.find("R\n") != std::string::npos) return true;
+        if (t.find("X ") != std::string::npos) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 // The path of the running test program.
 inline std::string SelfPath() {

@@ -146,8 +146,7 @@ inline uint32_t AddGroupApp(HAPPDB cal, Rec r, const std::vector<std::string>& m
             ADD_APPINDEXES(cal, k.data(), n);
         }
     }
-    END_APPCHANGE(cal);
-    return n;
+    return END_APPCHANGE(cal) ? n : 0;
 }
 
 // Deletes an item as the time manager does: text, member keys, list,
@@ -169,8 +168,7 @@ inline bool DeleteApp(HAPPDB cal, uint32_t n) {
     }
     DEL_APPUSERLIST(cal, r.data());
     bool ok = DEL_APP(cal, n, members ? 0 : 1);
-    END_APPCHANGE(cal);
-    return ok;
+    return END_APPCHANGE(cal) && ok;
 }
 
 }  // namespace appdbtest

@@ -454,3 +454,22 @@ TEST_F(Store, ReindexBuildsEveryKeyAfreshFromTheRecords) {
     EXPECT_EQ(k, MakeKey("DORA", kMonday + 1, 480));
     EXPECT_EQ(REINDEX_APPOINT(dir_.file("NONE").c_str(), ""), 0);
 }
+
+TEST_F(Store, SyncWritesAreZeroOrOneAndChangesStandUnderEither) {
+    EXPECT_EQ(SET_APPSYNCWRITES(2), 0);
+    EXPECT_EQ(SET_APPSYNCWRITES(-1), 0);
+    uint32_t plain = Add(App("ANNA", kMonday, 540, 600));
+    for (int on : {1, 0}) {
+        ASSERT_EQ(SET_APPSYNCWRITES(on), 1);
+        HAPPDB other = OPEN_APPOINT(base_.c_str(), "", "", 1);
+        ASSERT_NE(other, 0u);
+        Rec r = App("ANNA", kMonday + 1 + on, 540, 600);
+        uint32_t n = AddGroupApp(other, r, {"ANNA", "BERT"}, "synced");
+        EXPECT_NE(n, 0u) << on;
+        CLOSE_APPOINT(other);
+        EXPECT_EQ(Numbers(Walk(cal_, "BERT", 0, 0)).size(), static_cast<size_t>(2 - on)) << on;
+    }
+    EXPECT_EQ(Walk(cal_, "ANNA", 0, 0).front().number, plain);
+    // The journal stands beside the calendar's nine files.
+    EXPECT_TRUE(std::filesystem::exists(base_ + ".JNL"));
+}

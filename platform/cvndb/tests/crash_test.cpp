@@ -36,21 +36,9 @@ std::string NewDatabase(const ScratchDir& dir, const std::string& name) {
     return base;
 }
 
-std::string ReadText(const std::string& path) {
-    auto b = enginetest::read_all(path);
-    return std::string(b.begin(), b.end());
-}
+using storetest::WaitReady;
 
-// Waits until the log says the writer stands ready, or it ended.
-bool WaitReady(const std::string& log) {
-    for (int i = 0; i < 20000; ++i) {
-        std::string t = ReadText(log);
-        if (t.find("R\n") != std::string::npos) return true;
-        if (t.find("X ") != std::string::npos) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+std::string ReadText(const std::string& path) { return storetest::ReadLogText(path); }
 
 #ifdef _WIN32
 constexpr int kKills = 20;
