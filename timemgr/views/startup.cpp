@@ -46,11 +46,13 @@ HMODULE LoadControls() {
 }
 
 // The installation's store key keys the calendars' files, as the sample
-// writer and the contact program key theirs.
+// writer and the contact program key theirs; its iSyncWrites (1) makes
+// every calendar commit flush its files.
 void ApplyStoreKey() {
     char key[64] = "";
     GETCVNPROFILESTRING("Contact Manager", storekey::kSettingName, storekey::kDefault, key, sizeof key);
     if (!SET_APPSETTINGS(key)) FrameReportError(IDS_BAD_STORE_KEY, storekey::kSettingName);
+    SET_APPSYNCWRITES(GETCVNPROFILEINT("Installation", "iSyncWrites", 0) == 1 ? 1 : 0);
 }
 
 bool RegisterOne(HINSTANCE instance, const char* name, WNDPROC proc, UINT style, int extra, HICON icon,
