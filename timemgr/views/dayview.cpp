@@ -4,6 +4,8 @@
 // calendar window's block.
 #include "timemgr/views/dayview.h"
 
+#include <algorithm>
+
 #include "platform/cvntools.h"
 #include "timemgr/items/fill_win.h"
 #include "timemgr/settings/macroevents.h"
@@ -232,6 +234,32 @@ HGLOBAL Selected(const ViewContext& c, bool* not_own) {
     return reinterpret_cast<HGLOBAL>(PlannerSelectedEntry(answer));
 }
 
+// Insert (150): over the swept range when there is one, else at the start
+// of the working day of the shown date.
+void OnInsert(const ViewContext& c) {
+    const LRESULT range = c.b->list ? SendMessageA(c.b->list, PLM_GETSELRANGE, 0, 0) : -1;
+    const int anchor = static_cast<int16_t>(LOWORD(range)), current = static_cast<int16_t>(HIWORD(range));
+    int done = 0;
+    if (c.calendar && anchor >= 0 && current >= 0) {
+        const int from = std::min(anchor, current), to = std::max(anchor, current);
+        const int interval = c.prefs && c.prefs->DayInterval > 0 ? c.prefs->DayInterval : 30;
+        done = PlannerItems().Insert(ItemsOf(c), c.b->firstDate, from, to - from + interval);
+    } else if (c.calendar) {
+        done = PlannerItems().Insert(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
+                                     c.prefs ? c.prefs->DefaultDuration : 60);
+    }
+    if (done) Changed(c);
+    MacroAnnounceEvent(1100);
+}
+
+// Edit (151): the selected entry, read-only when another user set it.
+void OnEdit(const ViewContext& c) {
+    bool notOwn = false;
+    HGLOBAL entry = Selected(c, &notOwn);
+    if (c.calendar && entry && PlannerItems().Edit(ItemsOf(c), entry, notOwn)) Changed(c);
+    MacroAnnounceEvent(1105);
+}
+
 void OnDelete(const ViewContext& c) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
@@ -302,6 +330,12 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
             Refill(c);
             Invalidate(c);
         }
+        return 0;
+    case CMD_INSERT:
+        OnInsert(c);
+        return 0;
+    case CMD_EDIT:
+        OnEdit(c);
         return 0;
     case CMD_DELETE:
         OnDelete(c);
