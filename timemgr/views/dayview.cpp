@@ -12,7 +12,9 @@
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/itemops.h"
+#include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
+#include "timemgr/views/logic/menus.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/planner.h"
@@ -303,6 +305,10 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
     EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
+    const uint16_t rights = FrameUserRights();
+    EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_EDIT,
+                   MF_BYCOMMAND | (c.calendar && entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {

@@ -99,10 +99,17 @@ public:
     }
 
     int Edit(const ItemContext& c, HGLOBAL entry, bool locked) override {
-        LockedEntry l(entry);
-        const PlannerEntryBlock* b = l.block();
-        if (!b || !c.calendar || !c.block) return 0;
-        const uint32_t number = b->recordNumber;
+        // The list may be refilled while the editor runs, freeing the
+        // entry: what is needed of it is copied first.
+        uint32_t number = 0;
+        bool notOwn = true;
+        {
+            LockedEntry l(entry);
+            const PlannerEntryBlock* b = l.block();
+            if (!b || !c.calendar || !c.block) return 0;
+            number = b->recordNumber;
+            notOwn = b->notOwn != 0;
+        }
         AppImage old{};
         if (!READ_APP(c.calendar, old.data(), number)) return 0;
         const uint16_t kind = codec::get<AppRecord::Kind>(old.data());
@@ -129,7 +136,7 @@ public:
         e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
         // Group items are changed through their members' own calendars.
         const bool group = kind == cvnappdb::kItemGroup;
-        e.readOnly = locked || b->notOwn || group ? 1 : 0;
+        e.readOnly = locked || notOwn || group ? 1 : 0;
         lstrcpynA(e.forUser, codec::get_text<AppRecord::Owner>(old.data()).c_str(), sizeof e.forUser);
         lstrcpynA(e.setBy, codec::get_text<AppRecord::SetBy>(old.data()).c_str(), sizeof e.setBy);
         if (!AppEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
