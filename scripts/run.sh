@@ -5,7 +5,8 @@
 # macro). Without a display it runs under Xvfb (the first free display from
 # SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
 # the windows' title bars, and leaves a screenshot in
-# build/run/screenshot-<program>.png. The converter runs in the terminal
+# build/run/screenshot-<program>.png (the time manager also
+# screenshot-ztime-appointment.png, its appointment editor). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -68,6 +69,13 @@ if [ $headless -eq 1 ]; then
   sleep 8
   shot=$run/screenshot-$program.png
   import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  if [ "$exe" = ZTIME.EXE ] && command -v xdotool >/dev/null; then
+    # A click on the grid gives it the focus; Insert then opens the
+    # appointment editor on the shown day.
+    xdotool mousemove 1190 200 click 1 sleep 1 key Insert && sleep 3
+    shot=$run/screenshot-$program-appointment.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  fi
   kill $app 2>/dev/null
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null

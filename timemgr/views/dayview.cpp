@@ -4,13 +4,17 @@
 // calendar window's block.
 #include "timemgr/views/dayview.h"
 
+#include <algorithm>
+
 #include "platform/cvntools.h"
 #include "timemgr/items/fill_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/itemops.h"
+#include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
+#include "timemgr/views/logic/menus.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/planner.h"
@@ -232,6 +236,32 @@ HGLOBAL Selected(const ViewContext& c, bool* not_own) {
     return reinterpret_cast<HGLOBAL>(PlannerSelectedEntry(answer));
 }
 
+// Insert (150): over the swept range when there is one, else at the start
+// of the working day of the shown date.
+void OnInsert(const ViewContext& c) {
+    const LRESULT range = c.b->list ? SendMessageA(c.b->list, PLM_GETSELRANGE, 0, 0) : -1;
+    const int anchor = static_cast<int16_t>(LOWORD(range)), current = static_cast<int16_t>(HIWORD(range));
+    int done = 0;
+    if (c.calendar && anchor >= 0 && current >= 0) {
+        const int from = std::min(anchor, current), to = std::max(anchor, current);
+        const int interval = c.prefs && c.prefs->DayInterval > 0 ? c.prefs->DayInterval : 30;
+        done = PlannerItems().Insert(ItemsOf(c), c.b->firstDate, from, to - from + interval);
+    } else if (c.calendar) {
+        done = PlannerItems().Insert(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
+                                     c.prefs ? c.prefs->DefaultDuration : 60);
+    }
+    if (done) Changed(c);
+    MacroAnnounceEvent(1100);
+}
+
+// Edit (151): the selected entry, read-only when another user set it.
+void OnEdit(const ViewContext& c) {
+    bool notOwn = false;
+    HGLOBAL entry = Selected(c, &notOwn);
+    if (c.calendar && entry && PlannerItems().Edit(ItemsOf(c), entry, notOwn)) Changed(c);
+    MacroAnnounceEvent(1105);
+}
+
 void OnDelete(const ViewContext& c) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
@@ -275,6 +305,10 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
     EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
+    const uint16_t rights = FrameUserRights();
+    EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_EDIT,
+                   MF_BYCOMMAND | (c.calendar && entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
@@ -302,6 +336,12 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
             Refill(c);
             Invalidate(c);
         }
+        return 0;
+    case CMD_INSERT:
+        OnInsert(c);
+        return 0;
+    case CMD_EDIT:
+        OnEdit(c);
         return 0;
     case CMD_DELETE:
         OnDelete(c);

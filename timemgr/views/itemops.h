@@ -46,6 +46,9 @@ public:
 PlannerItemOperations& PlannerItems();
 // The grids' own operations on the store.
 PlannerItemOperations& PlannerStoreItems();
+// Insert and Edit through the item editors, the rest as the store's; the
+// program's frame sets these at start-up.
+PlannerItemOperations& PlannerDialogItems();
 // nullptr sets the store's back.
 void SetPlannerItemOperations(PlannerItemOperations* operations);
 

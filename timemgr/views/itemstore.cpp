@@ -7,6 +7,7 @@
 
 #include "platform/cvnappdb.h"
 #include "timemgr/items/records.h"
+#include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/weeklist.h"
@@ -20,20 +21,6 @@ constexpr size_t kNotesBuffer = 30000;
 bool SameName(const std::string& a, const char* b) {
     return cvnappdb::CompareNames(a.c_str(), a.size() + 1, b, cvnappdb::kNameSize) == 0;
 }
-
-// One bracket of changes on a calendar, closed on every path.
-class ChangeBracket {
-public:
-    explicit ChangeBracket(HAPPDB calendar) : calendar_(calendar), ok_(BEGIN_APPCHANGE(calendar) != 0) {}
-    ~ChangeBracket() {
-        if (ok_) END_APPCHANGE(calendar_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    HAPPDB calendar_;
-    bool ok_;
-};
 
 // Removes the keys of a group appointment's members.
 bool RemoveMemberKeys(HAPPDB calendar, uint32_t number, const AppImage& record) {

@@ -23,6 +23,7 @@
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/cmdline.h"
+#include "timemgr/views/itemops.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/statusbar.h"
@@ -110,6 +111,7 @@ bool FrameInitPlannerInstance(HINSTANCE instance, int show) {
     PlannerInstanceState& p = Planner();
     p.instance = instance;
     Items().instance = instance;
+    if (!p.itemOperations) SetPlannerItemOperations(&PlannerDialogItems());
     p.controls = LoadControls();
 
     suitemsg::RegisterMessages();

@@ -433,6 +433,10 @@ void OnKey(HWND list, WeekListState* s, UINT msg, WPARAM key, LPARAM lParam) {
     case VK_HOME: OnVScroll(list, s, SB_TOP); return;
     case VK_UP: OnVScroll(list, s, SB_LINEUP); return;
     case VK_DOWN: OnVScroll(list, s, SB_LINEDOWN); return;
+    case VK_RETURN:
+        if (HGLOBAL block = s->focused ? AppEntryBlock(s->focused) : nullptr)
+            Notify(list, PLN_EDIT, reinterpret_cast<LPARAM>(block));
+        return;
     case VK_DELETE:
         if (s->focused) {
             LockedEntry e(AppEntryBlock(s->focused));
@@ -495,7 +499,10 @@ void DropOn(HWND list, UINT notice, HGLOBAL block, int x, int y) {
 
 void OnButtonUp(HWND list, WeekListState* s, WPARAM keys, int x, int y) {
     ReleaseCapture();
-    if (!s->dragging) return;
+    if (!s->dragging) {
+        if (s->anchor == s->current) s->anchor = s->current = -1;  // a click, no sweep
+        return;
+    }
     s->dragging = false;
     HGLOBAL block = AppEntryBlock(s->focused);
     if (!block) return;
@@ -528,6 +535,9 @@ LRESULT OnDrop(HWND list, WeekListState* s, UINT msg, WPARAM wParam, LPARAM lPar
 void OnLButtonDown(HWND list, WeekListState* s, int x, int y) {
     s->chosenDay = WeekGridHeaderHit(s->grid, x, y);
     if (s->chosenDay >= 0) Notify(list, PLN_HEADERCLICKED, reinterpret_cast<LPARAM>(list));
+    // A press on the free grid anchors a swept range; a plain click leaves
+    // no range behind.
+    else if (WeekGridInGrid(s->grid, x, y)) s->anchor = s->current = WeekGridSlotAt(s->grid, x, y);
     SetFocus(list);
 }
 

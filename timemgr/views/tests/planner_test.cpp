@@ -451,3 +451,91 @@ TEST_F(PlannerView, DragsCopiesAndDeletionsReachTheStore) {
     EXPECT_FALSE(KeyOn(cal, "BOB", 4));
     EXPECT_FALSE(KeyOn(cal, "ANNA", 4));
 }
+
+TEST_F(PlannerView, InsertAndEditRunTheAppointmentEditorAndReachTheStore) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    const WeekGrid& g = Grid();
+    testsupport::DialogDriver driver;
+    auto typeAndOk = [](const char* text) {
+        return [text](testsupport::DialogControl& d) {
+            d.SetText(110, text);
+            d.Click(IDOK);
+        };
+    };
+    auto record = [&](const char* text) {
+        AppImage rec{};
+        LockedEntry e(AppEntryBlock(EntryOf(text)));
+        EXPECT_NE(e.block(), nullptr) << text;
+        if (e.block()) EXPECT_TRUE(READ_APP(cal, rec.data(), e.block()->recordNumber)) << text;
+        return rec;
+    };
+    auto startOf = [](const AppImage& r) { return codec::get_i16(r.data(), AppRecord::Start::offset); };
+    auto endOf = [](const AppImage& r) { return codec::get_i16(r.data(), AppRecord::End::offset); };
+
+    // Double-click on Tuesday's third row: a new appointment of the default length there.
+    const int row3 = g.headerHeight + 5 + 2 * (g.rowHeight + 1) + 2;
+    driver.Expect("Appointment", typeAndOk("Dentist"));
+    SendMessageA(b_->list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WeekGridEntryX(g, 1) + 5, row3));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+    AppImage dentist = record("Dentist");
+    EXPECT_EQ(codec::get<AppRecord::Date>(dentist.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(startOf(dentist), g.firstTime + 2 * g.interval);
+    EXPECT_EQ(endOf(dentist), startOf(dentist) + Planner().prefs->DefaultDuration);
+    EXPECT_EQ(codec::get_text<AppRecord::Owner>(dentist.data()), "ANNA");
+    EXPECT_EQ(codec::get_text<AppRecord::SetBy>(dentist.data()), "ANNA");
+
+    // Cancel stores nothing.
+    driver.ExpectClick("Appointment", IDCANCEL);
+    SendMessageA(b_->list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WeekGridEntryX(g, 5) + 5, row3));
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+
+    // A range swept on Thursday from the first row to the third, then Insert (150).
+    const int x4 = WeekGridEntryX(g, 3) + 5, row1 = g.headerHeight + 6;
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x4, row1));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x4, row3));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(x4, row3));
+    driver.Expect("Appointment", typeAndOk("Workshop"));
+    Command(CMD_INSERT);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    AppImage workshop = record("Workshop");
+    EXPECT_EQ(codec::get<AppRecord::Date>(workshop.data()), static_cast<uint32_t>(kMonday + 3));
+    EXPECT_EQ(startOf(workshop), g.firstTime);
+    EXPECT_EQ(endOf(workshop), g.firstTime + 3 * g.interval);
+
+    // Edit by double-click on an own entry: the old record is replaced.
+    std::string shownText;
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        shownText = d.Text(110);
+        d.SetText(110, "Standup moved");
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Standup"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(shownText, "Standup");
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    EXPECT_EQ(EntryOf("Standup"), nullptr);
+    AppImage moved = record("Standup moved");
+    EXPECT_EQ(startOf(moved), 540);
+    EXPECT_EQ(endOf(moved), 600);
+
+    // Enter and Edit (151) on BOB's entry open it read-only and store nothing.
+    bool okEnabled = true;
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        okEnabled = IsWindowEnabled(d.Item(IDOK)) != 0;
+        d.Click(IDCANCEL);
+    });
+    SetFocus(EntryOf("Visit"));
+    SendMessageA(EntryOf("Visit"), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(okEnabled);
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) { d.Click(IDOK); });
+    SetFocus(EntryOf("Visit"));
+    Command(CMD_EDIT);
+    EXPECT_NE(EntryOf("Visit"), nullptr);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
