@@ -173,6 +173,37 @@ void DropStaleAcks(HWND window) {
     }
 }
 
+// After a request that was asked twice and answered the second time, the
+// first asking's own answer is still on its way: it would be taken as the
+// answer to the next request. Waits for it (bounded) and drops it.
+void DropLateAnswer(HWND window, DWORD bound_ms) {
+    if (!window) return;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        if (PeekMessageA(&msg, window, WM_DDE_DATA, WM_DDE_DATA, PM_REMOVE)) {
+            UINT_PTR lo = 0, hi = 0;
+            if (UnpackDDElParam(WM_DDE_DATA, msg.lParam, &lo, &hi)) {
+                HGLOBAL h = reinterpret_cast<HGLOBAL>(lo);
+                if (auto* d = static_cast<DDEDATA*>(h ? GlobalLock(h) : nullptr)) {
+                    const bool release = d->fRelease;
+                    GlobalUnlock(h);
+                    if (release) GlobalFree(h);
+                }
+                if (hi) GlobalDeleteAtom(static_cast<ATOM>(hi));
+                FreeDDElParam(WM_DDE_DATA, msg.lParam);
+            }
+            return;
+        }
+        if (PeekMessageA(&msg, window, WM_DDE_ACK, WM_DDE_ACK, PM_NOREMOVE)) {
+            DropStaleAcks(window);
+            return;
+        }
+        if (GetTickCount() - start > bound_ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+    }
+}
+
 HWND ConversationWindow(HCONV h) {
     CONVINFO ci = {};
     ci.cb = sizeof ci;
@@ -480,6 +511,8 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
                 UINT e = DdeGetLastError(inst);
                 if (e != DMLERR_NOTPROCESSED && e != DMLERR_NO_ERROR) return MapDdemlCode(e);
                 if (attempt) return MapDdemlCode(e);
+            } else if (attempt) {
+                DropLateAnswer(window, 1000);
             }
         }
         DWORD size = DdeGetData(d, nullptr, 0, 0);
