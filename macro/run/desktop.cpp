@@ -36,8 +36,15 @@ private:
     bool was_ = false;
 };
 
+// Readers may keep the file open; a file another writer holds is tried
+// again for about a second before the write fails.
 HANDLE OpenForWriting(const std::string& name, DWORD how) {
-    return CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+    for (int tries = 0;; ++tries) {
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, how,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || tries == 20) return h;
+        Sleep(50);
+    }
 }
 
 bool WriteAll(HANDLE h, const void* data, size_t size) {
@@ -242,10 +249,13 @@ MacClipboard MacDesktopHost::clipboard_get(std::string* text) {
 }
 
 bool MacDesktopHost::file_append_line(const std::string& name, bool append, const std::string& text) {
-    HANDLE h = append ? OpenForWriting(name, OPEN_EXISTING) : INVALID_HANDLE_VALUE;
-    if (h != INVALID_HANDLE_VALUE) SetFilePointer(h, 0, nullptr, FILE_END);
-    else h = OpenForWriting(name, CREATE_ALWAYS);
+    // An append never truncates: a file that cannot be opened is left alone.
+    HANDLE h = OpenForWriting(name, append ? OPEN_ALWAYS : CREATE_ALWAYS);
     if (h == INVALID_HANDLE_VALUE) return false;
+    if (append && !SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END)) {
+        CloseHandle(h);
+        return false;
+    }
     const std::string line = text + "\r\n";
     const bool ok = WriteAll(h, line.data(), line.size());
     CloseHandle(h);

@@ -22,6 +22,7 @@
 #include "macro/frame/resource.h"
 #include "macro/frame/tests/test_frame.h"
 #include "macro/loader/moduleloader.h"
+#include "macro/run/desktop.h"
 #include "macro/run/run.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -155,6 +156,30 @@ TEST(PlayProgram, TheFixtureMacroPlaysFromTheCommandLine) {
     EXPECT_EQ(ReadAll(out), ReadAll(std::string(MACRO_RUN_FIXTURES) + "\\PLAY.TXT"));
     EXPECT_EQ(ReadAll(dir + "\\PICK.MMN"), ReadAll(std::string(MACRO_RUN_FIXTURES) + "\\PICK.MMN"));
     EXPECT_EQ(ReadAll(dir + "\\PICK2.MMN"), ReadAll(dir + "\\PICK.MMN"));   // read back and written again
+}
+
+// A reader holding the file open does not cost an appended line, and an
+// append the file refuses leaves the file as it was.
+TEST(PlayFiles, AppendingKeepsWhatTheFileHolds) {
+    testsupport::Installation inst;
+    const std::string file = inst.root() + "\\LINES.TXT";
+    MacRunState state;
+    MacDesktopPump pump(nullptr, state);
+    MacDesktopHost host(nullptr, pump);
+    ASSERT_TRUE(host.file_append_line(file, false, "one"));
+    HANDLE reader = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(host.file_append_line(file, true, "two"));
+    CloseHandle(reader);
+    HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(host.file_append_line(file, true, "three"));
+    EXPECT_FALSE(host.file_append_line(file, false, "anew"));
+    CloseHandle(writer);
+    EXPECT_EQ(ReadAll(file), "one\r\ntwo\r\n");
+    EXPECT_TRUE(host.file_append_line(inst.root() + "\\NEW.TXT", true, "first"));
+    EXPECT_EQ(ReadAll(inst.root() + "\\NEW.TXT"), "first\r\n");
 }
 
 // A frame in this process; `act` runs from a timer while the macro plays.
