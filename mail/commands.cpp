@@ -109,7 +109,8 @@ void WindowCommand(HWND frame, MailFrameState& s, UINT command) {
 // The command table; false for a command it does not hold.
 bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam) {
     UINT id = LOWORD(wParam);
-    if (id >= ID_FIRST_LAUNCH_ITEM && id < ID_FIRST_MDI_CHILD) {
+    // The item form's keys 551, 656 and 657 lie among the launch items' ids.
+    if (id >= ID_FIRST_LAUNCH_ITEM && id < ID_FIRST_MDI_CHILD && !Forwarded(static_cast<int>(id))) {
         LAUNCHFROMMENUUSER(static_cast<int>(id - ID_FIRST_LAUNCH_ITEM));
         return true;
     }

@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
 #include "controls/cvnctl_editbox.h"
 #include "mail/common.h"
 #include "mail/frame.h"
@@ -147,15 +149,7 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
     if (s->source == kSourceInbox || s->source == kSourceOutbox) {
         if (!r->keyText || !ReadBoxItem(*s, r->keyText, r->openCommand)) return -1;
     } else if (r->formKind == kFormShowRecords && r->header && r->body) {
-        ItemBuffers copy(true);
-        if (!copy.ok() || r->header->size > MAIL_HEADER_BUFFER || r->body->size > MAIL_BODY_BUFFER) return -1;
-        std::memcpy(copy.header(), r->header, r->header->size);
-        std::memcpy(copy.body(), r->body, r->body->size);
-        PACK_ITEMHEADER(copy.header());
-        UNPACK_ITEMHEADER(copy.header(), MAIL_HEADER_BUFFER);
-        PACK_ITEMBODY(copy.body());
-        UNPACK_ITEMBODY(copy.body(), MAIL_BODY_BUFFER);
-        ItemShowRecords(*s, copy.header(), copy.body());
+        ItemShowRecords(*s, r->header, r->body);
     } else if (s->formKind == kFormStored) {
         return -1;  // a stored folder item comes with the folder windows
     }
@@ -409,6 +403,13 @@ void OnActivate(MailWindowState& s, HWND activated) {
     MailFrameSetStatusPane(s.frame, kPaneCount, 0, nullptr);
 }
 
+// Check boxes ask for their colours as statics do.
+bool IsButton(HWND control) {
+    char cls[16] = "";
+    GetClassNameA(control, cls, sizeof cls);
+    return lstrcmpiA(cls, "Button") == 0;
+}
+
 int KindOf(const MailWindowState& s) {
     if (s.source == kSourceInbox) return kKindInboxItem;
     if (s.source == kSourceOutbox) return kKindOutboxItem;
@@ -450,8 +451,7 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         break;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
-        if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != kCtlSender &&
-            GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != kCtlDate) {
+        if (IsButton(reinterpret_cast<HWND>(lParam))) {
             SetBkColor(reinterpret_cast<HDC>(wParam), RGB(192, 192, 192));
             return reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
         }
@@ -513,13 +513,41 @@ HWND MailWndOpen(HINSTANCE instance, HWND mdiClient, const MailWindowRequest& r)
     return reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
 }
 
-HWND MailOpenItemWindow(HWND frame, int kind) {
+HWND MailOpenItemWindow(HWND frame, int kind, MailItemHeader* header, MailItemBody* body) {
     MailFrameState* f = GetFrameState(frame);
     if (!f) return nullptr;
     MailWindowRequest r;
     r.itemType = kind;
     r.font = f->itemFont;
+    if (header && body) {
+        r.formKind = kFormShowRecords;
+        r.header = header;
+        r.body = body;
+    }
     return MailWndOpen(Program().instance, f->mdiClient, r);
+}
+
+bool MailOpenHandedItem(HWND frame, HGLOBAL event) {
+    if (!event) return false;
+    bool opened = false;
+    const SIZE_T size = GlobalSize(event);
+    if (const auto* data = static_cast<const uint8_t*>(GlobalLock(event))) {
+        if (size >= suitemsg::HistoryEventHeader::kSize && suitemsg::HistoryEventSize(data) <= size) {
+            const uint8_t* item = data + suitemsg::HistoryEventHeader::kSize;
+            const size_t length = codec::get<suitemsg::HistoryEventHeader::DataLength>(data);
+            const size_t text = strnlen(reinterpret_cast<const char*>(item), length);
+            MailItemHeader* h = nullptr;
+            MailItemBody* b = nullptr;
+            if (text + 1 < length &&
+                UNPACK_MAILITEM(item + text + 1, static_cast<DWORD>(length - text - 1), &h, &b)) {
+                opened = MailOpenItemWindow(frame, h->type ? 1 : 0, h, b) != nullptr;
+                FREE_UNPACKEDMAIL(item + text + 1);
+            }
+        }
+        GlobalUnlock(event);
+    }
+    GlobalFree(event);
+    return opened;
 }
 
 }  // namespace zmail

@@ -30,8 +30,8 @@ struct MailWindowRequest {
     DWORD itemKey = 0;
     bool minimised = false;
     int x = -1, y = -1, width = -1, height = -1;  // negative: the default
-    const MailItemHeader* header = nullptr;
-    const MailItemBody* body = nullptr;
+    MailItemHeader* header = nullptr;  // form kind 4; shown, left as it was
+    MailItemBody* body = nullptr;
 };
 constexpr int kFormShowRecords = 4;
 
@@ -71,7 +71,13 @@ HWND MailWndOpen(HINSTANCE instance, HWND mdiClient, const MailWindowRequest& re
 MailWindowState* MailWndState(HWND window);
 // MailOpenItemWindow: a new note (kind 0) or phone message (1) being
 // composed, in the item font; nullptr when it could not be made.
-HWND MailOpenItemWindow(HWND frame, int kind);
+// With a header and body: an item handed over by another program, shown
+// in a composed form.
+HWND MailOpenItemWindow(HWND frame, int kind, MailItemHeader* header = nullptr, MailItemBody* body = nullptr);
+// Frame message 1092: a handed-over item (a copy of a history event whose
+// data is a text and a packed item) opened in an item window; the block is
+// freed in every case. False when the event holds no whole item.
+bool MailOpenHandedItem(HWND frame, HGLOBAL event);
 
 extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 extern "C" LRESULT CALLBACK CHILDFTABWNDPROC(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);

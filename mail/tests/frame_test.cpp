@@ -1144,6 +1144,10 @@ TEST_F(ItemWindows, ANoteTypedIntoItsFormIsSentAndItsWindowCloses) {
     EXPECT_EQ(to.bottom - to.top, 3 * (tm.tmHeight + tm.tmExternalLeading) / 2);
     EXPECT_TRUE(IsWindowEnabled(Control(w, kCtlSend)));
     EXPECT_EQ(Control(w, kCtlSender), nullptr) << "a composed note has no sender field";
+    SendMessageA(frame_, WM_COMMAND, 656, 0);  // Alt+J
+    EXPECT_EQ(GetFocus(), Control(w, kCtlSubject));
+    testsupport::PumpMessages();
+    EXPECT_EQ(GetFocus(), Control(w, kCtlSubject)) << "after pump";
     Command(CMD_SEND);
     EXPECT_FALSE(IsWindow(w)) << "sent: the window closes";
     EXPECT_EQ(InboxSubjectsOf("B").count("X"), 1u);
@@ -1269,6 +1273,84 @@ TEST_F(ItemWindows, AReplyGoesToTheSenderAloneAndAForwardToNobodyYet) {
     EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindComposing);
     EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "RE: X");
     EXPECT_EQ(Title(w), "New Note Message");
+}
+
+// Code 6 for a mail event opens the item it carries in a composed form;
+// an event whose lengths do not check, or whose item does not unpack,
+// opens nothing.
+TEST_F(ItemWindows, AnItemHandedOverByAnotherProgramOpensOnlyWhenItsLengthsCheck) {
+    Start();
+    Note n("B", "handed over", TODAY());
+    DWORD packedSize = GET_PACKEDSIZE(n.h(), n.b());
+    ASSERT_GT(packedSize, 0u);
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(PACK_MAILITEM(n.h(), n.b(), packed.data(), packedSize), packedSize);
+    auto event = [&](size_t keep, int lengthExtra) {
+        std::vector<uint8_t> e(suitemsg::HistoryEventHeader::kSize, 0);
+        codec::put<suitemsg::HistoryEventHeader::Kind>(e.data(), 23);
+        e.insert(e.end(), {'n', 'o', 't', 'e', 0});
+        e.insert(e.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
+        codec::put<suitemsg::HistoryEventHeader::DataLength>(
+            e.data(), static_cast<uint16_t>(e.size() - suitemsg::HistoryEventHeader::kSize + lengthExtra));
+        return e;
+    };
+    auto items = [&] {
+        int count = 0;
+        for (HWND c = GetWindow(State().mdiClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (SendMessageA(c, kChildType, 0, 0) == kTypeItem) ++count;
+        return count;
+    };
+    for (auto [keep, extra] : {std::pair<size_t, int>{packedSize, 40}, {packedSize / 2, 0}, {0, 0}}) {
+        std::vector<uint8_t> e = event(keep, extra);
+        suitemsg::Send(frame_, suitemsg::kOpenHistoryItem, e.data(), e.size());
+        testsupport::PumpMessages();
+        EXPECT_EQ(items(), 0) << keep << " " << extra;
+    }
+    std::vector<uint8_t> whole = event(packedSize, 0);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kOpenHistoryItem, whole.data(), whole.size()));
+    testsupport::PumpMessages();
+    ASSERT_EQ(items(), 1);
+    HWND w = Active();
+    EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindComposing);
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "handed over");
+    EXPECT_EQ(TextOf(Control(w, kCtlTo)), "B");
+}
+
+// Closing a changed note asks first: Cancel keeps it (the frame's close
+// too), Send sends it, No drops it; an unchanged note closes at once.
+TEST_F(ItemWindows, ClosingAChangedNoteAsksToSendOrDropIt) {
+    Start();
+    testsupport::DialogDriver driver;
+    HWND w = Compose("B", "", "asked", "text", false);
+    driver.Expect("Send or Save Mail Item", [](testsupport::DialogControl& d) {
+        EXPECT_EQ(d.Text(IDC_SAVEITEM_TEXT), "asked\nMail item has been modified");
+        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FOLDER)));
+        d.Click(IDCANCEL);
+    });
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(IsWindow(w));
+    driver.ExpectClick("Send or Save Mail Item", IDCANCEL);
+    EXPECT_FALSE(MailFrameQueryClose(frame_)) << "the frame stays too";
+    driver.ExpectClick("Send or Save Mail Item", IDC_SAVEITEM_SEND);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(InboxSubjectsOf("B").count("asked"), 1u);
+
+    w = Compose("B", "", "dropped", "text", false);
+    driver.ExpectClick("Send or Save Mail Item", IDNO);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(InboxSubjectsOf("B").count("dropped"), 0u);
+    Command(CMD_NEW_NOTE);
+    w = Active();
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w)) << "nothing typed: no question";
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
 
 }  // namespace
