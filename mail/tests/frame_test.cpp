@@ -1353,5 +1353,29 @@ TEST_F(ItemWindows, ClosingAChangedNoteAsksToSendOrDropIt) {
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
 
+// Twenty notes asking for receipts, read one after another in one item
+// window (Next): twenty receipts go back, and the unread count seen by
+// another program falls to 0 with the mailbox's.
+TEST_F(ItemWindows, TwentyNotesReadWithNextSendTwentyReceiptsAndLeaveNoneUnread) {
+    Start();
+    ASSERT_EQ(Helper("B", "receipt A 20 R"), 0);
+    Command(CMD_CHECK_MAILBOX);
+    ASSERT_EQ(Rows(TableOf(Inbox())).size(), 20u);
+    EXPECT_EQ(UnreadSeenElsewhere(), 20);
+    SelectInboxRow(Rows(TableOf(Inbox()))[0].key);
+    Command(CMD_READ);
+    HWND w = Active();
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        seen.insert(TextOf(Control(w, kCtlSubject)));
+        if (i < 19) Command(CMD_NEXT_ITEM);
+    }
+    EXPECT_EQ(seen.size(), 20u);
+    EXPECT_EQ(COUNT_UNREADMAIL(Mailbox()), 0);
+    EXPECT_EQ(UnreadSeenElsewhere(), 0);
+    std::multiset<std::string> back = InboxSubjectsOf("B");
+    EXPECT_EQ(back.count("Message Delivery Receipt"), 20u);
+}
+
 }  // namespace
 }  // namespace zmail
