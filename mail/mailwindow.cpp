@@ -158,17 +158,25 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
     return 0;
 }
 
+// The controls' procedures back while they still stand, then what the
+// window holds.
+void OnDestroy(MailWindowState& s) {
+    if (s.attachList) {
+        MailAttachContext ctx = ItemAttachContext(s);
+        FREE_ATTACHLIST(&ctx);
+        DESTROYMEMLIST(s.attachList);
+        s.attachList = nullptr;
+    }
+    MailWndRemoveControls(s);
+    if (s.itemIcon) DestroyIcon(s.itemIcon);
+    if (s.phoneIcon) DestroyIcon(s.phoneIcon);
+    s.itemIcon = s.phoneIcon = nullptr;
+}
+
 void OnNcDestroy(HWND w, MailWindowState* s) {
     SetWindowLongPtrA(w, 0, 0);
     if (!s) return;
-    MailWndRemoveControls(*s);
-    if (s->attachList) {
-        MailAttachContext ctx = ItemAttachContext(*s);
-        FREE_ATTACHLIST(&ctx);
-        DESTROYMEMLIST(s->attachList);
-    }
-    if (s->itemIcon) DestroyIcon(s->itemIcon);
-    if (s->phoneIcon) DestroyIcon(s->phoneIcon);
+    OnDestroy(*s);  // after WM_DESTROY nothing is left to release
     delete s;
 }
 
@@ -445,6 +453,7 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
             if (to) SetFocus(to);
         }
         return 0;
+    case WM_DESTROY: OnDestroy(*s); break;
     case WM_PAINT: OnPaint(*s); return 0;
     case WM_ERASEBKGND:
         if (IsIconic(w)) return 1;
