@@ -1,5 +1,6 @@
 // The frame's item commands as a user reaches them: Holidays and Types
-// edit the holidays file and the calendar's types, Another user asks a
+// edit the holidays file and the calendar's types, the legend's command
+// edits one type, Another user asks a
 // password-protected user's password, and Change password keeps only a
 // hash of the new password.
 #include <windows.h>
@@ -74,6 +75,27 @@ TEST_F(ItemCommands, HolidaysAndTypesEditTheFileAndTheCalendar) {
     ASSERT_TRUE(GET_APPTYPE(CalCalendar(Active()), 3, t));
     EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(t), "Visit");
     EXPECT_TRUE(codec::get<cvnappdb::AppTypeRecord::Switches>(t) & 0x02);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+// A double click on a legend row edits that type; one below the rows (-1)
+// opens the list of types.
+TEST_F(ItemCommands, TheLegendsTypeCommandEditsTheRowsType) {
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    testsupport::DialogDriver driver;
+    driver.Expect("Edit Appointment Type", [](DialogControl& d) {
+        d.SetText(153, "Dentist");
+        d.Click(IDOK);
+    });
+    SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TYPE, 5), 0);
+    uint8_t t[cvnappdb::AppTypeRecord::kSize] = {};
+    ASSERT_TRUE(GET_APPTYPE(CalCalendar(Active()), 5, t));
+    EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(t), "Dentist");
+
+    driver.ExpectClick("Appointment types", IDCANCEL);
+    SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TYPE, 0xFFFF), 0);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
     EXPECT_EQ(driver.PendingScripts(), 0u);
 }
