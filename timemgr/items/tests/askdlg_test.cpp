@@ -27,7 +27,6 @@ using testsupport::DialogControl;
 
 namespace {
 
-using itemtest::AnswerBoxes;
 using itemtest::g_boxes;
 
 uint32_t DateOf(const DialogControl& d, int id) {
@@ -44,22 +43,13 @@ void SetTime(const DialogControl& d, int id, int minutes) {
 class AskDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        controls_ = LoadLibraryA("CVNCTL.DLL");
-        ASSERT_NE(controls_, nullptr);
-        ASSERT_TRUE(ItemsRegisterClasses(GetModuleHandleA(nullptr)));
-        g_boxes.clear();
-        CvnMsgSetScript(AnswerBoxes, nullptr);
+        ASSERT_TRUE(host_.ready());
         inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
         inst_.AddUser("BERT", "Bert Olsen", testsupport::AllRights());
         inst_.AddUser("CARL", "Carl Dahl", testsupport::AllRights());
         inst_.SignInAs("ANNA");
     }
-    void TearDown() override {
-        CvnMsgSetScript(nullptr, nullptr);
-        FreeLibrary(controls_);
-    }
-
-    HMODULE controls_ = nullptr;
+    itemtest::DialogHost host_;
     testsupport::Installation inst_;
     testsupport::DialogDriver driver_;
 };
@@ -294,7 +284,6 @@ protected:
     void TearDown() override {
         SetCurrentDirectoryA(before_);
         for (const std::string& f : placed_) DeleteFileA(f.c_str());
-        AskDialogs::TearDown();
     }
     std::vector<std::string> Listed(uint16_t flags, std::string* chosen, const char* choose) {
         std::vector<std::string> listed;

@@ -25,7 +25,6 @@
 
 using namespace timemgr;
 using testsupport::DialogControl;
-using itemtest::AnswerBoxes;
 using itemtest::g_boxes;
 using L = ContactLinkBlock;
 
@@ -34,11 +33,7 @@ namespace {
 class ContactLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        controls_ = LoadLibraryA("CVNCTL.DLL");
-        ASSERT_NE(controls_, nullptr);
-        ASSERT_TRUE(ItemsRegisterClasses(GetModuleHandleA(nullptr)));
-        g_boxes.clear();
-        CvnMsgSetScript(AnswerBoxes, nullptr);
+        ASSERT_TRUE(host_.ready());
         inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
         inst_.SignInAs("ANNA");
         calendar_ = CREATE_APPOINT((inst_.sharedDir() + "\\WORK").c_str(), "Work", "", "");
@@ -51,8 +46,6 @@ protected:
         if (Items().linkStore) CVNCLOSELINK(Items().linkStore);
         Items().linkStore = 0;
         if (calendar_) CLOSE_APPOINT(calendar_);
-        CvnMsgSetScript(nullptr, nullptr);
-        FreeLibrary(controls_);
     }
     LinkedItem AddAppointment(uint32_t date, int16_t start) {
         AppImage r = AppNewRecord(date, start, static_cast<int16_t>(start + 30), cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
@@ -81,7 +74,7 @@ protected:
         return text;
     }
 
-    HMODULE controls_ = nullptr;
+    itemtest::DialogHost host_;
     testsupport::Installation inst_;
     HAPPDB calendar_ = 0;
     testsupport::DialogDriver driver_;
@@ -166,7 +159,7 @@ TEST_F(ContactLinks, RelinkingAsksFirstAndUnlinkRemovesTheLink) {
     EXPECT_EQ(StoredLink(item.recordNumber), first);
 
     // OK, then Unlink: the entry goes and the flag is cleared.
-    CvnMsgSetScript([](const CvnMsgShown*, void*) { return IDOK; }, nullptr);
+    CvnMsgSetScript(itemtest::AnswerBoxes, nullptr);
     driver_.ExpectClick("Link Appointment", 103);
     AppLinkContact(nullptr, item, "ANNA");
     EXPECT_EQ(StoredLink(item.recordNumber), LinkBlock{});
