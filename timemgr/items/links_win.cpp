@@ -11,6 +11,7 @@
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/editfields_win.h"
+#include "timemgr/items/logic/editrules.h"
 
 namespace timemgr {
 
@@ -135,6 +136,31 @@ int AppFindLink(LinkBlock* block, uint32_t date, const std::string& user) {
     if (!CVNFIRSTLINK(store, key.data(), 0)) return 0;
     std::copy(key.begin(), key.begin() + L::kKeySize, block->begin());
     return 1;
+}
+
+void AppAppendContactText(std::string* text) {
+    const PrefRecord* prefs = Items().prefs;
+    if (!prefs || !text) return;
+    ContactLinkSwitches s;
+    s.company = prefs->LinkCompany != 0;
+    s.contact = prefs->LinkContact != 0;
+    s.address = prefs->LinkAddress != 0;
+    s.phone = prefs->LinkPhone != 0;
+    s.fax = prefs->LinkFax != 0;
+    ContactDetails d;
+    if (s.company) d.company = DdeRequestCompany();
+    if (s.contact) d.name = DdeRequestName();
+    if (s.address) {
+        d.address1 = DdeRequestAddress1();
+        d.address2 = DdeRequestAddress2();
+        d.city = DdeRequestCity();
+        d.state = DdeRequestState();
+        d.postcode = DdeRequestPostcode();
+        d.country = DdeRequestCountry();
+    }
+    if (s.phone) d.phone = DdeRequestPhone();
+    if (s.fax) d.fax = DdeRequestFax();
+    AppendContactDetails(text, d, s);
 }
 
 int DlgAskRelink(HWND owner) {

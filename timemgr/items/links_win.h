@@ -46,6 +46,9 @@ int AppFindLink(LinkBlock* block, uint32_t date, const std::string& user);
 // from the current record; 2 Unlink: the contact side cleared; 0 Cancel
 // or no contact program (2219 said).
 int DlgLinkContact(HWND owner, LinkBlock* block);
+// Adds the contact program's current contact to an item's text, the fields
+// the settings ask for one a line, within the 30,000-byte block.
+void AppAppendContactText(std::string* text);
 // The relink question (2346, 2347); nonzero for OK.
 int DlgAskRelink(HWND owner);
 extern "C" INT_PTR CALLBACK LINK(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -3,8 +3,8 @@
 // contact program's frame class, so bringing the contact program to the
 // front finds it.
 //   request CVNINFO fieldinfocompany, fieldinfoname   the current contact
-//   request CVNINFO dblink, proid, conid, prorecno, conrecno
-//                                  "CONTACTS", "00123", "45", "7", "9"
+//   request CVNINFO fieldinfophone, dblink, proid, conid, prorecno, conrecno
+//                                  "555 0100", "CONTACTS", "00123", "45", "7", "9"
 //   poke CVNINFO timelink          taken and counted
 //   advise CVNINFO <item>          accepted
 //   execute on COMMAND             kept as the text of COMMAND "last"
@@ -36,7 +36,7 @@ std::string Answer(const char* item) {
         {"fieldinfocompany", "Acme Ltd", "Birch plc"}, {"fieldinfoname", "Jo Bloggs", "Kim Lee"},
         {"dblink", "CONTACTS", "CONTACTS"},          {"proid", "00123", "00124"},
         {"conid", "45", "46"},                        {"prorecno", "7", "8"},
-        {"conrecno", "9", "10"},
+        {"conrecno", "9", "10"},                      {"fieldinfophone", "555 0100", "555 0199"},
     };
     for (const auto& a : answers)
         if (lstrcmpiA(item, a.item) == 0) return g_next ? a.next : a.first;

@@ -189,6 +189,54 @@ TEST_F(ContactLinks, TasksLinkWithKindZeroTheCompletionDateAndNoStart) {
     EXPECT_TRUE(codec::get<cvnappdb::TaskRecord::Flags>(back.data()) & cvnappdb::kFlagLinked);
 }
 
+TEST_F(ContactLinks, TheEditorsLinkedButtonLinksAndAddsTheContactToTheText) {
+    testsupport::HelperProgram standIn("CONTACTSTANDIN.EXE", "");
+    ASSERT_TRUE(standIn.started());
+    PrefRecord prefs{};
+    prefs.LinkCompany = prefs.LinkContact = prefs.LinkPhone = 1;
+    Items().prefs = &prefs;
+    AppEditBlock b;
+    b.date = 740000;
+    b.start = 540;
+    b.length = 30;
+    b.end = 570;
+    b.text = "Visit";
+    bool checked = false;
+    std::string text;
+    driver_.ExpectClick("Link Appointment", IDOK);
+    driver_.Expect("Appointment", [&](DialogControl& d) {
+        d.Click(109);
+        checked = d.IsChecked(109);
+        text = d.Text(110);
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(AppEditorRun(nullptr, calendar_, &b), 1);
+    Items().prefs = nullptr;
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(text.rfind("Visit\r\nAcme Ltd\r\nJo Bloggs\r\n555 0100", 0), 0u) << text;
+    EXPECT_EQ(b.text, text);
+    EXPECT_EQ(b.linked, 1);
+    EXPECT_EQ(codec::get_i32(b.link.data(), L::RecordId::offset), 123);
+    EXPECT_EQ(codec::get_i32(b.link.data(), L::RecordNumber::offset), 7);
+    EXPECT_EQ(codec::get_i32(b.link.data(), L::ContactNumber::offset), 9);
+    EXPECT_EQ(StandInAsked("timelinks"), "1");
+
+    // Linked again: the question, then Unlink clears the identities.
+    driver_.ExpectClick("Link Appointment", 103);
+    driver_.Expect("Appointment", [&](DialogControl& d) {
+        d.Click(109);
+        checked = d.IsChecked(109);
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(AppEditorRun(nullptr, calendar_, &b), 1);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(b.linked, 0);
+    EXPECT_EQ(codec::get_i32(b.link.data(), L::RecordId::offset), 0);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"This appointment or task is already linked to the Contact Manager.  "
+                                                "Selecting Ok will clear this link and allow you to link to another contact."});
+    EXPECT_EQ(driver_.UnexpectedCount(), 0u);
+}
+
 TEST_F(ContactLinks, WithoutTheContactProgramRequestsFailAndNoLinkIsMade) {
     LinkBlock block{};
     block.fill(0x11);
