@@ -67,6 +67,11 @@ void DdeDisconnectContacts() {
     if (h.talkInfo) DDEDISCONNECT(h.talkInfo);
     if (h.talkCommand) DDEDISCONNECT(h.talkCommand);
     h.talkInfo = h.talkCommand = 0;
+}
+
+void DdeStopContactTalk() {
+    DdeDisconnectContacts();
+    ItemHost& h = Items();
     if (h.talkService) DDEUNREGISTERSERVICE(h.talkService);
     h.talkService = 0;
 }

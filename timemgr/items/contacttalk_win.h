@@ -15,8 +15,10 @@ namespace timemgr {
 // Opens whichever of the two conversations is closed; true when the
 // information conversation is open.
 bool DdeConnectContacts();
-// Ends both conversations (and the client-only service).
+// Ends both conversations.
 void DdeDisconnectContacts();
+// Ends them and the client-only service, at the program's end.
+void DdeStopContactTalk();
 bool DdeContactsConnected();
 
 // Fields of the contact program's current record, at most 80 bytes; a

@@ -42,7 +42,7 @@ protected:
         ASSERT_NE(Items().linkStore, 0u);
     }
     void TearDown() override {
-        DdeDisconnectContacts();
+        DdeStopContactTalk();
         if (Items().linkStore) CVNCLOSELINK(Items().linkStore);
         Items().linkStore = 0;
         if (calendar_) CLOSE_APPOINT(calendar_);
