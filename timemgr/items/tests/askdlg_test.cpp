@@ -113,6 +113,15 @@ TEST_F(AskDialogs, EachKeepsItsBlockAndCancelLeavesItAsItWas) {
     EXPECT_EQ(driver_.UnexpectedCount(), 0u);
 }
 
+// Without a block the dialog shows its defaults and OK still answers 1.
+TEST_F(AskDialogs, WithoutABlockOkStillAnswersOne) {
+    driver_.ExpectClick("Alarm", IDOK);
+    EXPECT_EQ(AlarmDialog(nullptr, nullptr), 1);
+    driver_.ExpectClick("Select Date", IDOK);
+    EXPECT_EQ(SelectDateDialog(nullptr, nullptr), 1);
+    EXPECT_EQ(driver_.UnexpectedCount(), 0u);
+}
+
 TEST_F(AskDialogs, AlarmLeadTimeFollowsTheAlarmBox) {
     AlarmBlock b{1, 15};
     bool leadWhenSet = false, leadWhenCleared = true;
