@@ -51,7 +51,10 @@
 // last byte (not counted in the length), so a text is always terminated.
 //
 // Client callback codes: 8 data of an advised item (topic, item, format,
-// data, length); the result is not used.
+// data, length); 2 notice: the server ended the conversation `conv` (topic
+// its topic, item empty, no data; the handle stays known until
+// DDEDISCONNECT, its transactions answer CVNDDE_ERR_DISCONNECTED). The
+// result is not used.
 //
 // Transactions (DDETRANSACTION kinds): 3 request, 4 advise start (hot
 // link), 5 advise stop, 6 poke, 7 execute (item ignored, the data is the

@@ -281,6 +281,8 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
         if (was_server_side && s->server) {
             UINT16 f = 0;
             s->server(s->id, ended_id, CVNDDE_NOTICE, "SYSTEM", ended.c_str(), &f, nullptr, 0, 0, 0);
+        } else if (ended_id && s->client) {
+            s->client(s->id, ended_id, CVNDDE_NOTICE, ended.c_str(), "", 0, nullptr, 0);
         }
         return nullptr;
     }
