@@ -136,7 +136,7 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
 
 // Announces new data of `item` on `topic`: every client advised on it gets
 // the data that the server callback answers (codes 3 and 9) before this
-// returns. 0 on success (also when nobody is advised), else an error code.
+// returns; links on the same item of other topics get nothing. 0 on success (also when nobody is advised), else an error code.
 DWORD WINAPI DDEPOSTADVISE(CVNDDESERVICE service, LPCSTR topic, LPCSTR item);
 
 // The user data given at registration (null for an unknown service).

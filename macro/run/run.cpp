@@ -125,7 +125,11 @@ void MacRunPauseCommand(HWND frame) {
     if (MacRunPauseCommand(c->state)) Refresh(*c);
 }
 
-int MacRunRequestPlay(HWND frame, const char* text) {
+namespace {
+
+// A "play" or "record" request: kept and carried out from the frame's
+// message; refused with a beep unless idle.
+int Request(HWND frame, const char* text, UINT message) {
     MacRunContext* c = ContextOf(frame);
     if (!c || !text) return 0;
     if (c->state.mode != kRunIdle) {
@@ -135,23 +139,14 @@ int MacRunRequestPlay(HWND frame, const char* text) {
     c->request = text;
     c->state.mode = kRunPending;
     Refresh(*c);
-    PostMessageA(frame, kFrameRunPlay, 0, 0);
+    PostMessageA(frame, message, 0, 0);
     return 1;
 }
 
-int MacRunRequestRecord(HWND frame, const char* text) {
-    MacRunContext* c = ContextOf(frame);
-    if (!c || !text) return 0;
-    if (c->state.mode != kRunIdle) {
-        CVNREFUSEDKEY();
-        return 1;
-    }
-    c->request = text;
-    c->state.mode = kRunPending;
-    Refresh(*c);
-    PostMessageA(frame, kFrameRunRecord, 0, 0);
-    return 1;
-}
+}  // namespace
+
+int MacRunRequestPlay(HWND frame, const char* text) { return Request(frame, text, kFrameRunPlay); }
+int MacRunRequestRecord(HWND frame, const char* text) { return Request(frame, text, kFrameRunRecord); }
 
 int MacRunRequestStop(HWND frame, const char* text) {
     MacRunContext* c = ContextOf(frame);

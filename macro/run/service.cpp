@@ -322,11 +322,8 @@ extern "C" LONG WINAPI MACRODDECLIENTPROC(CVNDDESERVICE service, CVNDDECONV conv
     if (code != CVNDDE_DATA) return 1;
     const std::span<const uint8_t> block(static_cast<const uint8_t*>(data), data ? length : 0);
     const MacroCatalogue& cat = Program().catalogue;
-    if (Same(item, "return")) {
-        if (Same(topic, "FUNCTION")) return c->server.take_reply(cat, MacTalkKind::kFunction, block);
-        if (Same(topic, "OBJECT")) return c->server.take_reply(cat, MacTalkKind::kObject, block);
-        if (Same(topic, "VARIABLE")) return c->server.take_reply(cat, MacTalkKind::kVariable, block);
-    }
+    if (Same(item, "return") && (Same(topic, "FUNCTION") || Same(topic, "OBJECT") || Same(topic, "VARIABLE")))
+        return c->server.take_reply(cat, block);
     if (Same(topic, "CVNEVENT") && Same(item, "function")) return MacRecordEvent(c->frame, conv, block);
     return 1;
 }

@@ -33,6 +33,7 @@ struct Service {
     CVNDDECLIENTPROC client = nullptr;
     void* user = nullptr;
     std::vector<Conversation> convs;
+    std::string posting;   // the topic DDEPOSTADVISE announces, while it runs
 };
 
 Service* g_slots[CVNDDE_MAX_SERVICES];
@@ -287,8 +288,14 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
         return nullptr;
     }
     case XTYP_REQUEST:
-    case XTYP_ADVREQ:
         return ServerRequest(s, FindByHconv(s, hconv), fmt, hsz1, hsz2);
+    case XTYP_ADVREQ: {
+        // Wine's DdePostAdvise asks for every link on the item, whatever
+        // its topic: only the links of the topic announced get data.
+        Conversation* c = FindByHconv(s, hconv);
+        if (c && !s->posting.empty() && lstrcmpiA(c->topic.c_str(), s->posting.c_str()) != 0) return nullptr;
+        return ServerRequest(s, c, fmt, hsz1, hsz2);
+    }
     case XTYP_ADVSTART:
     case XTYP_ADVSTOP: {
         if (!s->server) return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(type == XTYP_ADVSTART));
@@ -568,7 +575,10 @@ DWORD WINAPI DDEPOSTADVISE(CVNDDESERVICE service, LPCSTR topic, LPCSTR item) {
     DWORD inst = s->inst;
     ScopedHsz ht(inst, topic);
     ScopedHsz hi(inst, item);
-    if (!DdePostAdvise(inst, ht.get(), hi.get())) return MapDdemlError(inst);
+    s->posting = topic;
+    const BOOL posted = DdePostAdvise(inst, ht.get(), hi.get());
+    if (FindService(service) == s) s->posting.clear();
+    if (!posted) return MapDdemlError(inst);
     return CVNDDE_OK;
 }
 

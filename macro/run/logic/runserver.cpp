@@ -49,10 +49,13 @@ bool MacRunServer::request(MacroEnv& env, MacTalkKind kind, uint16_t module, uin
     return false;
 }
 
-bool MacRunServer::take_reply(const MacroCatalogue& cat, MacTalkKind kind, std::span<const uint8_t> block) {
-    if (!MacTalkTakeReply(cat, talk_.of(kind), block)) return false;
-    state_.waiting = false;
-    return true;
+bool MacRunServer::take_reply(const MacroCatalogue& cat, std::span<const uint8_t> block) {
+    for (MacTalkSlot& slot : talk_.slot) {
+        if (!MacTalkTakeReply(cat, slot, block)) continue;
+        state_.waiting = false;
+        return true;
+    }
+    return false;
 }
 
 void MacRunServer::conversation_ended(uint16_t module) {

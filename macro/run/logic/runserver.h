@@ -47,8 +47,11 @@ public:
 
     // The conversations of the run (null: other modules cannot be reached).
     void set_link(MacTalkLink* link) { link_ = link; }
-    // A reply that came on the kind's "return" item; false when dropped.
-    bool take_reply(const MacroCatalogue& cat, MacTalkKind kind, std::span<const uint8_t> block);
+    // A reply that came on a "return" item: taken by the request that
+    // waits when the call id is its own; false when dropped. The item's
+    // topic is not looked at: Wine's DDEML announces an item on every link
+    // of that name, whatever its topic, and may deliver it on another one.
+    bool take_reply(const MacroCatalogue& cat, std::span<const uint8_t> block);
     // The module's server ended a conversation: a request waiting on it
     // fails.
     void conversation_ended(uint16_t module);

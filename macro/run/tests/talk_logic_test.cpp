@@ -53,7 +53,7 @@ struct FakeLink : MacTalkLink {
         if (answer) answer(pokes.back().first, pokes.back().second);
         return !answer;
     }
-    void reply(MacTalkKind kind, const Bytes& block) { server->take_reply(*catalogue, kind, block); }
+    void reply(MacTalkKind, const Bytes& block) { server->take_reply(*catalogue, block); }
 };
 
 struct Caller : Player {
