@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/talk.h"
+#include "macro/run/tests/talk_blocks.h"
 #include "macro/engine/code.h"
 #include "macro/engine/reftables.h"
 #include "macro/run/tests/run_fixture.h"
@@ -17,21 +18,7 @@ using namespace zmacro;
 using mtest::cat;
 using mtest::line;
 using mtest::u16;
-
-Bytes Name(const char* n) {
-    Bytes b(17, 0);
-    std::memcpy(b.data(), n, std::strlen(n));
-    return b;
-}
-Bytes U32(uint32_t v) { return cat({u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v >> 16))}); }
-Bytes Double(double v) {
-    Bytes b(8);
-    std::memcpy(b.data(), &v, 8);
-    return b;
-}
-Bytes Reply(uint16_t id, uint16_t code, const char* type = "", const Bytes& data = {}) {
-    return cat({u16(id), u16(code), Name(type), u16(static_cast<uint16_t>(data.size())), data});
-}
+using namespace talktest;
 
 // The STRAY server as a link: keeps every block, answers each wait by
 // `answer` (which may hand replies to the server), or by Escape.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/talk.h"
+#include "macro/run/tests/talk_blocks.h"
 #include "macro/engine/macfile.h"
 #include "macro/engine/reftables.h"
 #include "macro/engine/tests/straymodule.h"
@@ -41,18 +42,8 @@ using mtest::Bytes;
 using mtest::cat;
 using mtest::line;
 using mtest::u16;
+using namespace talktest;
 
-Bytes Name(const char* n) {
-    Bytes b(17, 0);
-    std::memcpy(b.data(), n, std::strlen(n));
-    return b;
-}
-Bytes U32(uint32_t v) { return cat({u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v >> 16))}); }
-Bytes Double(double v) {
-    Bytes b(8);
-    std::memcpy(b.data(), &v, 8);
-    return b;
-}
 std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -160,10 +151,6 @@ private:
     std::string pending_topic_;
     Bytes answer_;
 };
-
-Bytes Reply(uint16_t id, uint16_t code, const char* type = "", const Bytes& data = {}) {
-    return cat({u16(id), u16(code), Name(type), u16(static_cast<uint16_t>(data.size())), data});
-}
 
 class Talking : public ::testing::Test {
 public:
