@@ -51,7 +51,10 @@
 // last byte (not counted in the length), so a text is always terminated.
 //
 // Client callback codes: 8 data of an advised item (topic, item, format,
-// data, length); the result is not used.
+// data, length); 2 notice: the server ended the conversation `conv` (topic
+// its topic, item empty, no data; the handle stays known until
+// DDEDISCONNECT, its transactions answer CVNDDE_ERR_DISCONNECTED). The
+// result is not used.
 //
 // Transactions (DDETRANSACTION kinds): 3 request, 4 advise start (hot
 // link), 5 advise stop, 6 poke, 7 execute (item ignored, the data is the
@@ -133,7 +136,7 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
 
 // Announces new data of `item` on `topic`: every client advised on it gets
 // the data that the server callback answers (codes 3 and 9) before this
-// returns. 0 on success (also when nobody is advised), else an error code.
+// returns; links on the same item of other topics get nothing. 0 on success (also when nobody is advised), else an error code.
 DWORD WINAPI DDEPOSTADVISE(CVNDDESERVICE service, LPCSTR topic, LPCSTR item);
 
 // The user data given at registration (null for an unknown service).

@@ -1,6 +1,7 @@
 // CvnMacroFrame: the macro manager's MDI frame window and its commands.
 #include "macro/frame/frame.h"
 
+#include "common/suitemsg.h"
 #include "common/textload.h"
 #include "macro/edit/edit.h"
 #include "macro/frame/codeview.h"
@@ -84,6 +85,10 @@ bool FrameCommand(HWND frame, UINT id, HWND active) {
     switch (id) {
     case CMD_RUN_STOP: MacRunStopCommand(frame); break;
     case CMD_RUN_PAUSE: MacRunPauseCommand(frame); break;
+    case CMD_RUN_RECORD:
+        if (!w) w = MacWindowOpen(frame, false);
+        if (w) MacRecordStart(frame, w);
+        break;
     case CMD_FILE_NEW:
         if (!w) w = MacWindowOpen(frame, false);
         if (w) MacFileNew(w);
@@ -122,8 +127,7 @@ bool FrameCommand(HWND frame, UINT id, HWND active) {
 // The commands on the active macro window (step 3); false when the
 // default frame procedure takes the command.
 bool WindowCommand(HWND frame, FrameState* s, UINT id, HWND w) {
-    if (MacCommandIsLater(id)) return true;   // greyed: later parts carry them out
-    if (id == CMD_RUN_STOP || id == CMD_RUN_PAUSE) return true;   // carried out above
+    if (id == CMD_RUN_STOP || id == CMD_RUN_PAUSE || id == CMD_RUN_RECORD) return true;   // carried out above
     if (id == CMD_RUN_PLAY) {
         MacRunPlay(frame, w);
         return true;
@@ -178,6 +182,8 @@ LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnCopyData(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
+    suitemsg::Received in;
+    if (suitemsg::Decode(wParam, lParam, &in)) return MacroSuiteMessage(frame, in);
     const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     std::string line;
     if (!cds || cds->dwData != kMacHandOverData || !MacReadHandOver(cds->lpData, cds->cbData, &line))
@@ -268,12 +274,6 @@ void MacFrameSetRunState(HWND frame, int mode, bool paused) {
     MacToolUpdate(frame);
 }
 
-void MacFrameGreyLaterCommands(HWND frame) {
-    HMENU bar = GetMenu(frame);
-    if (!bar) return;
-    for (unsigned id : kMacLaterCommands) EnableMenuItem(bar, id, MF_BYCOMMAND | MF_GRAYED);
-}
-
 void MacLaunchCommand(UINT id) {
     if (uint16_t program = MacLaunchProgramOf(id)) Program().launch.fromMenu(0, program);
 }
@@ -320,9 +320,6 @@ extern "C" LRESULT CALLBACK MACROFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wPara
         return 0;
     case WM_DESTROY:
         if (s) OnDestroy(frame, s);
-        return 0;
-    case WM_INITMENU:
-        MacFrameGreyLaterCommands(frame);
         return 0;
     case WM_MENUSELECT:
         if (s) OnMenuSelect(s, wParam, lParam);

@@ -54,6 +54,5 @@ void MacLaunchCommand(UINT id);
 void MacLaunchUserCommand(UINT id);
 void MacAbout(HWND frame);
 // Greys the commands that later parts of the program carry out (recording).
-void MacFrameGreyLaterCommands(HWND frame);
 
 }  // namespace zmacro

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/suitemsg.h"
 #include "common/textload.h"
 #include "macro/frame/codeview.h"
 #include "macro/frame/frame.h"
@@ -17,6 +18,8 @@
 #include "macro/frame/statuswindow.h"
 #include "macro/frame/toolwindow.h"
 #include "macro/loader/moduleloader.h"
+#include "macro/run/run.h"
+#include "macro/run/runres.h"
 #include "platform/ctl3d.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -224,7 +227,6 @@ bool BuildFrame(HWND frame, int show, const char* commandLine) {
     ReadRecentFiles();
     ApplyPlacement(frame, s, show);
     MacFrameUpdateRecentMenu(frame);
-    MacFrameGreyLaterCommands(frame);
     MacToolUpdate(frame);
     UpdateWindow(frame);
     MacStatusTick(frame);
@@ -345,8 +347,15 @@ HWND MacStartUp(HINSTANCE instance, int show, const char* commandLine) {
         PostQuitMessage(-1);
         return frame;
     }
-    // The DDE service, the suite message and the F1 hook come with the
-    // interpreter; the help stack is there for menus and dialogs.
+    // The DDE service and the suite message; the help stack is there for
+    // menus and dialogs.
+    for (const auto& [ok, text] : {std::pair{MacroDdeRegister(frame), IDS_DDE_INIT},
+                                   std::pair{suitemsg::RegisterMessages(), IDS_SUITE_INIT}}) {
+        if (ok) continue;
+        _OOPS("%s", TextLoad(text));
+        PostQuitMessage(-1);
+        return frame;
+    }
     p.helpStack = CREATEHELPSTACK(frame, kHelpFile);
     MacRunCommandLine(frame, commandLine);
     return frame;

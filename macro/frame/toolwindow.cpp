@@ -65,6 +65,7 @@ void OnButton(ToolWindowState* s, UINT id) {
     case TOOL_PLAY: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_PLAY, 0); return;
     case TOOL_STOP: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_STOP, 0); return;
     case TOOL_PAUSE: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_PAUSE, 0); return;
+    case TOOL_RECORD: SendMessageA(s->frame, WM_COMMAND, CMD_RUN_RECORD, 0); return;
     case TOOL_FUNC:
     case TOOL_CALC:
     case TOOL_BRANCH:

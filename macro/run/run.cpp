@@ -12,25 +12,13 @@
 #include "macro/frame/program.h"
 #include "macro/frame/statuswindow.h"
 #include "macro/frame/toolwindow.h"
+#include "macro/run/context.h"
 #include "macro/run/desktop.h"
 #include "macro/run/logic/runserver.h"
 #include "macro/run/runres.h"
 #include "platform/cvnmsg.h"
 
 namespace zmacro {
-
-struct MacRunContext {
-    explicit MacRunContext(HWND f) : frame(f), pump(f, state), host(f, pump), server(state, builtins, host) {}
-
-    HWND frame;
-    MacRunState state;
-    MacBuiltins builtins;
-    MacDesktopPump pump;
-    MacDesktopHost host;
-    MacRunServer server;
-    HWND window = nullptr;     // the playing macro window
-    std::string request;       // the text of the request being carried out
-};
 
 namespace {
 
@@ -93,6 +81,11 @@ int MacRunPlay(HWND frame, HWND window) {
         Refresh(*c);
         return 0;
     }
+    if (!MacRunSetUpModules(frame, doc)) {
+        MacRunEnd(c->state, doc);
+        Refresh(*c);
+        return 0;
+    }
     p.env.server = &c->server;
     c->server.results_changed = [c] { ShowResults(*c); };
     c->window = window;
@@ -107,6 +100,7 @@ int MacRunPlay(HWND frame, HWND window) {
 
     MacToolShowRemote(frame, false);
     c->host.progress_close();
+    MacRunTearDownModules(frame, doc);
     MacRunEnd(c->state, doc);
     p.env.server = former;
     c->server.results_changed = nullptr;
@@ -121,7 +115,7 @@ int MacRunPlay(HWND frame, HWND window) {
 void MacRunStopCommand(HWND frame) {
     MacRunContext* c = ContextOf(frame);
     if (!c) return;
-    MacRunStopCommand(c->state);
+    if (MacRunStopCommand(c->state) == kRunRecording) MacRecordStop(frame);
     Refresh(*c);
 }
 
@@ -131,7 +125,11 @@ void MacRunPauseCommand(HWND frame) {
     if (MacRunPauseCommand(c->state)) Refresh(*c);
 }
 
-int MacRunRequestPlay(HWND frame, const char* text) {
+namespace {
+
+// A "play" or "record" request: kept and carried out from the frame's
+// message; refused with a beep unless idle.
+int Request(HWND frame, const char* text, UINT message) {
     MacRunContext* c = ContextOf(frame);
     if (!c || !text) return 0;
     if (c->state.mode != kRunIdle) {
@@ -141,9 +139,14 @@ int MacRunRequestPlay(HWND frame, const char* text) {
     c->request = text;
     c->state.mode = kRunPending;
     Refresh(*c);
-    PostMessageA(frame, kFrameRunPlay, 0, 0);
+    PostMessageA(frame, message, 0, 0);
     return 1;
 }
+
+}  // namespace
+
+int MacRunRequestPlay(HWND frame, const char* text) { return Request(frame, text, kFrameRunPlay); }
+int MacRunRequestRecord(HWND frame, const char* text) { return Request(frame, text, kFrameRunRecord); }
 
 int MacRunRequestStop(HWND frame, const char* text) {
     MacRunContext* c = ContextOf(frame);
@@ -192,13 +195,13 @@ int MacRunStartRequested(HWND frame) {
 }
 
 void MacRunRecordRequested(HWND frame) {
-    // Recording comes later: the request ends with the run mode idle.
     MacRunContext* c = ContextOf(frame);
     if (!c) return;
     c->request.clear();
     c->state.mode = kRunIdle;
     Refresh(*c);
-    CVNREFUSEDKEY();
+    HWND w = MacWindowOpen(frame, true);
+    if (w) MacRecordStart(frame, w);
 }
 
 void MacRunStopRequested(HWND frame) {
@@ -206,6 +209,11 @@ void MacRunStopRequested(HWND frame) {
     if (!c) return;
     c->request.clear();
     if (c->state.mode == kRunPlaying) MacRunStopCommand(c->state);
+    if (c->state.mode == kRunRecording) {
+        // A recording stopped from another program is saved when changed.
+        MacRecordStop(frame);
+        if (HWND w = MacFrameActiveWindow(frame)) MacFileSaveIfModified(w);
+    }
     Refresh(*c);
 }
 

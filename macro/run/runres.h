@@ -7,6 +7,10 @@
 #define IDS_RUN_ENTER_DATE 119
 #define IDS_RUN_ENTER_TIME 126
 #define IDS_RUN_RESULTS 127
+#define IDS_DDE_INIT 150
+#define IDS_SUITE_INIT 151
+#define IDS_RUN_CONNECT 6109
+#define IDS_RUN_START 6110
 
 // MACMENU: the frame, the sixteen rows, the up and down targets, the
 // scroll bar.

@@ -33,6 +33,7 @@ struct Service {
     CVNDDECLIENTPROC client = nullptr;
     void* user = nullptr;
     std::vector<Conversation> convs;
+    std::string posting;   // the topic DDEPOSTADVISE announces, while it runs
 };
 
 Service* g_slots[CVNDDE_MAX_SERVICES];
@@ -281,12 +282,20 @@ HDDEDATA Dispatch(int slot, UINT type, UINT fmt, HCONV hconv, HSZ hsz1, HSZ hsz2
         if (was_server_side && s->server) {
             UINT16 f = 0;
             s->server(s->id, ended_id, CVNDDE_NOTICE, "SYSTEM", ended.c_str(), &f, nullptr, 0, 0, 0);
+        } else if (ended_id && s->client) {
+            s->client(s->id, ended_id, CVNDDE_NOTICE, ended.c_str(), "", 0, nullptr, 0);
         }
         return nullptr;
     }
     case XTYP_REQUEST:
-    case XTYP_ADVREQ:
         return ServerRequest(s, FindByHconv(s, hconv), fmt, hsz1, hsz2);
+    case XTYP_ADVREQ: {
+        // Wine's DdePostAdvise asks for every link on the item, whatever
+        // its topic: only the links of the topic announced get data.
+        Conversation* c = FindByHconv(s, hconv);
+        if (c && !s->posting.empty() && lstrcmpiA(c->topic.c_str(), s->posting.c_str()) != 0) return nullptr;
+        return ServerRequest(s, c, fmt, hsz1, hsz2);
+    }
     case XTYP_ADVSTART:
     case XTYP_ADVSTOP: {
         if (!s->server) return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(type == XTYP_ADVSTART));
@@ -566,7 +575,10 @@ DWORD WINAPI DDEPOSTADVISE(CVNDDESERVICE service, LPCSTR topic, LPCSTR item) {
     DWORD inst = s->inst;
     ScopedHsz ht(inst, topic);
     ScopedHsz hi(inst, item);
-    if (!DdePostAdvise(inst, ht.get(), hi.get())) return MapDdemlError(inst);
+    s->posting = topic;
+    const BOOL posted = DdePostAdvise(inst, ht.get(), hi.get());
+    if (FindService(service) == s) s->posting.clear();
+    if (!posted) return MapDdemlError(inst);
     return CVNDDE_OK;
 }
 

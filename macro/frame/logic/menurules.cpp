@@ -15,10 +15,6 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool MacCommandIsLater(unsigned id) {
-    return std::find(std::begin(kMacLaterCommands), std::end(kMacLaterCommands), id) != std::end(kMacLaterCommands);
-}
-
 uint16_t MacLaunchProgramOf(unsigned id) {
     for (const MacLaunchEntry& e : kMacLaunchTable)
         if (e.command != 0 && e.command == id) return e.program;

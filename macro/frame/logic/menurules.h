@@ -13,10 +13,6 @@
 
 namespace zmacro {
 
-// Recording: greyed in the menus; the frame does nothing for it.
-inline constexpr unsigned kMacLaterCommands[] = {CMD_RUN_RECORD};
-bool MacCommandIsLater(unsigned id);
-
 // The launch table handed to the world library: eight entries (the fifth,
 // all zeros, a separator), user items from CMD_LAUNCH_USER_FIRST.
 struct MacLaunchEntry {

@@ -267,15 +267,13 @@ TEST_F(Frame, StartsWithItsWindowsAndTheMenusOfTheTables) {
         EXPECT_EQ(MenuLines(popup), lines) << title;
     }
 
-    // Recording is grey; the Run, File, editing, block, label and print
-    // commands are not.
+    // The Run, File, editing, block, label and print commands are live.
     SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
-    EXPECT_TRUE(GetMenuState(GetMenu(frame_), 301, MF_BYCOMMAND) & MF_GRAYED);
-    for (UINT id : {300, 302, 303, 100, 101, 102, 103, 104, 105, 106, 108, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
+    for (UINT id : {300, 301, 302, 303, 100, 101, 102, 103, 104, 105, 106, 108, 200, 201, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
                     220, 221, 222, 320, 321, 322, 323, 324, 901, 800, 801, 850, 990})
         EXPECT_FALSE(GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) << id;
-    // Record does nothing when it arrives anyway; Play on the empty macro
-    // ends at once, Pause and Stop show nothing.
+    // Record with no server running records nothing and Stop ends it; Play
+    // on the empty macro ends at once, Pause shows nothing.
     testsupport::DialogDriver driver;
     for (UINT id : {300, 301, 302, 303, 303}) Command(id);
     EXPECT_TRUE(driver.shown().empty());

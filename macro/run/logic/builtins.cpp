@@ -316,7 +316,7 @@ bool MacBuiltins::call(MacroEnv& env, uint32_t number, const std::vector<MacroVa
     case 9063:
     case 9064:
         env.show("The DDE channel functions (" + std::to_string(number) +
-                 ") cannot be played yet: they come with the macro manager's DDE service.");
+                 ") cannot be played: this macro manager opens no DDE channels of its own.");
         return false;
     case 9070: env.number_decimals = static_cast<int16_t>(std::clamp(a.number(6), 0, 9)); return true;
     case 9990:
