@@ -79,10 +79,12 @@ std::vector<std::string> Keys(HMAILBOX mb, UINT view, NextProc next = NEXT_INBOX
 }
 
 // The unread count against a recount; retried while the other process
-// changes the mailbox between the two. What a mismatch saw goes to *seen.
+// changes the mailbox between the two, which it may do through a whole
+// burst of answers (bounded by the notes it has to answer). What a
+// mismatch saw goes to *seen.
 bool CountMatches(HMAILBOX mb, std::string* seen = nullptr) {
     int before = 0, recount = 0, after = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 120000;) {
         before = COUNT_UNREADMAIL(mb);
         recount = static_cast<int>(Keys(mb, MAIL_VIEW_UNREAD).size());
         after = COUNT_UNREADMAIL(mb);
