@@ -233,7 +233,10 @@ TEST_F(Program, AKillBetweenSendingAndRemovingDeliversEachQueuedItemOnce) {
     Process mail;
     ASSERT_TRUE(mail.Start());
     HWND frame = WaitForFrame();
-    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame, nullptr) << (mail.Ended(0) ? "the program ended with " + std::to_string(mail.ExitCode())
+                                                 : std::string("the program runs"));
+    // Ready comes with the frame; the Outbox that sends opens after it.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ChildTitles(frame).count("Outbox: All Mail") == 1; }, 10000));
     uint8_t changed[suitemsg::DockChanged::kSize] = {};
     codec::put<suitemsg::DockChanged::Program>(changed, kProgramMail);
     ASSERT_TRUE(suitemsg::Send(frame, suitemsg::kDockChanged, changed, sizeof changed));

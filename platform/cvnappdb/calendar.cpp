@@ -62,8 +62,8 @@
 // END_APPCHANGE) makes several calls one change. A call that fails in the
 // store inside a change drops the whole change. A writer that dies inside
 // a change leaves a hot journal, which the next opener, writer or reader
-// rolls back. Every reading call holds the lock too, so that it never
-// meets a change half made; a reader that brackets several calls sees the
+// rolls back. Every reading call holds the lock too, and so does opening,
+// so that it never meets a change half made; a reader that brackets several calls sees the
 // calendar as it was between two changes. A calendar without write access
 // is read without the lock, after a look for a hot journal. Items are
 // written record first and keys last, and deleted keys first and record
@@ -237,17 +237,39 @@ std::unique_ptr<Calendar> Calendar::Open(const std::string& base, std::string_vi
         *err = c->error;
         return nullptr;
     }
-    *err = kAppBadFile;
-    if (!c->header_file_.read_at(0, c->header_, sizeof c->header_) ||
-        !sig::check_signature(c->header_, CalendarHeader::Signature::width, kCalendarSignature))
+    // The files' headers are read under the write lock, as every reading
+    // call is: a change of another handle holds their header locks until it
+    // ends.
+    if (c->journal_writable_) {
+        if (store::Result r = c->txn_.begin()) {
+            *err = OfIndex(r);
+            return nullptr;
+        }
+    }
+    if (!c->ReadOpened(password, legend, err)) {
+        c->txn_.abort();
         return nullptr;
-    c->version_ = static_cast<uint16_t>(codec::get<CalendarHeader::Version>(c->header_));
-    if (!c->OpenFiles(password, false, legend)) {
-        *err = c->error;
+    }
+    // What opening made (a missing type file) is kept.
+    if (c->journal_writable_ && c->txn_.commit()) {
+        *err = kAppIo;
         return nullptr;
     }
     *err = kAppOk;
     return c;
+}
+
+bool Calendar::ReadOpened(std::string_view password, const std::string& legend, int* err) {
+    *err = kAppBadFile;
+    if (!header_file_.read_at(0, header_, sizeof header_) ||
+        !sig::check_signature(header_, CalendarHeader::Signature::width, kCalendarSignature))
+        return false;
+    version_ = static_cast<uint16_t>(codec::get<CalendarHeader::Version>(header_));
+    if (!OpenFiles(password, false, legend)) {
+        *err = error;
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<Calendar> Calendar::Create(const std::string& base, const std::string& description,

@@ -117,6 +117,8 @@ private:
     bool OpenJournal(bool create);
     void ForgetCached();
     bool OpenFiles(std::string_view password, bool create, const std::string& legend);
+    // Open's reading of the header and opening of the other files.
+    bool ReadOpened(std::string_view password, const std::string& legend, int* err);
     bool OpenSide(ItemFiles& side, const char* rec_ext, const char* memo_ext, const char* index_ext,
                   std::string_view password, bool create, bool by_priority);
     bool OpenTypes(std::string_view password, bool create, const std::string& legend);

@@ -161,17 +161,27 @@ DWORD MapDdemlError(DWORD inst) { return MapDdemlCode(DdeGetLastError(inst)); }
 // WM_DDE_ACK, which the client would take as the answer to its next
 // transaction. No transaction of ours is pending when a new one starts, so
 // every acknowledgement waiting for our side of the conversation then is
-// one of those and is dropped.
+// one of those and is dropped. Its item atom is the one the data carried,
+// which DDEML released with the data: only the parameter block is ours.
 void DropStaleAcks(HWND window) {
     if (!window) return;
     MSG msg;
-    while (PeekMessageA(&msg, window, WM_DDE_ACK, WM_DDE_ACK, PM_REMOVE)) {
-        UINT_PTR lo = 0, hi = 0;
-        if (UnpackDDElParam(WM_DDE_ACK, msg.lParam, &lo, &hi)) {
-            if (hi) GlobalDeleteAtom(static_cast<ATOM>(hi));
-            FreeDDElParam(WM_DDE_ACK, msg.lParam);
-        }
+    while (PeekMessageA(&msg, window, WM_DDE_ACK, WM_DDE_ACK, PM_REMOVE)) FreeDDElParam(WM_DDE_ACK, msg.lParam);
+}
+
+// Wine's DDEML server posts that acknowledgement right behind the data,
+// from its own thread, so it may reach our side only after the request
+// returned. Waits for it (bounded) and drops it, so that it is not there
+// to answer the next transaction.
+void DropTrailingAck(HWND window, DWORD bound_ms) {
+    if (!window) return;
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!PeekMessageA(&msg, window, WM_DDE_ACK, WM_DDE_ACK, PM_NOREMOVE)) {
+        if (GetTickCount() - start > bound_ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
     }
+    DropStaleAcks(window);
 }
 
 // After a request that was asked twice and answered the second time, the
@@ -528,7 +538,7 @@ DWORD WINAPI DDETRANSACTION(CVNDDECONV conv, UINT kind, LPCSTR item, UINT format
         std::vector<unsigned char> bytes(size);
         if (size) DdeGetData(d, bytes.data(), size, 0);
         DdeFreeDataHandle(d);
-        DropStaleAcks(window);
+        DropTrailingAck(window, kTimeoutMs);
         if (!data) {
             g_last_result = std::move(bytes);
             g_last_format = fmt;

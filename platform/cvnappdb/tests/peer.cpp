@@ -35,7 +35,7 @@ int Bad(int i, const char* what) {
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     HAPPDB cal = OPEN_APPOINT(argv[1], "", "", 1);
-    if (!cal) return Bad(-1, "open");
+    if (!cal) return Bad(-1, ("open, error " + std::to_string(APPDB_LASTERROR(0))).c_str());
     const int tag = std::atoi(argv[2]);
     const int count = std::atoi(argv[3]);
     const std::string user = "P" + std::to_string(tag);

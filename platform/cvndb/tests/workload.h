@@ -24,7 +24,7 @@ namespace workload {
 
 struct Card {
     int version = 0;  // fields, tag and change stamp follow from it
-    std::set<std::string> contacts;
+    std::multiset<std::string> contacts;  // a card may have two contacts of one name
     std::multiset<std::string> keywords;
     std::map<int, std::string> notes;  // notepad -> text
     int history = 0;
@@ -73,6 +73,12 @@ inline std::string NoteText(const std::string& id, int pad, int seed) {
     return id + ":" + t;
 }
 
+// One of the equal elements, as DEL_CONTACT and DEL_KEYWORD remove one.
+inline void EraseOne(std::multiset<std::string>& m, const std::string& v) {
+    auto it = m.find(v);
+    if (it != m.end()) m.erase(it);
+}
+
 // What a step changes in the model; a step that failed changes nothing.
 inline void Apply(State& st, const Step& s) {
     if (s.kind == "add") {
@@ -83,12 +89,10 @@ inline void Apply(State& st, const Step& s) {
         Card& c = st[s.id];
         if (s.kind == "update") c.version = s.n;
         else if (s.kind == "contact") c.contacts.insert(s.arg);
-        else if (s.kind == "uncontact") c.contacts.erase(s.arg);
+        else if (s.kind == "uncontact") EraseOne(c.contacts, s.arg);
         else if (s.kind == "keyword") c.keywords.insert(s.arg);
-        else if (s.kind == "unkeyword") {
-            auto it = c.keywords.find(s.arg);
-            if (it != c.keywords.end()) c.keywords.erase(it);
-        } else if (s.kind == "note") {
+        else if (s.kind == "unkeyword") EraseOne(c.keywords, s.arg);
+        else if (s.kind == "note") {
             c.notes[std::stoi(s.arg)] = NoteText(s.id, std::stoi(s.arg), s.n);
             c.version = s.n;
         } else if (s.kind == "history") {
@@ -154,12 +158,24 @@ inline State ReadState(HDB db, const std::string& prefix, std::string* problem,
     return st;
 }
 
+// What a card holds, for a message.
+inline std::string Describe(const Card& c) {
+    std::ostringstream o;
+    o << "version " << c.version << ", history " << c.history << ", contacts";
+    for (const std::string& n : c.contacts) o << ' ' << n;
+    o << ", keywords";
+    for (const std::string& k : c.keywords) o << ' ' << k;
+    o << ", notes";
+    for (const auto& [pad, text] : c.notes) o << ' ' << pad << ':' << text.size();
+    return o.str();
+}
+
 // The first difference of two states, or "".
 inline std::string Difference(const State& a, const State& b) {
     for (const auto& [id, c] : a) {
         auto it = b.find(id);
         if (it == b.end()) return id + " is missing";
-        if (!(it->second == c)) return id + " differs";
+        if (!(it->second == c)) return id + " differs: " + Describe(c) + " against " + Describe(it->second);
     }
     for (const auto& [id, c] : b)
         if (!a.count(id)) return id + " is there but should not be";

@@ -345,6 +345,24 @@ TEST_F(DdeInProcess, AdviseDeliversChangeNoticesToTheClientCallback) {
     DDEDISCONNECT(conv);
 }
 
+TEST_F(DdeInProcess, RequestsReleaseTheirItemNameOnce) {
+    CVNDDECONV conv = DDECONNECT(client_, 1, name_.c_str(), "COMMAND", 0);
+    ASSERT_NE(conv, 0u);
+    // The item names travel as global atoms, counted: a request that let go
+    // of its name twice would take this reference too, and a name another
+    // transaction has just added with it.
+    const ATOM held = GlobalAddAtomA("text");
+    ASSERT_NE(held, 0);
+    for (int i = 0; i < 10; ++i) {
+        char buf[64];
+        ASSERT_EQ(DDETRANSACTION(conv, CVNDDE_REQUEST, "text", CF_TEXT, buf, sizeof buf), 0u) << i;
+        ASSERT_STREQ(buf, "answer text") << i;
+        ASSERT_EQ(GlobalFindAtomA("text"), held) << i;
+    }
+    GlobalDeleteAtom(held);
+    DDEDISCONNECT(conv);
+}
+
 TEST_F(DdeInProcess, RefusedAndInvalidTransactions) {
     CVNDDECONV conv = DDECONNECT(client_, 1, name_.c_str(), "COMMAND", 0);
     ASSERT_NE(conv, 0u);

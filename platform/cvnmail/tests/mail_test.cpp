@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -357,8 +358,14 @@ TEST_F(MailTest, ComposeWithoutTheMailProgramKeepsTheCommandAndLaunchesIt) {
     Process p("\"" + dir + "\\mailpeer.exe\" compose", dir);
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.Wait(60000), 0);
-    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) Sleep(50);
-    Sleep(200);
+    // The stand-in runs on after the compose returned: its file is read once
+    // both its lines stand.
+    auto lines = [&] {
+        std::ifstream f(out, std::ios::binary);
+        std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        return std::count(t.begin(), t.end(), '\n');
+    };
+    for (int i = 0; i < 400 && lines() < 2; ++i) Sleep(50);
     std::ifstream in(out);
     std::string first, second;
     std::getline(in, first);

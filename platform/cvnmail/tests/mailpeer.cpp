@@ -79,14 +79,20 @@ std::vector<std::string> Keys(HMAILBOX mb, UINT view, NextProc next = NEXT_INBOX
 }
 
 // The unread count against a recount; retried while the other process
-// changes the mailbox between the two.
-bool CountMatches(HMAILBOX mb) {
-    for (int i = 0; i < 50; ++i) {
-        int before = COUNT_UNREADMAIL(mb);
-        int recount = static_cast<int>(Keys(mb, MAIL_VIEW_UNREAD).size());
-        int after = COUNT_UNREADMAIL(mb);
+// changes the mailbox between the two, which it may do through a whole
+// burst of answers (bounded by the notes it has to answer). What a
+// mismatch saw goes to *seen.
+bool CountMatches(HMAILBOX mb, std::string* seen = nullptr) {
+    int before = 0, recount = 0, after = 0;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 120000;) {
+        before = COUNT_UNREADMAIL(mb);
+        recount = static_cast<int>(Keys(mb, MAIL_VIEW_UNREAD).size());
+        after = COUNT_UNREADMAIL(mb);
         if (before == after && before == recount) return true;
     }
+    if (seen)
+        *seen = std::to_string(before) + " " + std::to_string(recount) + " " + std::to_string(after) + " error " +
+                std::to_string(GET_MAILERROR());
     return false;
 }
 
@@ -105,7 +111,7 @@ int Notes(const std::string& other, int count, const std::string& outPath) {
             BuildNote({{MAIL_ADDR_RECIPIENT, other}}, std::string(me) + "-" + std::to_string(sent), "note");
             if (SEND_MAILITEM(mb, Hdr(), sizeof g_header, Bdy(), sizeof g_body, nullptr, 0) != MAIL_OK) return 4;
             ++sent;
-            if (!CountMatches(mb)) out << "bad count\n";
+            if (std::string seen; !CountMatches(mb, &seen)) out << "bad count " << seen << "\n";
         }
         for (const std::string& k : Keys(mb, MAIL_VIEW_UNREAD)) {
             if (!READ_INBOXITEM(mb, k.c_str(), 1, Hdr(), sizeof g_header, nullptr, 0)) continue;
@@ -119,7 +125,7 @@ int Notes(const std::string& other, int count, const std::string& outPath) {
                 BuildNote({{MAIL_ADDR_RECIPIENT, other}}, "RE: " + subject, "read");
                 if (SEND_NOTICE(mb, Hdr(), sizeof g_header, Bdy(), sizeof g_body, nullptr, 0) != MAIL_OK) return 5;
             }
-            if (!CountMatches(mb)) out << "bad count\n";
+            if (std::string seen; !CountMatches(mb, &seen)) out << "bad count " << seen << "\n";
         }
     }
     // Delete every second item; keep the rest.
@@ -133,7 +139,7 @@ int Notes(const std::string& other, int count, const std::string& outPath) {
         } else {
             out << "kept " << subject << "\n";
         }
-        if (!CountMatches(mb)) out << "bad count\n";
+        if (std::string seen; !CountMatches(mb, &seen)) out << "bad count " << seen << "\n";
     }
     CLOSE_MAILBOX(mb);
     return 0;
