@@ -405,6 +405,7 @@ extern "C" LRESULT CALLBACK MonthListWndProc(HWND grid, UINT msg, WPARAM wParam,
             return DefWindowProcA(grid, msg, wParam, lParam);
         }
     }
+    if (PlannerGridSetColour(grid, msg, lParam, s->workingBrush, s->otherBrush, s->gridPen)) return 0;
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
     case WM_CREATE:
@@ -447,18 +448,6 @@ extern "C" LRESULT CALLBACK MonthListWndProc(HWND grid, UINT msg, WPARAM wParam,
         return 0;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick(grid, s, x, y);
-        return 0;
-    case PLM_SETCOLOUR1:
-        PlannerGridReplaceBrush(s->workingBrush, static_cast<COLORREF>(lParam));
-        Invalidate(grid);
-        return 0;
-    case PLM_SETCOLOUR2:
-        PlannerGridReplaceBrush(s->otherBrush, static_cast<COLORREF>(lParam));
-        Invalidate(grid);
-        return 0;
-    case PLM_SETLINECOLOUR:
-        PlannerGridReplacePen(s->gridPen, static_cast<COLORREF>(lParam));
-        Invalidate(grid);
         return 0;
     case PLM_ADDITEM:
         AddItem(grid, s, reinterpret_cast<const AppListEntry*>(lParam));

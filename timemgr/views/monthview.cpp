@@ -16,6 +16,7 @@
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
+#include "timemgr/views/taskstore.h"
 #include "timemgr/views/view.h"
 #include "timemgr/views/viewframe.h"
 #include "timemgr/views/weeklist.h"
@@ -263,6 +264,7 @@ LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     int done = 0;
     if (msg == PLN_APPDROPPED) done = PlannerItems().DragMove(ViewItemsOf(c), entry, base);
     else if (msg == PLN_APPDROPCOPY) done = PlannerItems().DragCopy(ViewItemsOf(c), entry, base);
+    else done = AppFromTask(ViewItemsOf(c), entry, base, base, msg == PLN_TASKDROPPED);
     if (!done) return 0;
     Refill(c);
     Notice(c);

@@ -64,14 +64,25 @@ HGLOBAL PlannerGridCopyEntry(const AppListEntry& given) {
     return handle;
 }
 
-void PlannerGridReplaceBrush(HBRUSH& brush, COLORREF colour) {
-    if (brush) DeleteObject(brush);
-    brush = CreateSolidBrush(colour);
-}
-
-void PlannerGridReplacePen(HPEN& pen, COLORREF colour) {
-    if (pen) DeleteObject(pen);
-    pen = CreatePen(PS_SOLID, 1, colour);
+bool PlannerGridSetColour(HWND grid, UINT msg, LPARAM lParam, HBRUSH& working, HBRUSH& other, HPEN& line) {
+    const COLORREF colour = static_cast<COLORREF>(lParam);
+    switch (msg) {
+    case PLM_SETCOLOUR1:
+    case PLM_SETCOLOUR2: {
+        HBRUSH& brush = msg == PLM_SETCOLOUR1 ? working : other;
+        if (brush) DeleteObject(brush);
+        brush = CreateSolidBrush(colour);
+        break;
+    }
+    case PLM_SETLINECOLOUR:
+        if (line) DeleteObject(line);
+        line = CreatePen(PS_SOLID, 1, colour);
+        break;
+    default:
+        return false;
+    }
+    InvalidateRect(grid, nullptr, FALSE);
+    return true;
 }
 
 void PlannerGridSetCursor(PlannerDragCursor which) {

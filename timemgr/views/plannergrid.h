@@ -29,9 +29,10 @@ void PlannerGridDropOn(HWND grid, UINT notice, HGLOBAL block, int x, int y);
 // The grid's own copy of a fill's entry: the fields, the length, no focus
 // and the text; nullptr when no block could be had.
 HGLOBAL PlannerGridCopyEntry(const AppListEntry& given);
-// Replaces a brush or the line pen with one of a new colour.
-void PlannerGridReplaceBrush(HBRUSH& brush, COLORREF colour);
-void PlannerGridReplacePen(HPEN& pen, COLORREF colour);
+// PLM_SETCOLOUR1, PLM_SETCOLOUR2 and PLM_SETLINECOLOUR: the working-day
+// brush, the other-day brush or the line pen replaced by one of the colour
+// in lParam and the grid invalidated; false for any other message.
+bool PlannerGridSetColour(HWND grid, UINT msg, LPARAM lParam, HBRUSH& working, HBRUSH& other, HPEN& line);
 // The drag cursors: moving inside the grid, outside it, copying.
 enum PlannerDragCursor { kDragMove = 0, kDragOutside = 1, kDragCopy = 2 };
 void PlannerGridSetCursor(PlannerDragCursor which);

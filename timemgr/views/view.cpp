@@ -10,6 +10,7 @@
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/taskview.h"
 #include "timemgr/views/yearview.h"
 
 namespace timemgr {
@@ -58,6 +59,7 @@ extern "C" LRESULT CALLBACK APPVIEWWNDPROC(HWND view, UINT msg, WPARAM wParam, L
     case kViewYearly:
         return YearViewProc(view, msg, wParam, lParam);
     case kViewTaskList:
+        return TaskViewProc(view, msg, wParam, lParam);
     case kViewFreeTime:
     case kViewPeople:
         return EmptyViewProc(view, msg, wParam, lParam);

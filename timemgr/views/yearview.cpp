@@ -12,6 +12,7 @@
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
+#include "timemgr/views/taskstore.h"
 #include "timemgr/views/view.h"
 #include "timemgr/views/viewframe.h"
 #include "timemgr/views/yearlist.h"
@@ -197,6 +198,7 @@ LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     int done = 0;
     if (msg == PLN_APPDROPPED) done = PlannerItems().DragMove(ViewItemsOf(c), entry, c.b->firstDate);
     else if (msg == PLN_APPDROPCOPY) done = PlannerItems().DragCopy(ViewItemsOf(c), entry, c.b->firstDate);
+    else done = AppFromTask(ViewItemsOf(c), entry, c.b->firstDate, c.b->shownDate, msg == PLN_TASKDROPPED);
     if (!done) return 0;
     Changed(c);
     return 1;
