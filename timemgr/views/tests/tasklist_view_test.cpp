@@ -262,3 +262,39 @@ TEST_F(TaskListView, ATaskDraggedOntoAWeeklyGridBecomesAnAppointmentThere) {
     }
     EXPECT_TRUE(shown);
 }
+
+TEST_F(TaskListView, InsertRunsTheTaskDialogWhosePriorityControlStaysInItsRange) {
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    testsupport::DialogDriver driver;
+    std::string cls;
+    LRESULT first = 0, top = 0, bottom = 0;
+    driver.Expect("Task", [&](testsupport::DialogControl& d) {
+        HWND p = d.Item(270);
+        char name[32] = "";
+        GetClassNameA(p, name, sizeof name);
+        cls = name;
+        first = SendMessageA(p, WM_USER + 3, 0, 0);
+        for (int i = 0; i < 6; ++i) SendMessageA(p, WM_KEYDOWN, VK_DOWN, 0);
+        bottom = SendMessageA(p, WM_USER + 3, 0, 0);
+        for (int i = 0; i < 6; ++i) SendMessageA(p, WM_COMMAND, 100, 0);  // the up button
+        top = SendMessageA(p, WM_USER + 3, 0, 0);
+        SendMessageA(p, WM_COMMAND, 101, 0);
+        SendMessageA(p, WM_COMMAND, 101, 0);
+        d.SetText(110, "Plan the fair");
+        d.Click(IDOK);
+    });
+    Command(CMD_INSERT);
+    EXPECT_EQ(cls, "Priority");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(bottom, 4);
+    EXPECT_EQ(top, 1);
+    ASSERT_EQ(COUNT_TODOS(cal), before + 1);
+    const int row = RowOf("Plan the fair");
+    ASSERT_GE(row, 0);
+    LockedTask t(S()->entries[row]);
+    EXPECT_EQ(t.block()->priority, 2);  // shown 3
+    EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday));
+    EXPECT_EQ(t.block()->notOwn, 0);
+}
