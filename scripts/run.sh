@@ -7,8 +7,8 @@
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
 # screenshot-ztime-appointment.png, its appointment editor, and
-# screenshot-ztime-monthly.png and -yearly.png, its monthly and yearly
-# planner). The converter runs in the terminal
+# screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
+# and yearly planner and its task list). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -77,8 +77,8 @@ if [ $headless -eq 1 ]; then
     xdotool mousemove 1190 200 click 1 sleep 1 key Insert && sleep 3
     shot=$run/screenshot-$program-appointment.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
-    # The editor closed, the monthly and the yearly planner by their keys.
-    for view in monthly:ctrl+m yearly:ctrl+y; do
+    # The editor closed, the monthly and yearly planner and the task list by their keys.
+    for view in monthly:ctrl+m yearly:ctrl+y tasks:ctrl+t; do
       xdotool key Escape sleep 1 key "${view#*:}" && sleep 3
       shot=$run/screenshot-$program-${view%%:*}.png
       import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
