@@ -322,9 +322,11 @@ TaskFigures RunTasks(HWND host, const std::string& base, const PrefRecord& prefs
     f.byPriority = Ms(t);
     double total = 0;
     for (int i = 0; i < 100; ++i) {
+        // A strip step as the view makes it: the new first date and a paint.
         ++date;
         const auto s = Clock::now();
-        fill(true);
+        SendMessageA(list, PLM_SETDATE, 1, date);
+        SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
         const double ms = Ms(s);
         total += ms;
         f.stepWorst = std::max(f.stepWorst, ms);

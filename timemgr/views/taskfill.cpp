@@ -31,6 +31,31 @@ bool Shown(const PrefRecord& p, const uint8_t* r, int32_t today) {
     return true;
 }
 
+// The calendar's types, each read once per fill.
+class TypeCache {
+public:
+    explicit TypeCache(HAPPDB calendar) : calendar_(calendar) {}
+    const uint8_t* Of(int type) {
+        if (type < 0 || type >= kTypes) return Read(type, scratch_);  // none the store keeps
+        if (!read_[type]) {
+            Read(type, records_[type]);
+            read_[type] = true;
+        }
+        return records_[type];
+    }
+
+private:
+    static constexpr int kTypes = 16;
+    const uint8_t* Read(int type, uint8_t* out) {
+        if (!GET_APPTYPE(calendar_, type, out)) std::fill(out, out + AppTypeRecord::kSize, 0);
+        return out;
+    }
+    HAPPDB calendar_;
+    uint8_t scratch_[AppTypeRecord::kSize] = {};
+    uint8_t records_[kTypes][AppTypeRecord::kSize] = {};
+    bool read_[kTypes] = {};
+};
+
 }  // namespace
 
 void TaskFillList(HWND list, HAPPDB calendar, const CalendarWindowBlock* block, const PrefRecord* prefs,
@@ -50,15 +75,14 @@ void TaskFillList(HWND list, HAPPDB calendar, const CalendarWindowBlock* block, 
         return TaskBelongsToUser(codec::get_text<TaskRecord::Owner>(r).c_str(),
                                  codec::get_text<AppIndexKey::User>(k).c_str(), user, true);
     };
+    TypeCache types(calendar);
     const bool held = BEGIN_APPCHANGE(calendar) != 0;
     AppWalkFrom(calendar, by_priority ? WalkOrder::kTasksByPriority : WalkOrder::kTasksByDate, rec.data(), key.data(),
                 filed, [&](uint32_t n, const uint8_t* r, const uint8_t*) {
                     if (!Shown(*prefs, r, today)) return true;
                     if (!READ_TODONOTES(calendar, r, text.get())) text[0] = 0;
                     const uint16_t flags = static_cast<uint16_t>(codec::get<TaskRecord::Flags>(r));
-                    uint8_t type[AppTypeRecord::kSize] = {};
-                    if (!GET_APPTYPE(calendar, flags >> cvnappdb::kFlagTypeShift, type))
-                        std::fill(std::begin(type), std::end(type), 0);
+                    const uint8_t* type = types.Of(flags >> cvnappdb::kFlagTypeShift);
                     TaskListEntry e{};
                     e.calendar = calendar;
                     e.recordNumber = n;

@@ -161,8 +161,8 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
     case CMD_NAV_PAGE_FORWARD: {
         const int strip = c.b->list ? static_cast<int>(SendMessageA(c.b->list, PLM_GETDAYCOUNT, 0, 0)) : 0;
         const int by = id == CMD_NAV_BACK ? -1 : id == CMD_NAV_FORWARD ? 1 : id == CMD_NAV_PAGE_BACK ? -strip : strip;
+        // The tasks stay the same: the strip is drawn from its new first date.
         SetFirstDate(c, c.b->firstDate + by);
-        Refill(c);
         return 0;
     }
     default:

@@ -41,10 +41,13 @@ void ResetItems(TodoListState* s) {
     s->pressed = s->moved = false;
 }
 
-void SetScrollRange(const TodoListState* s) {
+// The scroll bar's range and position; drawn again only when redraw is set
+// (a fill adds entry after entry and redraws it once the grid paints).
+void SetScrollRange(const TodoListState* s, bool redraw = true) {
     if (!s->scrollBar) return;
     SetScrollRange(s->scrollBar, SB_CTL, 0, std::max(0, Count(s) - s->grid.visibleRows), FALSE);
-    SetScrollPos(s->scrollBar, SB_CTL, s->rows.top, TRUE);
+    SetScrollPos(s->scrollBar, SB_CTL, s->rows.top, redraw ? TRUE : FALSE);
+    if (!redraw) InvalidateRect(s->scrollBar, nullptr, FALSE);
 }
 
 void Layout(HWND grid, TodoListState* s) {
@@ -354,7 +357,7 @@ void AddItem(HWND grid, TodoListState* s, const TaskListEntry* given) {
         }
     }
     s->entries.push_back(h);  // an entry without a block shows as an empty row
-    SetScrollRange(s);
+    SetScrollRange(s, false);
     InvalidateRect(grid, nullptr, FALSE);
 }
 
