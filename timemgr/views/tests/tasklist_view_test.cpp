@@ -209,6 +209,22 @@ TEST_F(TaskListView, TheStripButtonsMoveItAndDeleteKeepsTheLock) {
     testsupport::PumpMessages();
     EXPECT_EQ(COUNT_TODOS(cal), before);
     EXPECT_EQ(Texts().size(), 4u);
+    // Dragged and released just beside the grid, over its own scroll bar:
+    // nothing comes back as a second task.
+    RECT bar;
+    GetWindowRect(S()->scrollBar, &bar);
+    RECT list;
+    GetWindowRect(b_->list, &list);
+    const int bx = bar.left - list.left + 2, by = bar.top - list.top + 30;
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, 0) + 2));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bx, by));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(bx, by));
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, TodoRowTop(S()->grid, 0) + 2));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(20, TodoRowTop(S()->grid, 1) + 2));
+    SendMessageA(b_->list, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, TodoRowTop(S()->grid, 1) + 2));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_TODOS(cal), before);
+    EXPECT_EQ(Texts().size(), 4u);
     // The own one goes.
     SendMessageA(b_->list, WM_KEYDOWN, VK_HOME, 0);
     ASSERT_EQ(Texts()[0], "Write report");
