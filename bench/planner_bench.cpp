@@ -2,7 +2,11 @@
 // calendar of 20,000 appointments over five years (about 11 a day, some
 // repeating, some group items) beside one of 2,000: opening (the calendar,
 // the first fill and paint), 200 day steps and 100 page steps (each a
-// refill and a paint), and a scroll through all rows of a day. Painting is
+// refill and a paint), and a scroll through all rows of a day; then the
+// monthly and yearly grids: opening and 100 month or year pages (forth and
+// back inside the five years), each a refill and a paint; and a task list
+// of 5,000 tasks: opening, a re-sort each way and 100 strip steps, each a
+// refill and a paint. Painting is
 // really done: the grid and every entry into a memory bitmap. Prints the
 // figures with the goals; it checks nothing.
 //
@@ -21,8 +25,14 @@
 #include "timemgr/items/fill_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/frame.h"
+#include "timemgr/views/logic/monthgrid.h"
+#include "timemgr/views/logic/yeargrid.h"
+#include "timemgr/views/monthlist.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/taskfill.h"
+#include "timemgr/views/todolist.h"
 #include "timemgr/views/weeklist.h"
+#include "timemgr/views/yearlist.h"
 
 using namespace timemgr;
 using Clock = std::chrono::steady_clock;
@@ -41,6 +51,8 @@ PrefRecord Defaults() {
         if (k.kind == PrefKind::kNumber)
             *reinterpret_cast<int16_t*>(reinterpret_cast<char*>(&p) + k.offset) = k.number;
     p.WeekViewIncomplete = p.WeekViewComplete = p.WeekViewGroup = p.WeekViewRepeating = 1;
+    p.MonthViewIncomplete = p.MonthViewComplete = p.MonthViewGroup = p.MonthViewRepeating = 1;
+    p.YearViewIncomplete = p.YearViewComplete = p.YearViewGroup = p.YearViewRepeating = 1;
     p.DayViewIncomplete = p.DayViewComplete = p.DayViewGroup = p.DayViewRepeating = 1;
     return p;
 }
@@ -196,6 +208,138 @@ Figures Run(HWND host, const std::string& base, const PrefRecord& prefs, int col
     return f;
 }
 
+// A monthly or yearly grid: opening (calendar, first fill and paint) and
+// 100 pages, each a refill and a paint, forth and back inside the years.
+struct PageFigures {
+    double open = 0, mean = 0, worst = 0;
+};
+
+PageFigures RunPages(HWND host, const std::string& base, const PrefRecord& prefs, bool yearly, uint32_t first) {
+    PageFigures f;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto start = Clock::now();
+    HAPPDB cal = OPEN_APPOINT(base.c_str(), "", "", 0);
+    HWND list = CreateWindowExA(0, yearly ? kYearListClass : kMonthListClass, "", WS_CHILD | WS_VISIBLE, 0, 0, kWidth,
+                                kHeight, host, reinterpret_cast<HMENU>(1300), GetModuleHandleA(nullptr), nullptr);
+    int32_t date = static_cast<int32_t>(first);
+    auto page = [&] {
+        const int32_t firstOfPage = yearly ? YearViewFirstDate(date, prefs.YearFirstMonth) : ViewFirstOfMonth(date);
+        AppFillList(list, cal, &prefs, "ANNA", "ANNA", static_cast<uint32_t>(firstOfPage),
+                    static_cast<uint16_t>(yearly ? 366 : MONTHDAYS(firstOfPage)), yearly ? kFillYear : kFillMonth, 1);
+        SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    };
+    page();
+    f.open = Ms(start);
+    double total = 0;
+    for (int i = 0; i < 100; ++i) {
+        // Months: 50 on, 50 back; years: four on, four back, and again.
+        const bool on = yearly ? (i / 4) % 2 == 0 : i < 50;
+        date = yearly ? (on ? NEXTYEAR(date) : PREVYEAR(date)) : (on ? NEXTMONTH(date) : PREVMONTH(date));
+        const auto t = Clock::now();
+        page();
+        const double ms = Ms(t);
+        total += ms;
+        f.worst = std::max(f.worst, ms);
+    }
+    f.mean = total / 100;
+    DestroyWindow(list);
+    CLOSE_APPOINT(cal);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return f;
+}
+
+// `count` tasks of ANNA over five years, priorities and spans mixed.
+bool WriteTasks(const std::string& base, int count, uint32_t first) {
+    if (HAPPDB old = OPEN_APPOINT(base.c_str(), "", "", 0)) {
+        const bool same = COUNT_TODOS(old) == static_cast<uint32_t>(count);
+        CLOSE_APPOINT(old);
+        if (same) return true;
+        for (const char* ext : {".APP", ".ADT", ".ADM", ".AIX", ".TDO", ".TDT", ".TDM", ".TIX", ".ATP"})
+            DeleteFileA((base + ext).c_str());
+    }
+    HAPPDB cal = CREATE_APPOINT(base.c_str(), "bench", "", "");
+    if (!cal) return false;
+    BEGIN_APPCHANGE(cal);
+    for (int i = 0; i < count; ++i) {
+        std::array<uint8_t, TaskRecord::kSize> r{};
+        const uint32_t due = first + static_cast<uint32_t>(static_cast<int64_t>(i) * kDays / count);
+        codec::put<TaskRecord::Due>(r.data(), due);
+        codec::put<TaskRecord::Commence>(r.data(), i % 3 ? due - static_cast<uint32_t>(i % 20) : 0);
+        codec::put<TaskRecord::Flags>(r.data(), static_cast<uint16_t>(i % 4));
+        codec::put_text<TaskRecord::Owner>(r.data(), "ANNA");
+        codec::put_text<TaskRecord::SetBy>(r.data(), "ANNA");
+        TaskNewId(r.data());
+        WRITE_TODONOTES(cal, r.data(), "Send the offer to the customer");
+        ADD_TODO(cal, r.data(), 1);
+        if (i % 1000 == 999) {
+            END_APPCHANGE(cal);
+            BEGIN_APPCHANGE(cal);
+        }
+    }
+    END_APPCHANGE(cal);
+    CLOSE_APPOINT(cal);
+    return true;
+}
+
+// The task list: opening, a re-sort each way, 100 strip steps.
+struct TaskFigures {
+    double open = 0, byDate = 0, byPriority = 0, stepMean = 0, stepWorst = 0;
+};
+
+TaskFigures RunTasks(HWND host, const std::string& base, const PrefRecord& prefs, uint32_t first) {
+    TaskFigures f;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    CalendarWindowBlock block;
+    lstrcpynA(block.shownUser, "ANNA", sizeof block.shownUser);
+    lstrcpynA(block.signedInUser, "ANNA", sizeof block.signedInUser);
+    auto start = Clock::now();
+    HAPPDB cal = OPEN_APPOINT(base.c_str(), "", "", 0);
+    HWND list = CreateWindowExA(0, kTodoListClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
+                                host, reinterpret_cast<HMENU>(1300), GetModuleHandleA(nullptr), nullptr);
+    int32_t date = static_cast<int32_t>(first) + 400;
+    auto fill = [&](bool byPriority) {
+        SendMessageA(list, PLM_SETDATE, 1, date);
+        TaskFillList(list, cal, &block, &prefs, byPriority);
+        SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    };
+    fill(true);
+    f.open = Ms(start);
+    auto t = Clock::now();
+    fill(false);
+    f.byDate = Ms(t);
+    t = Clock::now();
+    fill(true);
+    f.byPriority = Ms(t);
+    double total = 0;
+    for (int i = 0; i < 100; ++i) {
+        // A strip step as the view makes it: the new first date and a paint.
+        ++date;
+        const auto s = Clock::now();
+        SendMessageA(list, PLM_SETDATE, 1, date);
+        SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        const double ms = Ms(s);
+        total += ms;
+        f.stepWorst = std::max(f.stepWorst, ms);
+    }
+    f.stepMean = total / 100;
+    DestroyWindow(list);
+    CLOSE_APPOINT(cal);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +352,8 @@ int main(int argc, char** argv) {
     p.instance = GetModuleHandleA(nullptr);
     p.prefs = std::make_unique<PrefRecord>(Defaults());
     FrameCreateDrawing();
-    if (!WeekListRegister(p.instance)) {
+    if (!WeekListRegister(p.instance) || !MonthListRegister(p.instance) || !YearListRegister(p.instance) ||
+        !TodoListRegister(p.instance)) {
         std::printf("the planner classes did not register\n");
         return 1;
     }
@@ -224,6 +369,7 @@ int main(int argc, char** argv) {
     const int sizes[2] = {2000, 20000};
     std::printf("planner: %d x %d pixels, interval 30; figures in ms (mean / worst)\n", kWidth, kHeight);
     Figures all[2][3];
+    PageFigures pages[2][2];  // by size: monthly, yearly
     for (int s = 0; s < 2; ++s) {
         const std::string base = folder + "\\PLAN" + std::to_string(sizes[s]);
         const auto t = Clock::now();
@@ -241,6 +387,12 @@ int main(int argc, char** argv) {
                         sizes[s], columns[c], columns[c] == 1 ? " " : "s", f.entries, f.open, f.dayMean, f.dayWorst,
                         f.pageMean, f.pageWorst, f.scrollMean, f.scrollWorst, 100 * f.fillShare);
         }
+        for (int v = 0; v < 2; ++v) {
+            const PageFigures f = RunPages(host, base, *p.prefs, v == 1, first);
+            pages[s][v] = f;
+            std::printf("%6d appts, %s grid: open %6.1f  %s page %6.2f / %6.2f\n", sizes[s], v ? "yearly " : "monthly",
+                        f.open, v ? "year " : "month", f.mean, f.worst);
+        }
     }
     std::printf("goals: every step within 50 ms; the 20,000 figures within twice the 2,000 ones\n");
     for (int c = 0; c < 3; ++c) {
@@ -250,6 +402,24 @@ int main(int argc, char** argv) {
                     c == 0 ? 1 : c == 1 ? 7 : 14, worst, worst <= 50 ? "met" : "missed", large.dayMean / small.dayMean,
                     large.pageMean / small.pageMean);
     }
+    std::printf("goals: a month page within 100 ms, a year page within 300 ms; the 20,000 figures within twice the "
+                "2,000 ones\n");
+    for (int v = 0; v < 2; ++v) {
+        const PageFigures &small = pages[0][v], &large = pages[1][v];
+        const double goal = v ? 300 : 100;
+        std::printf("  %s: worst page %.2f ms (%s); page %.2fx of the 2,000 figures\n", v ? "yearly " : "monthly",
+                    large.worst, large.worst <= goal ? "met" : "missed", large.mean / small.mean);
+    }
+    const std::string tasks = folder + "\\TASK5000";
+    if (!WriteTasks(tasks, 5000, first)) {
+        std::printf("could not write the calendar %s\n", tasks.c_str());
+        return 1;
+    }
+    const TaskFigures tf = RunTasks(host, tasks, *p.prefs, first);
+    std::printf("  5000 tasks: open %6.1f  re-sort by date %6.1f  by priority %6.1f  strip step %6.2f / %6.2f\n", tf.open,
+                tf.byDate, tf.byPriority, tf.stepMean, tf.stepWorst);
+    const double resort = std::max(tf.byDate, tf.byPriority);
+    std::printf("goal: a re-sort within 200 ms: %.1f ms (%s)\n", resort, resort <= 200 ? "met" : "missed");
     DestroyWindow(host);
     FrameDeleteDrawing();
     return 0;

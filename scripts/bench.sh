@@ -6,7 +6,7 @@
 # program's cards under Wine (build/bench-win; its database stays there).
 # The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
 # The converter's: scripts/bench.sh convert [prospects [folder]]
-# The daily and weekly planner's, under Wine: scripts/bench.sh planner [folder]
+# The planner views', under Wine: scripts/bench.sh planner [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"

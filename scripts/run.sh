@@ -6,7 +6,9 @@
 # SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
-# screenshot-ztime-appointment.png, its appointment editor; the mail program
+# screenshot-ztime-appointment.png, its appointment editor, and
+# screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
+# and yearly planner and its task list; the mail program
 # screenshot-zmail-item.png and screenshot-zmail-note.png, an Inbox item and
 # a new note). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
@@ -77,6 +79,12 @@ if [ $headless -eq 1 ]; then
     xdotool mousemove 1190 200 click 1 sleep 1 key Insert && sleep 3
     shot=$run/screenshot-$program-appointment.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    # The editor closed, the monthly and yearly planner and the task list by their keys.
+    for view in monthly:ctrl+m yearly:ctrl+y tasks:ctrl+t; do
+      xdotool key Escape sleep 1 key "${view#*:}" && sleep 3
+      shot=$run/screenshot-$program-${view%%:*}.png
+      import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    done
   fi
   if [ "$exe" = ZMAIL.EXE ] && command -v xdotool >/dev/null; then
     # Ctrl+Tab makes the Inbox the active window, Ctrl+R reads its current

@@ -23,6 +23,7 @@
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/statusbar.h"
+#include "timemgr/views/taskstore.h"
 #include "timemgr/views/view.h"
 #include "timemgr/views/weeklist.h"
 
@@ -298,6 +299,7 @@ LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     int done = 0;
     if (msg == PLN_APPDROPPED) done = PlannerItems().DragMove(ItemsOf(c), entry, c.b->firstDate);
     else if (msg == PLN_APPDROPCOPY) done = PlannerItems().DragCopy(ItemsOf(c), entry, c.b->firstDate);
+    else done = AppFromTask(ItemsOf(c), entry, c.b->firstDate, c.b->shownDate, msg == PLN_TASKDROPPED);
     if (!done) return 0;
     Changed(c);
     return 1;

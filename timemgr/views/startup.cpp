@@ -26,6 +26,7 @@
 #include "timemgr/views/logic/cmdline.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/priority.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/statusbar.h"
 #include "timemgr/views/sidepanel.h"
@@ -105,7 +106,7 @@ bool FrameRegisterPlannerClasses(HINSTANCE instance) {
            RegisterOne(instance, kViewClass, APPVIEWWNDPROC, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, nullptr,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
            RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr) &&
-           ItemsRegisterClasses(instance) && WeekListRegister(instance) && SidePanelRegister(instance);
+           PriorityRegister(instance) && ItemsRegisterClasses(instance) && WeekListRegister(instance) && SidePanelRegister(instance);
 }
 
 bool FrameInitPlannerInstance(HINSTANCE instance, int show) {

@@ -3,12 +3,15 @@
 
 #include "platform/cvntools.h"
 #include "timemgr/views/dayview.h"
+#include "timemgr/views/monthview.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/caption.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/taskview.h"
+#include "timemgr/views/yearview.h"
 
 namespace timemgr {
 
@@ -52,8 +55,11 @@ extern "C" LRESULT CALLBACK APPVIEWWNDPROC(HWND view, UINT msg, WPARAM wParam, L
     case kViewWeekly:
         return DayViewProc(view, msg, wParam, lParam);
     case kViewMonthly:
+        return MonthViewProc(view, msg, wParam, lParam);
     case kViewYearly:
+        return YearViewProc(view, msg, wParam, lParam);
     case kViewTaskList:
+        return TaskViewProc(view, msg, wParam, lParam);
     case kViewFreeTime:
     case kViewPeople:
         return EmptyViewProc(view, msg, wParam, lParam);

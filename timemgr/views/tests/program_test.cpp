@@ -164,3 +164,49 @@ TEST_F(Program, OpensTheCommandLinesCalendarAndSavesAtTheEndOfTheSession) {
     EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowX", -1), 70);
     EXPECT_EQ(GETCVNPROFILEINT("Time Manager", "WindowHeight", -1), 420);
 }
+
+TEST_F(Program, ShowsTheYearlyViewAMonthFromItsMonthNamesAndTheTaskList) {
+    inst_.SetProfile("Time Manager", "DefaultView", "2");  // the yearly planner
+    inst_.SetProfile("Time Manager", "YearFirstMonth", "3");
+    Process p;
+    HWND frame = StartAndWait(p, "/p");
+    ASSERT_NE(frame, nullptr);
+    HWND cal = nullptr, view = nullptr, year = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            cal = FirstCalendarWindow(frame);
+            view = cal ? FindWindowExA(cal, nullptr, "AppViewWClass", nullptr) : nullptr;
+            year = view ? FindWindowExA(view, nullptr, "YearList", nullptr) : nullptr;
+            return year != nullptr;
+        },
+        5000));
+    EXPECT_EQ(GetDlgCtrlID(year), 1300);
+    // The first month name (row 0): the monthly view with its grid and day list.
+    RECT r;
+    GetClientRect(year, &r);
+    const int rowHeight = (r.bottom - 8 - 16) / 12;
+    PostMessageA(year, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 20 + rowHeight / 2));
+    PostMessageA(year, WM_LBUTTONUP, 0, MAKELPARAM(8, 20 + rowHeight / 2));
+    HWND month = nullptr, day = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            view = FindWindowExA(cal, nullptr, "AppViewWClass", nullptr);
+            month = view ? FindWindowExA(view, nullptr, "MonthList", nullptr) : nullptr;
+            day = view ? FindWindowExA(view, nullptr, "WeekList", nullptr) : nullptr;
+            return month && day;
+        },
+        5000));
+    EXPECT_EQ(GetDlgCtrlID(month), 1300);
+    EXPECT_EQ(GetDlgCtrlID(day), 1301);
+    EXPECT_EQ(FindWindowExA(view, nullptr, "YearList", nullptr), nullptr);
+    // Ctrl+T's command: the task list.
+    PostMessageA(frame, WM_COMMAND, 304, 0);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            view = FindWindowExA(cal, nullptr, "AppViewWClass", nullptr);
+            return view && FindWindowExA(view, nullptr, "TodoList", nullptr) != nullptr;
+        },
+        5000));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(p.Ended(30000));
+}

@@ -1,0 +1,169 @@
+// The task operations on the store (taskstore.h).
+#include "timemgr/views/taskstore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cvnappdb.h"
+#include "timemgr/items/editors_win.h"
+#include "timemgr/items/records.h"
+#include "timemgr/views/changebracket.h"
+#include "timemgr/views/plannerlist.h"
+
+namespace timemgr {
+
+namespace {
+
+using TaskImage = std::array<uint8_t, TaskRecord::kSize>;
+
+bool IsGroup(const uint8_t* record) {
+    return codec::get_text<TaskRecord::Owner>(record) == cvnappdb::kGroupOwner;
+}
+
+// Removes a task with its text, member list and every member's key.
+bool RemoveTask(HAPPDB calendar, uint32_t number, TaskImage& record) {
+    const bool group = IsGroup(record.data());
+    if (group) {
+        if (const uint32_t size = SIZE_TODOUSERLIST(calendar, record.data())) {
+            std::vector<uint8_t> list(size);
+            if (!READ_TODOUSERLIST(calendar, record.data(), list.data(), size)) return false;
+            const uint32_t count = codec::get<AppUserList::Count>(list.data());
+            if (AppUserList::SizeFor(count) > size) return false;
+            for (uint32_t i = 0; i < count; ++i) {
+                TaskImage key = record;
+                codec::put_text<TaskRecord::Owner>(key.data(), codec::get_text(list.data(), AppUserList::NameAt(i), 9));
+                if (!DEL_TODOINDEXES(calendar, key.data(), number)) return false;
+            }
+        }
+        if (codec::get<TaskRecord::ListPos>(record.data()) && !DEL_TODOUSERLIST(calendar, record.data())) return false;
+    }
+    if (codec::get<TaskRecord::TextPos>(record.data()) && !DEL_TODONOTES(calendar, record.data())) return false;
+    return DEL_TODO(calendar, number, group ? 0 : 1) != 0;
+}
+
+uint16_t FlagsFrom(const TaskEditBlock& e, uint16_t kept) {
+    uint16_t flags = static_cast<uint16_t>(kept & ~(cvnappdb::kFlagPriority | cvnappdb::kFlagTentative |
+                                                    cvnappdb::kFlagTypeMask));
+    flags |= static_cast<uint16_t>(e.priority & cvnappdb::kFlagPriority);
+    if (!e.confirmed) flags |= cvnappdb::kFlagTentative;
+    flags |= static_cast<uint16_t>((e.type & 0x0F) << cvnappdb::kFlagTypeShift);
+    return flags;
+}
+
+void PutEdited(const TaskEditBlock& e, uint8_t* record) {
+    codec::put<TaskRecord::Due>(record, e.completion);
+    codec::put<TaskRecord::Commence>(record, e.commencement);
+    codec::put<TaskRecord::Flags>(record, FlagsFrom(e, static_cast<uint16_t>(codec::get<TaskRecord::Flags>(record))));
+}
+
+// Adds a task record (its text written first) for its owner's key.
+uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text) {
+    codec::put<TaskRecord::TextPos>(record, 0);
+    codec::put<TaskRecord::ListPos>(record, 0);
+    codec::put<TaskRecord::Stored>(record, 0);
+    if (!WRITE_TODONOTES(calendar, record, text.c_str())) return 0;
+    return ADD_TODO(calendar, record, 1);
+}
+
+int Refuse() {
+    MessageBeep(MB_ICONEXCLAMATION);
+    return 0;
+}
+
+}  // namespace
+
+LockedTask::LockedTask(HGLOBAL handle) : handle_(handle) {
+    if (!handle_ || GlobalSize(handle_) < sizeof(TaskEntryBlock)) return;
+    block_ = static_cast<TaskEntryBlock*>(GlobalLock(handle_));
+}
+
+LockedTask::~LockedTask() {
+    if (block_) GlobalUnlock(handle_);
+}
+
+int TaskInsertItem(const ItemContext& c, int32_t date) {
+    if (!c.calendar || !c.block) return 0;
+    TaskEditBlock e;
+    e.commencement = e.completion = static_cast<uint32_t>(date);
+    e.priorityLetters = c.prefs && c.prefs->TaskPriorityFormat ? 1 : 0;
+    lstrcpynA(e.forUser, c.block->shownUser, sizeof e.forUser);
+    lstrcpynA(e.setBy, c.block->signedInUser, sizeof e.setBy);
+    if (!TaskEditorRun(c.view, c.calendar, &e)) return 0;
+    TaskImage r{};
+    codec::put_text<TaskRecord::Owner>(r.data(), c.block->shownUser);
+    codec::put_text<TaskRecord::SetBy>(r.data(), c.block->signedInUser);
+    PutEdited(e, r.data());
+    TaskNewId(r.data());
+    ChangeBracket bracket(c.calendar);
+    return bracket.ok() && AddTask(c.calendar, r.data(), e.text) ? 1 : 0;
+}
+
+int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
+    LockedTask t(entry);
+    if (!t.block() || !c.calendar) return 0;
+    const uint32_t number = t.block()->recordNumber;
+    TaskImage r{};
+    if (!READ_TODO(c.calendar, r.data(), number)) return 0;
+    std::unique_ptr<char[]> notes(new char[cvnappdb::kTextMax]());
+    if (codec::get<TaskRecord::TextPos>(r.data()) && !READ_TODONOTES(c.calendar, r.data(), notes.get())) return 0;
+    const uint16_t flags = static_cast<uint16_t>(codec::get<TaskRecord::Flags>(r.data()));
+    TaskEditBlock e;
+    e.completion = codec::get<TaskRecord::Due>(r.data());
+    e.commencement = codec::get<TaskRecord::Commence>(r.data());
+    e.text = notes.get();
+    e.type = static_cast<uint16_t>(flags >> cvnappdb::kFlagTypeShift);
+    e.priority = static_cast<uint16_t>(flags & cvnappdb::kFlagPriority);
+    e.priorityLetters = c.prefs && c.prefs->TaskPriorityFormat ? 1 : 0;
+    e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
+    // A group task opens read-only: its members' keys are not rewritten here.
+    e.readOnly = locked || IsGroup(r.data()) ? 1 : 0;
+    lstrcpynA(e.forUser, codec::get_text<TaskRecord::Owner>(r.data()).c_str(), sizeof e.forUser);
+    lstrcpynA(e.setBy, codec::get_text<TaskRecord::SetBy>(r.data()).c_str(), sizeof e.setBy);
+    if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
+    TaskImage changed = r;
+    PutEdited(e, changed.data());
+    ChangeBracket bracket(c.calendar);
+    if (!bracket.ok() || !AddTask(c.calendar, changed.data(), e.text)) return 0;
+    return RemoveTask(c.calendar, number, r) ? 1 : 0;
+}
+
+int TaskDeleteItem(const ItemContext& c, HGLOBAL entry) {
+    LockedTask t(entry);
+    if (!t.block() || !c.calendar) return 0;
+    // The lock holds also for commands from macros and execute strings.
+    if (t.block()->notOwn) return Refuse();
+    TaskImage r{};
+    if (!READ_TODO(c.calendar, r.data(), t.block()->recordNumber)) return 0;
+    ChangeBracket bracket(c.calendar);
+    return bracket.ok() && RemoveTask(c.calendar, t.block()->recordNumber, r) ? 1 : 0;
+}
+
+int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown, bool move) {
+    LockedTask t(entry);
+    const TaskEntryBlock* b = t.block();
+    if (!b || !c.calendar || !c.block || !b->calendar) return 0;
+    if (move && b->notOwn) return Refuse();
+    TaskImage task{};
+    if (!READ_TODO(b->calendar, task.data(), b->recordNumber)) return 0;
+    std::unique_ptr<char[]> notes(new char[cvnappdb::kTextMax]());
+    if (codec::get<TaskRecord::TextPos>(task.data()) && !READ_TODONOTES(b->calendar, task.data(), notes.get()))
+        return 0;
+    const uint32_t day = static_cast<uint32_t>(b->dropDay < 0 ? shown : base + b->dropDay);
+    const int16_t end = b->dropEnd > b->dropStart ? b->dropEnd : static_cast<int16_t>(b->dropStart + 60);
+    const uint16_t type = static_cast<uint16_t>(codec::get<TaskRecord::Flags>(task.data()) & cvnappdb::kFlagTypeMask);
+    AppImage app = AppNewRecord(day, b->dropStart, end, static_cast<uint16_t>(cvnappdb::kFlagConfirmed | type),
+                                c.block->shownUser, c.block->shownUser);
+    AppNewId(app.data());
+    {
+        // The appointment first: a failed write loses no task.
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !WRITE_APPNOTES(c.calendar, app.data(), notes.get())) return 0;
+        if (!ADD_APP(c.calendar, app.data(), 1)) return 0;
+    }
+    if (!move) return 1;
+    ChangeBracket bracket(b->calendar);
+    return bracket.ok() && RemoveTask(b->calendar, b->recordNumber, task) ? 1 : 0;
+}
+
+}  // namespace timemgr

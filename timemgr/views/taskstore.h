@@ -1,0 +1,46 @@
+// The task operations of the task list and of the planner grids a task is
+// dropped on, on the store: a new task and an edited one through the task
+// editor, a deletion, and a task dropped on an appointment grid turned
+// into an appointment. Each answers nonzero when the calendar changed.
+// entry is a TodoList's entry block (plannerlist.h), used within the call.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timemgr/views/itemops.h"
+#include "timemgr/views/plannerlist.h"
+
+namespace timemgr {
+
+// The task editor on a new task of the shown user due on `date`.
+int TaskInsertItem(const ItemContext& c, int32_t date);
+// The task editor on the entry's task; read-only when locked. On OK the
+// changed task is written anew before the old one goes.
+int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked);
+// Removes the entry's task with its text (a group task with every
+// member's key); never one another user set.
+int TaskDeleteItem(const ItemContext& c, HGLOBAL entry);
+// A dropped task as an appointment of the shown user on base + its drop
+// day (the shown date without one) from its drop start to its drop end;
+// moving removes the task once the appointment stands, and never moves a
+// task another user set.
+int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown, bool move);
+
+// The head of a task entry block locked for the scope; nullptr when the
+// handle is none.
+class LockedTask {
+public:
+    explicit LockedTask(HGLOBAL handle);
+    ~LockedTask();
+    LockedTask(const LockedTask&) = delete;
+    LockedTask& operator=(const LockedTask&) = delete;
+    TaskEntryBlock* block() const { return block_; }
+
+private:
+    HGLOBAL handle_;
+    TaskEntryBlock* block_ = nullptr;
+};
+
+}  // namespace timemgr

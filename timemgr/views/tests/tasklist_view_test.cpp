@@ -1,0 +1,316 @@
+// The task list view in a started frame with a fixed today (15 January
+// 1997): the shown user's tasks sorted by priority and by completion date,
+// filtered by the task settings, priorities as numbers and letters, text
+// colours by due date, the strip's step buttons, Delete with its lock, a
+// click without movement dropping nothing, and a task dragged onto the
+// weekly grid of another window becoming an appointment there.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cvntools.h"
+#include "testsupport/testsupport.h"
+#include "timemgr/items/records.h"
+#include "timemgr/views/calendar.h"
+#include "timemgr/views/logic/tasklist.h"
+#include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/logic/weekgrid.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/taskstore.h"
+#include "timemgr/views/tests/frame_util.h"
+#include "timemgr/views/todolist.h"
+#include "timemgr/views/weeklist.h"
+
+using namespace timemgr;
+using testsupport::AllRights;
+
+namespace {
+
+const int32_t kToday = DATETOJULIAN(15, 1, 1997);  // a Wednesday
+
+void CVNAPI FixedToday(CVNWALLTIME* t) { *t = CVNWALLTIME{1997, 1, 15, 10, 0, 0, 0, 0, 853322400}; }
+
+constexpr COLORREF kPast = 0x0000FF, kCurrent = 0x00FF00, kFuture = 0xFF00FF;  // not the grid line blue
+
+class TaskListView : public ztimetest::FrameTest {
+protected:
+    void SetUp() override {
+        SETCVNCLOCK(nullptr, FixedToday);
+        FrameTest::SetUp();
+        inst_.SetProfile("Time Manager", "TaskViewComplete", "1");
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        ASSERT_TRUE(ISTODOOPEN(cal));
+        Add(cal, "Call Bob", 2, kToday + 1, kToday - 2, 0, "ANNA");
+        Add(cal, "Write report\r\nfor the board", 0, kToday, 0, 0, "ANNA");
+        Add(cal, "Old invoice", 1, kToday - 3, 0, cvnappdb::kFlagComplete, "ANNA");
+        Add(cal, "Cancelled trip", 3, kToday + 5, 0, cvnappdb::kFlagCancelled, "ANNA");
+        Add(cal, "From Bob", 1, kToday + 2, 0, 0, "BOB");
+        CLOSE_APPOINT(cal);
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        SETCVNCLOCK(nullptr, nullptr);
+    }
+    static void Add(HAPPDB cal, const char* text, int priority, int32_t due, int32_t commence, uint16_t flags,
+                    const char* setBy) {
+        std::array<uint8_t, TaskRecord::kSize> r{};
+        codec::put<TaskRecord::Due>(r.data(), static_cast<uint32_t>(due));
+        codec::put<TaskRecord::Commence>(r.data(), static_cast<uint32_t>(commence));
+        codec::put<TaskRecord::Flags>(r.data(), static_cast<uint16_t>(flags | priority));
+        codec::put_text<TaskRecord::Owner>(r.data(), "ANNA");
+        codec::put_text<TaskRecord::SetBy>(r.data(), setBy);
+        TaskNewId(r.data());
+        ASSERT_TRUE(WRITE_TODONOTES(cal, r.data(), text));
+        ASSERT_NE(ADD_TODO(cal, r.data(), 1), 0u);
+    }
+    void StartInTasks() {
+        Start(AllRights());
+        window_ = Active();
+        ASSERT_NE(window_, nullptr);
+        b_ = CalBlock(window_);
+        b_->shownDate = kToday;
+        SendMessageA(window_, WM_COMMAND, CMD_VIEW_TASKS, 0);
+        testsupport::PumpMessages();
+        ASSERT_EQ(b_->viewKind, kViewTaskList);
+        ASSERT_NE(TodoListStateOf(b_->list), nullptr);
+    }
+    const TodoListState* S() const { return TodoListStateOf(b_->list); }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (HGLOBAL h : S()->entries) {
+            LockedTask t(h);
+            out.push_back(t.block() ? TaskFirstLine(PlannerEntryText(t.block())) : "");
+        }
+        return out;
+    }
+    int RowOf(const std::string& text) const {
+        const std::vector<std::string> t = Texts();
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i] == text) return static_cast<int>(i);
+        return -1;
+    }
+    void Command(UINT id) {
+        SendMessageA(b_->view, WM_COMMAND, id, 0);
+        testsupport::PumpMessages();
+    }
+    // The colours drawn in a row's priority cell.
+    std::set<COLORREF> ColoursOfRow(int row) const {
+        const TodoGrid& g = S()->grid;
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, g.width, g.height);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageA(b_->list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        std::set<COLORREF> seen;
+        const int top = TodoRowTop(g, row - S()->rows.top);
+        for (int y = top; y < top + g.rowHeight; ++y)
+            for (int x = 6; x < g.priorityWidth + 2; ++x) seen.insert(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return seen;
+    }
+
+    HWND window_ = nullptr;
+    CalendarWindowBlock* b_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TaskListView, TasksAreSortedBothWaysAndFilteredByTheTaskSettings) {
+    StartInTasks();
+    // TaskSortedBy 0 sorts by priority; the cancelled task is left out.
+    EXPECT_EQ(b_->taskSort, 1);
+    const std::vector<std::string> byPriority = Texts();
+    ASSERT_EQ(byPriority.size(), 4u);
+    EXPECT_EQ(byPriority[0], "Write report");
+    EXPECT_EQ(byPriority[3], "Call Bob");
+    EXPECT_EQ(RowOf("Cancelled trip"), -1);
+    ztimetest::EventLog log;
+    Command(CMD_SORT_DATE);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Old invoice", "Write report", "Call Bob", "From Bob"}));
+    Command(1149);
+    EXPECT_EQ(Texts(), byPriority);
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1208, 1209}));
+
+    // Without complete tasks, and with cancelled ones, after the settings change.
+    timemgr::Planner().prefs->TaskViewComplete = 0;
+    timemgr::Planner().prefs->TaskViewCancelled = 1;
+    Command(CMD_REFRESH);
+    EXPECT_EQ(RowOf("Old invoice"), -1);
+    EXPECT_NE(RowOf("Cancelled trip"), -1);
+    // Old tasks restricted: due on or before today - 0 days goes.
+    timemgr::Planner().prefs->TaskRestrictOld = 1;
+    timemgr::Planner().prefs->TaskOldDays = 0;
+    Command(CMD_REFRESH);
+    EXPECT_EQ(RowOf("Write report"), -1);
+    EXPECT_NE(RowOf("Call Bob"), -1);
+}
+
+TEST_F(TaskListView, PrioritiesShowAsNumbersOrLettersAndTextsTakeTheirDueDatesColour) {
+    StartInTasks();
+    EXPECT_EQ(S()->priorityFormat, 0);
+    timemgr::Planner().prefs->TaskPriorityFormat = 1;
+    Command(CMD_REFRESH);
+    EXPECT_EQ(S()->priorityFormat, 1);
+    SendMessageA(b_->list, PLM_SETPASTCOLOUR, 1, kPast);
+    SendMessageA(b_->list, PLM_SETCURRENTCOLOUR, 1, kCurrent);
+    SendMessageA(b_->list, PLM_SETFUTURECOLOUR, 1, kFuture);
+    // Away from the selected row, which takes the highlight colours.
+    SendMessageA(b_->list, WM_KEYDOWN, VK_END, 0);
+    Command(CMD_SORT_DATE);  // Old invoice, Write report, Call Bob, From Bob; row 0 selected
+    const int past = RowOf("Old invoice"), current = RowOf("Write report"), future = RowOf("Call Bob");
+    ASSERT_EQ(S()->rows.selected, 0);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_END, 0);
+    ASSERT_EQ(S()->rows.selected, 3);
+    EXPECT_TRUE(ColoursOfRow(past).count(kPast));  // complete, but due in the past
+    EXPECT_TRUE(ColoursOfRow(current).count(kCurrent));
+    EXPECT_FALSE(ColoursOfRow(current).count(kFuture));
+    EXPECT_TRUE(ColoursOfRow(future).count(kFuture));
+}
+
+TEST_F(TaskListView, TheStripButtonsMoveItAndDeleteKeepsTheLock) {
+    StartInTasks();
+    // The strip starts on the Monday of the shown week.
+    EXPECT_EQ(b_->firstDate, kToday - 2);
+    EXPECT_EQ(S()->firstDate, kToday - 2);
+    const int strip = S()->grid.dayCount;
+    ASSERT_GT(strip, 0);
+    SendMessageA(b_->list, WM_COMMAND, CMD_NAV_FORWARD, 0);  // as the step button sends it
+    EXPECT_EQ(S()->firstDate, kToday - 1);
+    SendMessageA(b_->list, WM_COMMAND, CMD_NAV_PAGE_FORWARD, 0);
+    EXPECT_EQ(S()->firstDate, kToday - 1 + strip);
+    SendMessageA(b_->list, WM_COMMAND, CMD_NAV_PAGE_BACK, 0);
+    SendMessageA(b_->list, WM_COMMAND, CMD_NAV_BACK, 0);
+    EXPECT_EQ(S()->firstDate, kToday - 2);
+
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    // BOB's task: neither the key nor the command deletes it.
+    const int bob = RowOf("From Bob");
+    ASSERT_GE(bob, 0);
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, bob) + 2));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(10, TodoRowTop(S()->grid, bob) + 2));
+    ASSERT_EQ(S()->rows.selected, bob);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_DELETE, 0);
+    SendMessageA(window_, WM_COMMAND, CMD_DELETE, 0);
+    EXPECT_EQ(COUNT_TODOS(cal), before);
+    // A Ctrl-click on a task without movement copies nothing.
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, TodoRowTop(S()->grid, 0) + 2));
+    SendMessageA(b_->list, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(10, TodoRowTop(S()->grid, 0) + 2));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_TODOS(cal), before);
+    EXPECT_EQ(Texts().size(), 4u);
+    // Dragged and released just beside the grid, over its own scroll bar:
+    // nothing comes back as a second task.
+    RECT bar;
+    GetWindowRect(S()->scrollBar, &bar);
+    RECT list;
+    GetWindowRect(b_->list, &list);
+    const int bx = bar.left - list.left + 2, by = bar.top - list.top + 30;
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, 0) + 2));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bx, by));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(bx, by));
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, TodoRowTop(S()->grid, 0) + 2));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(20, TodoRowTop(S()->grid, 1) + 2));
+    SendMessageA(b_->list, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, TodoRowTop(S()->grid, 1) + 2));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_TODOS(cal), before);
+    EXPECT_EQ(Texts().size(), 4u);
+    // The own one goes.
+    SendMessageA(b_->list, WM_KEYDOWN, VK_HOME, 0);
+    ASSERT_EQ(Texts()[0], "Write report");
+    SendMessageA(b_->list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(COUNT_TODOS(cal), before - 1);
+    EXPECT_EQ(RowOf("Write report"), -1);
+}
+
+TEST_F(TaskListView, ATaskDraggedOntoAWeeklyGridBecomesAnAppointmentThere) {
+    StartInTasks();
+    // A second window on the calendar with the weekly planner, side by side.
+    SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
+    testsupport::PumpMessages();
+    HWND second = Active();
+    ASSERT_NE(second, window_);
+    CalendarWindowBlock* w = CalBlock(second);
+    ASSERT_EQ(w->viewKind, kViewWeekly);
+    w->shownDate = kToday;
+    SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
+    SendMessageA(frame(), WM_COMMAND, CMD_TILE_VERTICAL, 0);
+    testsupport::PumpMessages();
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t tasks = COUNT_TODOS(cal), appointments = COUNT_APPOINTMENTS(cal);
+
+    // Call Bob, from its row to Thursday's first row of the other window.
+    const int row = RowOf("Call Bob");
+    ASSERT_GE(row, 0);
+    const WeekGrid& g = WeekListStateOf(w->list)->grid;
+    const int thursday = static_cast<int>(kToday + 1 - w->firstDate);
+    ASSERT_GE(thursday, 0);
+    RECT target, source;
+    GetWindowRect(w->list, &target);
+    GetWindowRect(b_->list, &source);
+    const POINT at = {target.left + WeekGridEntryX(g, thursday) + 5 - source.left,
+                      target.top + g.headerHeight + 6 - source.top};
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_TODOS(cal), tasks - 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), appointments + 1);
+    EXPECT_EQ(RowOf("Call Bob"), -1);
+    bool shown = false;
+    for (HWND e : WeekListStateOf(w->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (l.block() && std::string(PlannerEntryText(l.block())) == "Call Bob") {
+            shown = true;
+            EXPECT_EQ(l.block()->dayIndex, thursday);
+            EXPECT_EQ(l.block()->start, g.firstTime);
+        }
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(TaskListView, InsertRunsTheTaskDialogWhosePriorityControlStaysInItsRange) {
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    testsupport::DialogDriver driver;
+    std::string cls;
+    LRESULT first = 0, top = 0, bottom = 0;
+    driver.Expect("Task", [&](testsupport::DialogControl& d) {
+        HWND p = d.Item(270);
+        char name[32] = "";
+        GetClassNameA(p, name, sizeof name);
+        cls = name;
+        first = SendMessageA(p, WM_USER + 3, 0, 0);
+        for (int i = 0; i < 6; ++i) SendMessageA(p, WM_KEYDOWN, VK_DOWN, 0);
+        bottom = SendMessageA(p, WM_USER + 3, 0, 0);
+        for (int i = 0; i < 6; ++i) SendMessageA(p, WM_COMMAND, 100, 0);  // the up button
+        top = SendMessageA(p, WM_USER + 3, 0, 0);
+        SendMessageA(p, WM_COMMAND, 101, 0);
+        SendMessageA(p, WM_COMMAND, 101, 0);
+        d.SetText(110, "Plan the fair");
+        d.Click(IDOK);
+    });
+    Command(CMD_INSERT);
+    EXPECT_EQ(cls, "Priority");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(bottom, 4);
+    EXPECT_EQ(top, 1);
+    ASSERT_EQ(COUNT_TODOS(cal), before + 1);
+    const int row = RowOf("Plan the fair");
+    ASSERT_GE(row, 0);
+    LockedTask t(S()->entries[row]);
+    EXPECT_EQ(t.block()->priority, 2);  // shown 3
+    EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday));
+    EXPECT_EQ(t.block()->notOwn, 0);
+}

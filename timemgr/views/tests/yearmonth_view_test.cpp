@@ -1,0 +1,325 @@
+// The yearly and monthly views in a started frame, on a calendar with
+// appointments over two years: the yearly span from YearFirstMonth, pages
+// by year with their events, a month-name click opening the monthly view
+// (the 31st into a 30-day month shows its last day), halves keeping their
+// first appointment; the monthly grid's cells, a day click moving the day
+// list without refilling the grid, pages by months and years; drags in
+// both grids reaching the store, drops off a day or on a calendar window
+// refused, a Ctrl-click without movement copying nothing; and the task
+// priority control staying in its range.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/cvntools.h"
+#include "testsupport/testsupport.h"
+#include "timemgr/items/records.h"
+#include "timemgr/views/calendar.h"
+#include "timemgr/views/itemops.h"
+#include "timemgr/views/logic/monthgrid.h"
+#include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/logic/yeargrid.h"
+#include "timemgr/views/monthlist.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/priority.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/tests/frame_util.h"
+#include "timemgr/views/weeklist.h"
+#include "timemgr/views/yearlist.h"
+
+using namespace timemgr;
+using testsupport::AllRights;
+
+namespace {
+
+int32_t D(int d, int m, int y) { return DATETOJULIAN(d, m, y); }
+
+class YearMonthView : public ztimetest::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        inst_.SetProfile("Time Manager", "YearFirstMonth", "3");  // spans from April
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        Add(cal, D(15, 5, 1996), 540, 600, "May meeting");
+        Add(cal, D(15, 5, 1996), 600, 660, "Second morning");  // the morning is taken
+        Add(cal, D(15, 5, 1996), 840, 900, "Afternoon");
+        Add(cal, D(3, 2, 1997), 540, 600, "February");
+        Add(cal, D(20, 6, 1997), 540, 600, "Next span");
+        Add(cal, D(10, 1, 1998), 720, 780, "Far");
+        CLOSE_APPOINT(cal);
+    }
+    void TearDown() override {
+        SetPlannerItemOperations(nullptr);
+        FrameTest::TearDown();
+    }
+    static void Add(HAPPDB cal, int32_t day, int16_t start, int16_t end, const char* text) {
+        AppImage r = AppNewRecord(static_cast<uint32_t>(day), start, end, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    }
+    // Starts the frame and switches its window to a view on a shown date.
+    void StartIn(UINT view, int32_t shown) {
+        Start(AllRights());
+        window_ = Active();
+        ASSERT_NE(window_, nullptr);
+        b_ = CalBlock(window_);
+        ASSERT_NE(b_, nullptr);
+        b_->shownDate = shown;
+        SendMessageA(window_, WM_COMMAND, view, 0);
+        testsupport::PumpMessages();
+        ASSERT_NE(b_->list, nullptr);
+    }
+    void Command(UINT id) {
+        SendMessageA(b_->view, WM_COMMAND, id, 0);
+        testsupport::PumpMessages();
+    }
+    static std::string TextOf(HGLOBAL h) {
+        LockedEntry e(h);
+        return e.block() ? PlannerEntryText(e.block()) : "";
+    }
+    // The date of a stored appointment found by its text.
+    static int32_t StoredDateOf(HAPPDB cal, uint32_t record) {
+        AppImage rec{};
+        if (!READ_APP(cal, rec.data(), record)) return 0;
+        return static_cast<int32_t>(codec::get<AppRecord::Date>(rec.data()));
+    }
+    static uint32_t RecordOf(HGLOBAL h) {
+        LockedEntry e(h);
+        return e.block() ? e.block()->recordNumber : 0;
+    }
+
+    // Yearly grid: the point inside a day's half.
+    POINT YearPoint(int32_t day, int half) const {
+        const YearListState* s = YearListStateOf(b_->list);
+        int row = 0, column = 0;
+        EXPECT_TRUE(YearGridCellOfIndex(s->grid, day - YearGridBase(s->grid), &row, &column));
+        const YearCell c = YearGridCell(s->grid, row, column);
+        return {c.x + 1, half ? c.b - 1 : c.t + 1};
+    }
+    HGLOBAL YearAt(int32_t day, int half) const {
+        const YearListState* s = YearListStateOf(b_->list);
+        return s->places.At(day - YearGridBase(s->grid), half);
+    }
+    // Monthly grid: a point in a day's place.
+    POINT MonthPoint(int index, int place) const {
+        const MonthListState* s = MonthListStateOf(b_->list);
+        int row = 0, column = 0;
+        EXPECT_TRUE(MonthGridCellOfIndex(s->grid, index, &row, &column));
+        const MonthCell c = MonthGridCell(s->grid, row, column);
+        const MonthBox& box = place ? c.lower : c.upper;
+        return {box.left + 10, place ? box.bottom - 2 : box.top + 2};
+    }
+    std::vector<std::string> DayListTexts() const {
+        std::vector<std::string> out;
+        for (HWND e : WeekListStateOf(b_->secondList)->entries) out.push_back(TextOf(AppEntryBlock(e)));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void Drag(HWND list, POINT from, POINT to, WPARAM keys = 0) {
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+        SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(to.x, to.y));
+        SendMessageA(list, WM_LBUTTONUP, keys, MAKELPARAM(to.x, to.y));
+        testsupport::PumpMessages();
+    }
+
+    HWND window_ = nullptr;
+    CalendarWindowBlock* b_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(YearMonthView, TheYearlyViewSpansFromTheFirstMonthPagesByYearAndOpensAMonth) {
+    StartIn(CMD_VIEW_YEARLY, D(15, 2, 1997));
+    ASSERT_EQ(b_->viewKind, kViewYearly);
+    ASSERT_NE(YearListStateOf(b_->list), nullptr);
+    EXPECT_EQ(b_->firstDate, D(1, 4, 1996));
+    EXPECT_EQ(b_->gridDayCount, kYearDays);
+    EXPECT_EQ(YearViewTitle(b_->shownDate, 3), "1996/1997");
+    // Each half keeps its first appointment; 14:00 is the afternoon.
+    EXPECT_EQ(TextOf(YearAt(D(15, 5, 1996), 0)), "May meeting");
+    EXPECT_EQ(TextOf(YearAt(D(15, 5, 1996), 1)), "Afternoon");
+    EXPECT_EQ(TextOf(YearAt(D(3, 2, 1997), 0)), "February");
+
+    ztimetest::EventLog log;
+    Command(CMD_NAV_FORWARD);
+    EXPECT_EQ(b_->shownDate, D(15, 2, 1998));
+    EXPECT_EQ(b_->firstDate, D(1, 4, 1997));
+    EXPECT_EQ(TextOf(YearAt(D(20, 6, 1997), 0)), "Next span");
+    EXPECT_EQ(TextOf(YearAt(D(10, 1, 1998), 1)), "Far");
+    EXPECT_EQ(YearAt(D(15, 5, 1996) + 365, 0), nullptr);
+    // The grid's keys page too.
+    SendMessageA(b_->list, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(b_->firstDate, D(1, 4, 1996));
+    SendMessageA(b_->list, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_UP, 0);
+    Command(1145);  // NextDay inside the span
+    EXPECT_EQ(b_->firstDate, D(1, 4, 1996));
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1006, 1007, 1006, 1007, 1000}));
+
+    // Tab walks the entries in day order and wraps; Enter opens the selected one.
+    SetFocus(b_->list);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(TextOf(YearListStateOf(b_->list)->places.Selected()), "May meeting");
+    SendMessageA(b_->list, WM_KEYDOWN, VK_TAB, 0);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(TextOf(YearListStateOf(b_->list)->places.Selected()), "February");
+    SendMessageA(b_->list, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(TextOf(YearListStateOf(b_->list)->places.Selected()), "May meeting");
+
+    // From the 31st a click on April's name shows 30 April in the monthly view.
+    b_->shownDate = D(31, 3, 1997);
+    Command(CMD_SHOW_DATE);
+    const YearGrid& g = YearListStateOf(b_->list)->grid;
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, YearGridCell(g, 0, 0).t + 3));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(8, YearGridCell(g, 0, 0).t + 3));
+    testsupport::PumpMessages();
+    ASSERT_EQ(b_->viewKind, kViewMonthly);
+    EXPECT_EQ(b_->shownDate, D(30, 4, 1996));
+    EXPECT_EQ(b_->firstDate, D(1, 4, 1996));
+    EXPECT_EQ(b_->gridDayCount, 30);
+}
+
+TEST_F(YearMonthView, AYearGridDragMovesTheAppointmentToTheDayReleasedOn) {
+    StartIn(CMD_VIEW_YEARLY, D(15, 2, 1997));
+    SetPlannerItemOperations(nullptr);  // the grids' own store operations
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    const uint32_t may = RecordOf(YearAt(D(15, 5, 1996), 0));
+    ASSERT_NE(may, 0u);
+
+    // A Ctrl-click without movement copies nothing; neither does a release
+    // beside the grid's days.
+    const POINT at = YearPoint(D(15, 5, 1996), 0);
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(at.x, at.y));
+    SendMessageA(b_->list, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(at.x, at.y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    // Dropped on the calendar window, or off every day of the grid: refused.
+    EXPECT_EQ(SendMessageA(window_, PLN_APPDROPPED, reinterpret_cast<WPARAM>(YearAt(D(15, 5, 1996), 0)), 0), 0);
+    EXPECT_EQ(SendMessageA(b_->list, PLN_APPDROPPED, reinterpret_cast<WPARAM>(YearAt(D(15, 5, 1996), 0)),
+                           MAKELPARAM(2, 2)),
+              0);
+    EXPECT_EQ(StoredDateOf(cal, may), D(15, 5, 1996));
+
+    // Onto the afternoon of 20 May: the day changes, the time stays.
+    Drag(b_->list, at, YearPoint(D(20, 5, 1996), 1));
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    EXPECT_EQ(StoredDateOf(cal, may), D(20, 5, 1996));
+    AppImage rec{};
+    ASSERT_TRUE(READ_APP(cal, rec.data(), may));
+    EXPECT_EQ(static_cast<int16_t>(codec::get<AppRecord::Start>(rec.data())), 540);
+    // After the refill it stands in the morning again; the second morning
+    // appointment of the 15th now shows.
+    EXPECT_EQ(TextOf(YearAt(D(20, 5, 1996), 0)), "May meeting");
+    EXPECT_EQ(TextOf(YearAt(D(15, 5, 1996), 0)), "Second morning");
+}
+
+TEST_F(YearMonthView, TheMonthlyGridFollowsTheMonthAndTheDayListTheDay) {
+    StartIn(CMD_VIEW_MONTHLY, D(15, 5, 1996));
+    ASSERT_EQ(b_->viewKind, kViewMonthly);
+    const MonthListState* s = MonthListStateOf(b_->list);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(b_->secondList, nullptr);
+    EXPECT_EQ(b_->firstDate, D(1, 5, 1996));
+    EXPECT_EQ(b_->gridDayCount, 31);
+    // 1 May 1996 is a Wednesday: with Sunday first it stands in column 3.
+    int row = -1, column = -1;
+    ASSERT_TRUE(MonthGridCellOfIndex(s->grid, 0, &row, &column));
+    EXPECT_EQ(row * 7 + column, 3);
+    EXPECT_EQ(TextOf(s->places.At(14, 0)), "May meeting");  // the occupied place keeps the first
+    EXPECT_EQ(TextOf(s->places.At(14, 1)), "Afternoon");
+    EXPECT_EQ(DayListTexts(), (std::vector<std::string>{"Afternoon", "May meeting", "Second morning"}));
+
+    // A day click moves the day list; the grid keeps its entries.
+    const HGLOBAL kept = s->places.At(14, 0);
+    const POINT third = MonthPoint(2, 0);
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(third.x, third.y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(third.x, third.y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, D(3, 5, 1996));
+    EXPECT_TRUE(DayListTexts().empty());
+    EXPECT_EQ(s->places.At(14, 0), kept);
+
+    ztimetest::EventLog log;
+    Command(CMD_NAV_FORWARD);
+    EXPECT_EQ(b_->shownDate, D(3, 6, 1996));
+    EXPECT_EQ(b_->firstDate, D(1, 6, 1996));
+    EXPECT_EQ(b_->gridDayCount, 30);
+    EXPECT_EQ(s->places.At(14, 0), nullptr);
+    SendMessageA(b_->list, WM_KEYDOWN, VK_NEXT, 0);  // a year on
+    EXPECT_EQ(b_->firstDate, D(1, 6, 1997));
+    EXPECT_EQ(TextOf(MonthListStateOf(b_->list)->places.At(19, 0)), "Next span");
+    SendMessageA(b_->list, WM_KEYDOWN, VK_LEFT, 0);
+    Command(1147);  // NextPage: a month here
+    Command(1151);  // NextWeek: seven days
+    EXPECT_EQ(b_->shownDate, D(10, 6, 1997));
+    EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1004, 1006, 1005, 1004, 1002}));
+}
+
+TEST_F(YearMonthView, AMonthlyDragMovesToAFreePlaceAndReachesTheStore) {
+    StartIn(CMD_VIEW_MONTHLY, D(15, 5, 1996));
+    SetPlannerItemOperations(nullptr);
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    const MonthListState* s = MonthListStateOf(b_->list);
+    const uint32_t afternoon = RecordOf(s->places.At(14, 1));
+    ASSERT_NE(afternoon, 0u);
+
+    // Over the 15th's taken upper place nothing moves; on to the free upper
+    // place of the 16th it does, and keeps 14:00.
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(MonthPoint(14, 1).x, MonthPoint(14, 1).y));
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(MonthPoint(14, 0).x, MonthPoint(14, 0).y));
+    EXPECT_EQ(TextOf(s->places.At(14, 1)), "Afternoon");
+    SendMessageA(b_->list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(MonthPoint(15, 0).x, MonthPoint(15, 0).y));
+    EXPECT_EQ(TextOf(s->places.At(15, 0)), "Afternoon");
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(MonthPoint(15, 0).x, MonthPoint(15, 0).y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    EXPECT_EQ(StoredDateOf(cal, afternoon), D(16, 5, 1996));
+    AppImage rec{};
+    ASSERT_TRUE(READ_APP(cal, rec.data(), afternoon));
+    EXPECT_EQ(static_cast<int16_t>(codec::get<AppRecord::Start>(rec.data())), 840);
+    s = MonthListStateOf(b_->list);
+    EXPECT_EQ(TextOf(s->places.At(15, 1)), "Afternoon");  // shown by its time after the refill
+
+    // A Ctrl-click copies nothing; a Ctrl-drag onto the 20th copies.
+    const POINT may = MonthPoint(14, 0);
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(may.x, may.y));
+    SendMessageA(b_->list, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(may.x, may.y));
+    testsupport::PumpMessages();
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    Drag(b_->list, may, MonthPoint(19, 0), MK_CONTROL);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+    EXPECT_EQ(TextOf(MonthListStateOf(b_->list)->places.At(19, 0)), "May meeting");
+    EXPECT_EQ(TextOf(MonthListStateOf(b_->list)->places.At(14, 0)), "May meeting");
+}
+
+TEST_F(YearMonthView, ThePriorityControlStepsWithinItsRange) {
+    Start(AllRights());
+    HWND owner = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    HWND p = CreateWindowExA(0, kPriorityClass, "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, owner, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(p, nullptr);
+    SendMessageA(p, PRM_SETRANGE, 0, MAKELPARAM(1, 4));
+    SendMessageA(p, PRM_SETVALUE, 1, 0);
+    SendMessageA(p, WM_COMMAND, 100, 0);  // up: already at the top
+    EXPECT_EQ(SendMessageA(p, PRM_GETVALUE, 0, 0), 1);
+    for (int i = 0; i < 5; ++i) SendMessageA(p, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageA(p, PRM_GETVALUE, 0, 0), 4);
+    SendMessageA(p, WM_COMMAND, 100, 0);
+    EXPECT_EQ(SendMessageA(p, PRM_GETVALUE, 0, 0), 3);
+    // A value set outside the range stays until a step brings it back.
+    SendMessageA(p, PRM_SETVALUE, 9, 0);
+    EXPECT_EQ(SendMessageA(p, PRM_GETVALUE, 0, 0), 9);
+    SendMessageA(p, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(SendMessageA(p, PRM_GETVALUE, 0, 0), 4);
+    EXPECT_EQ(SendMessageA(p, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+    DestroyWindow(owner);
+}

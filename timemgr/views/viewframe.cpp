@@ -1,0 +1,89 @@
+// The planner view frame the monthly and yearly views share (viewframe.h).
+#include "timemgr/views/viewframe.h"
+
+#include "timemgr/views/draw.h"
+#include "timemgr/views/frame.h"
+#include "timemgr/views/logic/menus.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/resource.h"
+#include "timemgr/views/statusbar.h"
+
+namespace timemgr {
+
+ViewContext ViewContextOf(HWND view) {
+    HWND window = GetParent(view);
+    return {view, window, Planner().prefs.get(), CalBlock(window), CalCalendar(window)};
+}
+
+void ViewDateFollowUp(const ViewContext& c) {
+    if (c.b->sidePanel) SendMessageA(c.b->sidePanel, WM_COMMAND, CMD_SHOW_DATE, 0);
+    if (c.b->notes) SendMessageA(c.b->notes, WM_COMMAND, CMD_SHOW_DATE, c.b->shownDate);
+}
+
+void ViewMeasureTitle(const ViewContext& c) {
+    HDC dc = GetDC(c.view);
+    HGDIOBJ old = c.b->titleFont ? SelectObject(dc, c.b->titleFont) : nullptr;
+    SIZE s = {};
+    GetTextExtentPoint32A(dc, "0", 1, &s);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(c.view, dc);
+    c.b->titleHeight = static_cast<int16_t>(s.cy);
+}
+
+void ViewPaintFrame(HDC dc, int W, int H, int h) {
+    const PlannerTools& t = Planner().tools;
+    SelectObject(dc, t.whitePen);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, W, 0);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 0, H - 1);
+    SelectObject(dc, t.darkGreyPen);
+    MoveToEx(dc, W - 1, H - 1, nullptr);
+    LineTo(dc, W - 1, -1);
+    MoveToEx(dc, W - 1, H - 1, nullptr);
+    LineTo(dc, 0, H - 1);
+    SelectObject(dc, t.lightGreyBrush);
+    DrawSunkenBox(dc, 5, 5, W - 11, h);
+}
+
+HGLOBAL ViewSelectedEntry(HWND list, bool* not_own) {
+    const LRESULT answer = list ? SendMessageA(list, PLM_GETSELITEM, 0, 0) : 0;
+    *not_own = PlannerSelectedNotOwn(answer);
+    return reinterpret_cast<HGLOBAL>(PlannerSelectedEntry(answer));
+}
+
+void ViewShowDate(const ViewContext& c, LPARAM day) {
+    FrameShowDatePane(Planner().statusBar, static_cast<int32_t>(day), c.prefs ? c.prefs->WeekStart : 0,
+                      c.prefs ? c.prefs->ShowWeekNumbers : 0);
+}
+
+void ViewCreateButtons(const ViewContext& c, int count) {
+    for (int i = 0; i < count; ++i)
+        CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0, c.view,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(CMD_NAV_BACK + i)), Planner().instance, nullptr);
+}
+
+void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HGLOBAL entry, bool not_own) {
+    if (HMENU frameMenu = Planner().frame ? GetMenu(Planner().frame) : nullptr)
+        for (UINT id = CMD_VIEW_DAILY; id <= CMD_VIEW_PEOPLE; ++id)
+            CheckMenuItem(frameMenu, id, MF_BYCOMMAND | (id == checked ? MF_CHECKED : MF_UNCHECKED));
+    for (UINT id : {CMD_SELECT_USERS, CMD_SORT_PRIORITY, CMD_SORT_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+    for (UINT id : {CMD_TODAY, CMD_ANOTHER_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
+    const uint16_t rights = FrameUserRights();
+    auto enable = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    enable(CMD_DELETE, c.calendar && entry && !not_own);
+    enable(CMD_INSERT, c.calendar && RightAllows(CMD_INSERT, rights));
+    enable(CMD_EDIT, c.calendar && entry && RightAllows(CMD_EDIT, rights));
+}
+
+int ViewDeleteEntry(const ViewContext& c, HGLOBAL entry, bool not_own) {
+    if (!c.calendar || !entry) return 0;
+    if (not_own || !RightAllows(CMD_DELETE, FrameUserRights())) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return 0;
+    }
+    return PlannerItems().Delete(ViewItemsOf(c), entry);
+}
+
+}  // namespace timemgr

@@ -1,0 +1,47 @@
+// What the monthly and yearly views share of the planner view frame: the
+// context of one message (settings, the calendar window's block and its
+// calendar), the date follow-up, the title's height, the raised frame with
+// the sunken title band, the selected entry of a list and the entry
+// commands' menu state. Each view works on its calendar window's block
+// and keeps no state of its own.
+#pragma once
+
+#include <windows.h>
+
+#include "timemgr/views/calendar.h"
+#include "timemgr/views/itemops.h"
+
+namespace timemgr {
+
+struct ViewContext {
+    HWND view;
+    HWND window;
+    const PrefRecord* prefs;
+    CalendarWindowBlock* b;
+    HAPPDB calendar;
+};
+ViewContext ViewContextOf(HWND view);
+inline ItemContext ViewItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.prefs, c.b}; }
+
+// The side panel and the notes window follow the shown date.
+void ViewDateFollowUp(const ViewContext& c);
+// The title font's height into the block.
+void ViewMeasureTitle(const ViewContext& c);
+// The raised frame of a view of W x H and the sunken title band h high,
+// light grey inside; the light grey brush stays selected.
+void ViewPaintFrame(HDC dc, int width, int height, int h);
+// The entry a list has selected and whether another user set it.
+HGLOBAL ViewSelectedEntry(HWND list, bool* not_own);
+// PLN_SHOWDATE: the date pane shows the day under the pointer.
+void ViewShowDate(const ViewContext& c, LPARAM day);
+// The navigation buttons 1000 .. 1000 + count - 1, placed later.
+void ViewCreateButtons(const ViewContext& c, int count);
+// The view's check mark in the frame menu, the commands no planner grid
+// carries greyed, Today and Another date enabled, Insert with a calendar,
+// Edit with an entry, Delete with an entry that is not locked.
+void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HGLOBAL entry, bool not_own);
+// Delete (152) of an entry: never one another user set, also when a macro
+// or an execute string sends it without the menu. Nonzero when it went.
+int ViewDeleteEntry(const ViewContext& c, HGLOBAL entry, bool not_own);
+
+}  // namespace timemgr
