@@ -64,10 +64,11 @@ void Refill(const ViewContext& c) {
 
 void Invalidate(const ViewContext& c) { InvalidateRect(c.view, nullptr, TRUE); }
 
-// The side panel and the notes window follow a new date.
+// The side panel and the notes window follow a new date (the notes of the
+// day left stored first).
 void DateFollowUp(const ViewContext& c) {
     if (c.b->sidePanel) SendMessageA(c.b->sidePanel, WM_COMMAND, CMD_SHOW_DATE, 0);
-    if (c.b->notes) SendMessageA(c.b->notes, WM_COMMAND, CMD_SHOW_DATE, c.b->shownDate);
+    CalNotesFollowDate(c.window, c.b);
 }
 
 void Changed(const ViewContext& c) {
