@@ -255,6 +255,16 @@ void OnInsert(const ViewContext& c) {
     MacroAnnounceEvent(1100);
 }
 
+// Repeating appointment (154): from the shown date at the start of the
+// working day; the event only after a success.
+void OnInsertRepeating(const ViewContext& c) {
+    if (!c.calendar || !PlannerItems().InsertRepeating(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
+                                                       c.prefs ? c.prefs->DefaultDuration : 60))
+        return;
+    Changed(c);
+    MacroAnnounceEvent(1100);
+}
+
 // Edit (151): the selected entry, read-only when another user set it.
 void OnEdit(const ViewContext& c) {
     bool notOwn = false;
@@ -308,6 +318,7 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
     const uint16_t rights = FrameUserRights();
     EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_REPEATING, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_EDIT,
                    MF_BYCOMMAND | (c.calendar && entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
 }
@@ -343,6 +354,9 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_EDIT:
         OnEdit(c);
+        return 0;
+    case CMD_REPEATING:
+        OnInsertRepeating(c);
         return 0;
     case CMD_DELETE:
         OnDelete(c);

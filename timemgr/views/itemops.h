@@ -32,6 +32,9 @@ public:
     virtual ~PlannerItemOperations() = default;
     // A new appointment on a date from `start` minutes lasting `duration`.
     virtual int Insert(const ItemContext& c, int32_t date, int start, int duration) = 0;
+    // A new repeating appointment, its rule from the user; refused with a
+    // beep where no editor is set.
+    virtual int InsertRepeating(const ItemContext& c, int32_t date, int start, int duration);
     // Opens an entry; a locked entry (set by another user) read-only.
     virtual int Edit(const ItemContext& c, HGLOBAL entry, bool locked) = 0;
     virtual int Delete(const ItemContext& c, HGLOBAL entry) = 0;

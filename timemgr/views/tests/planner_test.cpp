@@ -506,13 +506,15 @@ TEST_F(PlannerView, InsertAndEditRunTheAppointmentEditorAndReachTheStore) {
     EXPECT_EQ(startOf(workshop), g.firstTime);
     EXPECT_EQ(endOf(workshop), g.firstTime + 3 * g.interval);
 
-    // Edit by double-click on an own entry: the old record is replaced.
+    // Edit by double-click on an own entry: the old record is replaced
+    // (the review still overlaps it, and is kept: set anyway).
     std::string shownText;
     driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
         shownText = d.Text(110);
         d.SetText(110, "Standup moved");
         d.Click(IDOK);
     });
+    driver.ExpectClick("Conflicting appointment", IDOK);
     SendMessageA(EntryOf("Standup"), WM_LBUTTONDBLCLK, 0, 0);
     testsupport::PumpMessages();
     EXPECT_EQ(shownText, "Standup");
@@ -536,6 +538,180 @@ TEST_F(PlannerView, InsertAndEditRunTheAppointmentEditorAndReachTheStore) {
     Command(CMD_EDIT);
     EXPECT_NE(EntryOf("Visit"), nullptr);
     EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+namespace {
+
+// The texts of the user's repeating appointments (keyed at day 0).
+std::vector<std::string> RepeatingTexts(HAPPDB cal, const char* user, std::vector<AppImage>* records = nullptr) {
+    std::vector<std::string> out;
+    AppImage rec{};
+    std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+    codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+    uint32_t last = 0;
+    for (uint32_t n = FIRST_APP(cal, rec.data(), key.data()); n && n != last; n = NEXT_APP(cal, rec.data(), key.data(), 1)) {
+        last = n;
+        if (codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) != user ||
+            codec::get<cvnappdb::AppIndexKey::Date>(key.data()) != 0)
+            break;
+        std::vector<char> text(30000, 0);
+        if (codec::get<AppRecord::TextPos>(rec.data())) READ_APPNOTES(cal, rec.data(), text.data());
+        out.push_back(text.data());
+        if (records) records->push_back(rec);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PlannerView, AConflictingTimeAsksBeforeItIsStored) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    Planner().prefs->CheckConflicting = 1;
+    HAPPDB cal = CalCalendar(window_);
+    const ItemContext c{b_->view, cal, Planner().prefs.get(), b_};
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    testsupport::DialogDriver driver;
+    auto typeAndOk = [](const char* text) {
+        return [text](testsupport::DialogControl& d) {
+            d.SetText(110, text);
+            d.Click(IDOK);
+        };
+    };
+    // Monday 9:00-10:00 meets the standup: a new time reopens the editor
+    // with what was typed; Cancel there stores nothing.
+    std::string reopened;
+    driver.Expect("Appointment", typeAndOk("Clash"));
+    driver.ExpectClick("Conflicting appointment", 100);
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        reopened = d.Text(110);
+        d.Click(IDOK);
+    });
+    driver.ExpectClick("Conflicting appointment", IDCANCEL);
+    EXPECT_EQ(PlannerItems().Insert(c, kMonday, 540, 60), 0);
+    EXPECT_EQ(reopened, "Clash");
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    // Set anyway stores it; a free time asks nothing.
+    driver.Expect("Appointment", typeAndOk("Clash"));
+    driver.ExpectClick("Conflicting appointment", IDOK);
+    EXPECT_EQ(PlannerItems().Insert(c, kMonday, 540, 60), 1);
+    driver.Expect("Appointment", typeAndOk("Free slot"));
+    EXPECT_EQ(PlannerItems().Insert(c, kMonday, 840, 60), 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    // Editing an item never meets itself; made tentative it keeps 0x04 alone.
+    SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+    driver.Expect("Appointment", [](testsupport::DialogControl& d) {
+        d.SetCheck(112, false);
+        d.SetCheck(113, true);
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Free slot"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    AppImage rec{};
+    {
+        LockedEntry e(AppEntryBlock(EntryOf("Free slot")));
+        ASSERT_NE(e.block(), nullptr);
+        ASSERT_TRUE(READ_APP(cal, rec.data(), e.block()->recordNumber));
+    }
+    const uint32_t flags = codec::get<AppRecord::Flags>(rec.data());
+    EXPECT_EQ(flags & (cvnappdb::kFlagConfirmed | cvnappdb::kFlagTentative), cvnappdb::kFlagTentative);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, RepeatingAppointmentsAreInsertedAndEditedThroughTheirEditor) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    // Repeating appointment (154): daily from the shown date.
+    driver.Expect("Repeating Appointment", [](testsupport::DialogControl& d) {
+        testsupport::PumpMessages();  // the posted page request
+        d.SetText(110, "Walk");
+        d.Click(IDOK);
+    });
+    Command(CMD_REPEATING);
+    std::vector<AppImage> records;
+    ASSERT_EQ(RepeatingTexts(cal, "ANNA", &records), std::vector<std::string>{"Walk"});
+    EXPECT_EQ(codec::get<AppRecord::Date>(records[0].data()), static_cast<uint32_t>(kMonday));
+    EXPECT_EQ(codec::get_i16(records[0].data(), AppRecord::Start::offset), Planner().prefs->WorkDayStart);
+    EXPECT_EQ(codec::get<AppRecord::RuleKind>(records[0].data()), kRuleDaily);
+    const std::vector<std::string> days = Texts();
+    EXPECT_EQ(std::count(days.begin(), days.end(), "Walk"), 7);
+
+    // A weekly one on Wednesdays, every second week: the editor opens on
+    // its rule, and OK writes it anew with the changed text, the rule kept.
+    AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday), 1080, 1140, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemRepeating);
+    codec::put<AppRecord::RuleKind>(r.data(), kRuleWeekly);
+    codec::put<AppRecord::EndKind>(r.data(), kEndNone);
+    codec::put_u16(r.data(), AppRecord::RuleWord(0), kWeekMonday + 2);
+    codec::put_u16(r.data(), AppRecord::RuleWord(1), 1);
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Gym"));
+    ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+    ASSERT_NE(EntryOf("Gym"), nullptr);
+    bool weekly = false;
+    driver.Expect("Repeating Appointment", [&](testsupport::DialogControl& d) {
+        testsupport::PumpMessages();
+        weekly = d.IsChecked(171);
+        d.SetText(110, "Gym late");
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Gym"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(weekly);
+    records.clear();
+    std::vector<std::string> texts = RepeatingTexts(cal, "ANNA", &records);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Gym late", "Walk"}));
+    for (const AppImage& rec : records) {
+        if (codec::get<AppRecord::RuleKind>(rec.data()) != kRuleWeekly) continue;
+        EXPECT_EQ(codec::get_u16(rec.data(), AppRecord::RuleWord(0)), kWeekMonday + 2);
+        EXPECT_EQ(codec::get_u16(rec.data(), AppRecord::RuleWord(1)), 1);
+        EXPECT_EQ(codec::get_i16(rec.data(), AppRecord::Start::offset), 1080);
+        EXPECT_EQ(codec::get_i16(rec.data(), AppRecord::End::offset), 1140);
+        EXPECT_NE(codec::get<AppRecord::Id>(rec.data()), codec::get<AppRecord::Id>(r.data()));
+    }
+    EXPECT_NE(EntryOf("Gym late"), nullptr);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembers) {
+    inst_.AddUser("BOB", "Bob Carr", AllRights());
+    inst_.AddUser("CARL", "Carl Dahl", AllRights());
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HAPPDB cal = CalCalendar(window_);
+    ASSERT_TRUE(KeyOn(cal, "BOB", 4));
+    testsupport::DialogDriver driver;
+    bool okEnabled = false;
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        okEnabled = IsWindowEnabled(d.Item(IDOK)) != 0;
+        d.Click(114);  // Group...
+        d.SetText(110, "Board meeting");
+        d.Click(IDOK);
+    });
+    driver.Expect("Select users", [](testsupport::DialogControl& d) {
+        HWND users = d.Item(650);
+        SendMessageA(users, LB_SETSEL, FALSE, -1);
+        for (const char* name : {"Anna Berg", "Carl Dahl"}) {
+            const LRESULT i = SendMessageA(users, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+            SendMessageA(users, LB_SETSEL, TRUE, i);
+        }
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Board"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(okEnabled);
+    EXPECT_TRUE(KeyOn(cal, "ANNA", 4));
+    EXPECT_TRUE(KeyOn(cal, "CARL", 4));
+    EXPECT_FALSE(KeyOn(cal, "BOB", 4));
+    ASSERT_NE(EntryOf("Board meeting"), nullptr);
+    EXPECT_EQ(EntryOf("Board"), nullptr);
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
