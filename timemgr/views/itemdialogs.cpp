@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/suitemsg.h"
 #include "platform/cvnappdb.h"
+#include "platform/cvnlink.h"
+#include "platform/cvnworld.h"
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/fill.h"
@@ -22,6 +25,7 @@
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/itemrecords.h"
+#include "timemgr/views/planner.h"
 #include "timemgr/views/weeklist.h"
 
 namespace timemgr {
@@ -30,11 +34,16 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 constexpr size_t kNotesBuffer = 30000;
+constexpr uint16_t kHistoryKindAppointment = 21;
+constexpr uint16_t kHistoryProgramTime = 3;
+using suitemsg::HistoryEventHeader;
 
 uint16_t FlagsOf(const AppEditBlock& e, uint16_t kept) {
     uint16_t flags = static_cast<uint16_t>(kept & ~(cvnappdb::kFlagAlarm | cvnappdb::kFlagConfirmed |
-                                                    cvnappdb::kFlagTentative | cvnappdb::kFlagTypeMask));
+                                                    cvnappdb::kFlagTentative | cvnappdb::kFlagLinked |
+                                                    cvnappdb::kFlagTypeMask));
     if (e.alarm) flags |= cvnappdb::kFlagAlarm;
+    if (e.linked) flags |= cvnappdb::kFlagLinked;
     flags |= e.confirmed ? cvnappdb::kFlagConfirmed : cvnappdb::kFlagTentative;
     flags |= static_cast<uint16_t>((e.type & 0x0F) << cvnappdb::kFlagTypeShift);
     return flags;
@@ -157,12 +166,14 @@ AppImage RepeatRecordOf(const RepeatEditBlock& e, const char* user) {
     return r;
 }
 
-// The new record written, then the old one removed, in one bracket.
-int Replace(HAPPDB calendar, uint32_t number, AppImage& old, const AppImage& fresh, const std::string& text,
-            const std::vector<uint8_t>& members) {
+// The new record written, then the old one removed, in one bracket; the
+// new record number, 0 when the store refused.
+uint32_t Replace(HAPPDB calendar, uint32_t number, AppImage& old, const AppImage& fresh, const std::string& text,
+                 const std::vector<uint8_t>& members) {
     ChangeBracket bracket(calendar);
-    if (!bracket.ok() || !ItemStoreNew(calendar, fresh, text, members)) return 0;
-    return ItemRemove(calendar, number, old) ? 1 : 0;
+    if (!bracket.ok()) return 0;
+    const uint32_t made = ItemStoreNew(calendar, fresh, text, members);
+    return made && ItemRemove(calendar, number, old) ? made : 0;
 }
 
 // The start and end of a new item from a start and a duration: a start of
@@ -179,6 +190,64 @@ void PlaceNew(int32_t* date, int start, int duration, int16_t* out_start, int16_
     }
     *out_start = static_cast<int16_t>(start);
     *out_end = static_cast<int16_t>(std::min(start + std::max(duration, 0), kMinutesPerDay - 1));
+}
+
+// --- contact links ------------------------------------------------------------------
+
+// The link of an appointment in the link store, found from the item side.
+bool FindLink(uint32_t number, LinkBytes* link) {
+    const CVNLINKSTORE store = Planner().linkStore;
+    if (!store || !number) return false;
+    LinkBytes key{};
+    codec::put<ContactLinkBlock::ItemKind>(key.data(), 1);
+    codec::put<ContactLinkBlock::ItemNumber>(key.data(), number);
+    if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
+    if (codec::get<ContactLinkBlock::ItemKind>(key.data()) != 1 ||
+        codec::get<ContactLinkBlock::ItemNumber>(key.data()) != number)
+        return false;
+    *link = key;
+    return true;
+}
+
+// The contact's history gets an event for the item written: its text
+// flattened, under the shown user.
+void SendHistoryEvent(const LinkBytes& link, const AppEditBlock& e, const char* user) {
+    std::vector<char> flat(kNotesBuffer, 0);
+    const size_t chars = AppFlattenText(flat.data(), flat.size(), e.text.c_str());
+    std::vector<uint8_t> event(HistoryEventHeader::kSize + chars + 1, 0);
+    uint8_t* h = event.data();
+    // An edited item's link holds no record and contact numbers of its own
+    // (only a new link does): the link's identities stand in for them.
+    uint32_t record = codec::get<ContactLinkBlock::RecordNumber>(link.data());
+    uint32_t contact = codec::get<ContactLinkBlock::ContactNumber>(link.data());
+    if (!record) record = codec::get<ContactLinkBlock::RecordId>(link.data());
+    if (!contact) contact = codec::get<ContactLinkBlock::ContactId>(link.data());
+    codec::put<HistoryEventHeader::Record>(h, record);
+    codec::put<HistoryEventHeader::Contact>(h, contact);
+    codec::put<HistoryEventHeader::Date>(h, e.date);
+    codec::put_i16(h, HistoryEventHeader::Time::offset, e.start);
+    codec::put_text<HistoryEventHeader::User>(h, user);
+    codec::put<HistoryEventHeader::Kind>(h, kHistoryKindAppointment);
+    codec::put_u16(h, HistoryEventHeader::Program::offset, kHistoryProgramTime);
+    codec::put<HistoryEventHeader::DataLength>(h, static_cast<uint32_t>(chars + 1));
+    std::copy(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(chars), event.begin() + HistoryEventHeader::kSize);
+    HISTORYEVENT(nullptr, event.data());
+}
+
+// After an edit: the old link removed and one for the new record added,
+// with the history event of the item written.
+void Relink(const LinkBytes& old, uint32_t number, const AppEditBlock& e, const char* user) {
+    const CVNLINKSTORE store = Planner().linkStore;
+    SendHistoryEvent(old, e, user);
+    if (!store) return;
+    CVNDELETELINK(store, old.data());
+    LinkBytes link = old;
+    codec::put<ContactLinkBlock::ItemKind>(link.data(), 1);
+    codec::put<ContactLinkBlock::ItemNumber>(link.data(), number);
+    codec::put_text<ContactLinkBlock::ItemOwner>(link.data(), user);
+    codec::put<ContactLinkBlock::ItemDate>(link.data(), e.date);
+    codec::put_i16(link.data(), ContactLinkBlock::ItemStart::offset, e.start);
+    CVNADDLINK(store, link.data());
 }
 
 class DialogItems final : public PlannerItemOperations {
@@ -248,7 +317,11 @@ public:
         e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
         e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
         e.flags = flags;
-        e.linked = (flags & cvnappdb::kFlagLinked) ? 1 : 0;
+        LinkBytes link{};
+        const bool linked = (flags & cvnappdb::kFlagLinked) && FindLink(number, &link);
+        // Without a link store the mark stays as it was.
+        e.linked = linked || ((flags & cvnappdb::kFlagLinked) && !Planner().linkStore) ? 1 : 0;
+        if (linked) e.link = link;
         e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
         e.members = ItemMembers(c.calendar, old);
         e.group = AppEditIsGroup(e) ? 1 : 0;
@@ -263,7 +336,9 @@ public:
         // user's own again.
         if (!AppEditIsGroup(e) && codec::get_text<AppRecord::Owner>(fresh.data()) == cvnappdb::kGroupOwner)
             codec::put_text<AppRecord::Owner>(fresh.data(), c.block->shownUser);
-        return Replace(c.calendar, number, old, fresh, e.text, e.members);
+        const uint32_t made = Replace(c.calendar, number, old, fresh, e.text, e.members);
+        if (made && linked) Relink(link, made, e, c.block->shownUser);
+        return made ? 1 : 0;
     }
 
     int Delete(const ItemContext& c, HGLOBAL entry) override { return PlannerStoreItems().Delete(c, entry); }
@@ -287,7 +362,7 @@ private:
         }
         RepeatEditBlock e = RepeatBlockOf(old.data(), text, c.prefs);
         if (!RepeatEditorRun(c.view, c.calendar, &e)) return 0;
-        return Replace(c.calendar, number, old, RepeatRecordOf(e, c.block->shownUser), e.text, {});
+        return Replace(c.calendar, number, old, RepeatRecordOf(e, c.block->shownUser), e.text, {}) ? 1 : 0;
     }
 };
 

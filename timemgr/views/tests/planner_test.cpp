@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvnlink.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/editors_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/itemops.h"
@@ -713,5 +715,66 @@ TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembers) {
     ASSERT_NE(EntryOf("Board meeting"), nullptr);
     EXPECT_EQ(EntryOf("Board"), nullptr);
     EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, AnEditedLinkedAppointmentKeepsItsContactLink) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    // The installation has no post office: the store is one of the test's own,
+    // closed with the program.
+    if (!Planner().linkStore) Planner().linkStore = CVNCREATELINK((inst_.root() + "\\CORVANE").c_str());
+    const CVNLINKSTORE store = Planner().linkStore;
+    ASSERT_NE(store, 0u);
+    HAPPDB cal = CalCalendar(window_);
+    AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday + 1), 600, 660,
+                              cvnappdb::kFlagConfirmed | cvnappdb::kFlagLinked, "ANNA", "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Linked call"));
+    const uint32_t old = ADD_APP(cal, r.data(), 1);
+    ASSERT_NE(old, 0u);
+    auto linkOf = [](uint32_t number) {
+        LinkBytes l{};
+        codec::put_text<ContactLinkBlock::Database>(l.data(), "PROSPECT");
+        codec::put<ContactLinkBlock::RecordId>(l.data(), 77);
+        codec::put<ContactLinkBlock::ContactId>(l.data(), 5);
+        codec::put<ContactLinkBlock::ItemKind>(l.data(), 1);
+        codec::put<ContactLinkBlock::ItemNumber>(l.data(), number);
+        codec::put_text<ContactLinkBlock::ItemOwner>(l.data(), "ANNA");
+        return l;
+    };
+    auto found = [store](uint32_t number, LinkBytes* out) {
+        LinkBytes key{};
+        codec::put<ContactLinkBlock::ItemKind>(key.data(), 1);
+        codec::put<ContactLinkBlock::ItemNumber>(key.data(), number);
+        if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
+        *out = key;
+        return codec::get<ContactLinkBlock::ItemNumber>(key.data()) == number;
+    };
+    ASSERT_TRUE(CVNADDLINK(store, linkOf(old).data()));
+    SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+    testsupport::DialogDriver driver;
+    driver.Expect("Appointment", [](testsupport::DialogControl& d) {
+        d.SetText(110, "Linked call moved");
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Linked call"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    uint32_t made = 0;
+    {
+        LockedEntry e(AppEntryBlock(EntryOf("Linked call moved")));
+        ASSERT_NE(e.block(), nullptr);
+        made = e.block()->recordNumber;
+    }
+    ASSERT_NE(made, old);
+    AppImage rec{};
+    ASSERT_TRUE(READ_APP(cal, rec.data(), made));
+    EXPECT_TRUE(codec::get<AppRecord::Flags>(rec.data()) & cvnappdb::kFlagLinked);
+    LinkBytes link{};
+    EXPECT_FALSE(found(old, &link));
+    ASSERT_TRUE(found(made, &link));
+    EXPECT_EQ(codec::get_text<ContactLinkBlock::Database>(link.data()), "PROSPECT");
+    EXPECT_EQ(codec::get<ContactLinkBlock::RecordId>(link.data()), 77u);
+    EXPECT_EQ(codec::get<ContactLinkBlock::ItemDate>(link.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(codec::get_i16(link.data(), ContactLinkBlock::ItemStart::offset), 600);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
