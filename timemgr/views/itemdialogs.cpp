@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "common/suitemsg.h"
+#include "common/textload.h"
 #include "platform/cvnappdb.h"
 #include "platform/cvnlink.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/fill.h"
+#include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemops.h"
@@ -36,6 +38,8 @@ constexpr int kMinutesPerDay = 1440;
 constexpr size_t kNotesBuffer = 30000;
 constexpr uint16_t kHistoryKindAppointment = 21;
 constexpr uint16_t kHistoryProgramTime = 3;
+constexpr UINT kGroupNoticeSubject = 2343;
+using cvnappdb::AppUserList;
 using suitemsg::HistoryEventHeader;
 
 uint16_t FlagsOf(const AppEditBlock& e, uint16_t kept) {
@@ -250,6 +254,12 @@ void Relink(const LinkBytes& old, uint32_t number, const AppEditBlock& e, const 
     CVNADDLINK(store, link.data());
 }
 
+// A group item whose member list asks for it tells its members.
+void NotifyMembers(const AppEditBlock& e) {
+    if (!AppEditIsGroup(e) || !codec::get<AppUserList::Notify>(e.members.data())) return;
+    AppSendGroupNotice(e.members, TextLoad(kGroupNoticeSubject), e.text);
+}
+
 class DialogItems final : public PlannerItemOperations {
 public:
     int Insert(const ItemContext& c, int32_t date, int start, int duration) override {
@@ -268,8 +278,12 @@ public:
         if (!EditUntilSettled(c, &e, 0)) return 0;
         AppImage r = AppNewRecord(e.date, e.start, e.end, 0, c.block->shownUser, c.block->signedInUser);
         PutEdited(e, r.data());
-        ChangeBracket bracket(c.calendar);
-        return bracket.ok() && ItemStoreNew(c.calendar, r, e.text, e.members) ? 1 : 0;
+        {
+            ChangeBracket bracket(c.calendar);
+            if (!bracket.ok() || !ItemStoreNew(c.calendar, r, e.text, e.members)) return 0;
+        }
+        NotifyMembers(e);
+        return 1;
     }
 
     int InsertRepeating(const ItemContext& c, int32_t date, int start, int duration) override {
@@ -337,8 +351,10 @@ public:
         if (!AppEditIsGroup(e) && codec::get_text<AppRecord::Owner>(fresh.data()) == cvnappdb::kGroupOwner)
             codec::put_text<AppRecord::Owner>(fresh.data(), c.block->shownUser);
         const uint32_t made = Replace(c.calendar, number, old, fresh, e.text, e.members);
-        if (made && linked) Relink(link, made, e, c.block->shownUser);
-        return made ? 1 : 0;
+        if (!made) return 0;
+        if (linked) Relink(link, made, e, c.block->shownUser);
+        NotifyMembers(e);
+        return 1;
     }
 
     int Delete(const ItemContext& c, HGLOBAL entry) override { return PlannerStoreItems().Delete(c, entry); }

@@ -682,7 +682,7 @@ TEST_F(PlannerView, RepeatingAppointmentsAreInsertedAndEditedThroughTheirEditor)
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
 
-TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembers) {
+TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembersAndTellsThem) {
     inst_.AddUser("BOB", "Bob Carr", AllRights());
     inst_.AddUser("CARL", "Carl Dahl", AllRights());
     StartOnMonday();
@@ -704,6 +704,7 @@ TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembers) {
             const LRESULT i = SendMessageA(users, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
             SendMessageA(users, LB_SETSEL, TRUE, i);
         }
+        d.SetCheck(122, true);  // notify the members
         d.Click(IDOK);
     });
     SendMessageA(EntryOf("Board"), WM_LBUTTONDBLCLK, 0, 0);
@@ -714,6 +715,9 @@ TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembers) {
     EXPECT_FALSE(KeyOn(cal, "BOB", 4));
     ASSERT_NE(EntryOf("Board meeting"), nullptr);
     EXPECT_EQ(EntryOf("Board"), nullptr);
+    // The members' notice went out through the mail library beside the
+    // world library: no error was reported.
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
