@@ -6,7 +6,8 @@
 # SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
-# screenshot-ztime-appointment.png, its appointment editor). The converter runs in the terminal
+# screenshot-ztime-appointment.png, its appointment editor, and
+# screenshot-ztime-daily.png, the daily view). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -74,6 +75,10 @@ if [ $headless -eq 1 ]; then
     # appointment editor on the shown day.
     xdotool mousemove 1190 200 click 1 sleep 1 key Insert && sleep 3
     shot=$run/screenshot-$program-appointment.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    # The editor cancelled, Ctrl+D shows the daily view.
+    xdotool key Escape sleep 1 key ctrl+d && sleep 3
+    shot=$run/screenshot-$program-daily.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   fi
   kill $app 2>/dev/null
