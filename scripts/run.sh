@@ -7,7 +7,7 @@
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
 # screenshot-ztime-appointment.png, its appointment editor, and
-# screenshot-ztime-daily.png, the daily view). The converter runs in the terminal
+# screenshot-ztime-daily.png, the daily view of the sample week's Monday). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -76,8 +76,11 @@ if [ $headless -eq 1 ]; then
     xdotool mousemove 1190 200 click 1 sleep 1 key Insert && sleep 3
     shot=$run/screenshot-$program-appointment.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
-    # The editor cancelled, Ctrl+D shows the daily view.
-    xdotool key Escape sleep 1 key ctrl+d && sleep 3
+    # The editor cancelled, Ctrl+D shows the daily view of today; Left
+    # steps back to the Monday of the sample week.
+    lefts=()
+    for ((i = 1; i < $(date +%u); i++)); do lefts+=(Left); done
+    xdotool key Escape sleep 1 key ctrl+d sleep 2 ${lefts[@]+key "${lefts[@]}"} && sleep 3
     shot=$run/screenshot-$program-daily.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   fi

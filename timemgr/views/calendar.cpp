@@ -90,8 +90,10 @@ void DestroySidePanel(CalendarWindowBlock* b) {
 // The notes for the day are stored under the day the notes window shows,
 // for the shown user, in the calendar now in the window: callers store
 // them before anything changes one of the three and load them after.
-void SaveNotes(HWND window, const CalendarWindowBlock* b) {
-    if (b->notes) CalDayNotesSave(CalCalendar(window), b->notes, b->shownUser);
+bool SaveNotes(HWND window, const CalendarWindowBlock* b) {
+    if (!b->notes || CalDayNotesSave(CalCalendar(window), b->notes, b->shownUser)) return true;
+    MessageBeep(MB_ICONEXCLAMATION);
+    return false;
 }
 
 // The notes window shows the block's shown date and its notes.
@@ -456,8 +458,7 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
         if (b->sidePanel) SendMessageA(b->sidePanel, WM_COMMAND, wParam, lParam);
         // The notes follow the block's shown date, which the view shows
         // too (a 999 with lParam 0 would otherwise leave them on no day).
-        SaveNotes(window, b);
-        LoadNotes(window, b);
+        if (SaveNotes(window, b)) LoadNotes(window, b);
         return 0;
     default:
         break;
@@ -502,8 +503,8 @@ void CalSetCaption(HWND window, const PrefRecord* prefs, CalendarWindowBlock* bl
 
 void CalNotesFollowDate(HWND window, const CalendarWindowBlock* b) {
     if (!b || !b->notes || SendMessageA(b->notes, NTM_GETDATE, 0, 0) == b->shownDate) return;
-    SaveNotes(window, b);
-    LoadNotes(window, b);
+    // Notes the store refused stay on their own day in the window.
+    if (SaveNotes(window, b)) LoadNotes(window, b);
 }
 
 void CalLayout(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, int side) {

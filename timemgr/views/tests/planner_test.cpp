@@ -782,3 +782,66 @@ TEST_F(PlannerView, AnEditedLinkedAppointmentKeepsItsContactLink) {
     EXPECT_EQ(codec::get_i16(link.data(), ContactLinkBlock::ItemStart::offset), 600);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
+
+namespace {
+
+// Counts the refills (PLM_RESETITEMS) a list is sent.
+struct RefillCount {
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        auto* s = static_cast<RefillCount*>(GetPropA(w, "TestRefills"));
+        if (m == PLM_RESETITEMS) ++s->count;
+        return CallWindowProcA(s->old, w, m, wp, lp);
+    }
+    explicit RefillCount(HWND w) : window(w) {
+        SetPropA(w, "TestRefills", this);
+        old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+    }
+    ~RefillCount() {
+        if (!IsWindow(window)) return;
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropA(window, "TestRefills");
+    }
+    HWND window;
+    WNDPROC old = nullptr;
+    int count = 0;
+};
+
+}  // namespace
+
+TEST_F(PlannerView, AChangeInOneWindowRefillsTheOtherWindowOnTheSameCalendarOnce) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HWND first = window_;
+    SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
+    testsupport::PumpMessages();
+    HWND second = Active();
+    ASSERT_NE(second, first);
+    CalendarWindowBlock* other = CalBlock(second);
+    ASSERT_NE(other, nullptr);
+    other->shownDate = kMonday;
+    SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
+    testsupport::PumpMessages();
+    auto textsOf = [](HWND list) {
+        std::vector<std::string> out;
+        for (HWND e : WeekListStateOf(list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            out.push_back(PlannerEntryText(l.block()));
+        }
+        return out;
+    };
+    RefillCount maker(b_->list), otherList(other->list);
+    testsupport::DialogDriver driver;
+    driver.Expect("Appointment", [](testsupport::DialogControl& d) {
+        d.SetText(110, "Seen twice");
+        d.Click(IDOK);
+    });
+    const WeekGrid& g = Grid();
+    SendMessageA(b_->list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WeekGridEntryX(g, 1) + 5, g.headerHeight + 6));
+    testsupport::PumpMessages();
+    const std::vector<std::string> mine = textsOf(b_->list), theirs = textsOf(other->list);
+    EXPECT_EQ(std::count(mine.begin(), mine.end(), "Seen twice"), 1);
+    EXPECT_EQ(std::count(theirs.begin(), theirs.end(), "Seen twice"), 1);
+    EXPECT_EQ(maker.count, 1);
+    EXPECT_EQ(otherList.count, 1);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
