@@ -283,6 +283,17 @@ void OnDelete(const ViewContext& c) {
     MacroAnnounceEvent(1106);
 }
 
+// Cancel (158) and Done (160): the list is refilled and the change told
+// whatever the store answered.
+void OnMark(const ViewContext& c, uint16_t flag, uint32_t event) {
+    bool notOwn = false;
+    HGLOBAL entry = Selected(c, &notOwn);
+    if (c.calendar && entry && !notOwn) PlannerItems().Mark(ItemsOf(c), entry, flag);
+    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
+    Changed(c);
+    MacroAnnounceEvent(event);
+}
+
 LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Released on a frame or a calendar window: nothing moves.
     if (lParam == kDropNoList || !c.calendar) return 0;
@@ -315,7 +326,8 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     for (UINT id : {CMD_TODAY, CMD_ANOTHER_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
-    EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
+    for (UINT id : {CMD_DELETE, CMD_CANCEL_ITEM, CMD_DONE})
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
     const uint16_t rights = FrameUserRights();
     EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_REPEATING, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
@@ -357,6 +369,12 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_REPEATING:
         OnInsertRepeating(c);
+        return 0;
+    case CMD_CANCEL_ITEM:
+        OnMark(c, cvnappdb::kFlagCancelled, 1116);
+        return 0;
+    case CMD_DONE:
+        OnMark(c, cvnappdb::kFlagComplete, 1117);
         return 0;
     case CMD_DELETE:
         OnDelete(c);

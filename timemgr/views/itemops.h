@@ -38,6 +38,9 @@ public:
     // Opens an entry; a locked entry (set by another user) read-only.
     virtual int Edit(const ItemContext& c, HGLOBAL entry, bool locked) = 0;
     virtual int Delete(const ItemContext& c, HGLOBAL entry) = 0;
+    // Cancel and Done: the flag (AppFlags) set on the entry's appointment
+    // in the store; an entry set by another user is refused.
+    virtual int Mark(const ItemContext& c, HGLOBAL entry, uint16_t flag);
     // The entry's block holds a new start, end and day from first_date.
     virtual int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
     // A dropped entry moved or copied to the place its block now holds.

@@ -166,6 +166,16 @@ uint32_t ItemStoreNew(HAPPDB calendar, AppImage r, const std::string& text, cons
     return number;
 }
 
+int PlannerItemOperations::Mark(const ItemContext& c, HGLOBAL entry, uint16_t flag) {
+    LockedEntry e(entry);
+    const PlannerEntryBlock* b = e.block();
+    if (!b || !c.calendar || b->notOwn) return 0;
+    AppImage record{};
+    if (!READ_APP(c.calendar, record.data(), b->recordNumber)) return 0;
+    codec::put<AppRecord::Flags>(record.data(), codec::get<AppRecord::Flags>(record.data()) | flag);
+    return WRITE_APP(c.calendar, record.data(), b->recordNumber) ? 1 : 0;
+}
+
 PlannerItemOperations& PlannerStoreItems() {
     static StoreItems items;  // stateless
     return items;

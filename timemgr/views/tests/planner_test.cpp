@@ -845,3 +845,38 @@ TEST_F(PlannerView, AChangeInOneWindowRefillsTheOtherWindowOnTheSameCalendarOnce
     EXPECT_EQ(otherList.count, 1);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
+
+TEST_F(PlannerView, CancelAndDoneMarkOwnEntriesInTheStoreAndRefuseOthers) {
+    StartOnMonday();
+    HAPPDB cal = CalCalendar(window_);
+    ztimetest::EventLog events;
+    // Record numbers first: a marked entry may leave the view at its refill.
+    auto numberOf = [&](const char* text) {
+        LockedEntry e(AppEntryBlock(EntryOf(text)));
+        EXPECT_NE(e.block(), nullptr) << text;
+        return e.block() ? e.block()->recordNumber : 0u;
+    };
+    const uint32_t standup = numberOf("Standup"), review = numberOf("Review"), visit = numberOf("Visit");
+    auto flagsOf = [&](uint32_t number) {
+        AppImage rec{};
+        EXPECT_TRUE(READ_APP(cal, rec.data(), number));
+        return codec::get<AppRecord::Flags>(rec.data());
+    };
+    SetFocus(EntryOf("Standup"));
+    InitMenu();
+    EXPECT_FALSE(Grey(CMD_DONE));
+    EXPECT_FALSE(Grey(CMD_CANCEL_ITEM));
+    Command(CMD_DONE);
+    EXPECT_TRUE(flagsOf(standup) & cvnappdb::kFlagComplete);
+    SetFocus(EntryOf("Review"));
+    Command(CMD_CANCEL_ITEM);
+    EXPECT_TRUE(flagsOf(review) & cvnappdb::kFlagCancelled);
+    // BOB's entry: grey, and refused when sent all the same.
+    SetFocus(EntryOf("Visit"));
+    InitMenu();
+    EXPECT_TRUE(Grey(CMD_DONE));
+    EXPECT_TRUE(Grey(CMD_CANCEL_ITEM));
+    Command(CMD_DONE);
+    EXPECT_FALSE(flagsOf(visit) & cvnappdb::kFlagComplete);
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1117, 1116, 1117}));
+}
