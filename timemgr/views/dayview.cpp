@@ -11,12 +11,14 @@
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/draw.h"
+#include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
 #include "timemgr/views/logic/menus.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/notes.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
@@ -294,6 +296,28 @@ void OnMark(const ViewContext& c, uint16_t flag, uint32_t event) {
     MacroAnnounceEvent(event);
 }
 
+// Cut (167) and Copy (168) of the selected entry; Cut deletes it after
+// the copy, refilling only when that succeeded.
+void OnCopy(const ViewContext& c, bool cut) {
+    bool notOwn = false;
+    HGLOBAL entry = Selected(c, &notOwn);
+    if (c.calendar && entry && !notOwn && AppCopyToClipboard(Planner().frame, entry) && cut &&
+        PlannerItems().Delete(ItemsOf(c), entry))
+        Changed(c);
+    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
+    MacroAnnounceEvent(cut ? 1123 : 1124);
+}
+
+// Paste (170): the clipboard's appointments, or its text on the shown
+// date at the start of the working day for one interval.
+void OnPaste(const ViewContext& c) {
+    const int interval = c.prefs && c.prefs->DayInterval > 0 ? c.prefs->DayInterval : 30;
+    if (c.calendar &&
+        PlannerItems().Paste(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540, interval))
+        Changed(c);
+    MacroAnnounceEvent(1125);
+}
+
 LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Released on a frame or a calendar window: nothing moves.
     if (lParam == kDropNoList || !c.calendar) return 0;
@@ -326,8 +350,16 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     for (UINT id : {CMD_TODAY, CMD_ANOTHER_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
-    for (UINT id : {CMD_DELETE, CMD_CANCEL_ITEM, CMD_DONE})
-        EnableMenuItem(menu, id, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
+    const UINT own = c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED;
+    for (UINT id : {CMD_DELETE, CMD_CANCEL_ITEM, CMD_DONE}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
+    // The notes window's edit keeps the clipboard commands while it has the focus.
+    if (!NotesHaveFocus(c.b->notes)) {
+        for (UINT id : {CMD_CUT, CMD_COPY}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
+        const UINT appoint = Planner().appointFormat;
+        const bool usable = (appoint && IsClipboardFormatAvailable(appoint)) || IsClipboardFormatAvailable(CF_TEXT) ||
+                            IsClipboardFormatAvailable(CF_OEMTEXT);
+        EnableMenuItem(menu, CMD_PASTE, MF_BYCOMMAND | (c.calendar && usable ? MF_ENABLED : MF_GRAYED));
+    }
     const uint16_t rights = FrameUserRights();
     EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_REPEATING, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
@@ -372,6 +404,13 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_CANCEL_ITEM:
         OnMark(c, cvnappdb::kFlagCancelled, 1116);
+        return 0;
+    case CMD_CUT:
+    case CMD_COPY:
+        OnCopy(c, id == CMD_CUT);
+        return 0;
+    case CMD_PASTE:
+        OnPaste(c);
         return 0;
     case CMD_DONE:
         OnMark(c, cvnappdb::kFlagComplete, 1117);

@@ -25,6 +25,7 @@
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
+#include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/itemrecords.h"
 #include "timemgr/views/planner.h"
@@ -263,8 +264,72 @@ void NotifyMembers(const AppEditBlock& e) {
 class DialogItems final : public PlannerItemOperations {
 public:
     int Insert(const ItemContext& c, int32_t date, int start, int duration) override {
+        return InsertWith(c, date, start, duration, "");
+    }
+
+    int Paste(const ItemContext& c, int32_t date, int start, int length) override {
+        if (!c.calendar || !c.block) return 0;
+        const ClipContents clip = AppReadClipboard(c.view);
+        if (!clip.any) return 0;
+        if (clip.appointments.empty()) return InsertWith(c, date, start, length, clip.text);
+        for (const ClipItem& item : clip.appointments) {
+            const uint8_t* r = item.record.data();
+            if (codec::get<AppRecord::Kind>(r) == cvnappdb::kItemRepeating) {
+                RepeatEditBlock e = RepeatBlockOf(r, item.text.c_str(), c.prefs);
+                if (!RepeatEditorRun(c.view, c.calendar, &e)) continue;
+                ChangeBracket bracket(c.calendar);
+                if (bracket.ok()) ItemStoreNew(c.calendar, RepeatRecordOf(e, c.block->shownUser), e.text, {});
+                continue;
+            }
+            AppEditBlock e = PastedBlockOf(c, item);
+            if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e);
+        }
+        return 1;
+    }
+
+private:
+    // A clipboard item as the editor shows it: its own date and times (a
+    // time of 0 the working day's start, an end of 0 the default length).
+    static AppEditBlock PastedBlockOf(const ItemContext& c, const ClipItem& item) {
+        const uint8_t* r = item.record.data();
+        AppEditBlock e;
+        e.date = codec::get<AppRecord::Date>(r);
+        e.start = codec::get_i16(r, AppRecord::Start::offset);
+        e.end = codec::get_i16(r, AppRecord::End::offset);
+        if (e.start == 0 && c.prefs) e.start = c.prefs->WorkDayStart;
+        if (e.end == 0) e.end = static_cast<int16_t>(std::min(e.start + (c.prefs ? c.prefs->DefaultDuration : 60), kMinutesPerDay - 1));
+        e.length = static_cast<int16_t>(e.start < 0 ? 0 : std::max(0, e.end - e.start));
+        const uint16_t flags = codec::get<AppRecord::Flags>(r);
+        e.alarm = (flags & cvnappdb::kFlagAlarm) ? 1 : 0;
+        e.lead = codec::get_i16(r, AppRecord::AlarmLead::offset);
+        e.confirmed = (flags & cvnappdb::kFlagConfirmed) ? 1 : 0;
+        e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
+        e.text = item.text;
+        e.members = item.list.empty() ? std::vector<uint8_t>(AppUserList::kFixed, 0) : item.list;
+        e.group = AppEditIsGroup(e) ? 1 : 0;
+        e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
+        lstrcpynA(e.forUser, codec::get_text<AppRecord::Owner>(r).c_str(), sizeof e.forUser);
+        lstrcpynA(e.setBy, codec::get_text<AppRecord::SetBy>(r).c_str(), sizeof e.setBy);
+        return e;
+    }
+
+    // A new appointment of the shown user from the editor's block, its
+    // members told when the list asks for it.
+    static int StoreEdited(const ItemContext& c, const AppEditBlock& e) {
+        AppImage r = AppNewRecord(e.date, e.start, e.end, 0, c.block->shownUser, e.setBy);
+        PutEdited(e, r.data());
+        {
+            ChangeBracket bracket(c.calendar);
+            if (!bracket.ok() || !ItemStoreNew(c.calendar, r, e.text, e.members)) return 0;
+        }
+        NotifyMembers(e);
+        return 1;
+    }
+
+    static int InsertWith(const ItemContext& c, int32_t date, int start, int duration, const std::string& text) {
         if (!c.calendar || !c.block) return 0;
         AppEditBlock e;
+        e.text = text;
         PlaceNew(&date, start, duration, &e.start, &e.end);
         e.date = static_cast<uint32_t>(date);
         e.length = static_cast<int16_t>(e.start < 0 ? 0 : e.end - e.start);
@@ -276,15 +341,10 @@ public:
         lstrcpynA(e.forUser, c.block->shownUser, sizeof e.forUser);
         lstrcpynA(e.setBy, c.block->signedInUser, sizeof e.setBy);
         if (!EditUntilSettled(c, &e, 0)) return 0;
-        AppImage r = AppNewRecord(e.date, e.start, e.end, 0, c.block->shownUser, c.block->signedInUser);
-        PutEdited(e, r.data());
-        {
-            ChangeBracket bracket(c.calendar);
-            if (!bracket.ok() || !ItemStoreNew(c.calendar, r, e.text, e.members)) return 0;
-        }
-        NotifyMembers(e);
-        return 1;
+        return StoreEdited(c, e);
     }
+
+public:
 
     int InsertRepeating(const ItemContext& c, int32_t date, int start, int duration) override {
         if (!c.calendar || !c.block) return 0;

@@ -225,6 +225,10 @@ TEST_F(Frame, AnOldCalendarOpenedByNameIsConvertedAfterTheQuestion) {
 
 TEST_F(Frame, MenuStatesWithoutAndWithACalendarWindow) {
     Start(AllRights());
+    // Paste follows the clipboard: nothing on it to paste.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     InitMenu();
     for (UINT id : {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_TASKS, CMD_VIEW_PEOPLE, CMD_DESCRIPTION, CMD_CLOSE,
                     CMD_CASCADE, CMD_NEW, CMD_OPEN, CMD_CHANGE_PASSWORD, CMD_EXIT, CMD_ABOUT, CMD_REINDEX,

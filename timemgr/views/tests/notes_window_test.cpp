@@ -190,10 +190,19 @@ TEST_F(NotesForTheDay, TheFocusAndTheEditMenuGoToTheNotesEdit) {
     SendMessageA(Edit(), EM_SETSEL, 3, 6);
     ToFrame(CMD_DELETE);  // Delete with the notes focused clears their selection
     EXPECT_EQ(Shown(), "def");
-    // Away from the notes, the Edit menu is the view's again.
+    // Away from the notes, the Edit menu is the view's again: Paste offers
+    // the clipboard's text as a new appointment.
+    testsupport::DialogDriver driver;
+    std::string offered;
+    driver.Expect("Appointment", [&](DialogControl& d) {
+        offered = d.Text(110);
+        d.Click(IDCANCEL);
+    });
     ToFrame(CMD_NOTES);
     ToFrame(CMD_PASTE);
     EXPECT_EQ(Shown(), "def");
+    EXPECT_EQ(offered, "abc");
+    EXPECT_EQ(driver.PendingScripts(), 0u);
 }
 
 TEST_F(NotesForTheDay, AFontChangeResizesTheWindowAndTheNotesFollowAPickedDay) {

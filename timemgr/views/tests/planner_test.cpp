@@ -880,3 +880,71 @@ TEST_F(PlannerView, CancelAndDoneMarkOwnEntriesInTheStoreAndRefuseOthers) {
     EXPECT_FALSE(flagsOf(visit) & cvnappdb::kFlagComplete);
     EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1117, 1116, 1117}));
 }
+
+TEST_F(PlannerView, CutCopyAndPasteCarryAppointmentsThroughTheClipboard) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    Planner().prefs->CheckConflicting = 0;
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    ztimetest::EventLog events;
+    testsupport::DialogDriver driver;
+    auto clipText = []() {
+        std::string out;
+        if (!OpenClipboard(nullptr)) return out;
+        if (HANDLE h = GetClipboardData(CF_TEXT)) {
+            if (const char* p = static_cast<const char*>(GlobalLock(h))) out = p;
+            GlobalUnlock(h);
+        }
+        CloseClipboard();
+        return out;
+    };
+    // Copy: the three formats; the text names the times and the notes.
+    SetFocus(EntryOf("Standup"));
+    Command(CMD_COPY);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().appointFormat));
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().textFormat));
+    const std::string text = clipText();
+    EXPECT_NE(text.find("Standup"), std::string::npos) << text;
+    EXPECT_NE(text.find(" - "), std::string::npos) << text;
+    // Paste offers the appointment with its own date and times.
+    std::string offered;
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        offered = d.Text(110);
+        d.Click(IDOK);
+    });
+    Command(CMD_PASTE);
+    EXPECT_EQ(offered, "Standup");
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Standup"), 2);
+    // Cut removes it from the store after the copy; another user's entry is refused.
+    SetFocus(EntryOf("Lunch talk"));
+    Command(CMD_CUT);
+    EXPECT_EQ(EntryOf("Lunch talk"), nullptr);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    SetFocus(EntryOf("Visit"));
+    InitMenu();
+    EXPECT_TRUE(Grey(CMD_CUT));
+    Command(CMD_CUT);
+    EXPECT_NE(EntryOf("Visit"), nullptr);
+    EXPECT_NE(clipText().find("Lunch talk"), std::string::npos);
+    // Plain text becomes the notes of a new appointment on the shown date.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 9);
+    lstrcpyA(static_cast<char*>(GlobalLock(h)), "Buy milk");
+    GlobalUnlock(h);
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        offered = d.Text(110);
+        d.Click(IDOK);
+    });
+    Command(CMD_PASTE);
+    EXPECT_EQ(offered, "Buy milk");
+    EXPECT_NE(EntryOf("Buy milk"), nullptr);
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1124, 1125, 1123, 1123, 1125}));
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
