@@ -367,12 +367,14 @@ bool RightOrRefuse(unsigned command) {
 // password), then the window shows that user's calendar.
 void ShowAnotherUser(HWND window, CalendarWindowBlock* b, HAPPDB calendar) {
     const std::string chosen = ViewSelectUserDialog(window, b->shownUser);
-    if (lstrcmpiA(chosen.c_str(), b->shownUser) == 0) return;
-    SaveNotes(window, b);
-    lstrcpynA(b->shownUser, chosen.c_str(), sizeof b->shownUser);
-    LoadNotes(window, b);
-    CalSetCaption(window, Prefs(), b, calendar);
-    ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+    if (lstrcmpiA(chosen.c_str(), b->shownUser) != 0) {
+        SaveNotes(window, b);
+        lstrcpynA(b->shownUser, chosen.c_str(), sizeof b->shownUser);
+        LoadNotes(window, b);
+        CalSetCaption(window, Prefs(), b, calendar);
+        ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+    }
+    MacroAnnounceEvent(1205, "s", {talk::EventValue::Text(b->shownUser)});
 }
 
 // The notes window's message for an Edit menu command while its edit has

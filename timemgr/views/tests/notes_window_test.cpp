@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cvntools.h"
@@ -99,6 +100,7 @@ TEST_F(NotesForTheDay, TypedNotesStayWithTheirDayUserAndCalendar) {
 
     // Another user: ANNA's text is stored as hers, BOB's day is his own.
     testsupport::DialogDriver driver;
+    ztimetest::EventLog events;
     auto pick = [](const char* name) {
         return [name](DialogControl& d) {
             SendMessageA(d.Item(503), LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
@@ -116,6 +118,7 @@ TEST_F(NotesForTheDay, TypedNotesStayWithTheirDayUserAndCalendar) {
     EXPECT_EQ(Shown(), "Daily typed");
     EXPECT_EQ(Stored("BOB", kMonday), "Bob's own");
     EXPECT_EQ(Stored("ANNA", kMonday + 1), "-");
+    EXPECT_EQ(std::count(events.numbers.begin(), events.numbers.end(), 1205u), 2);
 
     // An emptied text leaves no record.
     Type("");
