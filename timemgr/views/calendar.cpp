@@ -529,9 +529,10 @@ void CalAttachCalendar(HWND window, HAPPDB calendar, const PrefRecord* prefs, Ca
     lstrcpynA(b->signedInUser, user, sizeof b->signedInUser);
     lstrcpynA(b->shownUser, user, sizeof b->shownUser);
     CalSetCaption(window, prefs, b, calendar);
-    const bool hadNotes = b->notes != nullptr;
+    // A notes window that stays shows the day and user of the calendar now
+    // in the window before anything could store its text there.
+    LoadNotes(window, b);
     FollowPanelSettings(window, b, prefs, b->viewKind);
-    if (hadNotes) LoadNotes(window, b);  // the day and user of the calendar now in the window
     if (prefs && prefs->Tabs) CreateTabs(window, b, prefs);
     CreateView(window, b, prefs);
     CalLayout(window, prefs, b, SideSetting(prefs, b->viewKind));
