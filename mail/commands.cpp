@@ -6,6 +6,7 @@
 #include "mail/frame.h"
 #include "mail/logic/framerules.h"
 #include "mail/macro.h"
+#include "mail/mailwindow.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "platform/cvndlg.h"
@@ -108,7 +109,8 @@ void WindowCommand(HWND frame, MailFrameState& s, UINT command) {
 // The command table; false for a command it does not hold.
 bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam) {
     UINT id = LOWORD(wParam);
-    if (id >= ID_FIRST_LAUNCH_ITEM && id < ID_FIRST_MDI_CHILD) {
+    // The item form's keys 551, 656 and 657 lie among the launch items' ids.
+    if (id >= ID_FIRST_LAUNCH_ITEM && id < ID_FIRST_MDI_CHILD && !Forwarded(static_cast<int>(id))) {
         LAUNCHFROMMENUUSER(static_cast<int>(id - ID_FIRST_LAUNCH_ITEM));
         return true;
     }
@@ -149,6 +151,11 @@ bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam) {
         if (s.macroToolbar) EDITMACROTOOLBAR(frame, s.macroToolbar);
         return true;
     case CMD_MACRO_MANAGER: CVNLAUNCH(MAKEINTRESOURCEA(0), "", SW_SHOW); return true;
+    case CMD_NEW_NOTE:
+    case CMD_NEW_PHONE:
+        if (MailOpenItemWindow(frame, id == CMD_NEW_PHONE ? 1 : 0))
+            MailRecordCommand(frame, id == CMD_NEW_PHONE ? 1109 : 1108);
+        return true;
     case CMD_ABOUT: ShowAbout(frame); return true;
     case CMD_HELP_CONTENTS:
     case CMD_HELP_SEARCH:

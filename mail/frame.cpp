@@ -11,6 +11,7 @@
 #include "mail/common.h"
 #include "mail/logic/framerules.h"
 #include "mail/mailboxes.h"
+#include "mail/mailwindow.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "platform/cvnmacro.h"
@@ -479,6 +480,7 @@ extern "C" LRESULT CALLBACK ZMAILWNDPROC(HWND frame, UINT msg, WPARAM wParam, LP
     case kFrameDock: return OnDockRequest(frame, *s, false, lParam);
     case kFrameUndock: return OnDockRequest(frame, *s, true, lParam);
     case kFrameAccelerator: OnAccelerator(wParam); return 0;
+    case kFrameOpenHandedItem: MailOpenHandedItem(frame, reinterpret_cast<HGLOBAL>(wParam)); return 0;
     default: break;
     }
     return DefFrameProcA(frame, mdi, msg, wParam, lParam);

@@ -7,6 +7,7 @@
 #include "mail/common.h"
 #include "mail/frame.h"
 #include "mail/macro.h"
+#include "mail/mailwindow.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "platform/cvnmsg.h"
@@ -188,8 +189,12 @@ void BoxTableNotice(BoxWindow& b, WPARAM wParam, LPARAM lParam) {
     case TBLN_CTRLKEY:
         SendMessageA(b.frame, kFrameDragCopyCursor, reinterpret_cast<WPARAM>(b.self), lParam);
         break;
+    case TBLN_DBLCLK:
+        if (UINT r = BoxOpenCurrent(b, CMD_READ); r != IDS_DONE && r != IDS_CANCELLED) MailFrameMessageBox(b.frame, r, 0);
+        else if (r == IDS_DONE) MailRecordCommand(b.frame, 1116);
+        break;
     default:
-        break;  // a double click reads the item: that comes with the mail windows
+        break;
     }
 }
 
@@ -250,6 +255,16 @@ void BoxRun(BoxWindow& b, const BoxCommand& c) {
 
 namespace {
 
+// The macro ids of Reply, Forward and Read; their menu commands.
+int OpeningCommandOf(int macro) {
+    switch (macro) {
+    case 1113: return CMD_REPLY;
+    case 1114: return CMD_FORWARD;
+    case 1116: return CMD_READ;
+    default: return 0;
+    }
+}
+
 // A macro command; the status to answer, or nothing for a bad call.
 std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
     int id = static_cast<int>(call.function);
@@ -263,6 +278,7 @@ std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
         return kMacroDone;
     }
     if (id == 1118) return b.DeleteSelected(nullptr) == IDS_DONE ? kMacroDone : kMacroFailed;
+    if (int command = OpeningCommandOf(id)) return BoxOpenCurrent(b, command) == IDS_DONE ? kMacroDone : kMacroFailed;
     if (id >= 1187 && id <= 1189) {
         BoxShow(b, id);
         return kMacroDone;
@@ -287,7 +303,29 @@ void BoxCommandString(BoxWindow& b, int id) {
     else if (const BoxCommand* c = BoxCommandOf(b.Commands(), id, true)) BoxRun(b, *c);
 }
 
+UINT BoxOpenCurrent(BoxWindow& b, int command) {
+    int row = static_cast<int>(SendMessageA(b.table, TBL_GETCURROW, 0, 0));
+    std::string key = MailTableKey(b.table, row);
+    if (key.empty()) return IDS_SELECT_FIRST;
+    Hourglass wait;
+    MailWindowRequest r;
+    r.formKind = command == CMD_READ ? kFormStored : kFormComposed;
+    r.readMode = 1;
+    r.itemType = SendMessageA(b.table, TBL_GETROWDATA, static_cast<WPARAM>(row), 0) != 0 ? 1 : 0;
+    r.openCommand = command == CMD_READ ? 0 : command;
+    r.font = b.font;
+    r.source = b.Source();
+    r.keyText = key.c_str();
+    return MailWndOpen(Program().instance, b.mdiClient, r) ? IDS_DONE : IDS_CANCELLED;
+}
+
 bool BoxMenuCommand(BoxWindow& b, int id) {
+    if (id == CMD_READ || id == CMD_REPLY || id == CMD_FORWARD) {
+        UINT r = BoxOpenCurrent(b, id);
+        if (r == IDS_DONE) MailRecordCommand(b.frame, id == CMD_READ ? 1116 : id == CMD_REPLY ? 1113 : 1114);
+        else if (r != IDS_CANCELLED) MailFrameMessageBox(b.frame, r, 0);
+        return true;
+    }
     if (id == CMD_DELETE) {
         UINT r = b.DeleteSelected(nullptr);
         if (r == IDS_DONE) MailRecordCommand(b.frame, 1118);

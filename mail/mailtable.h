@@ -72,6 +72,8 @@ struct BoxWindow {
     // A macro id of a command this build does not carry out yet.
     virtual bool Waits(int macro) const = 0;
     virtual std::span<const BoxCommand> Commands() const = 0;
+    // Where the window's items live: 1 the Inbox, 2 the Outbox.
+    virtual int Source() const = 0;
     // An object property's number, nothing for an unknown property.
     virtual std::optional<double> Property(uint32_t property) = 0;
 };
@@ -117,6 +119,10 @@ bool BoxMenuCommand(BoxWindow& b, int id);
 // 29 turns it off); a result id: 499 done, 234 cancelled, 507 nothing
 // selected, 503 a delete failed.
 UINT BoxDeleteSelected(BoxWindow& b, const char* key, BOOL(WINAPI* remove)(HMAILBOX, LPCSTR));
+// Read (229), Reply (226) or Forward (227) of the current row: an item
+// window opened on it. 499, 507 no current row, 234 when the window could
+// not be made (its reason already shown).
+UINT BoxOpenCurrent(BoxWindow& b, int command);
 // The class of a mailbox window: word 0 for its state.
 bool BoxRegister(HINSTANCE instance, const char* className, WNDPROC proc, const char* icon);
 // The messages both windows answer alike (focus, closing, font, mouse,

@@ -102,13 +102,18 @@ bool MailCommandBuilt(int command) {
     switch (command) {
     case CMD_PREFERENCES: case CMD_EXIT: case CMD_DOCKING:
     case CMD_DELETE: case CMD_SEND: case CMD_CHECK_MAILBOX:
+    case CMD_CUT: case CMD_COPY: case CMD_PASTE: case CMD_NEW_NOTE: case CMD_NEW_PHONE:
+    case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_REPLY: case CMD_FORWARD: case CMD_READ:
+    case CMD_CANCEL_ITEM: case CMD_ATTACH:
+    case 551: case 656: case 657: case 734:  // the item form's keys
+        return true;
     case CMD_SORT_SENDER: case CMD_SORT_RECIPIENT: case CMD_SORT_DATE: case CMD_SORT_SUBJECT:
     case CMD_VIEW_ALL: case CMD_VIEW_UNREAD: case CMD_VIEW_READ: case CMD_VIEW_SENT: case CMD_VIEW_UNSENT:
     case CMD_MACRO_PLAY: case CMD_MACRO_RECORD: case CMD_MACRO_LOADBAR: case CMD_MACRO_EDITBAR: case CMD_MACRO_MANAGER:
     case CMD_ABOUT: case CMD_HELP_CONTENTS: case CMD_HELP_SEARCH: case CMD_HELP_HELP:
         return true;
     default:
-        return (command >= CMD_CASCADE && command <= CMD_PREVIOUS_WINDOW) ||
+        return (command >= CMD_CASCADE && command <= CMD_PREVIOUS_WINDOW) || (command >= 722 && command <= 731) ||
                (command >= CMD_LAUNCH_CONTACT && command <= CMD_LAUNCH_CALC);
     }
 }

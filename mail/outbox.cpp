@@ -34,9 +34,9 @@ struct OutboxState final : BoxWindow {
     void SetView(int view, bool refill) override;
     void ApplyFilter(const ViewFilter& filter) override;
     UINT DeleteSelected(const char* key) override;
-    // Reading, forwarding, printing and saving into folders come with the
-    // mail windows, printing and the folders.
-    bool Waits(int macro) const override { return macro == 1059 || macro == 1114 || macro == 1116 || macro == 1117; }
+    // Printing and saving into folders come with printing and the folders.
+    bool Waits(int macro) const override { return macro == 1059 || macro == 1117; }
+    int Source() const override { return 2; }
     std::span<const BoxCommand> Commands() const override;
     std::optional<double> Property(uint32_t property) override;
 };

@@ -10,6 +10,7 @@
 #include "mail/common.h"
 #include "mail/frame.h"
 #include "mail/mailboxes.h"
+#include "mail/mailwindow.h"
 #include "mail/resource.h"
 #include "platform/ctl3d.h"
 #include "platform/cvnworld.h"
@@ -65,12 +66,6 @@ void UnregisterClasses(HINSTANCE instance) {
     for (const char* c : {kFrameClass, kInboxClass, kOutboxClass, kFoldClass, kMdiClass}) UnregisterClassA(c, instance);
 }
 
-extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // Mail windows of folders and items come with their own Part of the
-    // program; the class is registered at start-up already.
-    return DefMDIChildProcA(w, msg, wParam, lParam);
-}
-
 }  // namespace
 
 SystemCalls RealSystemCalls() { return {RealSetTimer, RealKillTimer, RealFlash, RealBeep, RealPlay}; }
@@ -91,15 +86,7 @@ bool MailRegisterClasses(HINSTANCE instance) {
     frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     frame.lpszClassName = kFrameClass;
     if (!RegisterClassA(&frame)) return false;
-    WNDCLASSA fold = {};
-    fold.style = CS_HREDRAW | CS_VREDRAW;
-    fold.lpfnWndProc = MAILFOLDWNDPROC;
-    fold.cbWndExtra = sizeof(LONG_PTR);
-    fold.hInstance = instance;
-    fold.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    fold.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    fold.lpszClassName = kFoldClass;
-    return InboxRegister(instance) && OutboxRegister(instance) && RegisterClassA(&fold);
+    return InboxRegister(instance) && OutboxRegister(instance) && MailWndRegister(instance);
 }
 
 bool ActivatePreviousInstance(int show) {

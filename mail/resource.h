@@ -124,12 +124,49 @@
 #define IDS_INTERFACE         592
 #define IDS_UNDOCKED_SEND     721
 #define IDS_FOLDER_PATH       164
+#define IDS_ITEM_MODIFIED     140
+#define IDS_NO_NEXT           504
+#define IDS_NO_PREVIOUS       506
+#define IDS_INBOX_ITEM        556
+#define IDS_OUTBOX_ITEM       557
+#define IDS_UNKNOWN           558
+#define IDS_NEW_NOTE          561
+#define IDS_NEW_PHONE         563
+#define IDS_NEW_MERGE         635
+#define IDS_ET_AL             736
+// Captions and labels of the item form.
+#define IDS_BTN_LIST          740
+#define IDS_BTN_NEXT          741
+#define IDS_BTN_PREVIOUS      742
+#define IDS_BTN_ATTACHMENTS   743
+#define IDS_BTN_SAVE          744
+#define IDS_BTN_DELETE        745
+#define IDS_BTN_SEND          746
+#define IDS_RECEIPT           747
+#define IDS_LABEL_TO          748
+#define IDS_LABEL_CC          749
+#define IDS_LABEL_BCC         750
+#define IDS_BTN_LINK          751
+#define IDS_BTN_UNLINK        752
+#define IDS_FLAG_PLEASE_CALL  753
+#define IDS_FLAG_RETURNED     754
+#define IDS_FLAG_URGENT       755
+#define IDS_FLAG_WILL_CALL    756
+#define IDS_LABEL_CALLER      757
+#define IDS_LABEL_COMPANY     758
+#define IDS_LABEL_PHONE       759
 
 // ---------------------------------------------------------------- help contexts
 #define HELP_PREFERENCES      206
 #define HELP_INBOX            372
 #define HELP_OUTBOX           373
 #define HELP_DELETE           231
+#define HELP_INBOX_ITEM       374
+#define HELP_OUTBOX_ITEM      375
+#define HELP_STORED_ITEM      377
+#define HELP_NOTE             378
+#define HELP_PHONE            379
+#define HELP_SAVE_ITEM        140
 #define HELP_FOLDER_PASSWORD  106
 
 // ---------------------------------------------------------------- folder dialogs
@@ -171,3 +208,9 @@
 #define IDC_DOCK_INBOX        182
 #define IDC_DOCK_OUTBOX       183
 #define IDC_SEND_ON_DOCK      184
+
+// ---------------------------------------------------------------- "Send or Save Mail Item"
+#define IDC_SAVEITEM_TEXT     140
+#define IDC_SAVEITEM_FILE     141
+#define IDC_SAVEITEM_FOLDER   142
+#define IDC_SAVEITEM_SEND     143

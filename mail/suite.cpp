@@ -81,6 +81,24 @@ LRESULT AnswerBusy(MailFrameState& s, const Received& in) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint16_t kMailEvent = 23;
+
+// Code 6 for a mail item: a copy of the whole event for frame message 1092.
+void CopyHandedItem(HWND frame, const suitemsg::Received& in) {
+    if (!suitemsg::CheckHistoryEvent(in.data, in.size) ||
+        codec::get<suitemsg::HistoryEventHeader::Kind>(in.data) != kMailEvent)
+        return;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, in.size);
+    if (!block) return;
+    std::memcpy(GlobalLock(block), in.data, in.size);
+    GlobalUnlock(block);
+    if (!PostMessageA(frame, kFrameOpenHandedItem, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
+}
+
+}  // namespace
+
 void MailAnnounce(HWND frame, uint32_t code) {
     std::vector<uint8_t> id = suitemsg::BuildProgramIdentity(kProgramMail, kModule);
     suitemsg::Broadcast(code, id.data(), id.size(), suitemsg::kAnyProgram, frame);
@@ -99,6 +117,7 @@ LRESULT MailFrameSuiteMessage(HWND frame, MailFrameState& s, WPARAM wParam, LPAR
     case suitemsg::kDockQuery: return AnswerDockQuery(frame, s, in);
     case suitemsg::kDockChanged: return OnDockChanged(frame, s, in);
     case suitemsg::kRetitle: MailFrameSetTitle(frame); return 0;
+    case suitemsg::kOpenHistoryItem: CopyHandedItem(frame, in); return 0;
     case suitemsg::kUnreadMail: return AnswerBusy(s, in);
     // Code 6 opens an item another program hands over: with the mail windows.
     default: return 0;

@@ -7,7 +7,9 @@
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
 # screenshot-ztime-appointment.png, its appointment editor, and
-# screenshot-ztime-daily.png, the daily view of the sample week's Monday). The converter runs in the terminal
+# screenshot-ztime-daily.png, the daily view of the sample week's Monday;
+# the mail program screenshot-zmail-item.png and screenshot-zmail-note.png,
+# an Inbox item and a new note). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -82,6 +84,21 @@ if [ $headless -eq 1 ]; then
     for ((i = 1; i < $(date +%u); i++)); do lefts+=(Left); done
     xdotool key Escape sleep 1 key ctrl+d sleep 2 ${lefts[@]+key "${lefts[@]}"} && sleep 3
     shot=$run/screenshot-$program-daily.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  fi
+  if [ "$exe" = ZMAIL.EXE ] && command -v xdotool >/dev/null; then
+    # Ctrl+Tab makes the Inbox the active window, Ctrl+R reads its current
+    # item into an item window; Ctrl+N then opens a new note, typed into:
+    # its text first (where the focus starts), Alt+J to the subject, and
+    # Shift+Tab back from there to the To list.
+    xdotool key ctrl+Tab sleep 0.5 key Home sleep 0.5 key ctrl+r && sleep 3
+    shot=$run/screenshot-$program-item.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    xdotool key ctrl+n sleep 2 type --delay 60 "Shall we meet at noon?"
+    xdotool key alt+j sleep 0.5 type --delay 60 "Lunch on Friday?"
+    xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab sleep 0.5 type --delay 60 "ROBIN"
+    sleep 2
+    shot=$run/screenshot-$program-note.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
   fi
   kill $app 2>/dev/null

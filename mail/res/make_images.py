@@ -96,6 +96,26 @@ icon("zmail.ico", mail_icon((255, 255, 224), (0, 64, 128)))
 icon("inbox.ico", mail_icon(WHITE, (0, 128, 0)))
 icon("outbox.ico", mail_icon(WHITE, (160, 0, 0)))
 
+# A mail item: the envelope alone, larger.
+def item_icon(x, y):
+    e = envelope(x, y, 2, 7, 28, 18)
+    return BLACK if e == "edge" else WHITE if e == "paper" else None
+
+# A phone message: a handset over a dial.
+def phone_icon(x, y):
+    if 4 <= x <= 27 and 5 <= y <= 9:
+        return BLACK if y in (5, 9) or x in (4, 27) else (0, 0, 128)
+    if (4 <= x <= 8 or 23 <= x <= 27) and 9 <= y <= 13:
+        return BLACK if x in (4, 8, 23, 27) or y == 13 else (0, 0, 128)
+    if 7 <= x <= 24 and 14 <= y <= 27:
+        if x in (7, 24) or y in (14, 27):
+            return BLACK
+        return BLACK if (x - 10) % 5 == 0 and (y - 17) % 4 == 0 else GREY
+    return None
+
+icon("item.ico", item_icon)
+icon("phone.ico", phone_icon)
+
 def drag_cursor(plus):
     def px(x, y):
         if y < 20 and x <= y // 2 + 1 and x < 12:

@@ -27,6 +27,7 @@
 #include "mail/logic/settings.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
+#include "mail/mailwindow.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "mail/send.h"
@@ -714,22 +715,22 @@ TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
         SCOPED_TRACE(user);
         Start(user);
         HMENU mail = GetSubMenu(GetMenu(frame_), 2);
-        // Built here: Delete and Check Mailbox in the Inbox, and Send too in
-        // the Outbox; the rest of the table's "E" items wait for the mail
-        // windows (Read, Reply, Forward, Save), the folders and composing.
+        // Built here: Read, Reply, Forward, Delete, Check Mailbox and the
+        // new items in the Inbox, Read, Forward, Delete and Send in the
+        // Outbox; Save waits for the folders, Merge Send and the Address
+        // Book for their windows.
         Activate(Inbox());
         SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
         std::map<UINT, bool> got = EnabledItems(mail);
-        for (UINT id : {223u, 224u, 225u, 226u, 227u, 228u, 229u, 230u, 232u, 233u, 234u, 235u, 221u, 222u, 237u})
+        for (UINT id : {223u, 224u, 225u, 228u, 230u, 232u, 233u, 234u, 235u, 237u})
             EXPECT_FALSE(got[id]) << "Inbox " << id;
-        EXPECT_TRUE(got[231]);
-        EXPECT_TRUE(got[236]);
+        for (UINT id : {221u, 222u, 226u, 227u, 229u, 231u, 236u}) EXPECT_TRUE(got[id]) << "Inbox " << id;
         Activate(Outbox());
         SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
         got = EnabledItems(mail);
-        for (UINT id : {223u, 224u, 225u, 226u, 227u, 228u, 229u, 230u, 233u, 234u, 235u})
+        for (UINT id : {223u, 224u, 225u, 226u, 228u, 230u, 233u, 234u, 235u})
             EXPECT_FALSE(got[id]) << "Outbox " << id;
-        EXPECT_TRUE(got[231]);
+        for (UINT id : {227u, 229u, 231u}) EXPECT_TRUE(got[id]) << "Outbox " << id;
         EXPECT_TRUE(got[232]) << "the Outbox's Send is offered whatever the right";
 
         HMENU view = GetSubMenu(GetMenu(frame_), 3);
@@ -1081,6 +1082,299 @@ TEST_F(Frame, SuiteMessagesForOtherProgramsAreLeftAlone) {
     ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockQuery, query, sizeof query, &a));
     ASSERT_TRUE(a.replied);
     EXPECT_EQ(suitemsg::WindowFromWire(codec::get<suitemsg::DockQuery::Frame>(a.reply.data())), frame_);
+}
+
+// ---------------------------------------------------------------- item windows
+
+class ItemWindows : public Frame {
+protected:
+    HWND Active() { return MailActiveChild(frame_); }
+    HWND Control(HWND w, int id) { return GetDlgItem(w, id); }
+    std::string Title(HWND w) { return TextOf(w); }
+    // A new note typed into its form.
+    HWND Compose(const char* to, const char* cc, const char* subject, const char* text, bool receipt) {
+        Command(CMD_NEW_NOTE);
+        HWND w = Active();
+        EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindComposing);
+        SetWindowTextA(Control(w, kCtlTo), to);
+        SetWindowTextA(Control(w, kCtlCc), cc);
+        SetWindowTextA(Control(w, kCtlSubject), subject);
+        SetWindowTextA(Control(w, kCtlText), text);
+        SendMessageA(Control(w, kCtlReceipt), BM_SETCHECK, receipt ? BST_CHECKED : BST_UNCHECKED, 0);
+        return w;
+    }
+    std::string KeyOf(const std::string& subject) {
+        for (const Row& r : Rows(TableOf(Inbox())))
+            if (r.subject == subject) return r.key;
+        return {};
+    }
+    void SelectInboxRow(const std::string& key) {
+        HWND table = TableOf(Inbox());
+        int row = static_cast<int>(SendMessageA(table, TBL_FINDROWTEXT, 0, reinterpret_cast<LPARAM>(key.c_str())));
+        ASSERT_GE(row, 0) << key;
+        SendMessageA(table, TBL_SELECTONLY, static_cast<WPARAM>(row), 0);
+        Activate(Inbox());
+    }
+};
+
+TEST_F(ItemWindows, ANoteTypedIntoItsFormIsSentAndItsWindowCloses) {
+    Start();
+    HWND w = Compose("B", "", "X", "Hello", true);
+    ASSERT_NE(w, nullptr);
+    HMENU mail = GetSubMenu(GetMenu(frame_), 2);
+    SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
+    std::map<UINT, bool> got = EnabledItems(mail);
+    EXPECT_TRUE(got[CMD_SEND]);
+    EXPECT_TRUE(got[CMD_CANCEL_ITEM]);
+    EXPECT_FALSE(got[CMD_READ]);
+    char cls[64] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    EXPECT_STREQ(cls, "MailFoldWClass");
+    EXPECT_EQ(Title(w), "New Note Message");
+    EXPECT_EQ(SendMessageA(w, kChildType, 0, 0), kTypeItem);
+    // The rows are 3/2 of the font's line high, as GetTextMetrics gives it.
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, State().itemFont);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    RECT to;
+    GetWindowRect(Control(w, kCtlTo), &to);
+    EXPECT_EQ(to.bottom - to.top, 3 * (tm.tmHeight + tm.tmExternalLeading) / 2);
+    EXPECT_TRUE(IsWindowEnabled(Control(w, kCtlSend)));
+    EXPECT_EQ(Control(w, kCtlSender), nullptr) << "a composed note has no sender field";
+    SendMessageA(frame_, WM_COMMAND, 656, 0);  // Alt+J
+    EXPECT_EQ(GetFocus(), Control(w, kCtlSubject));
+    testsupport::PumpMessages();
+    EXPECT_EQ(GetFocus(), Control(w, kCtlSubject)) << "after pump";
+    Command(CMD_SEND);
+    EXPECT_FALSE(IsWindow(w)) << "sent: the window closes";
+    EXPECT_EQ(InboxSubjectsOf("B").count("X"), 1u);
+
+    // No addressee: 511, and the window stays.
+    g_boxes.clear();
+    w = Compose("", "", "nobody", "text", false);
+    Command(CMD_SEND);
+    EXPECT_TRUE(IsWindow(w));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There must be at least one addressee");
+    DestroyWindow(frame_);
+    MailEndInstance(GetModuleHandleA(nullptr));
+    DrainQuit();
+
+    // Without the send right Send is disabled and 232 does nothing.
+    Start("C");
+    w = Compose("B", "", "not allowed", "text", false);
+    EXPECT_FALSE(IsWindowEnabled(Control(w, kCtlSend)));
+    SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(frame_), 2)), 2);
+    EXPECT_FALSE(EnabledItems(GetSubMenu(GetMenu(frame_), 2))[CMD_SEND]);
+    g_boxes.clear();
+    Command(CMD_SEND);
+    SendMessageA(w, WM_COMMAND, kCtlSend, 0);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(InboxSubjectsOf("B").count("not allowed"), 0u);
+}
+
+TEST_F(ItemWindows, ReadingAnInboxNoteShowsItReadOnlyAndSendsItsReceiptOnce) {
+    Start();
+    ASSERT_EQ(Helper("B", "receipt A 2 X"), 0);
+    Command(CMD_CHECK_MAILBOX);
+    std::string key = KeyOf("X-0");
+    ASSERT_FALSE(key.empty());
+    SelectInboxRow(key);
+    Command(CMD_READ);
+    HWND w = Active();
+    ASSERT_NE(w, Inbox());
+    EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindInboxItem);
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "X-0");
+    EXPECT_EQ(Title(w).rfind("Inbox Item: From ", 0), 0u) << Title(w);
+    EXPECT_NE(Control(w, kCtlNext), nullptr);
+    EXPECT_NE(Control(w, kCtlSave), nullptr) << "an Inbox item has Save";
+    EXPECT_EQ(Control(w, kCtlList), nullptr) << "and no List";
+    EXPECT_EQ(Control(w, kCtlSend), nullptr);
+    EXPECT_TRUE(GetWindowLongA(Control(w, kCtlSubject), GWL_STYLE) & ES_READONLY);
+    // Tab in the read-only text moves on; in an editable text it is a character.
+    HWND text = Control(w, kCtlText);
+    SetFocus(text);
+    SendMessageA(text, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_NE(GetFocus(), text);
+    MailCloseChildWindow(frame_, w);
+    testsupport::PumpMessages();
+    // Opened again: no second receipt.
+    SelectInboxRow(key);
+    Command(CMD_READ);
+    w = Active();
+    EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindInboxItem);
+    // Next wraps around the Inbox's rows.
+    Command(CMD_NEXT_ITEM);
+    std::string next = TextOf(Control(w, kCtlSubject));
+    EXPECT_NE(next, "X-0");
+    Command(CMD_NEXT_ITEM);
+    Command(CMD_NEXT_ITEM);
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), next) << "two items: the third step is the first again";
+    EXPECT_EQ(InboxSubjectsOf("B").count("Message Delivery Receipt"), 2u) << "one for each item opened";
+    // Delete closes the window once the Inbox dropped the row.
+    size_t rows = Rows(TableOf(Inbox())).size();
+    Command(CMD_DELETE);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(Rows(TableOf(Inbox())).size(), rows - 1);
+
+    w = Compose("B", "", "tabs", "", false);
+    text = Control(w, kCtlText);
+    SetFocus(text);
+    SendMessageA(text, WM_KEYDOWN, VK_TAB, 0);
+    SendMessageA(text, WM_CHAR, '\t', 0);
+    EXPECT_EQ(GetFocus(), text);
+    EXPECT_EQ(TextOf(text), "\t");
+}
+
+TEST_F(ItemWindows, AReplyGoesToTheSenderAloneAndAForwardToNobodyYet) {
+    Start();
+    HWND w = Compose("A", "B", "X", "original", false);
+    Command(CMD_SEND);
+    ASSERT_FALSE(IsWindow(w));
+    Command(CMD_CHECK_MAILBOX);
+    std::string key = KeyOf("X");
+    ASSERT_FALSE(key.empty());
+    SelectInboxRow(key);
+    Command(CMD_REPLY);
+    w = Active();
+    ASSERT_NE(w, Inbox());
+    EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindComposing);
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "RE: X");
+    std::string to = TextOf(Control(w, kCtlTo));
+    EXPECT_FALSE(to.empty());
+    EXPECT_EQ(to.find(';'), std::string::npos) << "the sender alone: " << to;
+    EXPECT_EQ(TextOf(Control(w, kCtlCc)), "") << "no Cc";
+    EXPECT_EQ(TextOf(Control(w, kCtlText)).rfind(
+                  "\n\n\n\n---------- start of original message ----------\n\noriginal", 0),
+              0u);
+    Command(CMD_SEND);
+    EXPECT_FALSE(IsWindow(w));
+    TickInbox(30);  // the first check's alarm rings out
+    Command(CMD_CHECK_MAILBOX);
+    EXPECT_FALSE(KeyOf("RE: X").empty()) << "the reply reached its sender";
+
+    SelectInboxRow(key);
+    Command(CMD_FORWARD);
+    w = Active();
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "FWD: X");
+    EXPECT_EQ(TextOf(Control(w, kCtlTo)), "");
+    EXPECT_EQ(TextOf(Control(w, kCtlCc)), "B") << "a forward keeps the Cc";
+
+    // An item window that shows the Inbox item becomes its reply.
+    SelectInboxRow(key);
+    Command(CMD_READ);
+    w = Active();
+    SendMessageA(w, WM_COMMAND, CMD_REPLY, 0);
+    EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindComposing);
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "RE: X");
+    EXPECT_EQ(Title(w), "New Note Message");
+}
+
+// Code 6 for a mail event opens the item it carries in a composed form;
+// an event whose lengths do not check, or whose item does not unpack,
+// opens nothing.
+TEST_F(ItemWindows, AnItemHandedOverByAnotherProgramOpensOnlyWhenItsLengthsCheck) {
+    Start();
+    Note n("B", "handed over", TODAY());
+    DWORD packedSize = GET_PACKEDSIZE(n.h(), n.b());
+    ASSERT_GT(packedSize, 0u);
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(PACK_MAILITEM(n.h(), n.b(), packed.data(), packedSize), packedSize);
+    auto event = [&](size_t keep, int lengthExtra) {
+        std::vector<uint8_t> e(suitemsg::HistoryEventHeader::kSize, 0);
+        codec::put<suitemsg::HistoryEventHeader::Kind>(e.data(), 23);
+        e.insert(e.end(), {'n', 'o', 't', 'e', 0});
+        e.insert(e.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
+        codec::put<suitemsg::HistoryEventHeader::DataLength>(
+            e.data(), static_cast<uint16_t>(e.size() - suitemsg::HistoryEventHeader::kSize + lengthExtra));
+        return e;
+    };
+    auto items = [&] {
+        int count = 0;
+        for (HWND c = GetWindow(State().mdiClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (SendMessageA(c, kChildType, 0, 0) == kTypeItem) ++count;
+        return count;
+    };
+    for (auto [keep, extra] : {std::pair<size_t, int>{packedSize, 40}, {packedSize / 2, 0}, {0, 0}}) {
+        std::vector<uint8_t> e = event(keep, extra);
+        suitemsg::Send(frame_, suitemsg::kOpenHistoryItem, e.data(), e.size());
+        testsupport::PumpMessages();
+        EXPECT_EQ(items(), 0) << keep << " " << extra;
+    }
+    std::vector<uint8_t> whole = event(packedSize, 0);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kOpenHistoryItem, whole.data(), whole.size()));
+    testsupport::PumpMessages();
+    ASSERT_EQ(items(), 1);
+    HWND w = Active();
+    EXPECT_EQ(SendMessageA(w, kChildKind, 0, 0), kKindComposing);
+    EXPECT_EQ(TextOf(Control(w, kCtlSubject)), "handed over");
+    EXPECT_EQ(TextOf(Control(w, kCtlTo)), "B");
+}
+
+// Closing a changed note asks first: Cancel keeps it (the frame's close
+// too), Send sends it, No drops it; an unchanged note closes at once.
+TEST_F(ItemWindows, ClosingAChangedNoteAsksToSendOrDropIt) {
+    Start();
+    testsupport::DialogDriver driver;
+    HWND w = Compose("B", "", "asked", "text", false);
+    driver.Expect("Send or Save Mail Item", [](testsupport::DialogControl& d) {
+        EXPECT_EQ(d.Text(IDC_SAVEITEM_TEXT), "asked\nMail item has been modified");
+        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FOLDER)));
+        d.Click(IDCANCEL);
+    });
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(IsWindow(w));
+    driver.ExpectClick("Send or Save Mail Item", IDCANCEL);
+    EXPECT_FALSE(MailFrameQueryClose(frame_)) << "the frame stays too";
+    driver.ExpectClick("Send or Save Mail Item", IDC_SAVEITEM_SEND);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(InboxSubjectsOf("B").count("asked"), 1u);
+
+    w = Compose("B", "", "dropped", "text", false);
+    driver.ExpectClick("Send or Save Mail Item", IDNO);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(InboxSubjectsOf("B").count("dropped"), 0u);
+    Command(CMD_NEW_NOTE);
+    w = Active();
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w)) << "nothing typed: no question";
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+// Twenty notes asking for receipts, read one after another in one item
+// window (Next): twenty receipts go back, and the unread count seen by
+// another program falls to 0 with the mailbox's.
+TEST_F(ItemWindows, TwentyNotesReadWithNextSendTwentyReceiptsAndLeaveNoneUnread) {
+    Start();
+    ASSERT_EQ(Helper("B", "receipt A 20 R"), 0);
+    Command(CMD_CHECK_MAILBOX);
+    ASSERT_EQ(Rows(TableOf(Inbox())).size(), 20u);
+    EXPECT_EQ(UnreadSeenElsewhere(), 20);
+    SelectInboxRow(Rows(TableOf(Inbox()))[0].key);
+    Command(CMD_READ);
+    HWND w = Active();
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        seen.insert(TextOf(Control(w, kCtlSubject)));
+        if (i < 19) Command(CMD_NEXT_ITEM);
+    }
+    EXPECT_EQ(seen.size(), 20u);
+    EXPECT_EQ(COUNT_UNREADMAIL(Mailbox()), 0);
+    EXPECT_EQ(UnreadSeenElsewhere(), 0);
+    std::multiset<std::string> back = InboxSubjectsOf("B");
+    EXPECT_EQ(back.count("Message Delivery Receipt"), 20u);
 }
 
 }  // namespace

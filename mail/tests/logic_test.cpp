@@ -11,6 +11,7 @@
 #include "mail/logic/columns.h"
 #include "mail/logic/dlgtemplate.h"
 #include "mail/logic/folders.h"
+#include "mail/logic/formlayout.h"
 #include "mail/logic/framerules.h"
 #include "mail/logic/idletasks.h"
 #include "mail/logic/menustates.h"
@@ -679,6 +680,78 @@ TEST(DialogTemplates, ItemsAreReadAndACutTemplateIsRefused) {
     EXPECT_FALSE(ReadDialogTemplate(t.data(), t.size()));
     std::vector<uint8_t> extended = {1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_FALSE(ReadDialogTemplate(extended.data(), extended.size()));
+}
+
+// ---------------------------------------------------------------- item form
+
+TEST(FormLayout, EachKindHasItsControlsInTabOrder) {
+    struct Case {
+        FormShape shape;
+        std::vector<int> ids;
+    } cases[] = {
+        {{kFormComposed, false, 0}, {30, 25, 5, 28, 7, 10, 8, 11, 9, 12, 13, 21}},
+        {{kFormStored, false, 1}, {23, 24, 30, 25, 3, 10, 27, 11, 33, 13, 21}},
+        {{kFormStored, false, 0}, {22, 23, 24, 30, 3, 10, 27, 11, 33, 13, 21}},
+        {{kFormMerge, false, 0}, {30, 25, 5, 28, 8, 11, 9, 12, 13, 21}},
+        {{kFormComposed, true, 0}, {30, 25, 5, 28, 7, 10, 8, 11, 9, 12, 14, 15, 16, 31, 17, 18, 19, 20, 21}},
+        {{kFormStored, true, 2}, {23, 24, 30, 25, 3, 10, 27, 11, 33, 14, 15, 16, 17, 18, 19, 20, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape.formKind * 10 + c.shape.source + (c.shape.phone ? 100 : 0));
+        EXPECT_EQ(FormControls(c.shape), c.ids);
+        std::vector<int> laid;
+        FormMeasures m;
+        m.width = 500;
+        m.height = 400;
+        m.lineHeight = 16;
+        for (const FormRect& r : FormLayout(c.shape, m)) laid.push_back(r.id);
+        EXPECT_EQ(laid, c.ids) << "every control gets its rectangle";
+    }
+}
+
+TEST(FormLayout, TheSumsOfComposedAndStoredNotesAndPhoneMessages) {
+    FormMeasures m;
+    m.width = 503;
+    m.height = 400;
+    m.lineHeight = 16;  // rows 24 high, 28 apart
+    m.to = 14, m.cc = 15, m.bcc = 20, m.subject = 40, m.sender = 38, m.date = 26, m.receipt = 90;
+    m.link = 22, m.unlink = 34;
+    m.flags[0] = 60, m.flags[1] = 50, m.flags[2] = 40, m.flags[3] = 45;
+    auto rect = [](const std::vector<FormRect>& l, int id) {
+        const FormRect* r = FindFormRect(l, id);
+        return r ? *r : FormRect{};
+    };
+    // Composed note: b = (503 - 110 - 10) / 3 = 127; L = 26; A = 462.
+    auto l = FormLayout({kFormComposed, false, 0}, m);
+    EXPECT_EQ(rect(l, kCtlSend), (FormRect{kCtlSend, 127, 0, 254, 22}));
+    EXPECT_EQ(rect(l, kCtlReceipt), (FormRect{kCtlReceipt, 386, 0, 496, 22}));
+    EXPECT_EQ(rect(l, kCtlToButton), (FormRect{kCtlToButton, 5, 28, 31, 52}));
+    EXPECT_EQ(rect(l, kCtlBcc), (FormRect{kCtlBcc, 36, 84, 498, 108}));
+    EXPECT_EQ(rect(l, kCtlSubject), (FormRect{kCtlSubject, 50, 112, 498, 136}));
+    EXPECT_EQ(rect(l, kCtlText), (FormRect{kCtlText, 0, 142, 503, 400}));
+    // Stored note from the Inbox: five buttons, the first three 101 wide;
+    // L = 15, S = 38, M = (503 - 30 - 48) / 2 = 212.
+    l = FormLayout({kFormStored, false, 1}, m);
+    EXPECT_EQ(rect(l, kCtlNext), (FormRect{kCtlNext, 0, 0, 101, 22}));
+    EXPECT_EQ(rect(l, kCtlSave), (FormRect{kCtlSave, 303, 0, 403, 22}));
+    EXPECT_EQ(rect(l, kCtlDelete), (FormRect{kCtlDelete, 403, 0, 503, 22}));
+    EXPECT_EQ(rect(l, kCtlTo), (FormRect{kCtlTo, 25, 28, 237, 52}));
+    EXPECT_EQ(rect(l, kCtlSender), (FormRect{kCtlSender, 285, 28, 497, 52}));
+    EXPECT_EQ(rect(l, kCtlDate), (FormRect{kCtlDate, 285, 56, 497, 80}));
+    EXPECT_EQ(rect(l, kCtlText).top, 114);
+    // Composed phone message: the fields (A + L - K - 10) / 3 = 146 wide, the
+    // Link button at the right edge, 8 above the field row; the flags with
+    // (503 - 15 - 275) / 3 = 71 between them.
+    l = FormLayout({kFormComposed, true, 0}, m);
+    EXPECT_EQ(rect(l, kCtlCc), (FormRect{kCtlCc, 36, 56, 249, 80}));
+    EXPECT_EQ(rect(l, kCtlBccButton), (FormRect{kCtlBccButton, 254, 56, 280, 80}));
+    EXPECT_EQ(rect(l, kCtlCompany), (FormRect{kCtlCompany, 156, 100, 302, 124}));
+    EXPECT_EQ(rect(l, kCtlLink), (FormRect{kCtlLink, 458, 92, 498, 124}));
+    EXPECT_EQ(rect(l, kCtlReturned), (FormRect{kCtlReturned, 156, 128, 226, 152}));
+    EXPECT_EQ(rect(l, kCtlText).top, 158);
+    // A window too narrow for its labels gives empty controls, never negative.
+    m.width = 20;
+    for (const FormRect& r : FormLayout({kFormComposed, true, 0}, m)) EXPECT_GE(r.right, r.left) << r.id;
 }
 
 }  // namespace

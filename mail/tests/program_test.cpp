@@ -13,6 +13,7 @@
 
 #include "common/bytecodec.h"
 #include "common/suitemsg.h"
+#include "controls/cvnctl_table.h"
 #include "mail/tests/note.h"
 #include "platform/cvnmail.h"
 #include "platform/cvntools.h"
@@ -239,6 +240,76 @@ TEST_F(Program, AKillBetweenSendingAndRemovingDeliversEachQueuedItemOnce) {
     EXPECT_TRUE(testsupport::WaitFor([&] { return Helper("mailhelper.EXE", "A", "queued") == 0; }, 30000));
     const std::multiset<std::string> once = {"queued-0", "queued-1", "queued-2"};
     EXPECT_EQ(InboxOf("B"), once);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(mail.Ended(30000));
+}
+
+// The running program's item windows, driven from outside: B's note asking
+// for a receipt is read in A's program (one receipt, none at the second
+// opening), and a note typed into a new item form goes to B.
+HWND ActiveChild(HWND frame) {
+    HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+    return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
+HWND WaitForItemWindow(HWND frame, HWND other) {
+    HWND found = nullptr;
+    testsupport::WaitFor(
+        [&] {
+            HWND w = ActiveChild(frame);
+            char cls[64] = "";
+            if (w) GetClassNameA(w, cls, sizeof cls);
+            found = std::string(cls) == "MailFoldWClass" && w != other ? w : nullptr;
+            return found != nullptr;
+        },
+        15000);
+    return found;
+}
+
+// Asked of the window: a control of another process keeps its own text.
+std::string WindowText(HWND w) {
+    char t[256] = "";
+    SendMessageA(w, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
+    return t;
+}
+
+TEST_F(Program, ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
+    ASSERT_EQ(Helper("mailhelper.EXE", "B", "receipt A 1 X"), 0);
+    Process mail;
+    ASSERT_TRUE(mail.Start());
+    HWND frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+    HWND inbox = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return (inbox = FindWindowExA(client, nullptr, "MailInboxWClass", nullptr)) != nullptr; }, 15000));
+    HWND table = GetDlgItem(inbox, 1);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return SendMessageA(table, TBL_GETCOUNT, 0, 0) == 1; }, 15000))
+        << "the Inbox lists B's note";
+    for (int opening = 0; opening < 2; ++opening) {
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(inbox), 0);
+        SendMessageA(table, TBL_SELECTONLY, 0, 0);
+        PostMessageA(frame, WM_COMMAND, 229, 0);
+        HWND item = WaitForItemWindow(frame, nullptr);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return WindowText(GetDlgItem(item, 13)) == "X-0"; }, 10000))
+            << WindowText(GetDlgItem(item, 13));
+        EXPECT_EQ(WindowText(item).rfind("Inbox Item: From ", 0), 0u) << WindowText(item);
+        PostMessageA(item, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(item); }, 10000));
+    }
+    EXPECT_EQ(InboxOf("B").count("Message Delivery Receipt"), 1u) << "one receipt for two openings";
+
+    PostMessageA(frame, WM_COMMAND, 221, 0);
+    HWND note = WaitForItemWindow(frame, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(WindowText(note), "New Note Message");
+    SendMessageA(GetDlgItem(note, 10), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("B"));
+    SendMessageA(GetDlgItem(note, 13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("typed"));
+    SendMessageA(GetDlgItem(note, 21), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Typed text"));
+    PostMessageA(frame, WM_COMMAND, 232, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 15000)) << "sent, the window closes";
+    EXPECT_EQ(InboxOf("B").count("typed"), 1u);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(mail.Ended(30000));
 }

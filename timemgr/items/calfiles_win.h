@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/cvnappdb.h"
+#include "platform/cvndde.h"
+#include "platform/cvnlink.h"
 #include "timemgr/settings/prefs.h"
 
 namespace timemgr {
@@ -27,6 +29,12 @@ struct ItemHost {
     HANDLE helpStack = nullptr;
     const PrefRecord* prefs = nullptr;        // the settings, 0 when none
     const HBITMAP* typeIcons = nullptr;       // 36 type icon bitmaps, entry 0 none
+    CVNLINKSTORE linkStore = 0;               // the links to contacts, 0 when none
+    // The conversations with the contact program (contacttalk_win.h).
+    CVNDDESERVICE talkService = 0;            // client-only, registered on first use
+    CVNDDECONV talkInfo = 0;                  // topic CVNINFO, 0 while closed
+    CVNDDECONV talkCommand = 0;               // topic COMMAND, 0 while closed
+    HWND linkDialog = nullptr;                // the open Link dialog
 };
 ItemHost& Items();
 

@@ -2,7 +2,9 @@
 #include "timemgr/items/editors_win.h"
 
 #include "platform/cvntools.h"
+#include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/editfields_win.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/items/logic/editrules.h"
 #include "timemgr/items/smalldlg_win.h"
 #include "timemgr/items/typelist_win.h"
@@ -43,12 +45,35 @@ void ShowNames(HWND dialog, const char* setBy, const char* forUser) {
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-// Linking an item to a contact needs the conversation with the contact
-// program, which this build does not hold: the Linked... button shows the
-// link and stays disabled.
-void ShowLinked(HWND dialog, bool linked) {
-    Check(dialog, kEdLinked, linked);
-    EnableWindow(GetDlgItem(dialog, kEdLinked), FALSE);
+void ShowLinked(HWND dialog, bool linked) { Check(dialog, kEdLinked, linked); }
+
+// Linked...: a linked item is relinked only after the question. Link adds
+// the contact's details to the text and tells the contact program; Unlink
+// clears the link's identities.
+template <class Block>
+void OnLinked(HWND dialog, Block* b) {
+    const bool wasLinked = b->linked != 0;
+    if (wasLinked && !DlgAskRelink(dialog)) {
+        ShowLinked(dialog, true);
+        return;
+    }
+    switch (DlgLinkContact(dialog, &b->link)) {
+    case 1: {
+        b->linked = 1;
+        std::string text = GetItemText(dialog);
+        AppAppendContactText(&text);
+        SetItemText(dialog, text);
+        DdePokeTimeLink();
+        break;
+    }
+    case 2:
+        b->linked = 0;
+        codec::put<ContactLinkBlock::RecordId>(b->link.data(), 0);
+        codec::put<ContactLinkBlock::ContactId>(b->link.data(), 0);
+        break;
+    default: break;
+    }
+    ShowLinked(dialog, b->linked != 0);
 }
 
 template <class Block>
@@ -134,6 +159,7 @@ INT_PTR AppOnCommand(HWND dialog, int id, int code) {
         EnableAlarm(dialog, GetTimeField(dialog, kEdFrom), b->alarm != 0);
         return TRUE;
     case kEdGroup: OnGroup(dialog, b); return TRUE;
+    case kEdLinked: OnLinked(dialog, b); return TRUE;
     case kEdHelp: ShowHelp(kHelpAppointment); return TRUE;
     case IDOK:
         AppOnOk(dialog, b);
@@ -186,6 +212,7 @@ INT_PTR TaskOnCommand(HWND dialog, int id, int code) {
     }
     switch (id) {
     case kEdGroup: OnGroup(dialog, b); return TRUE;
+    case kEdLinked: OnLinked(dialog, b); return TRUE;
     case kEdHelp: ShowHelp(kHelpTask); return TRUE;
     case IDOK:
         TaskOnOk(dialog, b);

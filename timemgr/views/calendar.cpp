@@ -449,8 +449,10 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
     case CMD_ANOTHER_USER:
         if (RightOrRefuse(id)) ShowAnotherUser(window, b, calendar);
         return 0;
-    case CMD_EDIT_TYPE:
-        return 0;  // the execute strings that send it are not in this build
+    case CMD_EDIT_TYPE:  // from the legend: the row in the notice code, -1 for none
+        AppEditTypeDialog(window, calendar, static_cast<int16_t>(HIWORD(wParam)));
+        if (b->view) InvalidateRect(b->view, nullptr, TRUE);
+        return 0;
     case CMD_HOLIDAYS:
         AnniHolidaysDialog(window);
         return 0;

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "platform/cvntools.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/fill_win.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/draw.h"
@@ -318,6 +320,23 @@ void OnPaste(const ViewContext& c) {
     MacroAnnounceEvent(1125);
 }
 
+// Link (163) and Linked contact (315) on the selected appointment.
+void OnLink(const ViewContext& c, bool show) {
+    bool notOwn = false;
+    LinkedItem item;
+    {
+        LockedEntry e(Selected(c, &notOwn));
+        if (!c.calendar || !e.block()) return;
+        item = {c.calendar, e.block()->recordNumber, e.block()->flags};
+    }
+    if (show) {
+        AppShowLinkedContact(item);
+        return;
+    }
+    AppLinkContact(c.view, item, c.b->shownUser);
+    Changed(c);
+}
+
 LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Released on a frame or a calendar window: nothing moves.
     if (lParam == kDropNoList || !c.calendar) return 0;
@@ -365,6 +384,9 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     EnableMenuItem(menu, CMD_REPEATING, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_EDIT,
                    MF_BYCOMMAND | (c.calendar && entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
+    const bool links = c.calendar && entry && Items().linkStore;
+    EnableMenuItem(menu, CMD_LINK, MF_BYCOMMAND | (links && RightAllows(CMD_LINK, rights) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_LINKED_CONTACT, MF_BYCOMMAND | (links ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
@@ -417,6 +439,10 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_DELETE:
         OnDelete(c);
+        return 0;
+    case CMD_LINK:
+    case CMD_LINKED_CONTACT:
+        OnLink(c, id == CMD_LINKED_CONTACT);
         return 0;
     default:
         return 0;

@@ -14,6 +14,7 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/contacttalk_win.h"
 #include "timemgr/settings/dialog/prefsdlg.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/settings/world.h"
@@ -188,6 +189,7 @@ void OpenLinkStore() {
     PlannerInstanceState& p = P();
     p.linkStore = CVNOPENLINK(path);
     if (!p.linkStore) p.linkStore = CVNCREATELINK(path);
+    Items().linkStore = p.linkStore;
 }
 
 LRESULT OnCreate(HWND frame) {
@@ -531,10 +533,13 @@ extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPA
     case PLN_TASKDROPCOPY:
         return ToActive(msg, wParam, kDropNoList);
     case FRM_CONTACTSTARTED:
+        DdeConnectContacts();
+        return 0;
     case FRM_CONTACTENDED:
-        return 0;  // the conversations with the contact program are not in this build
+        DdeDisconnectContacts();
+        return 0;
     case FRM_LINKCHANGED:
-        if (p.linkDialog) PostMessageA(p.linkDialog, msg, wParam, lParam);
+        if (HWND link = Items().linkDialog) PostMessageA(link, msg, wParam, lParam);
         return 0;
     case FRM_SHOWHELP:
         if (p.helpStack) SHOWHELPCONTEXT(p.helpStack, 0);

@@ -18,6 +18,7 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/settings/world.h"
 #include "timemgr/views/calendar.h"
@@ -256,6 +257,8 @@ void FrameShutDown(HWND frame) {
             PrefSave(*p.prefs, world, nullptr);
         }
     }
+    DdeStopContactTalk();
+    Items().linkStore = 0;
     if (p.linkStore) CVNCLOSELINK(p.linkStore);
     p.linkStore = 0;
     p.prefs.reset();

@@ -1,5 +1,7 @@
 // The frame's item commands as a user reaches them: Holidays and Types
-// edit the holidays file and the calendar's types, Another user asks a
+// edit the holidays file and the calendar's types, the legend's command
+// edits one type, Link and Linked contact reach a stand-in contact
+// program, Another user asks a
 // password-protected user's password, and Change password keeps only a
 // hash of the new password.
 #include <windows.h>
@@ -15,11 +17,17 @@
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
+#include "platform/cvndde.h"
+#include "platform/cvnlink.h"
+#include "platform/cvntools.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/holidays.h"
+#include "timemgr/items/records.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/tests/frame_util.h"
+#include "timemgr/views/weeklist.h"
 
 using namespace timemgr;
 using namespace ztimetest;
@@ -74,6 +82,84 @@ TEST_F(ItemCommands, HolidaysAndTypesEditTheFileAndTheCalendar) {
     ASSERT_TRUE(GET_APPTYPE(CalCalendar(Active()), 3, t));
     EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(t), "Visit");
     EXPECT_TRUE(codec::get<cvnappdb::AppTypeRecord::Switches>(t) & 0x02);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+// A double click on a legend row edits that type; one below the rows (-1)
+// opens the list of types.
+TEST_F(ItemCommands, TheLegendsTypeCommandEditsTheRowsType) {
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    testsupport::DialogDriver driver;
+    driver.Expect("Edit Appointment Type", [](DialogControl& d) {
+        d.SetText(153, "Dentist");
+        d.Click(IDOK);
+    });
+    SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TYPE, 5), 0);
+    uint8_t t[cvnappdb::AppTypeRecord::kSize] = {};
+    ASSERT_TRUE(GET_APPTYPE(CalCalendar(Active()), 5, t));
+    EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(t), "Dentist");
+
+    driver.ExpectClick("Appointment types", IDCANCEL);
+    SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TYPE, 0xFFFF), 0);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+// With a stand-in contact program serving ZCONTACT in another process, Link
+// on the selected appointment stores its link and flag 0x80, and Linked
+// contact makes the contact program find the record.
+TEST_F(ItemCommands, LinkAndLinkedContactReachTheContactProgram) {
+    CreateDirectoryA((inst_.sharedDir() + "\\POSTOFF").c_str(), nullptr);
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    const uint32_t today = static_cast<uint32_t>(TODAY());
+    AppImage r = AppNewRecord(today, 600, 630, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Visit"));
+    const uint32_t number = ADD_APP(cal, r.data(), 1);
+    ASSERT_NE(number, 0u);
+    CLOSE_APPOINT(cal);
+    testsupport::HelperProgram standIn("CONTACTSTANDIN.EXE", "");
+    ASSERT_TRUE(standIn.started());
+
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    ASSERT_NE(Items().linkStore, 0u);
+    CalendarWindowBlock* b = CalBlock(Active());
+    HWND entry = nullptr;
+    for (HWND e : WeekListStateOf(b->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (l.block() && l.block()->recordNumber == number) entry = e;
+    }
+    ASSERT_NE(entry, nullptr);
+    SetFocus(entry);
+    InitMenu();
+    EXPECT_FALSE(Grey(CMD_LINK));
+    testsupport::DialogDriver driver;
+    driver.ExpectClick("Link Appointment", IDOK);
+    SendMessageA(frame(), WM_COMMAND, CMD_LINK, 0);
+    testsupport::PumpMessages();
+
+    uint8_t link[ContactLinkBlock::kSize] = {};
+    codec::put<ContactLinkBlock::ItemKind>(link, 1);
+    codec::put<ContactLinkBlock::ItemNumber>(link, number);
+    ASSERT_TRUE(CVNFIRSTLINK(Items().linkStore, link, 1));
+    EXPECT_EQ(codec::get_text<ContactLinkBlock::ItemOwner>(link), "ANNA");
+    EXPECT_EQ(codec::get<ContactLinkBlock::ItemDate>(link), today);
+    AppImage back{};
+    ASSERT_TRUE(READ_APP(CalCalendar(Active()), back.data(), number));
+    EXPECT_TRUE(codec::get<cvnappdb::AppRecord::Flags>(back.data()) & cvnappdb::kFlagLinked);
+
+    // The view was refilled: select the entry again and show its contact.
+    for (HWND e : WeekListStateOf(b->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (l.block() && l.block()->recordNumber == number) SetFocus(e);
+    }
+    SendMessageA(frame(), WM_COMMAND, CMD_LINKED_CONTACT, 0);
+    char asked[128] = "";
+    DDETRANSACTION(Items().talkCommand, CVNDDE_REQUEST, "last", CF_TEXT, asked, sizeof asked);
+    EXPECT_STREQ(asked, "[RecordFind(CONTACTS,123,45)]");
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
     EXPECT_EQ(driver.PendingScripts(), 0u);
 }

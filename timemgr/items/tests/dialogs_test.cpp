@@ -17,6 +17,7 @@
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/tests/boxes.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/daynotes.h"
 #include "timemgr/items/daynotes_win.h"
@@ -32,12 +33,8 @@ using testsupport::DialogControl;
 
 namespace {
 
-std::vector<std::string> g_boxes;
-
-int CALLBACK AnswerBoxes(const CvnMsgShown* shown, void*) {
-    g_boxes.push_back(shown->text ? shown->text : "");
-    return IDOK;
-}
+using itemtest::AnswerBoxes;
+using itemtest::g_boxes;
 
 class EventLog : public MacroEventListener {
 public:
