@@ -7,7 +7,8 @@
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
 # screenshot-ztime-appointment.png, its appointment editor, and
-# screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
+# screenshot-ztime-daily.png, the daily view of the sample week's Monday,
+# and screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
 # and yearly planner and its task list; the mail program
 # screenshot-zmail-item.png and screenshot-zmail-note.png, an Inbox item and
 # a new note). The converter runs in the terminal
@@ -79,7 +80,14 @@ if [ $headless -eq 1 ]; then
     xdotool mousemove 1190 200 click 1 sleep 1 key Insert && sleep 3
     shot=$run/screenshot-$program-appointment.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
-    # The editor closed, the monthly and yearly planner and the task list by their keys.
+    # The editor cancelled, Ctrl+D shows the daily view of today; Left
+    # steps back to the Monday of the sample week.
+    lefts=()
+    for ((i = 1; i < $(date +%u); i++)); do lefts+=(Left); done
+    xdotool key Escape sleep 1 key ctrl+d sleep 2 ${lefts[@]+key "${lefts[@]}"} && sleep 3
+    shot=$run/screenshot-$program-daily.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    # Then the monthly and yearly planner and the task list by their keys.
     for view in monthly:ctrl+m yearly:ctrl+y tasks:ctrl+t; do
       xdotool key Escape sleep 1 key "${view#*:}" && sleep 3
       shot=$run/screenshot-$program-${view%%:*}.png

@@ -9,6 +9,7 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/daynotes_win.h"
 #include "timemgr/items/smalldlg_win.h"
 #include "timemgr/items/types_win.h"
 #include "timemgr/settings/macroevents.h"
@@ -17,9 +18,11 @@
 #include "timemgr/views/logic/layout.h"
 #include "timemgr/views/logic/menus.h"
 #include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/notes.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
+#include "timemgr/views/sidepanel.h"
 #include "timemgr/views/view.h"
 
 namespace timemgr {
@@ -71,13 +74,11 @@ HFONT MakeFont(int height, const char* face) {
 }
 
 // --- side panel and notes window ---------------------------------------------
-// The notes window's class belongs to a part of the program this build
-// does not hold: that window cannot be made and the block keeps 0 for it.
 
 void CreateSidePanel(HWND window, CalendarWindowBlock* b) {
     RECT c;
     GetClientRect(window, &c);
-    b->sidePanel = CreateWindowExA(0, "AppSideWClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, c.bottom,
+    b->sidePanel = CreateWindowExA(0, kSidePanelClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, c.bottom,
                                    window, reinterpret_cast<HMENU>(ID_SIDE_PANEL), Planner().instance, nullptr);
 }
 
@@ -86,17 +87,35 @@ void DestroySidePanel(CalendarWindowBlock* b) {
     b->sidePanel = nullptr;
 }
 
+// The notes for the day are stored under the day the notes window shows,
+// for the shown user, in the calendar now in the window: callers store
+// them before anything changes one of the three and load them after.
+bool SaveNotes(HWND window, const CalendarWindowBlock* b) {
+    if (!b->notes || CalDayNotesSave(CalCalendar(window), b->notes, b->shownUser)) return true;
+    MessageBeep(MB_ICONEXCLAMATION);
+    return false;
+}
+
+// The notes window shows the block's shown date and its notes.
+void LoadNotes(HWND window, const CalendarWindowBlock* b) {
+    if (!b->notes) return;
+    SendMessageA(b->notes, NTM_SETDATE, 0, b->shownDate);
+    CalDayNotesLoad(CalCalendar(window), b->notes, b->shownUser);
+}
+
 void CreateNotesWindow(HWND window, CalendarWindowBlock* b, const PrefRecord* prefs) {
     RECT c;
     GetClientRect(window, &c);
-    b->notes = CreateWindowExA(0, "NotesWClass", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, c.right, 1,
+    b->notes = CreateWindowExA(0, kNotesClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, c.right, 1,
                                window, reinterpret_cast<HMENU>(ID_NOTES), Planner().instance, nullptr);
     if (!b->notes) return;
     if (!b->notesFont && prefs) b->notesFont = MakeFont(prefs->NotesFontSize, prefs->NotesFontName);
     SendMessageA(b->notes, WM_SETFONT, reinterpret_cast<WPARAM>(b->notesFont), TRUE);
+    LoadNotes(window, b);
 }
 
-void DestroyNotesWindow(CalendarWindowBlock* b) {
+void DestroyNotesWindow(HWND window, CalendarWindowBlock* b) {
+    SaveNotes(window, b);
     if (b->notes) DestroyWindow(b->notes);
     b->notes = nullptr;
     if (b->notesFont) DeleteObject(b->notesFont);
@@ -109,7 +128,7 @@ void FollowPanelSettings(HWND window, CalendarWindowBlock* b, const PrefRecord* 
     if (side && !b->sidePanel) CreateSidePanel(window, b);
     if (!side && b->sidePanel) DestroySidePanel(b);
     if (notes && !b->notes) CreateNotesWindow(window, b, prefs);
-    if (!notes && b->notes) DestroyNotesWindow(b);
+    if (!notes && b->notes) DestroyNotesWindow(window, b);
 }
 
 // --- tab strip -------------------------------------------------------------------
@@ -232,6 +251,7 @@ void SwitchView(HWND window, CalendarWindowBlock* b, int kind) {
     FollowPanelSettings(window, b, prefs, kind);
     CalLayout(window, prefs, b, SideSetting(prefs, kind));
     ShowView(window, b, prefs, kind);
+    CalNotesFollowDate(window, b);  // a header click moves the shown date
     CalSetCaption(window, prefs, b, CalCalendar(window));
     MacroAnnounceEvent(ViewKindOf(kind)->event);
 }
@@ -268,6 +288,7 @@ void OnStarted(HWND window, CalendarWindowBlock* b) {
 void OnOpenCalendar(HWND window, CalendarWindowBlock* b, const char* name) {
     if (!name) return;
     const HAPPDB before = CalCalendar(window);
+    SaveNotes(window, b);  // into the calendar that is about to close
     HAPPDB calendar = CalOpenByName(window, before, name, Prefs(), true);
     PutCalendar(window, before, calendar);
     CalSetCaption(window, Prefs(), b, calendar);
@@ -277,6 +298,7 @@ void OnOpenCalendar(HWND window, CalendarWindowBlock* b, const char* name) {
         if (b->view) ToView(b, WM_COMMAND, CMD_REFRESH, 0);
         else if (Planner().started) CalAttachCalendar(window, calendar, Prefs(), b);
     }
+    LoadNotes(window, b);
     EnableTaskList(calendar);
 }
 
@@ -314,7 +336,7 @@ void OnDestroy(HWND window, CalendarWindowBlock* b) {
     if (p.activeCalendar == window) p.activeCalendar = nullptr;
     DestroyTabs(b);
     DestroyView(b);
-    DestroyNotesWindow(b);
+    DestroyNotesWindow(window, b);
     DestroySidePanel(b);
     CalDeleteViewFonts(b);
     HAPPDB calendar = CalCalendar(window);
@@ -345,10 +367,37 @@ bool RightOrRefuse(unsigned command) {
 // password), then the window shows that user's calendar.
 void ShowAnotherUser(HWND window, CalendarWindowBlock* b, HAPPDB calendar) {
     const std::string chosen = ViewSelectUserDialog(window, b->shownUser);
-    if (lstrcmpiA(chosen.c_str(), b->shownUser) == 0) return;
-    lstrcpynA(b->shownUser, chosen.c_str(), sizeof b->shownUser);
-    CalSetCaption(window, Prefs(), b, calendar);
-    ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+    if (lstrcmpiA(chosen.c_str(), b->shownUser) != 0) {
+        SaveNotes(window, b);
+        lstrcpynA(b->shownUser, chosen.c_str(), sizeof b->shownUser);
+        LoadNotes(window, b);
+        CalSetCaption(window, Prefs(), b, calendar);
+        ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+    }
+    MacroAnnounceEvent(1205, "s", {talk::EventValue::Text(b->shownUser)});
+}
+
+// The notes window's message for an Edit menu command while its edit has
+// the focus.
+UINT NotesCommandMessage(UINT command) {
+    switch (command) {
+    case CMD_CUT: return NTM_CUT;
+    case CMD_COPY: return NTM_COPY;
+    case CMD_PASTE: return NTM_PASTE;
+    default: return NTM_DELETE;
+    }
+}
+
+// Notes for the day needs a notes window; while its edit has the focus
+// Cut and Copy follow its selection and Paste the clipboard (the view
+// leaves the three alone then).
+void OnInitMenu(const CalendarWindowBlock* b, HMENU menu) {
+    EnableMenuItem(menu, CMD_NOTES, MF_BYCOMMAND | (b->notes ? MF_ENABLED : MF_GRAYED));
+    if (!NotesHaveFocus(b->notes)) return;
+    const UINT selection = SendMessageA(b->notes, NTM_HASSELECTION, 0, 0) ? MF_ENABLED : MF_GRAYED;
+    EnableMenuItem(menu, CMD_CUT, MF_BYCOMMAND | selection);
+    EnableMenuItem(menu, CMD_COPY, MF_BYCOMMAND | selection);
+    EnableMenuItem(menu, CMD_PASTE, MF_BYCOMMAND | (SendMessageA(b->notes, NTM_CANPASTE, 0, 0) ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lParam) {
@@ -366,10 +415,14 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
     HAPPDB calendar = CalCalendar(window);
     switch (id) {
     case CMD_NEW:
-        if (RightOrRefuse(id)) TakeDialogCalendar(window, b, calendar, CalCreateDialog(window, calendar, Prefs()));
+        if (!RightOrRefuse(id)) return 0;
+        SaveNotes(window, b);  // the dialog closes the calendar it replaces
+        TakeDialogCalendar(window, b, calendar, CalCreateDialog(window, calendar, Prefs()));
         return 0;
     case CMD_OPEN:
-        if (RightOrRefuse(id)) TakeDialogCalendar(window, b, calendar, CalOpenDialog(window, calendar, Prefs()));
+        if (!RightOrRefuse(id)) return 0;
+        SaveNotes(window, b);
+        TakeDialogCalendar(window, b, calendar, CalOpenDialog(window, calendar, Prefs()));
         return 0;
     case CMD_PRINT:
         RightOrRefuse(id);  // printing is not in this build
@@ -378,8 +431,18 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
         CalEditDescription(window, calendar);
         return 0;
     case CMD_NOTES:
-        if (b->view) SetFocus(b->view);
+        if (b->notes && !NotesHaveFocus(b->notes)) SetFocus(b->notes);
+        else if (b->view) SetFocus(b->view);
         return 0;
+    case CMD_DELETE:
+    case CMD_CUT:
+    case CMD_COPY:
+    case CMD_PASTE:
+        if (NotesHaveFocus(b->notes)) {
+            SendMessageA(b->notes, NotesCommandMessage(id), 0, 0);
+            return 0;
+        }
+        return ToView(b, WM_COMMAND, wParam, lParam);
     case CMD_TYPES:
         AppTypesDialog(window, calendar);
         return 0;
@@ -397,6 +460,9 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
     case CMD_SHOW_DATE:
         ToView(b, WM_COMMAND, wParam, lParam);
         if (b->sidePanel) SendMessageA(b->sidePanel, WM_COMMAND, wParam, lParam);
+        // The notes follow the block's shown date, which the view shows
+        // too (a 999 with lParam 0 would otherwise leave them on no day).
+        if (SaveNotes(window, b)) LoadNotes(window, b);
         return 0;
     default:
         break;
@@ -439,6 +505,12 @@ void CalSetCaption(HWND window, const PrefRecord* prefs, CalendarWindowBlock* bl
     SetWindowTextA(window, caption.c_str());
 }
 
+void CalNotesFollowDate(HWND window, const CalendarWindowBlock* b) {
+    if (!b || !b->notes || SendMessageA(b->notes, NTM_GETDATE, 0, 0) == b->shownDate) return;
+    // Notes the store refused stay on their own day in the window.
+    if (SaveNotes(window, b)) LoadNotes(window, b);
+}
+
 void CalLayout(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, int side) {
     const CalendarPlaces p = PlacesOf(window, prefs, block, side);
     Move(block->sidePanel, p.sidePanel);
@@ -459,6 +531,9 @@ void CalAttachCalendar(HWND window, HAPPDB calendar, const PrefRecord* prefs, Ca
     lstrcpynA(b->signedInUser, user, sizeof b->signedInUser);
     lstrcpynA(b->shownUser, user, sizeof b->shownUser);
     CalSetCaption(window, prefs, b, calendar);
+    // A notes window that stays shows the day and user of the calendar now
+    // in the window before anything could store its text there.
+    LoadNotes(window, b);
     FollowPanelSettings(window, b, prefs, b->viewKind);
     if (prefs && prefs->Tabs) CreateTabs(window, b, prefs);
     CreateView(window, b, prefs);
@@ -502,7 +577,7 @@ extern "C" LRESULT CALLBACK CalChildWndProc(HWND window, UINT msg, WPARAM wParam
     case WM_COMMAND:
         return OnCommand(window, b, wParam, lParam);
     case WM_INITMENU:
-        if (!b->notes) EnableMenuItem(reinterpret_cast<HMENU>(wParam), CMD_NOTES, MF_BYCOMMAND | MF_GRAYED);
+        OnInitMenu(b, reinterpret_cast<HMENU>(wParam));
         ToView(b, msg, wParam, lParam);
         return 0;
     case WM_SETFONT:

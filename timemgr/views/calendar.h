@@ -59,6 +59,9 @@ extern "C" LRESULT CALLBACK CalChildWndProc(HWND window, UINT msg, WPARAM wParam
 // users, caption, panels, tabs, view, layout.
 void CalAttachCalendar(HWND window, HAPPDB calendar, const PrefRecord* prefs, CalendarWindowBlock* block);
 void CalSetCaption(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, HAPPDB calendar);
+// The notes window moves to the block's shown date when it shows another
+// day: that day's notes stored first, the shown date's loaded.
+void CalNotesFollowDate(HWND window, const CalendarWindowBlock* block);
 void CalLayout(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, int side);
 
 }  // namespace timemgr

@@ -13,12 +13,14 @@
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/draw.h"
+#include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
 #include "timemgr/views/logic/menus.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/notes.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
@@ -67,10 +69,11 @@ void Refill(const ViewContext& c) {
 
 void Invalidate(const ViewContext& c) { InvalidateRect(c.view, nullptr, TRUE); }
 
-// The side panel and the notes window follow a new date.
+// The side panel and the notes window follow a new date (the notes of the
+// day left stored first).
 void DateFollowUp(const ViewContext& c) {
     if (c.b->sidePanel) SendMessageA(c.b->sidePanel, WM_COMMAND, CMD_SHOW_DATE, 0);
-    if (c.b->notes) SendMessageA(c.b->notes, WM_COMMAND, CMD_SHOW_DATE, c.b->shownDate);
+    CalNotesFollowDate(c.window, c.b);
 }
 
 void Changed(const ViewContext& c) {
@@ -257,6 +260,16 @@ void OnInsert(const ViewContext& c) {
     MacroAnnounceEvent(1100);
 }
 
+// Repeating appointment (154): from the shown date at the start of the
+// working day; the event only after a success.
+void OnInsertRepeating(const ViewContext& c) {
+    if (!c.calendar || !PlannerItems().InsertRepeating(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
+                                                       c.prefs ? c.prefs->DefaultDuration : 60))
+        return;
+    Changed(c);
+    MacroAnnounceEvent(1100);
+}
+
 // Edit (151): the selected entry, read-only when another user set it.
 void OnEdit(const ViewContext& c) {
     bool notOwn = false;
@@ -273,6 +286,39 @@ void OnDelete(const ViewContext& c) {
     if (c.calendar && entry && !notOwn && PlannerItems().Delete(ItemsOf(c), entry)) Changed(c);
     else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
     MacroAnnounceEvent(1106);
+}
+
+// Cancel (158) and Done (160): the list is refilled and the change told
+// whatever the store answered.
+void OnMark(const ViewContext& c, uint16_t flag, uint32_t event) {
+    bool notOwn = false;
+    HGLOBAL entry = Selected(c, &notOwn);
+    if (c.calendar && entry && !notOwn) PlannerItems().Mark(ItemsOf(c), entry, flag);
+    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
+    Changed(c);
+    MacroAnnounceEvent(event);
+}
+
+// Cut (167) and Copy (168) of the selected entry; Cut deletes it after
+// the copy, refilling only when that succeeded.
+void OnCopy(const ViewContext& c, bool cut) {
+    bool notOwn = false;
+    HGLOBAL entry = Selected(c, &notOwn);
+    if (c.calendar && entry && !notOwn && AppCopyToClipboard(Planner().frame, entry) && cut &&
+        PlannerItems().Delete(ItemsOf(c), entry))
+        Changed(c);
+    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
+    MacroAnnounceEvent(cut ? 1123 : 1124);
+}
+
+// Paste (170): the clipboard's appointments, or its text on the shown
+// date at the start of the working day for one interval.
+void OnPaste(const ViewContext& c) {
+    const int interval = c.prefs && c.prefs->DayInterval > 0 ? c.prefs->DayInterval : 30;
+    if (c.calendar &&
+        PlannerItems().Paste(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540, interval))
+        Changed(c);
+    MacroAnnounceEvent(1125);
 }
 
 // Link (163) and Linked contact (315) on the selected appointment.
@@ -325,9 +371,19 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     for (UINT id : {CMD_TODAY, CMD_ANOTHER_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
-    EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED));
+    const UINT own = c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED;
+    for (UINT id : {CMD_DELETE, CMD_CANCEL_ITEM, CMD_DONE}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
+    // The notes window's edit keeps the clipboard commands while it has the focus.
+    if (!NotesHaveFocus(c.b->notes)) {
+        for (UINT id : {CMD_CUT, CMD_COPY}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
+        const UINT appoint = Planner().appointFormat;
+        const bool usable = (appoint && IsClipboardFormatAvailable(appoint)) || IsClipboardFormatAvailable(CF_TEXT) ||
+                            IsClipboardFormatAvailable(CF_OEMTEXT);
+        EnableMenuItem(menu, CMD_PASTE, MF_BYCOMMAND | (c.calendar && usable ? MF_ENABLED : MF_GRAYED));
+    }
     const uint16_t rights = FrameUserRights();
     EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_REPEATING, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_EDIT,
                    MF_BYCOMMAND | (c.calendar && entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
     const bool links = c.calendar && entry && Items().linkStore;
@@ -366,6 +422,22 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_EDIT:
         OnEdit(c);
+        return 0;
+    case CMD_REPEATING:
+        OnInsertRepeating(c);
+        return 0;
+    case CMD_CANCEL_ITEM:
+        OnMark(c, cvnappdb::kFlagCancelled, 1116);
+        return 0;
+    case CMD_CUT:
+    case CMD_COPY:
+        OnCopy(c, id == CMD_CUT);
+        return 0;
+    case CMD_PASTE:
+        OnPaste(c);
+        return 0;
+    case CMD_DONE:
+        OnMark(c, cvnappdb::kFlagComplete, 1117);
         return 0;
     case CMD_DELETE:
         OnDelete(c);

@@ -1,19 +1,34 @@
-// The item operations through the item editors (itemops.h): Insert runs
-// the appointment editor on a new appointment and stores it on OK; Edit
-// runs it on the entry's appointment and, on OK, writes the changed one
-// anew before removing the old one, inside one bracket of changes, so that
-// a failed write loses nothing. Cancel stores nothing. Changed times,
-// drops and deletions are the grids' own store operations.
+// The item operations through the item editors (itemops.h). Insert runs
+// the appointment editor on a new appointment; Edit runs it on the entry's
+// appointment, or the repeating editor on a repeating one. After OK, with
+// CheckConflicting on, a time that meets another appointment of the user
+// asks the conflict question: a new time reopens the editor as the user
+// left it, Cancel stores nothing. An edited item is written anew (new
+// record number and identifier, member keys of the edited member list)
+// before the old one is removed, inside one bracket of changes, so that a
+// failed write loses nothing. Changed times, drops and deletions are the
+// grids' own store operations.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/suitemsg.h"
+#include "common/textload.h"
 #include "platform/cvnappdb.h"
+#include "platform/cvnlink.h"
+#include "platform/cvnworld.h"
+#include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
+#include "timemgr/items/fill.h"
+#include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
+#include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
+#include "timemgr/views/itemrecords.h"
+#include "timemgr/views/planner.h"
 #include "timemgr/views/weeklist.h"
 
 namespace timemgr {
@@ -22,12 +37,19 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 constexpr size_t kNotesBuffer = 30000;
+constexpr uint16_t kHistoryKindAppointment = 21;
+constexpr uint16_t kHistoryProgramTime = 3;
+constexpr UINT kGroupNoticeSubject = 2343;
+using cvnappdb::AppUserList;
+using suitemsg::HistoryEventHeader;
 
 uint16_t FlagsOf(const AppEditBlock& e, uint16_t kept) {
     uint16_t flags = static_cast<uint16_t>(kept & ~(cvnappdb::kFlagAlarm | cvnappdb::kFlagConfirmed |
+                                                    cvnappdb::kFlagTentative | cvnappdb::kFlagLinked |
                                                     cvnappdb::kFlagTypeMask));
     if (e.alarm) flags |= cvnappdb::kFlagAlarm;
-    if (e.confirmed) flags |= cvnappdb::kFlagConfirmed;
+    if (e.linked) flags |= cvnappdb::kFlagLinked;
+    flags |= e.confirmed ? cvnappdb::kFlagConfirmed : cvnappdb::kFlagTentative;
     flags |= static_cast<uint16_t>((e.type & 0x0F) << cvnappdb::kFlagTypeShift);
     return flags;
 }
@@ -42,51 +64,275 @@ void PutEdited(const AppEditBlock& e, uint8_t* record) {
     codec::put<AppRecord::Flags>(record, FlagsOf(e, codec::get<AppRecord::Flags>(record)));
 }
 
-// A new appointment from the block: a group item with a key per member
-// when the block holds members.
-bool AddNew(HAPPDB calendar, const AppEditBlock& e, const std::string& owner, const std::string& setBy) {
-    const bool group = !e.members.empty();
-    AppImage r = AppNewRecord(e.date, e.start, e.end, 0, group ? std::string(cvnappdb::kGroupOwner) : owner, setBy);
-    PutEdited(e, r.data());
-    AppNewId(r.data());
-    if (group) codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemGroup);
-    ChangeBracket bracket(calendar);
-    if (!bracket.ok() || !WRITE_APPNOTES(calendar, r.data(), e.text.c_str())) return false;
-    const uint32_t number = ADD_APP(calendar, r.data(), group ? 0 : 1);
-    if (!number) return false;
-    if (!group) return true;
-    std::vector<uint8_t> list = e.members;
-    if (list.size() < AppUserList::SizeFor(0)) return false;
-    const uint32_t count = codec::get<AppUserList::Count>(list.data());
-    if (AppUserList::SizeFor(count) > list.size()) return false;
-    if (!WRITE_APPUSERLIST(calendar, r.data(), list.data(), static_cast<uint32_t>(list.size()))) return false;
-    if (!WRITE_APP(calendar, r.data(), number)) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        AppImage key = r;
-        codec::put_text<AppRecord::Owner>(key.data(), codec::get_text(list.data(), AppUserList::NameAt(i), 9));
-        if (!ADD_APPINDEXES(calendar, key.data(), number)) return false;
+// --- conflicts -------------------------------------------------------------------
+
+// Collects the times of the appointments a fill lists, leaving one out.
+class BusyTimes final : public PlannerListPort {
+public:
+    explicit BusyTimes(uint32_t leave_out) : leaveOut_(leave_out) {}
+    intptr_t Send(unsigned msg, uintptr_t, intptr_t lparam) override {
+        if (msg != PLM_ADDITEM || !lparam) return 0;
+        const auto* e = reinterpret_cast<const AppListEntry*>(lparam);
+        if (e->recordNumber != leaveOut_) times.push_back({e->start, e->end});
+        return 0;
     }
+    uint32_t EntryRecordNumber(intptr_t) override { return 0; }
+    void Busy(bool) override {}
+    std::vector<std::array<int16_t, 2>> times;
+
+private:
+    uint32_t leaveOut_;
+};
+
+// Whether start..end of the day meets none of the user's appointments that
+// the view shows (its filters, its repeating switch); the record left out
+// is the one being edited. No time is always free.
+bool TimeFree(const ItemContext& c, uint32_t day, int start, int end, uint32_t leave_out) {
+    if (start < 0 || !c.prefs) return true;
+    BusyTimes busy(leave_out);
+    const int view = c.block->viewKind == kViewWeekly ? kFillWeek : kFillDay;
+    AppFillListTo(busy, c.calendar, c.prefs, c.block->shownUser, c.block->signedInUser, day, 1, view, 0);
+    const int from = std::max(start, 0), to = std::min(end, kMinutesPerDay);
+    for (const auto& t : busy.times)
+        if (std::max<int>(t[0], from) < std::min<int>(t[1], to)) return false;
     return true;
+}
+
+// Runs the editor until the user settles: OK on a free time, OK anyway on
+// a conflicting one, or Cancel. True when the block is to be stored.
+bool EditUntilSettled(const ItemContext& c, AppEditBlock* e, uint32_t leave_out) {
+    for (;;) {
+        if (!AppEditorRun(c.view, c.calendar, e)) return false;
+        if (e->readOnly) return false;
+        if (!c.prefs || !c.prefs->CheckConflicting || TimeFree(c, e->date, e->start, e->end, leave_out)) return true;
+        const ConflictAnswer answer = DlgConflicting(c.view);
+        if (answer == kConflictStore) return true;
+        if (answer == kConflictCancel) return false;
+    }
+}
+
+// --- repeating appointments -----------------------------------------------------
+
+// The block's fields that hold the rule words W0-W5 of each rule kind.
+using RuleField = uint16_t RepeatEditBlock::*;
+struct RuleFields {
+    RuleField words[AppRecord::kRuleWords];
+    size_t count;
+};
+const RuleFields& RuleFieldsOf(uint16_t kind) {
+    static const RuleFields kinds[] = {
+        {{&RepeatEditBlock::dailyStep}, 1},
+        {{&RepeatEditBlock::weeklyDay, &RepeatEditBlock::weeklyStep}, 2},
+        {{&RepeatEditBlock::monthlyByNth, &RepeatEditBlock::monthlyDay, &RepeatEditBlock::monthlyNth,
+          &RepeatEditBlock::monthlyKind, &RepeatEditBlock::monthlyStep},
+         5},
+        {{&RepeatEditBlock::yearlyByNth, &RepeatEditBlock::yearlyDay, &RepeatEditBlock::yearlyNth,
+          &RepeatEditBlock::yearlyKind, &RepeatEditBlock::yearlyMonth, &RepeatEditBlock::yearlyStep},
+         6},
+    };
+    return kinds[kind <= kRuleYearly ? kind : kRuleYearly];
+}
+
+RepeatEditBlock RepeatBlockOf(const uint8_t* r, const char* text, const PrefRecord* prefs) {
+    RepeatEditBlock e;
+    e.kind = static_cast<uint16_t>(std::min<uint32_t>(codec::get<AppRecord::RuleKind>(r), kRuleYearly));
+    e.firstDate = codec::get<AppRecord::Date>(r);
+    e.endDate = codec::get<AppRecord::EndDate>(r);
+    e.endKind = static_cast<uint16_t>(codec::get<AppRecord::EndKind>(r));
+    e.count = static_cast<uint16_t>(codec::get<AppRecord::DurationCount>(r));
+    e.unit = static_cast<uint16_t>(codec::get<AppRecord::DurationUnit>(r));
+    e.weekends = static_cast<uint16_t>(codec::get<AppRecord::Weekends>(r));
+    const RuleFields& f = RuleFieldsOf(e.kind);
+    for (size_t i = 0; i < f.count; ++i) e.*(f.words[i]) = codec::get_u16(r, AppRecord::RuleWord(i));
+    e.start = codec::get_i16(r, AppRecord::Start::offset);
+    e.end = codec::get_i16(r, AppRecord::End::offset);
+    e.length = static_cast<int16_t>(e.start < 0 ? 0 : std::max(0, e.end - e.start));
+    e.type = static_cast<uint16_t>(((codec::get<AppRecord::Flags>(r) & cvnappdb::kFlagTypeMask) >>
+                                    cvnappdb::kFlagTypeShift) & 0x0F);
+    e.text = text;
+    e.lengthUnit = prefs && prefs->DefaultUnits ? 1 : 0;
+    return e;
+}
+
+// A repeating appointment of the user from the editor's block: the rule
+// of the kind chosen, keyed (user, 0, 0) by the store.
+AppImage RepeatRecordOf(const RepeatEditBlock& e, const char* user) {
+    const uint16_t flags = static_cast<uint16_t>(cvnappdb::kFlagConfirmed | ((e.type & 0x0F) << cvnappdb::kFlagTypeShift));
+    AppImage r = AppNewRecord(e.firstDate, e.start, e.start < 0 ? static_cast<int16_t>(-1) : e.end, flags, user, user);
+    codec::put<AppRecord::EndDate>(r.data(), e.endDate);
+    codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemRepeating);
+    codec::put<AppRecord::RuleKind>(r.data(), e.kind);
+    codec::put<AppRecord::EndKind>(r.data(), e.endKind);
+    codec::put<AppRecord::DurationCount>(r.data(), e.count);
+    codec::put<AppRecord::DurationUnit>(r.data(), e.unit);
+    codec::put<AppRecord::Weekends>(r.data(), e.weekends);
+    const RuleFields& f = RuleFieldsOf(e.kind);
+    for (size_t i = 0; i < f.count; ++i) codec::put_u16(r.data(), AppRecord::RuleWord(i), e.*(f.words[i]));
+    return r;
+}
+
+// The new record written, then the old one removed, in one bracket; the
+// new record number, 0 when the store refused.
+uint32_t Replace(HAPPDB calendar, uint32_t number, AppImage& old, const AppImage& fresh, const std::string& text,
+                 const std::vector<uint8_t>& members) {
+    ChangeBracket bracket(calendar);
+    if (!bracket.ok()) return 0;
+    const uint32_t made = ItemStoreNew(calendar, fresh, text, members);
+    return made && ItemRemove(calendar, number, old) ? made : 0;
+}
+
+// The start and end of a new item from a start and a duration: a start of
+// a day or more carried into the following days, the end kept in the day,
+// -1 for no time.
+void PlaceNew(int32_t* date, int start, int duration, int16_t* out_start, int16_t* out_end) {
+    if (start >= kMinutesPerDay) {
+        *date += start / kMinutesPerDay;
+        start %= kMinutesPerDay;
+    }
+    if (start < 0) {
+        *out_start = *out_end = -1;
+        return;
+    }
+    *out_start = static_cast<int16_t>(start);
+    *out_end = static_cast<int16_t>(std::min(start + std::max(duration, 0), kMinutesPerDay - 1));
+}
+
+// --- contact links ------------------------------------------------------------------
+
+// The link of an appointment in the link store, found from the item side.
+bool FindLink(uint32_t number, LinkBytes* link) {
+    const CVNLINKSTORE store = Planner().linkStore;
+    if (!store || !number) return false;
+    LinkBytes key{};
+    codec::put<ContactLinkBlock::ItemKind>(key.data(), 1);
+    codec::put<ContactLinkBlock::ItemNumber>(key.data(), number);
+    if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
+    if (codec::get<ContactLinkBlock::ItemKind>(key.data()) != 1 ||
+        codec::get<ContactLinkBlock::ItemNumber>(key.data()) != number)
+        return false;
+    *link = key;
+    return true;
+}
+
+// The contact's history gets an event for the item written: its text
+// flattened, under the shown user.
+void SendHistoryEvent(const LinkBytes& link, const AppEditBlock& e, const char* user) {
+    std::vector<char> flat(kNotesBuffer, 0);
+    const size_t chars = AppFlattenText(flat.data(), flat.size(), e.text.c_str());
+    std::vector<uint8_t> event(HistoryEventHeader::kSize + chars + 1, 0);
+    uint8_t* h = event.data();
+    // An edited item's link holds no record and contact numbers of its own
+    // (only a new link does): the link's identities stand in for them.
+    uint32_t record = codec::get<ContactLinkBlock::RecordNumber>(link.data());
+    uint32_t contact = codec::get<ContactLinkBlock::ContactNumber>(link.data());
+    if (!record) record = codec::get<ContactLinkBlock::RecordId>(link.data());
+    if (!contact) contact = codec::get<ContactLinkBlock::ContactId>(link.data());
+    codec::put<HistoryEventHeader::Record>(h, record);
+    codec::put<HistoryEventHeader::Contact>(h, contact);
+    codec::put<HistoryEventHeader::Date>(h, e.date);
+    codec::put_i16(h, HistoryEventHeader::Time::offset, e.start);
+    codec::put_text<HistoryEventHeader::User>(h, user);
+    codec::put<HistoryEventHeader::Kind>(h, kHistoryKindAppointment);
+    codec::put_u16(h, HistoryEventHeader::Program::offset, kHistoryProgramTime);
+    codec::put<HistoryEventHeader::DataLength>(h, static_cast<uint32_t>(chars + 1));
+    std::copy(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(chars), event.begin() + HistoryEventHeader::kSize);
+    HISTORYEVENT(nullptr, event.data());
+}
+
+// After an edit: the old link removed and one for the new record added,
+// with the history event of the item written.
+void Relink(const LinkBytes& old, uint32_t number, const AppEditBlock& e, const char* user) {
+    const CVNLINKSTORE store = Planner().linkStore;
+    SendHistoryEvent(old, e, user);
+    if (!store) return;
+    CVNDELETELINK(store, old.data());
+    LinkBytes link = old;
+    codec::put<ContactLinkBlock::ItemKind>(link.data(), 1);
+    codec::put<ContactLinkBlock::ItemNumber>(link.data(), number);
+    codec::put_text<ContactLinkBlock::ItemOwner>(link.data(), user);
+    codec::put<ContactLinkBlock::ItemDate>(link.data(), e.date);
+    codec::put_i16(link.data(), ContactLinkBlock::ItemStart::offset, e.start);
+    CVNADDLINK(store, link.data());
+}
+
+// A group item whose member list asks for it tells its members.
+void NotifyMembers(const AppEditBlock& e) {
+    if (!AppEditIsGroup(e) || !codec::get<AppUserList::Notify>(e.members.data())) return;
+    AppSendGroupNotice(e.members, TextLoad(kGroupNoticeSubject), e.text);
 }
 
 class DialogItems final : public PlannerItemOperations {
 public:
     int Insert(const ItemContext& c, int32_t date, int start, int duration) override {
+        return InsertWith(c, date, start, duration, "");
+    }
+
+    int Paste(const ItemContext& c, int32_t date, int start, int length) override {
+        if (!c.calendar || !c.block) return 0;
+        const ClipContents clip = AppReadClipboard(c.view);
+        if (!clip.any) return 0;
+        if (clip.appointments.empty()) return InsertWith(c, date, start, length, clip.text);
+        for (const ClipItem& item : clip.appointments) {
+            const uint8_t* r = item.record.data();
+            if (codec::get<AppRecord::Kind>(r) == cvnappdb::kItemRepeating) {
+                RepeatEditBlock e = RepeatBlockOf(r, item.text.c_str(), c.prefs);
+                if (!RepeatEditorRun(c.view, c.calendar, &e)) continue;
+                ChangeBracket bracket(c.calendar);
+                if (bracket.ok()) ItemStoreNew(c.calendar, RepeatRecordOf(e, c.block->shownUser), e.text, {});
+                continue;
+            }
+            AppEditBlock e = PastedBlockOf(c, item);
+            if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e);
+        }
+        return 1;
+    }
+
+private:
+    // A clipboard item as the editor shows it: its own date and times (a
+    // time of 0 the working day's start, an end of 0 the default length).
+    static AppEditBlock PastedBlockOf(const ItemContext& c, const ClipItem& item) {
+        const uint8_t* r = item.record.data();
+        AppEditBlock e;
+        e.date = codec::get<AppRecord::Date>(r);
+        e.start = codec::get_i16(r, AppRecord::Start::offset);
+        e.end = codec::get_i16(r, AppRecord::End::offset);
+        if (e.start == 0 && c.prefs) e.start = c.prefs->WorkDayStart;
+        if (e.end == 0) e.end = static_cast<int16_t>(std::min(e.start + (c.prefs ? c.prefs->DefaultDuration : 60), kMinutesPerDay - 1));
+        e.length = static_cast<int16_t>(e.start < 0 ? 0 : std::max(0, e.end - e.start));
+        const uint16_t flags = codec::get<AppRecord::Flags>(r);
+        e.alarm = (flags & cvnappdb::kFlagAlarm) ? 1 : 0;
+        e.lead = codec::get_i16(r, AppRecord::AlarmLead::offset);
+        e.confirmed = (flags & cvnappdb::kFlagConfirmed) ? 1 : 0;
+        e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
+        e.text = item.text;
+        e.members = item.list.empty() ? std::vector<uint8_t>(AppUserList::kFixed, 0) : item.list;
+        e.group = AppEditIsGroup(e) ? 1 : 0;
+        e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
+        lstrcpynA(e.forUser, codec::get_text<AppRecord::Owner>(r).c_str(), sizeof e.forUser);
+        lstrcpynA(e.setBy, codec::get_text<AppRecord::SetBy>(r).c_str(), sizeof e.setBy);
+        return e;
+    }
+
+    // A new appointment of the shown user from the editor's block, its
+    // members told when the list asks for it.
+    static int StoreEdited(const ItemContext& c, const AppEditBlock& e) {
+        AppImage r = AppNewRecord(e.date, e.start, e.end, 0, c.block->shownUser, e.setBy);
+        PutEdited(e, r.data());
+        {
+            ChangeBracket bracket(c.calendar);
+            if (!bracket.ok() || !ItemStoreNew(c.calendar, r, e.text, e.members)) return 0;
+        }
+        NotifyMembers(e);
+        return 1;
+    }
+
+    static int InsertWith(const ItemContext& c, int32_t date, int start, int duration, const std::string& text) {
         if (!c.calendar || !c.block) return 0;
         AppEditBlock e;
-        if (start >= kMinutesPerDay) {  // carried into the following days
-            date += start / kMinutesPerDay;
-            start %= kMinutesPerDay;
-        }
+        e.text = text;
+        PlaceNew(&date, start, duration, &e.start, &e.end);
         e.date = static_cast<uint32_t>(date);
-        if (start < 0) {
-            e.start = e.end = -1;
-            e.length = 0;
-        } else {
-            e.start = static_cast<int16_t>(start);
-            e.end = static_cast<int16_t>(std::min(start + std::max(duration, 0), kMinutesPerDay - 1));
-            e.length = static_cast<int16_t>(e.end - e.start);
-        }
+        e.length = static_cast<int16_t>(e.start < 0 ? 0 : e.end - e.start);
         if (c.prefs) {
             e.alarm = c.prefs->AlarmNew ? 1 : 0;
             e.lead = c.prefs->AlarmLead;
@@ -94,8 +340,22 @@ public:
         }
         lstrcpynA(e.forUser, c.block->shownUser, sizeof e.forUser);
         lstrcpynA(e.setBy, c.block->signedInUser, sizeof e.setBy);
-        if (!AppEditorRun(c.view, c.calendar, &e)) return 0;
-        return AddNew(c.calendar, e, c.block->shownUser, c.block->signedInUser) ? 1 : 0;
+        if (!EditUntilSettled(c, &e, 0)) return 0;
+        return StoreEdited(c, e);
+    }
+
+public:
+
+    int InsertRepeating(const ItemContext& c, int32_t date, int start, int duration) override {
+        if (!c.calendar || !c.block) return 0;
+        RepeatEditBlock e;
+        PlaceNew(&date, start, duration, &e.start, &e.end);
+        e.firstDate = static_cast<uint32_t>(date);
+        e.length = static_cast<int16_t>(e.start < 0 ? 0 : e.end - e.start);
+        e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
+        if (!RepeatEditorRun(c.view, c.calendar, &e)) return 0;
+        ChangeBracket bracket(c.calendar);
+        return bracket.ok() && ItemStoreNew(c.calendar, RepeatRecordOf(e, c.block->shownUser), e.text, {}) ? 1 : 0;
     }
 
     int Edit(const ItemContext& c, HGLOBAL entry, bool locked) override {
@@ -112,14 +372,13 @@ public:
         }
         AppImage old{};
         if (!READ_APP(c.calendar, old.data(), number)) return 0;
-        const uint16_t kind = codec::get<AppRecord::Kind>(old.data());
-        if (kind == cvnappdb::kItemRepeating) {  // its rule's editor is not wired to the planner
-            MessageBeep(MB_ICONEXCLAMATION);
-            return 0;
-        }
         std::unique_ptr<char[]> notes(new char[kNotesBuffer]());
         if (codec::get<AppRecord::TextPos>(old.data()) && !READ_APPNOTES(c.calendar, old.data(), notes.get()))
             return 0;
+        notes[kNotesBuffer - 1] = 0;
+        if (codec::get<AppRecord::Kind>(old.data()) == cvnappdb::kItemRepeating)
+            return EditRepeating(c, number, old, notes.get(), locked || notOwn);
+
         AppEditBlock e;
         e.date = codec::get<AppRecord::Date>(old.data());
         e.start = codec::get_i16(old.data(), AppRecord::Start::offset);
@@ -130,28 +389,32 @@ public:
         e.lead = codec::get_i16(old.data(), AppRecord::AlarmLead::offset);
         e.text = notes.get();
         e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
-        e.confirmed = (flags & cvnappdb::kFlagConfirmed) ? 1 : 0;
+        e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
         e.flags = flags;
-        e.linked = (flags & cvnappdb::kFlagLinked) ? 1 : 0;
+        LinkBytes link{};
+        const bool linked = (flags & cvnappdb::kFlagLinked) && FindLink(number, &link);
+        // Without a link store the mark stays as it was.
+        e.linked = linked || ((flags & cvnappdb::kFlagLinked) && !Planner().linkStore) ? 1 : 0;
+        if (linked) e.link = link;
         e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
-        // Group items are changed through their members' own calendars.
-        const bool group = kind == cvnappdb::kItemGroup;
-        e.readOnly = locked || notOwn || group ? 1 : 0;
+        e.members = ItemMembers(c.calendar, old);
+        e.group = AppEditIsGroup(e) ? 1 : 0;
+        e.readOnly = locked || notOwn ? 1 : 0;
         lstrcpynA(e.forUser, codec::get_text<AppRecord::Owner>(old.data()).c_str(), sizeof e.forUser);
         lstrcpynA(e.setBy, codec::get_text<AppRecord::SetBy>(old.data()).c_str(), sizeof e.setBy);
-        if (!AppEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
+        if (!EditUntilSettled(c, &e, number)) return 0;
 
         AppImage fresh = old;
         PutEdited(e, fresh.data());
-        codec::put<AppRecord::TextPos>(fresh.data(), 0);
-        codec::put<AppRecord::ListPos>(fresh.data(), 0);
-        codec::put<AppRecord::Stored>(fresh.data(), 0);
-        AppNewId(fresh.data());
-        ChangeBracket bracket(c.calendar);
-        if (!bracket.ok() || !WRITE_APPNOTES(c.calendar, fresh.data(), e.text.c_str())) return 0;
-        if (!ADD_APP(c.calendar, fresh.data(), 1)) return 0;
-        if (codec::get<AppRecord::TextPos>(old.data()) && !DEL_APPNOTES(c.calendar, old.data())) return 0;
-        return DEL_APP(c.calendar, number, 1) ? 1 : 0;
+        // A group item whose members were all taken away is the shown
+        // user's own again.
+        if (!AppEditIsGroup(e) && codec::get_text<AppRecord::Owner>(fresh.data()) == cvnappdb::kGroupOwner)
+            codec::put_text<AppRecord::Owner>(fresh.data(), c.block->shownUser);
+        const uint32_t made = Replace(c.calendar, number, old, fresh, e.text, e.members);
+        if (!made) return 0;
+        if (linked) Relink(link, made, e, c.block->shownUser);
+        NotifyMembers(e);
+        return 1;
     }
 
     int Delete(const ItemContext& c, HGLOBAL entry) override { return PlannerStoreItems().Delete(c, entry); }
@@ -163,6 +426,19 @@ public:
     }
     int DragCopy(const ItemContext& c, HGLOBAL entry, int32_t first) override {
         return PlannerStoreItems().DragCopy(c, entry, first);
+    }
+
+private:
+    // The repeating editor has no read-only form: a repeating appointment
+    // set by another user is refused with a beep.
+    static int EditRepeating(const ItemContext& c, uint32_t number, AppImage& old, const char* text, bool locked) {
+        if (locked) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            return 0;
+        }
+        RepeatEditBlock e = RepeatBlockOf(old.data(), text, c.prefs);
+        if (!RepeatEditorRun(c.view, c.calendar, &e)) return 0;
+        return Replace(c.calendar, number, old, RepeatRecordOf(e, c.block->shownUser), e.text, {}) ? 1 : 0;
     }
 };
 

@@ -5,6 +5,16 @@
 
 namespace timemgr {
 
+int PlannerItemOperations::InsertRepeating(const ItemContext&, int32_t, int, int) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    return 0;
+}
+
+int PlannerItemOperations::Paste(const ItemContext&, int32_t, int, int) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    return 0;
+}
+
 PlannerItemOperations& PlannerItems() {
     PlannerItemOperations* set = Planner().itemOperations;
     return set ? *set : PlannerStoreItems();

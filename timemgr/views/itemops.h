@@ -32,9 +32,19 @@ public:
     virtual ~PlannerItemOperations() = default;
     // A new appointment on a date from `start` minutes lasting `duration`.
     virtual int Insert(const ItemContext& c, int32_t date, int start, int duration) = 0;
+    // A new repeating appointment, its rule from the user; refused with a
+    // beep where no editor is set.
+    virtual int InsertRepeating(const ItemContext& c, int32_t date, int start, int duration);
     // Opens an entry; a locked entry (set by another user) read-only.
     virtual int Edit(const ItemContext& c, HGLOBAL entry, bool locked) = 0;
     virtual int Delete(const ItemContext& c, HGLOBAL entry) = 0;
+    // Cancel and Done: the flag (AppFlags) set on the entry's appointment
+    // in the store; an entry set by another user is refused.
+    virtual int Mark(const ItemContext& c, HGLOBAL entry, uint16_t flag);
+    // Paste: the clipboard's appointments, each confirmed in its editor,
+    // or its text as a new appointment on a date from `start` lasting
+    // `length`; refused with a beep where no editor is set.
+    virtual int Paste(const ItemContext& c, int32_t date, int start, int length);
     // The entry's block holds a new start, end and day from first_date.
     virtual int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
     // A dropped entry moved or copied to the place its block now holds.

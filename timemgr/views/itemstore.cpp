@@ -9,6 +9,7 @@
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemops.h"
+#include "timemgr/views/itemrecords.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/weeklist.h"
 
@@ -24,28 +25,16 @@ bool SameName(const std::string& a, const char* b) {
 
 // Removes the keys of a group appointment's members.
 bool RemoveMemberKeys(HAPPDB calendar, uint32_t number, const AppImage& record) {
-    const uint32_t size = SIZE_APPUSERLIST(calendar, record.data());
-    if (!size) return true;
-    std::vector<uint8_t> list(size);
-    if (!READ_APPUSERLIST(calendar, record.data(), list.data(), size)) return false;
+    if (!SIZE_APPUSERLIST(calendar, record.data())) return true;
+    const std::vector<uint8_t> list = ItemMembers(calendar, record);
+    if (list.empty()) return false;
     const uint32_t count = codec::get<AppUserList::Count>(list.data());
-    if (AppUserList::SizeFor(count) > size) return false;
     for (uint32_t i = 0; i < count; ++i) {
         AppImage key = record;
         codec::put_text<AppRecord::Owner>(key.data(), codec::get_text(list.data(), AppUserList::NameAt(i), 9));
         if (!DEL_APPINDEXES(calendar, key.data(), number)) return false;
     }
     return true;
-}
-
-// Removes an appointment with its text, member list and keys.
-bool Remove(HAPPDB calendar, uint32_t number, AppImage& record) {
-    const std::string owner = codec::get_text<AppRecord::Owner>(record.data());
-    const bool group = owner == cvnappdb::kGroupOwner;
-    if (group && !RemoveMemberKeys(calendar, number, record)) return false;
-    if (codec::get<AppRecord::ListPos>(record.data()) && !DEL_APPUSERLIST(calendar, record.data())) return false;
-    if (codec::get<AppRecord::TextPos>(record.data()) && !DEL_APPNOTES(calendar, record.data())) return false;
-    return DEL_APP(calendar, number, group ? 0 : 1) != 0;
 }
 
 // A dropped appointment into `calendar` at its block's place, for the
@@ -81,7 +70,7 @@ int Drop(const ItemContext& c, HGLOBAL entry, int32_t first, bool move) {
     }
     if (move) {
         ChangeBracket bracket(b->calendar);
-        if (!bracket.ok() || !Remove(b->calendar, b->recordNumber, record)) return 0;
+        if (!bracket.ok() || !ItemRemove(b->calendar, b->recordNumber, record)) return 0;
     }
     return 1;
 }
@@ -103,7 +92,7 @@ public:
         if (!SameName(owner, c.block->shownUser) && owner != cvnappdb::kGroupOwner) return 1;  // not the shown user's
         ChangeBracket bracket(c.calendar);
         if (!bracket.ok()) return 0;
-        return Remove(c.calendar, b->recordNumber, record) ? 1 : 0;
+        return ItemRemove(c.calendar, b->recordNumber, record) ? 1 : 0;
     }
 
     int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first) override {
@@ -130,6 +119,62 @@ private:
 };
 
 }  // namespace
+
+std::vector<uint8_t> ItemMembers(HAPPDB calendar, const AppImage& record) {
+    const uint32_t size = SIZE_APPUSERLIST(calendar, record.data());
+    if (size < AppUserList::kFixed || size > AppUserList::kMaxSize) return {};
+    std::vector<uint8_t> list(size);
+    if (!READ_APPUSERLIST(calendar, record.data(), list.data(), size)) return {};
+    if (AppUserList::SizeFor(codec::get<AppUserList::Count>(list.data())) > size) return {};
+    return list;
+}
+
+bool ItemRemove(HAPPDB calendar, uint32_t number, AppImage& record) {
+    const std::string owner = codec::get_text<AppRecord::Owner>(record.data());
+    const bool group = owner == cvnappdb::kGroupOwner;
+    if (group && !RemoveMemberKeys(calendar, number, record)) return false;
+    if (codec::get<AppRecord::ListPos>(record.data()) && !DEL_APPUSERLIST(calendar, record.data())) return false;
+    if (codec::get<AppRecord::TextPos>(record.data()) && !DEL_APPNOTES(calendar, record.data())) return false;
+    return DEL_APP(calendar, number, group ? 0 : 1) != 0;
+}
+
+uint32_t ItemStoreNew(HAPPDB calendar, AppImage r, const std::string& text, const std::vector<uint8_t>& members) {
+    const uint32_t count = members.size() >= AppUserList::kFixed ? codec::get<AppUserList::Count>(members.data()) : 0;
+    if (count && AppUserList::SizeFor(count) > members.size()) return 0;
+    const bool repeating = codec::get<AppRecord::Kind>(r.data()) == cvnappdb::kItemRepeating;
+    const bool group = count > 0 && !repeating;
+    if (group) {
+        codec::put_text<AppRecord::Owner>(r.data(), cvnappdb::kGroupOwner);
+        codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemGroup);
+    } else if (!repeating) {
+        codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemPlain);
+    }
+    codec::put<AppRecord::TextPos>(r.data(), 0);
+    codec::put<AppRecord::ListPos>(r.data(), 0);
+    codec::put<AppRecord::Stored>(r.data(), 0);
+    AppNewId(r.data());
+    if (!WRITE_APPNOTES(calendar, r.data(), text.c_str())) return 0;
+    const uint32_t number = ADD_APP(calendar, r.data(), group ? 0 : 1);
+    if (!number || !group) return number;
+    const uint32_t size = static_cast<uint32_t>(AppUserList::SizeFor(count));
+    if (!WRITE_APPUSERLIST(calendar, r.data(), members.data(), size) || !WRITE_APP(calendar, r.data(), number)) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        AppImage key = r;
+        codec::put_text<AppRecord::Owner>(key.data(), codec::get_text(members.data(), AppUserList::NameAt(i), 9));
+        if (!ADD_APPINDEXES(calendar, key.data(), number)) return 0;
+    }
+    return number;
+}
+
+int PlannerItemOperations::Mark(const ItemContext& c, HGLOBAL entry, uint16_t flag) {
+    LockedEntry e(entry);
+    const PlannerEntryBlock* b = e.block();
+    if (!b || !c.calendar || b->notOwn) return 0;
+    AppImage record{};
+    if (!READ_APP(c.calendar, record.data(), b->recordNumber)) return 0;
+    codec::put<AppRecord::Flags>(record.data(), codec::get<AppRecord::Flags>(record.data()) | flag);
+    return WRITE_APP(c.calendar, record.data(), b->recordNumber) ? 1 : 0;
+}
 
 PlannerItemOperations& PlannerStoreItems() {
     static StoreItems items;  // stateless

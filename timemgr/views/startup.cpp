@@ -24,6 +24,7 @@
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/cmdline.h"
+#include "timemgr/views/notes.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/priority.h"
@@ -96,8 +97,6 @@ PlannerInstanceState& Planner() {
 }
 
 bool FrameRegisterPlannerClasses(HINSTANCE instance) {
-    // The priority and notes classes belong to parts of the program this
-    // build does not hold.
     return RegisterOne(instance, kFrameClass, MAINWNDPROC, 0, sizeof(LONG_PTR), LoadIconA(instance, "AppointIcon"),
                        reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), "AppointMenu") &&
            RegisterOne(instance, kCalendarClass, CalChildWndProc, 0, kCalendarExtraBytes,
@@ -106,7 +105,10 @@ bool FrameRegisterPlannerClasses(HINSTANCE instance) {
            RegisterOne(instance, kViewClass, APPVIEWWNDPROC, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, nullptr,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
            RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr) &&
-           PriorityRegister(instance) && ItemsRegisterClasses(instance) && WeekListRegister(instance) && SidePanelRegister(instance);
+           RegisterOne(instance, kNotesClass, NOTESWNDPROC, CS_HREDRAW, sizeof(LONG_PTR), nullptr,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
+           PriorityRegister(instance) && ItemsRegisterClasses(instance) && WeekListRegister(instance) &&
+           SidePanelRegister(instance);
 }
 
 bool FrameInitPlannerInstance(HINSTANCE instance, int show) {

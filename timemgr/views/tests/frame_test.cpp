@@ -225,14 +225,18 @@ TEST_F(Frame, AnOldCalendarOpenedByNameIsConvertedAfterTheQuestion) {
 
 TEST_F(Frame, MenuStatesWithoutAndWithACalendarWindow) {
     Start(AllRights());
+    // Paste follows the clipboard: nothing on it to paste.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     InitMenu();
     for (UINT id : {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_TASKS, CMD_VIEW_PEOPLE, CMD_DESCRIPTION, CMD_CLOSE,
                     CMD_CASCADE, CMD_NEW, CMD_OPEN, CMD_CHANGE_PASSWORD, CMD_EXIT, CMD_ABOUT, CMD_REINDEX,
-                    CMD_TYPES, CMD_HOLIDAYS, CMD_ANOTHER_USER, CMD_TODAY, CMD_PREFERENCES, CMD_INSERT})
+                    CMD_TYPES, CMD_HOLIDAYS, CMD_ANOTHER_USER, CMD_TODAY, CMD_PREFERENCES, CMD_INSERT, CMD_NOTES})
         EXPECT_FALSE(Grey(id)) << id;
     // Edit wants a selected entry.
     for (UINT id : {CMD_PRINT, CMD_IMPORT, CMD_EXPORT, CMD_DOCKING, CMD_SEND_NOTE, CMD_EDIT,
-                    CMD_PASTE, CMD_NOTES})
+                    CMD_PASTE})
         EXPECT_TRUE(Grey(id)) << id;
     EXPECT_TRUE(Checked(CMD_VIEW_WEEKLY));
     EXPECT_FALSE(Checked(CMD_VIEW_DAILY));
@@ -241,7 +245,7 @@ TEST_F(Frame, MenuStatesWithoutAndWithACalendarWindow) {
     ASSERT_TRUE(CalendarWindows().empty());
     EXPECT_EQ(Active(), nullptr);
     InitMenu();
-    for (UINT id : {CMD_VIEW_DAILY, CMD_VIEW_TASKS, CMD_DESCRIPTION, CMD_CLOSE, CMD_CASCADE, CMD_PASTE, CMD_INSERT})
+    for (UINT id : {CMD_VIEW_DAILY, CMD_VIEW_TASKS, CMD_DESCRIPTION, CMD_CLOSE, CMD_CASCADE, CMD_PASTE, CMD_INSERT, CMD_NOTES})
         EXPECT_TRUE(Grey(id)) << id;
     for (UINT id : {CMD_NEW, CMD_OPEN, CMD_CHANGE_PASSWORD, CMD_WINDOW_NEW}) EXPECT_FALSE(Grey(id)) << id;
     EXPECT_FALSE(Checked(CMD_VIEW_WEEKLY));
@@ -398,9 +402,14 @@ TEST_F(Frame, TheFourTabPositionsLayTheWindowOut) {
             GetClientRect(b->sidePanel, &panel);
             m.sideWidth = panel.right;
         }
+        ASSERT_NE(b->notes, nullptr);
+        RECT notes;
+        GetClientRect(b->notes, &notes);
+        m.notesHeight = notes.bottom;
         m.tabs = true;
         m.position = position;
         const CalendarPlaces want = CalLayoutOf(m);
+        EXPECT_EQ(PlaceOf(b->notes), want.notes) << position;
         EXPECT_EQ(PlaceOf(b->tabStrip), want.tabs) << position;
         EXPECT_EQ(PlaceOf(b->view), want.view) << position;
         EXPECT_GT(across ? want.tabs.width : want.tabs.height, 5) << position;

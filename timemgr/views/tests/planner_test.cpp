@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvnlink.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/editors_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/itemops.h"
@@ -506,13 +508,15 @@ TEST_F(PlannerView, InsertAndEditRunTheAppointmentEditorAndReachTheStore) {
     EXPECT_EQ(startOf(workshop), g.firstTime);
     EXPECT_EQ(endOf(workshop), g.firstTime + 3 * g.interval);
 
-    // Edit by double-click on an own entry: the old record is replaced.
+    // Edit by double-click on an own entry: the old record is replaced
+    // (the review still overlaps it, and is kept: set anyway).
     std::string shownText;
     driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
         shownText = d.Text(110);
         d.SetText(110, "Standup moved");
         d.Click(IDOK);
     });
+    driver.ExpectClick("Conflicting appointment", IDOK);
     SendMessageA(EntryOf("Standup"), WM_LBUTTONDBLCLK, 0, 0);
     testsupport::PumpMessages();
     EXPECT_EQ(shownText, "Standup");
@@ -536,6 +540,411 @@ TEST_F(PlannerView, InsertAndEditRunTheAppointmentEditorAndReachTheStore) {
     Command(CMD_EDIT);
     EXPECT_NE(EntryOf("Visit"), nullptr);
     EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+namespace {
+
+// The texts of the user's repeating appointments (keyed at day 0).
+std::vector<std::string> RepeatingTexts(HAPPDB cal, const char* user, std::vector<AppImage>* records = nullptr) {
+    std::vector<std::string> out;
+    AppImage rec{};
+    std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+    codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+    uint32_t last = 0;
+    for (uint32_t n = FIRST_APP(cal, rec.data(), key.data()); n && n != last; n = NEXT_APP(cal, rec.data(), key.data(), 1)) {
+        last = n;
+        if (codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) != user ||
+            codec::get<cvnappdb::AppIndexKey::Date>(key.data()) != 0)
+            break;
+        std::vector<char> text(30000, 0);
+        if (codec::get<AppRecord::TextPos>(rec.data())) READ_APPNOTES(cal, rec.data(), text.data());
+        out.push_back(text.data());
+        if (records) records->push_back(rec);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PlannerView, AConflictingTimeAsksBeforeItIsStored) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    Planner().prefs->CheckConflicting = 1;
+    HAPPDB cal = CalCalendar(window_);
+    const ItemContext c{b_->view, cal, Planner().prefs.get(), b_};
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    testsupport::DialogDriver driver;
+    auto typeAndOk = [](const char* text) {
+        return [text](testsupport::DialogControl& d) {
+            d.SetText(110, text);
+            d.Click(IDOK);
+        };
+    };
+    // Monday 9:00-10:00 meets the standup: a new time reopens the editor
+    // with what was typed; Cancel there stores nothing.
+    std::string reopened;
+    driver.Expect("Appointment", typeAndOk("Clash"));
+    driver.ExpectClick("Conflicting appointment", 100);
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        reopened = d.Text(110);
+        d.Click(IDOK);
+    });
+    driver.ExpectClick("Conflicting appointment", IDCANCEL);
+    EXPECT_EQ(PlannerItems().Insert(c, kMonday, 540, 60), 0);
+    EXPECT_EQ(reopened, "Clash");
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    // Set anyway stores it; a free time asks nothing.
+    driver.Expect("Appointment", typeAndOk("Clash"));
+    driver.ExpectClick("Conflicting appointment", IDOK);
+    EXPECT_EQ(PlannerItems().Insert(c, kMonday, 540, 60), 1);
+    driver.Expect("Appointment", typeAndOk("Free slot"));
+    EXPECT_EQ(PlannerItems().Insert(c, kMonday, 840, 60), 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 2);
+    // Editing an item never meets itself; made tentative it keeps 0x04 alone.
+    SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+    driver.Expect("Appointment", [](testsupport::DialogControl& d) {
+        d.SetCheck(112, false);
+        d.SetCheck(113, true);
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Free slot"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    AppImage rec{};
+    {
+        LockedEntry e(AppEntryBlock(EntryOf("Free slot")));
+        ASSERT_NE(e.block(), nullptr);
+        ASSERT_TRUE(READ_APP(cal, rec.data(), e.block()->recordNumber));
+    }
+    const uint32_t flags = codec::get<AppRecord::Flags>(rec.data());
+    EXPECT_EQ(flags & (cvnappdb::kFlagConfirmed | cvnappdb::kFlagTentative), cvnappdb::kFlagTentative);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, RepeatingAppointmentsAreInsertedAndEditedThroughTheirEditor) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    // Repeating appointment (154): daily from the shown date.
+    driver.Expect("Repeating Appointment", [](testsupport::DialogControl& d) {
+        testsupport::PumpMessages();  // the posted page request
+        d.SetText(110, "Walk");
+        d.Click(IDOK);
+    });
+    Command(CMD_REPEATING);
+    std::vector<AppImage> records;
+    ASSERT_EQ(RepeatingTexts(cal, "ANNA", &records), std::vector<std::string>{"Walk"});
+    EXPECT_EQ(codec::get<AppRecord::Date>(records[0].data()), static_cast<uint32_t>(kMonday));
+    EXPECT_EQ(codec::get_i16(records[0].data(), AppRecord::Start::offset), Planner().prefs->WorkDayStart);
+    EXPECT_EQ(codec::get<AppRecord::RuleKind>(records[0].data()), kRuleDaily);
+    const std::vector<std::string> days = Texts();
+    EXPECT_EQ(std::count(days.begin(), days.end(), "Walk"), 7);
+
+    // A weekly one on Wednesdays, every second week: the editor opens on
+    // its rule, and OK writes it anew with the changed text, the rule kept.
+    AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday), 1080, 1140, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemRepeating);
+    codec::put<AppRecord::RuleKind>(r.data(), kRuleWeekly);
+    codec::put<AppRecord::EndKind>(r.data(), kEndNone);
+    codec::put_u16(r.data(), AppRecord::RuleWord(0), kWeekMonday + 2);
+    codec::put_u16(r.data(), AppRecord::RuleWord(1), 1);
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Gym"));
+    ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+    ASSERT_NE(EntryOf("Gym"), nullptr);
+    bool weekly = false;
+    driver.Expect("Repeating Appointment", [&](testsupport::DialogControl& d) {
+        testsupport::PumpMessages();
+        weekly = d.IsChecked(171);
+        d.SetText(110, "Gym late");
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Gym"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(weekly);
+    records.clear();
+    std::vector<std::string> texts = RepeatingTexts(cal, "ANNA", &records);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Gym late", "Walk"}));
+    for (const AppImage& rec : records) {
+        if (codec::get<AppRecord::RuleKind>(rec.data()) != kRuleWeekly) continue;
+        EXPECT_EQ(codec::get_u16(rec.data(), AppRecord::RuleWord(0)), kWeekMonday + 2);
+        EXPECT_EQ(codec::get_u16(rec.data(), AppRecord::RuleWord(1)), 1);
+        EXPECT_EQ(codec::get_i16(rec.data(), AppRecord::Start::offset), 1080);
+        EXPECT_EQ(codec::get_i16(rec.data(), AppRecord::End::offset), 1140);
+        EXPECT_NE(codec::get<AppRecord::Id>(rec.data()), codec::get<AppRecord::Id>(r.data()));
+    }
+    EXPECT_NE(EntryOf("Gym late"), nullptr);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, EditingAGroupAppointmentKeysItForItsNewMembersAndTellsThem) {
+    inst_.AddUser("BOB", "Bob Carr", AllRights());
+    inst_.AddUser("CARL", "Carl Dahl", AllRights());
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HAPPDB cal = CalCalendar(window_);
+    ASSERT_TRUE(KeyOn(cal, "BOB", 4));
+    testsupport::DialogDriver driver;
+    bool okEnabled = false;
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        okEnabled = IsWindowEnabled(d.Item(IDOK)) != 0;
+        d.Click(114);  // Group...
+        d.SetText(110, "Board meeting");
+        d.Click(IDOK);
+    });
+    driver.Expect("Select users", [](testsupport::DialogControl& d) {
+        HWND users = d.Item(650);
+        SendMessageA(users, LB_SETSEL, FALSE, -1);
+        for (const char* name : {"Anna Berg", "Carl Dahl"}) {
+            const LRESULT i = SendMessageA(users, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+            SendMessageA(users, LB_SETSEL, TRUE, i);
+        }
+        d.SetCheck(122, true);  // notify the members
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Board"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(okEnabled);
+    EXPECT_TRUE(KeyOn(cal, "ANNA", 4));
+    EXPECT_TRUE(KeyOn(cal, "CARL", 4));
+    EXPECT_FALSE(KeyOn(cal, "BOB", 4));
+    ASSERT_NE(EntryOf("Board meeting"), nullptr);
+    EXPECT_EQ(EntryOf("Board"), nullptr);
+    // The members' notice went out through the mail library beside the
+    // world library: no error was reported.
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, AnEditedLinkedAppointmentKeepsItsContactLink) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    // The installation has no post office: the store is one of the test's own,
+    // closed with the program.
+    if (!Planner().linkStore) Planner().linkStore = CVNCREATELINK((inst_.root() + "\\CORVANE").c_str());
+    const CVNLINKSTORE store = Planner().linkStore;
+    ASSERT_NE(store, 0u);
+    HAPPDB cal = CalCalendar(window_);
+    AppImage r = AppNewRecord(static_cast<uint32_t>(kMonday + 1), 600, 660,
+                              cvnappdb::kFlagConfirmed | cvnappdb::kFlagLinked, "ANNA", "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Linked call"));
+    const uint32_t old = ADD_APP(cal, r.data(), 1);
+    ASSERT_NE(old, 0u);
+    auto linkOf = [](uint32_t number) {
+        LinkBytes l{};
+        codec::put_text<ContactLinkBlock::Database>(l.data(), "PROSPECT");
+        codec::put<ContactLinkBlock::RecordId>(l.data(), 77);
+        codec::put<ContactLinkBlock::ContactId>(l.data(), 5);
+        codec::put<ContactLinkBlock::ItemKind>(l.data(), 1);
+        codec::put<ContactLinkBlock::ItemNumber>(l.data(), number);
+        codec::put_text<ContactLinkBlock::ItemOwner>(l.data(), "ANNA");
+        return l;
+    };
+    auto found = [store](uint32_t number, LinkBytes* out) {
+        LinkBytes key{};
+        codec::put<ContactLinkBlock::ItemKind>(key.data(), 1);
+        codec::put<ContactLinkBlock::ItemNumber>(key.data(), number);
+        if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
+        *out = key;
+        return codec::get<ContactLinkBlock::ItemNumber>(key.data()) == number;
+    };
+    ASSERT_TRUE(CVNADDLINK(store, linkOf(old).data()));
+    SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+    testsupport::DialogDriver driver;
+    driver.Expect("Appointment", [](testsupport::DialogControl& d) {
+        d.SetText(110, "Linked call moved");
+        d.Click(IDOK);
+    });
+    SendMessageA(EntryOf("Linked call"), WM_LBUTTONDBLCLK, 0, 0);
+    testsupport::PumpMessages();
+    uint32_t made = 0;
+    {
+        LockedEntry e(AppEntryBlock(EntryOf("Linked call moved")));
+        ASSERT_NE(e.block(), nullptr);
+        made = e.block()->recordNumber;
+    }
+    ASSERT_NE(made, old);
+    AppImage rec{};
+    ASSERT_TRUE(READ_APP(cal, rec.data(), made));
+    EXPECT_TRUE(codec::get<AppRecord::Flags>(rec.data()) & cvnappdb::kFlagLinked);
+    LinkBytes link{};
+    EXPECT_FALSE(found(old, &link));
+    ASSERT_TRUE(found(made, &link));
+    EXPECT_EQ(codec::get_text<ContactLinkBlock::Database>(link.data()), "PROSPECT");
+    EXPECT_EQ(codec::get<ContactLinkBlock::RecordId>(link.data()), 77u);
+    EXPECT_EQ(codec::get<ContactLinkBlock::ItemDate>(link.data()), static_cast<uint32_t>(kMonday + 1));
+    EXPECT_EQ(codec::get_i16(link.data(), ContactLinkBlock::ItemStart::offset), 600);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+namespace {
+
+// Counts the refills (PLM_RESETITEMS) a list is sent.
+struct RefillCount {
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        auto* s = static_cast<RefillCount*>(GetPropA(w, "TestRefills"));
+        if (m == PLM_RESETITEMS) ++s->count;
+        return CallWindowProcA(s->old, w, m, wp, lp);
+    }
+    explicit RefillCount(HWND w) : window(w) {
+        SetPropA(w, "TestRefills", this);
+        old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+    }
+    ~RefillCount() {
+        if (!IsWindow(window)) return;
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropA(window, "TestRefills");
+    }
+    HWND window;
+    WNDPROC old = nullptr;
+    int count = 0;
+};
+
+}  // namespace
+
+TEST_F(PlannerView, AChangeInOneWindowRefillsTheOtherWindowOnTheSameCalendarOnce) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    HWND first = window_;
+    SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
+    testsupport::PumpMessages();
+    HWND second = Active();
+    ASSERT_NE(second, first);
+    CalendarWindowBlock* other = CalBlock(second);
+    ASSERT_NE(other, nullptr);
+    other->shownDate = kMonday;
+    SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
+    testsupport::PumpMessages();
+    auto textsOf = [](HWND list) {
+        std::vector<std::string> out;
+        for (HWND e : WeekListStateOf(list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            out.push_back(PlannerEntryText(l.block()));
+        }
+        return out;
+    };
+    RefillCount maker(b_->list), otherList(other->list);
+    testsupport::DialogDriver driver;
+    driver.Expect("Appointment", [](testsupport::DialogControl& d) {
+        d.SetText(110, "Seen twice");
+        d.Click(IDOK);
+    });
+    const WeekGrid& g = Grid();
+    SendMessageA(b_->list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WeekGridEntryX(g, 1) + 5, g.headerHeight + 6));
+    testsupport::PumpMessages();
+    const std::vector<std::string> mine = textsOf(b_->list), theirs = textsOf(other->list);
+    EXPECT_EQ(std::count(mine.begin(), mine.end(), "Seen twice"), 1);
+    EXPECT_EQ(std::count(theirs.begin(), theirs.end(), "Seen twice"), 1);
+    EXPECT_EQ(maker.count, 1);
+    EXPECT_EQ(otherList.count, 1);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, CancelAndDoneMarkOwnEntriesInTheStoreAndRefuseOthers) {
+    StartOnMonday();
+    HAPPDB cal = CalCalendar(window_);
+    ztimetest::EventLog events;
+    // Record numbers first: a marked entry may leave the view at its refill.
+    auto numberOf = [&](const char* text) {
+        LockedEntry e(AppEntryBlock(EntryOf(text)));
+        EXPECT_NE(e.block(), nullptr) << text;
+        return e.block() ? e.block()->recordNumber : 0u;
+    };
+    const uint32_t standup = numberOf("Standup"), review = numberOf("Review"), visit = numberOf("Visit");
+    auto flagsOf = [&](uint32_t number) {
+        AppImage rec{};
+        EXPECT_TRUE(READ_APP(cal, rec.data(), number));
+        return codec::get<AppRecord::Flags>(rec.data());
+    };
+    SetFocus(EntryOf("Standup"));
+    InitMenu();
+    EXPECT_FALSE(Grey(CMD_DONE));
+    EXPECT_FALSE(Grey(CMD_CANCEL_ITEM));
+    Command(CMD_DONE);
+    EXPECT_TRUE(flagsOf(standup) & cvnappdb::kFlagComplete);
+    SetFocus(EntryOf("Review"));
+    Command(CMD_CANCEL_ITEM);
+    EXPECT_TRUE(flagsOf(review) & cvnappdb::kFlagCancelled);
+    // BOB's entry: grey, and refused when sent all the same.
+    SetFocus(EntryOf("Visit"));
+    InitMenu();
+    EXPECT_TRUE(Grey(CMD_DONE));
+    EXPECT_TRUE(Grey(CMD_CANCEL_ITEM));
+    Command(CMD_DONE);
+    EXPECT_FALSE(flagsOf(visit) & cvnappdb::kFlagComplete);
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1117, 1116, 1117}));
+}
+
+TEST_F(PlannerView, CutCopyAndPasteCarryAppointmentsThroughTheClipboard) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    Planner().prefs->CheckConflicting = 0;
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_APPOINTMENTS(cal);
+    ztimetest::EventLog events;
+    testsupport::DialogDriver driver;
+    auto clipText = []() {
+        std::string out;
+        if (!OpenClipboard(nullptr)) return out;
+        if (HANDLE h = GetClipboardData(CF_TEXT)) {
+            if (const char* p = static_cast<const char*>(GlobalLock(h))) out = p;
+            GlobalUnlock(h);
+        }
+        CloseClipboard();
+        return out;
+    };
+    // Copy: the three formats; the text names the times and the notes.
+    SetFocus(EntryOf("Standup"));
+    Command(CMD_COPY);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().appointFormat));
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().textFormat));
+    const std::string text = clipText();
+    EXPECT_NE(text.find("Standup"), std::string::npos) << text;
+    EXPECT_NE(text.find(" - "), std::string::npos) << text;
+    // Paste offers the appointment with its own date and times.
+    std::string offered;
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        offered = d.Text(110);
+        d.Click(IDOK);
+    });
+    Command(CMD_PASTE);
+    EXPECT_EQ(offered, "Standup");
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before + 1);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Standup"), 2);
+    // Cut removes it from the store after the copy; another user's entry is refused.
+    SetFocus(EntryOf("Lunch talk"));
+    Command(CMD_CUT);
+    EXPECT_EQ(EntryOf("Lunch talk"), nullptr);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), before);
+    SetFocus(EntryOf("Visit"));
+    InitMenu();
+    EXPECT_TRUE(Grey(CMD_CUT));
+    Command(CMD_CUT);
+    EXPECT_NE(EntryOf("Visit"), nullptr);
+    EXPECT_NE(clipText().find("Lunch talk"), std::string::npos);
+    // Plain text becomes the notes of a new appointment on the shown date.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 9);
+    lstrcpyA(static_cast<char*>(GlobalLock(h)), "Buy milk");
+    GlobalUnlock(h);
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+    driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+        offered = d.Text(110);
+        d.Click(IDOK);
+    });
+    Command(CMD_PASTE);
+    EXPECT_EQ(offered, "Buy milk");
+    EXPECT_NE(EntryOf("Buy milk"), nullptr);
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1124, 1125, 1123, 1123, 1125}));
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }

@@ -13,6 +13,7 @@
 #include "common/bytecodec.h"
 #include "common/suitemsg.h"
 #include "platform/cvnappdb.h"
+#include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -209,4 +210,75 @@ TEST_F(Program, ShowsTheYearlyViewAMonthFromItsMonthNamesAndTheTaskList) {
         5000));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(p.Ended(30000));
+}
+
+namespace {
+
+// The notes of a user's day as the calendar holds them: the record keyed
+// (user, day, -1) with start -1; "-" when there is none.
+std::string StoredNotes(const std::string& base, const char* user, int32_t day) {
+    HAPPDB h = OPEN_APPOINT(base.c_str(), "", "", 0);
+    if (!h) return "?";
+    uint8_t rec[cvnappdb::AppRecord::kSize] = {};
+    uint8_t key[cvnappdb::AppIndexKey::kSize] = {};
+    codec::put_text<cvnappdb::AppIndexKey::User>(key, user);
+    codec::put<cvnappdb::AppIndexKey::Date>(key, static_cast<uint32_t>(day));
+    codec::put_i16(key, cvnappdb::AppIndexKey::Time::offset, -1);
+    std::string out = "-";
+    if (FIRST_APP(h, rec, key) && codec::get<cvnappdb::AppRecord::Date>(rec) == static_cast<uint32_t>(day) &&
+        codec::get_i16(rec, cvnappdb::AppRecord::Start::offset) == -1 &&
+        codec::get_text<cvnappdb::AppRecord::Owner>(rec) == user) {
+        std::vector<char> text(30000, 0);
+        if (READ_APPNOTES(h, rec, text.data())) out = text.data();
+    }
+    CLOSE_APPOINT(h);
+    return out;
+}
+
+// An edit's text asked of it (GetWindowText does not ask another
+// process's window).
+std::string EditText(HWND edit) {
+    char t[256] = "";
+    SendMessageA(edit, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
+    return t;
+}
+
+// The edit of the first calendar window's notes window.
+HWND NotesEdit(HWND frame) {
+    HWND cal = FirstCalendarWindow(frame);
+    HWND notes = cal ? FindWindowExA(cal, nullptr, "NotesWClass", nullptr) : nullptr;
+    return notes ? FindWindowExA(notes, nullptr, "Edit", nullptr) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(Program, NotesForTheDayAreKeptOverADayStepAndARestart) {
+    const int32_t today = TODAY();
+    {
+        Process p;
+        HWND frame = StartAndWait(p);
+        ASSERT_NE(frame, nullptr);
+        HWND edit = nullptr;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return (edit = NotesEdit(frame)) != nullptr; }, 5000));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return FirstCalendarWindow(frame) && FindWindowExA(FirstCalendarWindow(frame), nullptr, "AppViewWClass", nullptr); }, 5000));
+        HWND view = FindWindowExA(FirstCalendarWindow(frame), nullptr, "AppViewWClass", nullptr);
+        ASSERT_NE(view, nullptr);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Auditors at ten"));
+        SendMessageA(view, WM_COMMAND, 1001, 0);  // a day on
+        EXPECT_EQ(EditText(edit), "");
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Tomorrow's note"));
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p.Ended(30000));
+    }
+    EXPECT_EQ(StoredNotes(diary_, "ANNA", today), "Auditors at ten");
+    EXPECT_EQ(StoredNotes(diary_, "ANNA", today + 1), "Tomorrow's note");
+    Process again;
+    HWND frame = StartAndWait(again);
+    ASSERT_NE(frame, nullptr);
+    HWND edit = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (edit = NotesEdit(frame)) != nullptr; }, 5000));
+    // The window is made before the day's notes are loaded into it.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return EditText(edit) == "Auditors at ten"; }, 5000)) << EditText(edit);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(again.Ended(30000));
 }

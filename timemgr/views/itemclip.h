@@ -1,0 +1,28 @@
+// The planner's appointments on the clipboard: one entry copied as the
+// formats CorvaneAppoint (the AppClipBlock), CF_TEXT ("date time - date
+// time" and the text) and Csv; and the blocks a paste reads back.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "timemgr/items/records.h"
+
+namespace timemgr {
+
+// Puts the entry's appointment on the clipboard for the owner window;
+// false when it could not be read or the clipboard refused.
+bool AppCopyToClipboard(HWND owner, HGLOBAL entry);
+
+// What the clipboard holds for a paste, in the order tried.
+struct ClipContents {
+    std::vector<ClipItem> appointments;  // from CorvaneAppoint
+    std::string text;                    // CF_TEXT or CF_OEMTEXT, when no appointments
+    bool any = false;                    // a usable format was there
+};
+// Reads it for the owner window; nothing when it cannot be opened.
+ClipContents AppReadClipboard(HWND owner);
+
+}  // namespace timemgr
