@@ -309,3 +309,44 @@ TEST(NoteBuffer, TabAndBlockDeletion) {
     EXPECT_EQ("ac", WholeText(*b));
     EXPECT_FALSE(b->marked);
 }
+
+TEST(NoteBuffer, LineAndWordMovementKeepColumnAndRows) {
+    Scratch s;
+    auto b = MakeBuffer(s, true, 1000, 3);
+    Type(*b, "first line\nab\nthird one\nfourth\nfifth");
+    EXPECT_EQ(4, b->caret_line);
+    EXPECT_EQ(2, b->caret_row);  // rows 0-2: the view scrolled
+    EXPECT_EQ(5, b->caret_x);
+    struct Step {
+        const char* what;
+        int (*move)(NoteBuffer&);
+        int32_t offset;
+        int x;
+        int row;
+    } steps[] = {
+        {"up keeps x", NoteBufferLineUp, 29, 5, 1},
+        {"up again", NoteBufferLineUp, 19, 5, 0},
+        {"up to a short line stops at its end", NoteBufferLineUp, 13, 2, 0},
+        {"down keeps the new x", NoteBufferLineDown, 16, 2, 1},
+        {"line start", NoteBufferLineStart, 14, 0, 1},
+        {"line end", NoteBufferLineEnd, 23, 9, 1},
+        {"word left", NoteBufferWordLeft, 20, 6, 1},
+        {"word left again", NoteBufferWordLeft, 14, 0, 1},
+        {"word right", NoteBufferWordRight, 20, 6, 1},
+        {"page down to the last row", NoteBufferPageDown, 30, 6, 2},
+        {"start", NoteBufferGotoStart, 0, 0, 0},
+        {"end", NoteBufferGotoEnd, 36, 5, 2},
+    };
+    for (const Step& st : steps) {
+        st.move(*b);
+        EXPECT_EQ(st.offset, b->caret_offset) << st.what;
+        EXPECT_EQ(st.x, b->caret_x) << st.what;
+        EXPECT_EQ(st.row, b->caret_row) << st.what;
+    }
+    EXPECT_EQ(4, b->line_count);
+    // Without a display the line movements do nothing.
+    auto plain = MakeBuffer(s);
+    Type(*plain, "a\nb");
+    EXPECT_EQ(0, NoteBufferLineUp(*plain));
+    EXPECT_EQ(3, plain->caret_offset);
+}

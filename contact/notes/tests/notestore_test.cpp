@@ -273,3 +273,21 @@ TEST_F(NoteStoreTest, FailedSaveKeepsTheOldHeadAndTheChangedMark) {
     NoteClosed c = NoteBufferClose(std::move(b), false);
     EXPECT_EQ(kNoBlock, c.head);
 }
+
+TEST_F(NoteStoreTest, NoteWindowsStoreTextWrappedAtSeventySixCharacters) {
+    auto b = Open(6);
+    b->has_display = true;
+    b->reformat_on_save = true;
+    b->wrap_width = 30;  // the window's own width does not count for the store
+    b->rows = 10;
+    b->insert_mode = true;
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "abcd ";
+    NoteBufferInsertText(*b, text.c_str());
+    NoteClosed c = NoteBufferClose(std::move(b), true);
+    ASSERT_TRUE(c.saved);
+    image_->notepad[6] = c.head;
+    std::string want = text;
+    want[69] = '\x0e';  // the last blank before column 73
+    EXPECT_EQ(want, Load(6));
+}
