@@ -21,6 +21,7 @@
 #include "contact/card/toolbars.h"
 #include "contact/card/logic/geometry.h"
 #include "contact/records/records.h"
+#include "contact/notes/notes.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -259,6 +260,12 @@ void FrameLayout(HWND frame, int width, int height) {
 extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     FrameState* s = GetFrameState(frame);
     if (OfferToEditor(frame, msg, wParam, lParam)) return 0;
+    if (s && (msg == WM_COMMAND || msg == WM_CLOSE || msg == WM_QUERYENDSESSION)) {
+        HWND card = ActiveCard(frame);
+        LRESULT result = 0;
+        if (card && CardGetKind(card) == kChildNotepad && NoteMenuCommand(frame, card, msg, wParam, &result))
+            return result;
+    }
     switch (msg) {
     case WM_NCCREATE:
         s = new FrameState;
