@@ -9,6 +9,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "contact/notes/logic/notebuffer.h"
 
 namespace contact {
@@ -40,6 +43,9 @@ int NoteWindowPad(HWND note);
 // Brings the window up to date after an operation on its buffer.
 void NoteWindowUpdate(HWND note);
 int NoteHandleKey(HWND note, int vk);
+// Runs the key worker of a function number (1180-1197) with a Shift flag
+// and records it; false for another number.
+bool NoteRunKey(HWND note, int number, bool shift);
 void NoteInsertText(HWND note, const char* text);
 // Records the characters typed since the last event.
 void NoteRecordTyped(HWND note);
@@ -52,5 +58,14 @@ int NoteStampInsertAtCaret(HWND note, bool record);
 // The notepad's share of the contact frame's messages; true when handled
 // (the frame then answers *result).
 bool NoteMenuCommand(HWND frame, HWND card, UINT msg, WPARAM wParam, LRESULT* result);
+
+// The execute-string commands of the notepads by their step in the
+// command table (42-49, 58, 59, 63-78): the command's result, nothing for
+// a step that is not a notepad's.
+std::optional<bool> NoteRunCommandStep(int step, HWND frame, HWND card, int32_t n0, const std::string& text0);
+
+struct CardMacroFunction;
+// The notepads' macro functions (1150-1157, 1166, 1167, 1180-1197).
+const CardMacroFunction* FindNoteMacroFunction(uint16_t number);
 
 }  // namespace contact

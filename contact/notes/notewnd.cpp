@@ -439,17 +439,19 @@ void NoteWindowUpdate(HWND note) {
 }
 
 int NoteHandleKey(HWND note, int vk) {
-    notes::NoteBuffer* b = NoteWindowBuffer(note);
-    if (!b) return 0;
     int fn = notes::NoteKeyFunction(vk, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
-    if (!fn) return 0;
-    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    return fn && NoteRunKey(note, fn, (GetKeyState(VK_SHIFT) & 0x8000) != 0) ? 1 : 0;
+}
+
+bool NoteRunKey(HWND note, int fn, bool shift) {
+    notes::NoteBuffer* b = NoteWindowBuffer(note);
+    if (!b || fn < notes::kNoteFnFirstKey || fn > notes::kNoteFnLastKey) return false;
     RunKey(*b, fn, shift);
     std::vector<notes::NoteEvent> events;
     notes::NoteKeyEvents(*b, fn, shift, events);
     Record(events);
     NoteWindowUpdate(note);
-    return 1;
+    return true;
 }
 
 void NoteInsertText(HWND note, const char* text) {

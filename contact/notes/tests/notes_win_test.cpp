@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "contact/automation/service.h"
+#include "contact/automation/servicestate.h"
+#include "contact/card/cardmacros.h"
 #include "contact/card/services.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/notes/logic/notestore.h"
@@ -130,6 +133,41 @@ TEST_F(NotepadTest, ChangedNotepadsAreAskedInOrderAndCancelKeepsThemOpen) {
     EXPECT_EQ(nullptr, Notes());
     EXPECT_NE(std::string::npos, Stored(0).find("one"));
     EXPECT_NE(std::string::npos, Stored(1).find("two"));
+}
+
+TEST_F(NotepadTest, ExecuteStringsAndMacroFunctionsRunTheSameWorkers) {
+    DdeServiceState* dde = DdeState();
+    ASSERT_NE(nullptr, dde);
+    ASSERT_TRUE(dde->pending.Store("[OpenNotepad][NoteText(Third line)][NoteNewLine][NoteText(x)][NoteBackspace(0)]"));
+    EXPECT_TRUE(DdeRunCommandString(frame_, card_));
+    ASSERT_EQ(kChildNotepad, CardGetKind(card_));
+    // 1153 types, 1152 switches, a key function with its Shift flag.
+    MacroCall call;
+    call.frame = frame_;
+    call.card = card_;
+    call.args.resize(2);
+    call.args[1].present = true;
+    call.args[1].text = "more";
+    EXPECT_EQ(0, FindCardMacroFunction(1153)->worker(call).code);
+    call.args[1] = MacroValue{true, 3};
+    EXPECT_EQ(0, FindCardMacroFunction(1152)->worker(call).code);
+    EXPECT_EQ(2, NoteActivePadIndex(Notes()));
+    call.args[1] = MacroValue{true, 11};
+    EXPECT_EQ(2, FindCardMacroFunction(1152)->worker(call).code);
+    call.args[1] = MacroValue{true, 1};
+    EXPECT_EQ(0, FindCardMacroFunction(1152)->worker(call).code);
+    call.args[1] = MacroValue{true, 0};
+    EXPECT_EQ(0, FindCardMacroFunction(1182)->worker(call).code);  // Left
+    ASSERT_TRUE(dde->pending.Store("[CloseNotepad]"));
+    EXPECT_TRUE(DdeRunCommandString(frame_, card_));
+    EXPECT_EQ(0, CardGetKind(card_));
+    std::string text = Stored(0);
+    ASSERT_GE(text.size(), 40u);
+    EXPECT_EQ("\nThird line\nmore", text.substr(40));
+    // Not in notepad view: the notepad's functions fail.
+    EXPECT_EQ(2, FindCardMacroFunction(1153)->worker(call).code);
+    ASSERT_TRUE(dde->pending.Store("[NoteText(y)]"));
+    EXPECT_FALSE(DdeRunCommandString(frame_, card_));
 }
 
 TEST_F(NotepadTest, ARecordHeldByAnotherUserIsNotOpened) {
