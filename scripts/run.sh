@@ -6,7 +6,8 @@
 # SUITE_DISPLAY_NUMBER, default 77), in a desktop of Wine's own that draws
 # the windows' title bars, and leaves a screenshot in
 # build/run/screenshot-<program>.png (the time manager also
-# screenshot-ztime-appointment.png, its appointment editor). The converter runs in the terminal
+# screenshot-ztime-appointment.png, its appointment editor, and the contact
+# program screenshot-zcontact-notepad.png, its card with the notepad open). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -69,6 +70,12 @@ if [ $headless -eq 1 ]; then
   sleep 8
   shot=$run/screenshot-$program.png
   import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  if [ "$exe" = ZCONTACT.EXE ] && command -v xdotool >/dev/null; then
+    # Ctrl+N opens the notepad of the card's record.
+    xdotool key ctrl+n && sleep 3
+    shot=$run/screenshot-$program-notepad.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  fi
   if [ "$exe" = ZTIME.EXE ] && command -v xdotool >/dev/null; then
     # A click on the grid gives it the focus; Insert then opens the
     # appointment editor on the shown day.

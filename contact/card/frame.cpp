@@ -16,6 +16,7 @@
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
+#include "contact/card/services.h"
 #include "contact/card/settings.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
@@ -125,6 +126,7 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_REMOVE_CONTACT: ContactDelete(frame, card, true); break;
     case CMD_MAKE_PRIMARY: ContactMakePrimary(frame, card); break;
     case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
+    case CMD_NOTEPAD: NoteOpenNotepad(frame, card); break;
     case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
     case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;

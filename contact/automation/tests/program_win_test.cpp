@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "contact/card/resource.h"
 #include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
@@ -642,6 +644,57 @@ TEST(ContactService, ANotepadTypedByKeysAndExecuteStringsIsKeptOverARestart) {
     EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad][CloseNotepad]\": ok\n")) << out;
     EXPECT_EQ(0, again.WaitExit());
     EXPECT_EQ(stored, StoredNotepad(sample.base(), first.record, 0));
+}
+
+TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+    std::string out = Client("COMMAND", "execute [OpenNotepad]\n");
+    EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad]\": ok\n")) << out;
+    HWND note = NoteWindow(frame);
+    ASSERT_NE(nullptr, note);
+
+    LiveClient recorder("COMMAND");
+    ASSERT_TRUE(recorder.started());
+    recorder.Send("poke record");
+    recorder.Send("wait 1");
+    ASSERT_TRUE(recorder.Until("poke record: ok\n")) << recorder.out();
+    LiveClient events("CVNEVENT");
+    ASSERT_TRUE(events.started());
+    events.Send("format CVNTALK");
+    events.Send("advise function");
+    ASSERT_TRUE(events.Until("advise function: ok\n")) << events.out();
+    std::string typed;
+    for (int i = 0; i < 70; ++i) typed.push_back(static_cast<char>('a' + i % 26));
+    for (char c : typed) PostMessageA(note, WM_CHAR, static_cast<unsigned char>(c), 1);
+    events.Send("wait 1");
+    ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
+    auto holds = [](const std::optional<Bytes>& b, const std::string& text) {
+        return b && std::search(b->begin(), b->end(), text.begin(), text.end()) != b->end();
+    };
+    // The first 64 characters as one event 1153, nothing more yet.
+    std::optional<Bytes> first = Shown(events.out(), "data CVNEVENT.function", 0);
+    ASSERT_TRUE(first) << events.out();
+    EXPECT_EQ(1153u, codec::get_u32(first->data(), 0));
+    EXPECT_TRUE(holds(first, typed.substr(0, 64) + std::string(1, '\0'))) << events.out();
+    EXPECT_FALSE(Shown(events.out(), "data CVNEVENT.function", 1)) << events.out();
+    // The next key records the other 6 first, then itself.
+    PostMessageA(note, WM_KEYDOWN, VK_LEFT, 1);
+    PostMessageA(note, WM_KEYUP, VK_LEFT, 0xC0000001);
+    events.Send("wait 1");
+    events.Send("wait 1");
+    ASSERT_TRUE(events.Until("wait 1: ok\nwait 1: ok\n")) << events.out();
+    std::optional<Bytes> rest = Shown(events.out(), "data CVNEVENT.function", 1);
+    ASSERT_TRUE(rest) << events.out();
+    EXPECT_EQ(1153u, codec::get_u32(rest->data(), 0));
+    EXPECT_TRUE(holds(rest, typed.substr(64) + std::string(1, '\0'))) << events.out();
+    std::optional<Bytes> key = Shown(events.out(), "data CVNEVENT.function", 2);
+    ASSERT_TRUE(key) << events.out();
+    EXPECT_EQ(1182u, codec::get_u32(key->data(), 0));
 }
 
 }  // namespace
