@@ -598,6 +598,17 @@ HWND NoteWindow(HWND frame) {
     return note;
 }
 
+// The note window of the workspace's card once `OpenNotepad` ran; null
+// when the program, its card or the notepad did not come up.
+HWND OpenNotepadOf(const RunningProgram& program, HWND* frameOut = nullptr) {
+    HWND frame = program.started() ? program.WaitForCard() : nullptr;
+    if (frameOut) *frameOut = frame;
+    if (!frame) return nullptr;
+    std::string out = Client("COMMAND", "execute [OpenNotepad]\n");
+    EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad]\": ok\n")) << out;
+    return NoteWindow(frame);
+}
+
 TEST(ContactService, ANotepadTypedByKeysAndExecuteStringsIsKeptOverARestart) {
     SampleInstallation sample;
     ASSERT_TRUE(sample.made()) << sample.log();
@@ -606,13 +617,10 @@ TEST(ContactService, ANotepadTypedByKeysAndExecuteStringsIsKeptOverARestart) {
     std::string stored;
     {
         RunningProgram program;
-        ASSERT_TRUE(program.started());
-        HWND frame = program.WaitForCard();
-        ASSERT_NE(nullptr, frame);
-        std::string out = Client("COMMAND", "execute [OpenNotepad]\n");
-        EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad]\": ok\n")) << out;
-        HWND note = NoteWindow(frame);
+        HWND frame = nullptr;
+        HWND note = OpenNotepadOf(program, &frame);
         ASSERT_NE(nullptr, note);
+        std::string out;
         // Two lines by keys, the third by execute strings.
         for (const char* line : {"First line", "Second line"}) {
             for (const char* c = line; *c; ++c) PostMessageA(note, WM_CHAR, static_cast<unsigned char>(*c), 1);
@@ -650,12 +658,7 @@ TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
     SampleInstallation sample;
     ASSERT_TRUE(sample.made()) << sample.log();
     RunningProgram program;
-    ASSERT_TRUE(program.started());
-    HWND frame = program.WaitForCard();
-    ASSERT_NE(nullptr, frame);
-    std::string out = Client("COMMAND", "execute [OpenNotepad]\n");
-    EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad]\": ok\n")) << out;
-    HWND note = NoteWindow(frame);
+    HWND note = OpenNotepadOf(program);
     ASSERT_NE(nullptr, note);
 
     LiveClient recorder("COMMAND");
