@@ -338,6 +338,16 @@ bool NoteCloseNotepad(HWND noteFrame, int ask) {
         }
         b->save_on_close = true;
     }
+    // Saved before anything closes: a notepad that cannot be written stays
+    // open and changed, and so does the frame.
+    for (int pad = 0; pad < cvndb::kNotepads; ++pad) {
+        if (s->notes[pad] && !NoteWindowSave(s->notes[pad])) {
+            for (HWND note : s->notes)
+                if (notes::NoteBuffer* b = note ? NoteWindowBuffer(note) : nullptr) b->save_on_close = false;
+            NoteGotoNotepad(noteFrame, pad);
+            return false;
+        }
+    }
     DestroyWindow(noteFrame);
     return true;
 }

@@ -40,6 +40,9 @@ void NoteShowSize(HWND noteFrame, bool full, bool record);
 // A note window: its buffer (null before it is built) and its notepad.
 notes::NoteBuffer* NoteWindowBuffer(HWND note);
 int NoteWindowPad(HWND note);
+// Saves the window's notepad when the user agreed and it changed; false
+// (with an error box) when it could not be written: it stays changed.
+bool NoteWindowSave(HWND note);
 // Brings the window up to date after an operation on its buffer.
 void NoteWindowUpdate(HWND note);
 int NoteHandleKey(HWND note, int vk);

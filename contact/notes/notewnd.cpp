@@ -128,33 +128,16 @@ void OnCreate(HWND note, NoteWindowState* s, const CREATESTRUCTA* cs) {
     s->buffer = std::move(b);
 }
 
-// Saves when agreed and frees the buffer.
+// Frees the buffer; its text was saved when agreed (NoteWindowSave).
 void OnDestroy(HWND note, NoteWindowState* s) {
     HWND frame = FrameOf(note);
-    if (NoteIndexOfWindow(frame, note) < 0 || !s->buffer) {
-        NoteForgetWindow(frame, note);
-        return;
+    if (NoteIndexOfWindow(frame, note) >= 0 && s->buffer) {
+        NoteWindowSave(note);
+        notes::NotePageFileDelete(*s->buffer);
+        s->buffer.reset();
+        FrameUpdateMenus(CardGetFrame(CardOf(note)));
     }
-    notes::NoteBuffer& b = *s->buffer;
-    HWND card = CardOf(note);
-    if (b.save_on_close && b.changed) {
-        notes::NotePageFileOpen(b);
-        notes::NoteSave saved = notes::NoteBufferSave(b);
-        notes::NotePageFileClose(b);
-        if (saved == notes::NoteSave::kFailed) {
-            _OOPS("Notepad %d could not be saved.", s->pad + 1);
-        } else if (CardRecordBuffer* rb = CardLockRecord(card)) {
-            rb->record.modified = CardStampNow();
-            rb->record.notepad[s->pad] = b.head;
-            rb->shownRecord.notepad[s->pad] = b.head;
-            SetCardWord(card, kSlotNotesChanged, 1);
-        }
-        CardUnlockRecord(card);
-    }
-    notes::NotePageFileDelete(b);
-    s->buffer.reset();
     NoteForgetWindow(frame, note);
-    FrameUpdateMenus(CardGetFrame(card));
 }
 
 // --- painting -----------------------------------------------------------------
@@ -411,6 +394,30 @@ void OnScroll(HWND note, notes::NoteBuffer& b, int code) {
 }
 
 }  // namespace
+
+bool NoteWindowSave(HWND note) {
+    NoteWindowState* s = StateOf(note);
+    if (!s || !s->buffer || !s->buffer->save_on_close || !s->buffer->changed) return true;
+    notes::NoteBuffer& b = *s->buffer;
+    HWND card = CardOf(note);
+    notes::NotePageFileOpen(b);
+    notes::NoteSave saved = notes::NoteBufferSave(b);
+    notes::NotePageFileClose(b);
+    if (saved == notes::NoteSave::kFailed) {
+        _OOPS("Notepad %d could not be saved.", s->pad + 1);
+        b.repaint_all = true;
+        NoteWindowUpdate(note);
+        return false;
+    }
+    if (CardRecordBuffer* rb = CardLockRecord(card)) {
+        rb->record.modified = CardStampNow();
+        rb->record.notepad[s->pad] = b.head;
+        rb->shownRecord.notepad[s->pad] = b.head;
+        SetCardWord(card, kSlotNotesChanged, 1);
+    }
+    CardUnlockRecord(card);
+    return true;
+}
 
 notes::NoteBuffer* NoteWindowBuffer(HWND note) {
     NoteWindowState* s = StateOf(note);
