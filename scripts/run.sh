@@ -11,7 +11,8 @@
 # and screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
 # and yearly planner and its task list; the mail program
 # screenshot-zmail-item.png and screenshot-zmail-note.png, an Inbox item and
-# a new note). The converter runs in the terminal
+# a new note; the contact program screenshot-zcontact-notepad.png, its card
+# with the notepad open). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 set -uo pipefail
@@ -74,6 +75,12 @@ if [ $headless -eq 1 ]; then
   sleep 8
   shot=$run/screenshot-$program.png
   import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  if [ "$exe" = ZCONTACT.EXE ] && command -v xdotool >/dev/null; then
+    # Ctrl+N opens the notepad of the card's record.
+    xdotool key ctrl+n && sleep 3
+    shot=$run/screenshot-$program-notepad.png
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  fi
   if [ "$exe" = ZTIME.EXE ] && command -v xdotool >/dev/null; then
     # A click on the grid gives it the focus; Insert then opens the
     # appointment editor on the shown day.

@@ -23,6 +23,7 @@
 #include "contact/card/locate.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
+#include "contact/notes/notes.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -145,7 +146,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
     case kMaximizeContactManager: ShowWindow(frame, SW_SHOWMAXIMIZED); return true;
     case kMinimizeContactManager: ShowWindow(frame, SW_MINIMIZE); return true;
     case kRestoreContactManager: ShowWindow(frame, SW_RESTORE); return true;
-    default: return std::nullopt;
+    default: return NoteRunCommandStep(step, frame, card, n0, text0);
     }
 }
 

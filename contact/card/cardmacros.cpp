@@ -18,6 +18,7 @@
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
 #include "contact/card/logic/fieldeditor.h"
+#include "contact/notes/notes.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -342,7 +343,7 @@ const CardMacroFunction kFunctions[] = {
 const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     auto it = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                            [number](const CardMacroFunction& f) { return f.number == number; });
-    return it == std::end(kFunctions) ? nullptr : &*it;
+    return it == std::end(kFunctions) ? FindNoteMacroFunction(number) : &*it;
 }
 
 const CardMacroFunction* CardMacroFunctions(size_t* count) {

@@ -16,11 +16,13 @@
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
+#include "contact/card/services.h"
 #include "contact/card/settings.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "contact/card/logic/geometry.h"
 #include "contact/records/records.h"
+#include "contact/notes/notes.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -124,6 +126,7 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_REMOVE_CONTACT: ContactDelete(frame, card, true); break;
     case CMD_MAKE_PRIMARY: ContactMakePrimary(frame, card); break;
     case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
+    case CMD_NOTEPAD: NoteOpenNotepad(frame, card); break;
     case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
     case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
@@ -259,6 +262,12 @@ void FrameLayout(HWND frame, int width, int height) {
 extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     FrameState* s = GetFrameState(frame);
     if (OfferToEditor(frame, msg, wParam, lParam)) return 0;
+    if (s && (msg == WM_COMMAND || msg == WM_CLOSE || msg == WM_QUERYENDSESSION)) {
+        HWND card = ActiveCard(frame);
+        LRESULT result = 0;
+        if (card && CardGetKind(card) == kChildNotepad && NoteMenuCommand(frame, card, msg, wParam, &result))
+            return result;
+    }
     switch (msg) {
     case WM_NCCREATE:
         s = new FrameState;

@@ -207,6 +207,28 @@
 // Commands of the card editor (CardEditMenu, CardEditAccel).
 #define CMD_EDIT_ACCEPT 900
 #define CMD_EDIT_QUIT 901
+// The notepad's menu (NoteMenu, NoteAccel); Save and Quit are 900 and 901.
+#define CMD_NOTE_READ 2002
+#define CMD_NOTE_WRITE 2003
+#define CMD_NOTE_PRINT 2004
+#define CMD_NOTE_KEYWORD 2101
+#define CMD_NOTE_DELETE 2102
+#define CMD_NOTE_SORT 2103
+#define CMD_NOTE_REFORMAT 2104
+#define CMD_NOTE_STAMP 2105
+#define CMD_NOTE_STAMP_EDIT 2106
+#define CMD_NOTE_CUT 2107
+#define CMD_NOTE_COPY 2108
+#define CMD_NOTE_PASTE 2109
+#define CMD_NOTE_FULL 2401
+#define CMD_NOTE_HALF 2402
+#define CMD_NOTE_FIND 2501
+#define CMD_NOTE_REPLACE 2502
+#define CMD_NOTE_SPELL 2504
+#define CMD_NOTE_WORDS 2505
+#define CMD_NOTE_PAD1 2601   // to 2610, notepad 10
+#define CMD_NOTE_PAD10 2610
+#define CMD_NOTE_DESTROY 2620
 #define CMD_EDIT_FIELDMENU 3101
 #define CMD_EDIT_LASTENTRY 3102
 #define CMD_EDIT_CUT 3103

@@ -7,25 +7,9 @@
 
 namespace contact {
 
-bool NoteCloseNotepad(HWND noteFrame, int) { return noteFrame == nullptr; }
 bool HistoryCloseWindow(HWND historyFrame) { return historyFrame == nullptr; }
-bool NoteOpenNotepad(HWND, HWND) { return false; }
-void NoteOpenNotepadNumber(HWND, int) {}
-void NoteGotoNotepad(HWND, int) {}
-int NoteActivePadIndex(HWND) { return -1; }
 
-bool NoteHasText(HWND, HWND card, int notepad) {
-    if (notepad < 0 || notepad >= cvndb::kNotepads) return false;
-    CardRecordBuffer* b = CardLockRecord(card);
-    bool text = b && b->recordAddress != 0 && b->shownRecord.notepad[notepad] != -1 &&
-                b->shownRecord.notepad[notepad] != 0;
-    CardUnlockRecord(card);
-    return text;
-}
 
-void NoteSetFocus(HWND) {}
-void NoteKillFocus(HWND) {}
-void NoteFocusOnActivate(HWND) {}
 void HistoryOpenWindow(HWND) {}
 void HistorySetFocus(HWND) {}
 void HistoryKillFocus(HWND) {}

@@ -15,7 +15,7 @@
 
 namespace contact {
 
-// Notepads and history over a card.
+// Notepads (contact/notes/) and history over a card.
 bool NoteCloseNotepad(HWND noteFrame, int ask);     // true: closed (or none)
 bool HistoryCloseWindow(HWND historyFrame);         // true: closed (or none)
 bool NoteOpenNotepad(HWND frame, HWND card);        // false: not opened

@@ -21,6 +21,7 @@
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "contact/records/records.h"
+#include "contact/notes/notes.h"
 #include "controls/cvnctl.h"
 #include "platform/ctl3d.h"
 #include "platform/cvndb.h"
@@ -384,6 +385,10 @@ bool RegisterContactClasses(HINSTANCE instance) {
             _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), TextLoad(IDS_CLASS_CARD));
             return false;
         }
+    }
+    if (!RegisterNoteClasses(instance)) {
+        _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), "Notepad");
+        return false;
     }
     return true;
 }

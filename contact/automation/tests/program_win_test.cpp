@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "contact/card/resource.h"
+#include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -554,6 +557,147 @@ TEST(ContactService, ARecordingGetsTheEventsOfTheUsersCommands) {
     std::string out = Client("COMMAND", "poke close\n");
     EXPECT_NE(std::string::npos, out.find("poke close: ok\n")) << out;
     EXPECT_EQ(0, program.WaitExit());
+}
+
+
+// The text of a record's notepad as stored, read through the engine.
+std::string StoredNotepad(const std::string& base, uint32_t record, int pad) {
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return "<no database>";
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    std::string text = "<no record>";
+    if (READ_RECORD(db, rec.get(), record, -1) == cvndb::kDbOk) {
+        char page[MAX_PATH] = "";
+        GetTempFileNameA(".", "npg", 0, page);
+        auto b = notes::NoteBufferOpen(db, record, *rec, pad, false, nullptr, 0xFFFF, page);
+        text = b ? std::string() : "<no buffer>";
+        if (b) {
+            notes::NoteBufferGotoStart(*b);
+            for (int moved; (moved = notes::NoteBufferStepForward(*b)) > 0;)
+                text.append(reinterpret_cast<const char*>(b->text.data()) + b->caret - moved, moved);
+            notes::NoteBufferClose(std::move(b), false);
+        }
+    }
+    CLOSE_DB(db);
+    return text;
+}
+
+// The note window of the program's notepad frame, once it stands.
+HWND NoteWindow(HWND frame) {
+    HWND note = nullptr;
+    testsupport::WaitFor(
+        [&] {
+            HWND client = FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr);
+            HWND card = client ? FindWindowExA(client, nullptr, "CvnCard", nullptr) : nullptr;
+            HWND notes = card ? FindWindowExA(card, nullptr, "CvnNoteFrame", nullptr) : nullptr;
+            HWND mdi = notes ? FindWindowExA(notes, nullptr, "MDICLIENT", nullptr) : nullptr;
+            note = mdi ? FindWindowExA(mdi, nullptr, "CvnNote", nullptr) : nullptr;
+            return note != nullptr;
+        },
+        30000);
+    return note;
+}
+
+// The note window of the workspace's card once `OpenNotepad` ran; null
+// when the program, its card or the notepad did not come up.
+HWND OpenNotepadOf(const RunningProgram& program, HWND* frameOut = nullptr) {
+    HWND frame = program.started() ? program.WaitForCard() : nullptr;
+    if (frameOut) *frameOut = frame;
+    if (!frame) return nullptr;
+    std::string out = Client("COMMAND", "execute [OpenNotepad]\n");
+    EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad]\": ok\n")) << out;
+    return NoteWindow(frame);
+}
+
+TEST(ContactService, ANotepadTypedByKeysAndExecuteStringsIsKeptOverARestart) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    const Found first = FindSample(sample.base(), "Adelaide Hills Bakery", "");
+    ASSERT_NE(0u, first.record);
+    std::string stored;
+    {
+        RunningProgram program;
+        HWND frame = nullptr;
+        HWND note = OpenNotepadOf(program, &frame);
+        ASSERT_NE(nullptr, note);
+        std::string out;
+        // Two lines by keys, the third by execute strings.
+        for (const char* line : {"First line", "Second line"}) {
+            for (const char* c = line; *c; ++c) PostMessageA(note, WM_CHAR, static_cast<unsigned char>(*c), 1);
+            PostMessageA(note, WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageA(note, WM_KEYUP, VK_RETURN, 0xC0000001);
+        }
+        out = Client("COMMAND", "execute [NoteText(Third line)][NoteNewLine]\n");
+        EXPECT_NE(std::string::npos, out.find(": ok\n")) << out;
+        // Ctrl+Enter's command saves and closes the notepads.
+        PostMessageA(frame, WM_COMMAND, CMD_EDIT_ACCEPT, 0);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 30000));
+        out = Client("COMMAND", "poke close\n");
+        EXPECT_NE(std::string::npos, out.find("poke close: ok\n")) << out;
+        EXPECT_EQ(0, program.WaitExit());
+        stored = StoredNotepad(sample.base(), first.record, 0);
+        ASSERT_GE(stored.size(), 40u) << stored;
+        EXPECT_EQ(12, stored[0]);
+        EXPECT_EQ(13, stored[39]);
+        EXPECT_EQ("ANNA", std::string(stored.c_str() + 7));
+        EXPECT_EQ("\nFirst line\nSecond line\nThird line\n", stored.substr(40));
+    }
+    // After a new start the notepad opens on the same text; quitting
+    // without a change keeps it as it was.
+    RunningProgram again;
+    ASSERT_TRUE(again.started());
+    HWND frame = again.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+    std::string out = Client("COMMAND", "execute [OpenNotepad][CloseNotepad]\npoke close\n");
+    EXPECT_NE(std::string::npos, out.find("execute \"[OpenNotepad][CloseNotepad]\": ok\n")) << out;
+    EXPECT_EQ(0, again.WaitExit());
+    EXPECT_EQ(stored, StoredNotepad(sample.base(), first.record, 0));
+}
+
+TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    HWND note = OpenNotepadOf(program);
+    ASSERT_NE(nullptr, note);
+
+    LiveClient recorder("COMMAND");
+    ASSERT_TRUE(recorder.started());
+    recorder.Send("poke record");
+    recorder.Send("wait 1");
+    ASSERT_TRUE(recorder.Until("poke record: ok\n")) << recorder.out();
+    LiveClient events("CVNEVENT");
+    ASSERT_TRUE(events.started());
+    events.Send("format CVNTALK");
+    events.Send("advise function");
+    ASSERT_TRUE(events.Until("advise function: ok\n")) << events.out();
+    std::string typed;
+    for (int i = 0; i < 70; ++i) typed.push_back(static_cast<char>('a' + i % 26));
+    for (char c : typed) PostMessageA(note, WM_CHAR, static_cast<unsigned char>(c), 1);
+    events.Send("wait 1");
+    ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
+    auto holds = [](const std::optional<Bytes>& b, const std::string& text) {
+        return b && std::search(b->begin(), b->end(), text.begin(), text.end()) != b->end();
+    };
+    // The first 64 characters as one event 1153, nothing more yet.
+    std::optional<Bytes> first = Shown(events.out(), "data CVNEVENT.function", 0);
+    ASSERT_TRUE(first) << events.out();
+    EXPECT_EQ(1153u, codec::get_u32(first->data(), 0));
+    EXPECT_TRUE(holds(first, typed.substr(0, 64) + std::string(1, '\0'))) << events.out();
+    EXPECT_FALSE(Shown(events.out(), "data CVNEVENT.function", 1)) << events.out();
+    // The next key records the other 6 first, then itself.
+    PostMessageA(note, WM_KEYDOWN, VK_LEFT, 1);
+    PostMessageA(note, WM_KEYUP, VK_LEFT, 0xC0000001);
+    events.Send("wait 1");
+    events.Send("wait 1");
+    ASSERT_TRUE(events.Until("wait 1: ok\nwait 1: ok\n")) << events.out();
+    std::optional<Bytes> rest = Shown(events.out(), "data CVNEVENT.function", 1);
+    ASSERT_TRUE(rest) << events.out();
+    EXPECT_EQ(1153u, codec::get_u32(rest->data(), 0));
+    EXPECT_TRUE(holds(rest, typed.substr(64) + std::string(1, '\0'))) << events.out();
+    std::optional<Bytes> key = Shown(events.out(), "data CVNEVENT.function", 2);
+    ASSERT_TRUE(key) << events.out();
+    EXPECT_EQ(1182u, codec::get_u32(key->data(), 0));
 }
 
 }  // namespace

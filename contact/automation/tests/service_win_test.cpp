@@ -674,12 +674,9 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "ShowKeyword", "ShowRepeat", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
         "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact", "AddKeyword",
         "ChangeKeyword", "DeleteKeyword", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
-        "UserTagRecord", "UserUntagRecord", "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText",
-        "NoteNewLine", "NoteStampInsert", "NoteStampEdit", "NoteDeleteEntry", "NoteSort", "NoteKeyword", "NoteCut",
-        "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteViewFull", "NoteViewHalf",
-        "NoteSearch", "NoteSearchReplace", "NoteSpell", "NoteUp", "NoteDown", "NoteLeft", "NoteRight",
-        "NoteBackspace", "NoteDelete", "NoteWordLeft", "NoteWordRight", "NoteStartLine", "NoteEndLine",
-        "NotePgUp", "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView", "RecordEditStart",
+        "UserTagRecord", "UserUntagRecord", "NoteStampEdit", "NoteSort", "NoteKeyword", "NoteCut",
+        "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteSearch", "NoteSearchReplace",
+        "NoteSpell", "RecordEditStart",
         "GroupEditStart", "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
         "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
@@ -700,6 +697,12 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "ViewSide", "CascadeCards", "ArrangeIcons", "ActivateContactManager", "MVSetRecord", "SelectDB", "LoadDB",
         "SearchUseList", "RecordGoto", "RecordFind", "MaximizeContactManager", "MinimizeContactManager",
         "RestoreContactManager",
+        // The notepad's: they act on a card in notepad view (OpenNotepad on
+        // any card, which this test leaves in view mode).
+        "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText", "NoteNewLine", "NoteStampInsert",
+        "NoteDeleteEntry", "NoteViewFull", "NoteViewHalf", "NoteUp", "NoteDown", "NoteLeft", "NoteRight",
+        "NoteBackspace", "NoteDelete", "NoteWordLeft", "NoteWordRight", "NoteStartLine", "NoteEndLine", "NotePgUp",
+        "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

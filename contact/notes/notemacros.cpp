@@ -1,0 +1,157 @@
+// The notepads' macro functions and execute-string commands: each runs the
+// worker that the notepad's menu or keys run, on the active note window of
+// the card's notepad frame.
+#include <algorithm>
+#include <iterator>
+
+#include "contact/card/card.h"
+#include "contact/card/cardmacros.h"
+#include "contact/card/program.h"
+#include "contact/card/registry.h"
+#include "contact/card/services.h"
+#include "contact/notes/logic/notekeys.h"
+#include "contact/notes/logic/notestore.h"
+#include "contact/notes/notes.h"
+
+namespace contact {
+
+namespace {
+
+constexpr uint16_t kDone = 0, kFailed = 2;
+
+MacroAnswer Code(uint16_t code) {
+    MacroAnswer a;
+    a.code = code;
+    return a;
+}
+MacroAnswer Done(bool ok) { return Code(ok ? kDone : kFailed); }
+
+bool InNotepadView(HWND card) { return CardIsCardWindow(card) && CardGetKind(card) == kChildNotepad; }
+
+HWND ActiveNote(HWND card) { return InNotepadView(card) ? NoteActiveNoteWindow(NoteFrameOfCard(card)) : nullptr; }
+
+bool MaySwitch() { return HasRight(Program().rights, 1, 9); }
+
+// The operations that both ways share.
+bool OpenPad(HWND frame, HWND card) { return CardIsCardWindow(card) && NoteOpenNotepad(frame, card); }
+bool ClosePad(HWND card) { return InNotepadView(card) && NoteCloseNotepad(NoteFrameOfCard(card), 0); }
+bool GotoPad(HWND card, int number) {
+    if (!InNotepadView(card) || number < 1 || number > cvndb::kNotepads || !MaySwitch()) return false;
+    NoteGotoNotepad(NoteFrameOfCard(card), number - 1);
+    return NoteActivePadIndex(NoteFrameOfCard(card)) == number - 1;
+}
+bool Text(HWND card, const std::string& text) {
+    HWND note = ActiveNote(card);
+    if (!note) return false;
+    NoteInsertText(note, text.c_str());
+    return true;
+}
+bool Key(HWND card, int number, bool shift) {
+    HWND note = ActiveNote(card);
+    return note && NoteRunKey(note, number, shift);
+}
+bool Size(HWND card, bool full) {
+    if (!InNotepadView(card)) return false;
+    NoteShowSize(NoteFrameOfCard(card), full, true);
+    return true;
+}
+bool DeleteEntry(HWND card) {
+    HWND note = ActiveNote(card);
+    notes::NoteBuffer* b = note ? NoteWindowBuffer(note) : nullptr;
+    if (!b || !notes::NoteDeleteEntryAtCaret(*b)) return false;
+    MacroRecordEvent(1157, "*");
+    NoteWindowUpdate(note);
+    return true;
+}
+
+MacroAnswer OpenNotepad(const MacroCall& c) { return Done(OpenPad(c.frame, c.card)); }
+MacroAnswer CloseNotepad(const MacroCall& c) { return Done(ClosePad(c.card)); }
+MacroAnswer GotoNotepad(const MacroCall& c) { return Done(GotoPad(c.card, c.Int(1, 0))); }
+MacroAnswer NoteText(const MacroCall& c) { return Done(Text(c.card, c.Text(1, ""))); }
+MacroAnswer NoteNewLine(const MacroCall& c) { return Done(Key(c.card, notes::kNoteFnReturn, false)); }
+MacroAnswer NoteDeleteEntry(const MacroCall& c) { return Done(DeleteEntry(c.card)); }
+template <bool Full>
+MacroAnswer NoteView(const MacroCall& c) {
+    return Done(Size(c.card, Full));
+}
+
+// 1155 "cdtss": the defaults, then what the caller gave; no event.
+MacroAnswer NoteStampInsert(const MacroCall& c) {
+    HWND note = ActiveNote(c.card);
+    notes::NoteBuffer* b = note ? NoteWindowBuffer(note) : nullptr;
+    notes::NoteStampValues v;
+    if (!b || !NoteStampDefaults(c.card, v)) return Code(kFailed);
+    if (b->read_only || notes::NoteBufferCaretProtected(*b)) return Code(kFailed);
+    v.date = c.Int(1, v.date);
+    v.time = static_cast<int16_t>(c.Int(2, v.time));
+    v.user = c.Text(3, v.user).substr(0, notes::kStampUserMax);
+    v.name = c.Text(4, v.name).substr(0, notes::kStampNameMax);
+    notes::NoteBufferInsertStamp(*b, v);
+    NoteWindowUpdate(note);
+    return Code(kDone);
+}
+
+const CardMacroFunction kNoteFunctions[] = {
+    {1150, "MacroOpenNotepad", "c", 0, OpenNotepad},
+    {1151, "MacroCloseNotepad", "c", 0, CloseNotepad},
+    {1152, "MacroGotoNotepad", "ci", 0, GotoNotepad},
+    {1153, "MacroNoteText", "cs", 127, NoteText},
+    {1154, "MacroNoteNewLine", "c", 0, NoteNewLine},
+    {1155, "MacroNoteStampInsert", "cdtss", 22, NoteStampInsert},
+    {1157, "MacroNoteDeleteEntry", "c", 0, NoteDeleteEntry},
+    {1166, "MacroNoteViewFull", "c", 0, NoteView<true>},
+    {1167, "MacroNoteViewHalf", "c", 0, NoteView<false>},
+};
+
+// 1180-1197 "c?": the key worker of the number, the flag as Shift.
+template <int N>
+MacroAnswer KeyOf(const MacroCall& c) {
+    return Done(Key(c.card, N, c.Int(1, 0) != 0));
+}
+
+template <int... N>
+struct KeyTable {
+    static constexpr CardMacroFunction rows[] = {{static_cast<uint16_t>(N), "MacroNoteKey", "c?", 0, KeyOf<N>}...};
+};
+using NoteKeys = KeyTable<1180, 1181, 1182, 1183, 1184, 1185, 1186, 1187, 1188, 1189, 1190, 1191, 1192, 1193,
+                          1194, 1195, 1196, 1197>;
+
+// Steps of the command table.
+enum Step : int {
+    kOpenNotepadStep = 42, kCloseNotepadStep = 43, kGotoNotepadStep = 44, kNoteTextStep = 45,
+    kNoteNewLineStep = 46, kNoteStampInsertStep = 47, kNoteDeleteEntryStep = 49, kNoteViewFullStep = 58,
+    kNoteViewHalfStep = 59, kNoteUpStep = 63, kNoteEndViewStep = 78,
+};
+
+}  // namespace
+
+const CardMacroFunction* FindNoteMacroFunction(uint16_t number) {
+    auto it = std::find_if(std::begin(kNoteFunctions), std::end(kNoteFunctions),
+                           [number](const CardMacroFunction& f) { return f.number == number; });
+    if (it != std::end(kNoteFunctions)) return &*it;
+    for (const CardMacroFunction& f : NoteKeys::rows)
+        if (f.number == number) return &f;
+    return nullptr;
+}
+
+std::optional<bool> NoteRunCommandStep(int step, HWND frame, HWND card, int32_t n0, const std::string& text0) {
+    switch (step) {
+    case kOpenNotepadStep: return OpenPad(frame, card);
+    case kCloseNotepadStep: return ClosePad(card);
+    case kGotoNotepadStep: return GotoPad(card, n0);
+    case kNoteTextStep: return Text(card, text0);
+    case kNoteNewLineStep: return Key(card, notes::kNoteFnReturn, false);
+    case kNoteStampInsertStep: {
+        HWND note = ActiveNote(card);
+        return note && NoteStampInsertAtCaret(note, true) != 0;
+    }
+    case kNoteDeleteEntryStep: return DeleteEntry(card);
+    case kNoteViewFullStep: return Size(card, true);
+    case kNoteViewHalfStep: return Size(card, false);
+    default: break;
+    }
+    if (step >= kNoteUpStep && step <= kNoteEndViewStep) return Key(card, notes::kNoteFnFirstKey + (step - kNoteUpStep), n0 != 0);
+    return std::nullopt;
+}
+
+}  // namespace contact
