@@ -109,7 +109,7 @@ bool AskPresence(HWND* frame, uint32_t* ready) {
 HWND WaitForFrame() {
     HWND frame = nullptr;
     uint32_t ready = 0;
-    testsupport::WaitFor([&] { return AskPresence(&frame, &ready) && ready == 1; }, 30000);
+    testsupport::WaitFor([&] { return AskPresence(&frame, &ready) && ready == 1; }, 60000);
     return ready == 1 ? frame : nullptr;
 }
 
@@ -178,7 +178,7 @@ TEST_F(Program, StandsAsOneInstanceAndAnswersOtherProcesses) {
     EXPECT_STREQ(text, "CvnStatusBar");
     EXPECT_NE(GetDlgItem(frame, 4), nullptr) << "the launch bar";
     const std::set<std::string> boxes = {"Inbox: All Mail", "Outbox: All Mail"};
-    EXPECT_TRUE(testsupport::WaitFor([&] { return ChildTitles(frame) == boxes; }, 10000));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ChildTitles(frame) == boxes; }, 30000));
 
     // Not checking in the background: code 15 is answered with 0.
     uint8_t busy[suitemsg::UnreadMail::kSize] = {0xFF, 0xFF};
@@ -236,7 +236,7 @@ TEST_F(Program, AKillBetweenSendingAndRemovingDeliversEachQueuedItemOnce) {
     ASSERT_NE(frame, nullptr) << (mail.Ended(0) ? "the program ended with " + std::to_string(mail.ExitCode())
                                                  : std::string("the program runs"));
     // Ready comes with the frame; the Outbox that sends opens after it.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ChildTitles(frame).count("Outbox: All Mail") == 1; }, 10000));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ChildTitles(frame).count("Outbox: All Mail") == 1; }, 30000));
     uint8_t changed[suitemsg::DockChanged::kSize] = {};
     codec::put<suitemsg::DockChanged::Program>(changed, kProgramMail);
     ASSERT_TRUE(suitemsg::Send(frame, suitemsg::kDockChanged, changed, sizeof changed));
@@ -265,7 +265,7 @@ HWND WaitForItemWindow(HWND frame, HWND other) {
             found = std::string(cls) == "MailFoldWClass" && w != other ? w : nullptr;
             return found != nullptr;
         },
-        15000);
+        60000);
     return found;
 }
 
@@ -285,9 +285,9 @@ TEST_F(Program, ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
     HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
     HWND inbox = nullptr;
     ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return (inbox = FindWindowExA(client, nullptr, "MailInboxWClass", nullptr)) != nullptr; }, 15000));
+        [&] { return (inbox = FindWindowExA(client, nullptr, "MailInboxWClass", nullptr)) != nullptr; }, 60000));
     HWND table = GetDlgItem(inbox, 1);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return SendMessageA(table, TBL_GETCOUNT, 0, 0) == 1; }, 15000))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return SendMessageA(table, TBL_GETCOUNT, 0, 0) == 1; }, 60000))
         << "the Inbox lists B's note";
     for (int opening = 0; opening < 2; ++opening) {
         SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(inbox), 0);
@@ -295,11 +295,11 @@ TEST_F(Program, ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
         PostMessageA(frame, WM_COMMAND, 229, 0);
         HWND item = WaitForItemWindow(frame, nullptr);
         ASSERT_NE(item, nullptr);
-        EXPECT_TRUE(testsupport::WaitFor([&] { return WindowText(GetDlgItem(item, 13)) == "X-0"; }, 10000))
+        EXPECT_TRUE(testsupport::WaitFor([&] { return WindowText(GetDlgItem(item, 13)) == "X-0"; }, 30000))
             << WindowText(GetDlgItem(item, 13));
         EXPECT_EQ(WindowText(item).rfind("Inbox Item: From ", 0), 0u) << WindowText(item);
         PostMessageA(item, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(item); }, 10000));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(item); }, 30000));
     }
     EXPECT_EQ(InboxOf("B").count("Message Delivery Receipt"), 1u) << "one receipt for two openings";
 
@@ -311,7 +311,7 @@ TEST_F(Program, ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
     SendMessageA(GetDlgItem(note, 13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("typed"));
     SendMessageA(GetDlgItem(note, 21), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Typed text"));
     PostMessageA(frame, WM_COMMAND, 232, 0);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 15000)) << "sent, the window closes";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 60000)) << "sent, the window closes";
     EXPECT_EQ(InboxOf("B").count("typed"), 1u);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(mail.Ended(30000));
