@@ -3,51 +3,11 @@
 
 Run once from this folder; the files it writes are kept in the repository.
 """
-import struct
+import os
+import sys
 
-def bmp24(path, w, h, pixel):
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        line += b"\0" * (row - len(line))
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    open(path, "wb").write(header + info + data)
-
-def dib32_with_mask(w, h, pixel):
-    """BITMAPINFOHEADER + 32-bit XOR image + 1-bit AND mask (for ICO/CUR)."""
-    xor = bytearray()
-    mask = bytearray()
-    mrow = ((w + 31) // 32) * 4
-    for y in range(h - 1, -1, -1):
-        bits = 0
-        line = bytearray()
-        for x in range(w):
-            p = pixel(x, y)
-            if p is None:
-                xor += bytes((0, 0, 0, 0))
-                bits |= 1 << (w - 1 - x)
-            else:
-                r, g, b = p
-                xor += bytes((b, g, r, 255))
-        line = bits.to_bytes((w + 7) // 8, "big")
-        mask += line + b"\0" * (mrow - len(line))
-    info = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    return info + xor + mask
-
-def icon(path, pixel, kind=1, hotspot=(0, 0)):
-    w = h = 32
-    image = dib32_with_mask(w, h, pixel)
-    if kind == 1:
-        entry = struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(image), 22)
-    else:
-        entry = struct.pack("<BBBBHHII", w, h, 0, 0, hotspot[0], hotspot[1], len(image), 22)
-    open(path, "wb").write(struct.pack("<HHH", 0, kind, 1) + entry + image)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp24, icon  # noqa: E402
 
 def card_icon(back, stripe):
     def px(x, y):

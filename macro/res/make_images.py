@@ -7,7 +7,11 @@ raised edge and a glyph. Variants: Off (the glyph in grey), Press (the edge
 sunk, the glyph one pixel down and right), On (latched: sunk edge on a
 lighter face).
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp24, icon  # noqa: E402
 
 W, H = 32, 28
 FACE = (192, 192, 192)
@@ -16,21 +20,6 @@ WHITE = (255, 255, 255)
 SHADOW = (128, 128, 128)
 BLACK = (0, 0, 0)
 GREY_GLYPH = (128, 128, 128)
-
-
-def bmp24(path, w, h, pixel):
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        line += b"\0" * (row - len(line))
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    open(path, "wb").write(header + info + data)
 
 
 # Glyphs: functions of (x, y) in a 20 x 16 box -> colour or None.
@@ -132,33 +121,6 @@ SETS = {
 for name, (glyph, variants) in SETS.items():
     for v in variants:
         bmp24("%s%s.bmp" % (name.lower(), v.lower()), W, H, button(glyph, v))
-
-
-def dib32_with_mask(w, h, pixel):
-    """BITMAPINFOHEADER + 32-bit XOR image + 1-bit AND mask (for ICO)."""
-    xor = bytearray()
-    mask = bytearray()
-    mrow = ((w + 31) // 32) * 4
-    for y in range(h - 1, -1, -1):
-        bits = 0
-        for x in range(w):
-            p = pixel(x, y)
-            if p is None:
-                xor += bytes((0, 0, 0, 0))
-                bits |= 1 << (w - 1 - x)
-            else:
-                r, g, b = p
-                xor += bytes((b, g, r, 255))
-        line = bits.to_bytes((w + 7) // 8, "big")
-        mask += line + b"\0" * (mrow - len(line))
-    info = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    return info + xor + mask
-
-
-def icon(path, pixel):
-    image = dib32_with_mask(32, 32, pixel)
-    entry = struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 32, len(image), 22)
-    open(path, "wb").write(struct.pack("<HHH", 0, 1, 1) + entry + image)
 
 
 def sheet_icon(band):

@@ -5,58 +5,11 @@ Run once from this folder; the files it writes are kept in the repository.
 Masks are monochrome: black where the picture is, white where the ground
 shows through.
 """
-import struct
+import os
+import sys
 
-# ------------------------------------------------------------ file writers
-
-def bmp24(path, w, h, pixel):
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        line += b"\0" * (row - len(line))
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    open(path, "wb").write(header + info + data)
-
-def bmp1(path, w, h, black):
-    """A monochrome bitmap: black(x, y) true gives a black pixel."""
-    row = ((w + 31) // 32) * 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        bits = 0
-        for x in range(w):
-            if not black(x, y):
-                bits |= 1 << (row * 8 - 1 - x)
-        data += bits.to_bytes(row, "big")
-    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + 8 + len(data), 0, 0, 14 + 40 + 8)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 1, 0, len(data), 2835, 2835, 2, 2)
-    open(path, "wb").write(header + info + palette + data)
-
-def icon(path, pixel):
-    w = h = 32
-    xor = bytearray()
-    mask = bytearray()
-    for y in range(h - 1, -1, -1):
-        bits = 0
-        for x in range(w):
-            p = pixel(x, y)
-            if p is None:
-                xor += bytes((0, 0, 0, 0))
-                bits |= 1 << (w - 1 - x)
-            else:
-                r, g, b = p
-                xor += bytes((b, g, r, 255))
-        mask += bits.to_bytes(4, "big")
-    info = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + xor + mask
-    entry = struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(image), 22)
-    open(path, "wb").write(struct.pack("<HHH", 0, 1, 1) + entry + image)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp1, bmp24, icon  # noqa: E402
 
 GREY = (192, 192, 192)
 DARK = (127, 127, 127)
@@ -111,7 +64,7 @@ for name, heads, right in (("reverse", 1, False), ("forward", 1, True), ("fastre
 def disc(x, y, r=3.6):
     return (x - 3.5) ** 2 + (y - 3.5) ** 2 <= r * r
 
-bmp1("moonmask.bmp", 8, 8, disc)
+bmp1("moonmask.bmp", 8, 8, lambda x, y: not disc(x, y))
 MOONLIT = (255, 255, 160)
 MOONDARK = (64, 64, 96)
 for name, lit in (("newmoon", lambda x: False), ("firstquarter", lambda x: x >= 4),
@@ -192,7 +145,7 @@ def rose_colour(x, y):
     return (0, 128, 0)
 
 bmp24("rose.bmp", 18, 22, rose_colour)
-bmp1("rosemask.bmp", 18, 22, rose_inside)
+bmp1("rosemask.bmp", 18, 22, lambda x, y: not rose_inside(x, y))
 
 # ---------------------------------------------------- appointment types
 # Each type icon a coloured tile with the initials of its subject; the
