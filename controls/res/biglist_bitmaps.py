@@ -2,25 +2,18 @@
 """Draws the big list's scroll buttons (17 x 17, 24-bit BMP), normal (0) and
 pressed (2); the pressed state 1 falls back to 0 in the control. Run once;
 the output files are kept in the repository."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp24  # noqa: E402
 
 W = H = 17
 GREY, BLACK, WHITE, DARK = (192, 192, 192), (0, 0, 0), (255, 255, 255), (128, 128, 128)
 
 
 def write_bmp(path, pixels, w, h):
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixels[y][x]
-            line += bytes((b, g, r))
-        data += line + b"\0" * (row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
+    bmp24(path, w, h, lambda x, y: pixels[y][x])
 
 
 def button(pressed, up, double):

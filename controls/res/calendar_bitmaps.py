@@ -1,24 +1,17 @@
 #!/usr/bin/env python3
 """Draws the calendar pop-up's four button bitmaps (16 x 16, 24-bit BMP):
 black arrows on white, combined with the cell by AND. Run once."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp24  # noqa: E402
 
 W = H = 16
 
 
 def write_bmp(path, pixels):
-    row = (W * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(H - 1, -1, -1):
-        line = bytearray()
-        for x in range(W):
-            r, g, b = pixels[y][x]
-            line += bytes((b, g, r))
-        data += line + b"\0" * (row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
+    bmp24(path, W, H, lambda x, y: pixels[y][x])
 
 
 def arrows(count, left):

@@ -3,7 +3,12 @@
 (32 x 32 monochrome CUR, hot spot in the palm). Run once; the output files
 are kept in the repository."""
 import math
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp24  # noqa: E402
 
 GREY, YELLOW, ORANGE = (192, 192, 192), (255, 255, 0), (255, 128, 0)
 
@@ -20,18 +25,7 @@ def sun():
                 a = math.degrees(math.atan2(y - 7.5, x - 7.5)) % 45
                 if a < 12 or a > 33:
                     px[y][x] = ORANGE
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = px[y][x]
-            line += bytes((b, g, r))
-        data += line + b"\0" * (row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open("clockface_sun.bmp", "wb") as f:
-        f.write(header + info + data)
+    bmp24("clockface_sun.bmp", w, h, lambda x, y: px[y][x])
 
 
 def grab():

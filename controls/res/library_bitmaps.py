@@ -4,7 +4,11 @@ buttons (20 x 18), the 48 x 24 button faces, the OK, Cancel, Home and End
 pictures in their normal (0) and pressed (2) forms, and the sun. Run once
 from this folder; the output files are kept in the repository."""
 import math
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures import bmp24  # noqa: E402
 
 GREY, BLACK, WHITE, DARK = (192, 192, 192), (0, 0, 0), (255, 255, 255), (128, 128, 128)
 RED, GREEN, BLUE, YELLOW = (192, 0, 0), (0, 128, 0), (0, 0, 192), (255, 255, 0)
@@ -46,18 +50,7 @@ class Picture:
                     self.put(x, y, edge if edge is not None and d > r - 1 else c)
 
     def save(self, path):
-        row = (self.w * 3 + 3) & ~3
-        data = bytearray()
-        for y in range(self.h - 1, -1, -1):
-            line = bytearray()
-            for x in range(self.w):
-                r, g, b = self.px[y][x]
-                line += bytes((b, g, r))
-            data += line + b"\0" * (row - len(line))
-        header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        with open(path, "wb") as f:
-            f.write(header + info + data)
+        bmp24(path, self.w, self.h, lambda x, y: self.px[y][x])
 
 
 def raised(p, pressed=False):
