@@ -1,7 +1,41 @@
-// HelperProgram and RunCaptured: second programs of a test.
+// ProgramProcess, HelperProgram and RunCaptured: second programs of a test.
 #include "testsupport/testsupport.h"
 
 namespace testsupport {
+
+std::string ProgramDir() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+bool ProgramProcess::Start(const std::string& program, const std::string& arguments, const std::string& folder) {
+    if (pi_.hProcess) return false;
+    std::string cmd = "\"" + ProgramDir() + "\\" + program + "\"";
+    if (!arguments.empty()) cmd += " " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &si, &pi_) != 0;
+}
+
+bool ProgramProcess::Ended(DWORD bound_ms) {
+    return pi_.hProcess && WaitFor([&] { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }, bound_ms);
+}
+
+DWORD ProgramProcess::ExitCode() {
+    DWORD code = 99;
+    if (pi_.hProcess) GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+}
+
+ProgramProcess::~ProgramProcess() {
+    if (!pi_.hProcess) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 3);
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+}
 
 int RunCaptured(const std::string& commandLine, const std::string& input, std::string* output, DWORD bound_ms) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};

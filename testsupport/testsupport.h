@@ -9,6 +9,7 @@
 //                    with pixel readers.
 //   Keys             keyboard state and key sequences sent to a window.
 //   PumpMessages / WaitFor   running the thread's message queue.
+//   ProgramProcess   one of the suite's programs started by a test, ended.
 //   HelperProgram    a second program a test talks to, started and ended.
 //
 // Everything here lives in one thread: the thread that runs the test.
@@ -343,6 +344,30 @@ bool WaitFor(const std::function<bool()>& done, DWORD bound_ms = 5000);
 // code, or -1 when it could not start or did not end in time (it is ended).
 int RunCaptured(const std::string& commandLine, const std::string& input, std::string* output,
                 DWORD bound_ms = 60000);
+
+// The folder of the running test program, where the suite's programs are built.
+std::string ProgramDir();
+
+// A program of the program directory started by a test with its arguments,
+// in `folder` (empty: this process's current folder). One still running
+// when the object goes is ended.
+class ProgramProcess {
+public:
+    ProgramProcess() = default;
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    bool Start(const std::string& program, const std::string& arguments = "", const std::string& folder = "");
+    // True once the program has ended, waiting at most bound_ms.
+    bool Ended(DWORD bound_ms);
+    // The exit code (STILL_ACTIVE while it runs; 99 when never started).
+    DWORD ExitCode();
+    HANDLE handle() const { return pi_.hProcess; }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+};
 
 // A helper program of the program directory (the tests' current directory),
 // started with its arguments and, last, the name of an event it sets once it

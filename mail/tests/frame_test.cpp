@@ -93,12 +93,7 @@ void DrainQuit() {
         if (m.message != WM_QUIT) DispatchMessageA(&m);
 }
 
-std::string ProgramDir() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\'));
-}
+using testsupport::ProgramDir;
 
 std::string TextOf(HWND w) {
     char t[256] = "";

@@ -38,12 +38,7 @@ Bytes T(const std::string& s) {
     return b;
 }
 
-std::string ProgramDir() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\'));
-}
+using testsupport::ProgramDir;
 
 // DDECLIENT with one command a line; its output without carriage returns.
 std::string Client(const std::string& topic, const std::string& lines, int* code = nullptr) {

@@ -17,37 +17,11 @@
 
 namespace {
 
-std::string ProgramDir() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\'));
-}
+using testsupport::ProgramDir;
 
-struct Process {
-    PROCESS_INFORMATION pi = {};
+struct Process : testsupport::ProgramProcess {
     bool Start(const std::string& program = "ZCONTACT.EXE", const std::string& args = "") {
-        std::string cmd = "\"" + ProgramDir() + "\\" + program + "\"" + (args.empty() ? "" : " " + args);
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back(0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
-    }
-    bool Ended(DWORD bound_ms) {
-        return testsupport::WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; },
-                                    bound_ms);
-    }
-    DWORD ExitCode() {
-        DWORD code = 99;
-        GetExitCodeProcess(pi.hProcess, &code);
-        return code;
-    }
-    ~Process() {
-        if (!pi.hProcess) return;
-        if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
+        return ProgramProcess::Start(program, args);
     }
 };
 

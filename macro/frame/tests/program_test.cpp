@@ -22,44 +22,18 @@ namespace {
 constexpr char kSection[] = "Macro Manager";
 constexpr int kSelName = 1100;   // the name field of CVNFILE's file selection dialog
 
-std::string ProgramDir() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\'));
-}
+using testsupport::ProgramDir;
 
-struct Process {
-    PROCESS_INFORMATION pi = {};
+struct Process : testsupport::ProgramProcess {
     bool Start(const std::string& arguments, const std::string& folder) {
-        std::string cmd = "\"" + ProgramDir() + "\\ZMACRO.EXE\"";
-        if (!arguments.empty()) cmd += " " + arguments;
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back(0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi);
-    }
-    bool Ended(DWORD bound_ms) {
-        return testsupport::WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, bound_ms);
-    }
-    DWORD ExitCode() {
-        DWORD code = 99;
-        GetExitCodeProcess(pi.hProcess, &code);
-        return code;
+        return ProgramProcess::Start("ZMACRO.EXE", arguments, folder);
     }
     // The frame once the program waits for input.
     HWND Frame() {
         HWND frame = nullptr;
         testsupport::WaitFor([&] { return (frame = FindWindowA("CvnMacroFrame", nullptr)) != nullptr; }, 30000);
-        if (frame) WaitForInputIdle(pi.hProcess, 30000);
+        if (frame) WaitForInputIdle(handle(), 30000);
         return frame;
-    }
-    ~Process() {
-        if (!pi.hProcess) return;
-        if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
     }
 };
 

@@ -19,15 +19,11 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
 
 namespace {
 
-std::string ProgramDir() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p = path;
-    return p.substr(0, p.find_last_of('\\'));
-}
+using testsupport::ProgramDir;
 
 class Process {
 public:

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPasswordEdit = 1301;  // the password edit of CVNDLG's password dialog
 
-std::string ProgramDir();
+using testsupport::ProgramDir;
 
 using testsupport::AllRights;
 using testsupport::Installation;
@@ -330,13 +330,6 @@ TEST_F(World, FoldersAndDockingStatus) {
 }
 
 // --- launching ------------------------------------------------------------------
-
-std::string ProgramDir() {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    *strrchr(exe, '\\') = 0;
-    return exe;
-}
 
 TEST_F(World, LaunchRefusesNamesFromOutside) {
     const char* names[] = {"..\\cvnworld_peer.EXE", "C:\\windows\\system32\\notepad.exe", "notepad",
