@@ -1,12 +1,16 @@
 // The task operations on the store (taskstore.h).
 #include "timemgr/views/taskstore.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/textload.h"
 #include "platform/cvnappdb.h"
 #include "timemgr/items/editors_win.h"
+#include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/plannerlist.h"
@@ -16,6 +20,8 @@ namespace timemgr {
 namespace {
 
 using TaskImage = std::array<uint8_t, TaskRecord::kSize>;
+using cvnappdb::AppUserList;
+constexpr UINT kGroupNoticeSubject = 2333;
 
 bool IsGroup(const uint8_t* record) {
     return codec::get_text<TaskRecord::Owner>(record) == cvnappdb::kGroupOwner;
@@ -57,13 +63,50 @@ void PutEdited(const TaskEditBlock& e, uint8_t* record) {
     codec::put<TaskRecord::Flags>(record, FlagsFrom(e, static_cast<uint16_t>(codec::get<TaskRecord::Flags>(record))));
 }
 
-// Adds a task record (its text written first) for its owner's key.
-uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text) {
+// The member list of a stored task; empty when it has none or the list
+// cannot be read.
+std::vector<uint8_t> TaskMembers(HAPPDB calendar, const uint8_t* record) {
+    const uint32_t size = SIZE_TODOUSERLIST(calendar, record);
+    if (size < AppUserList::kFixed || size > AppUserList::kMaxSize) return {};
+    std::vector<uint8_t> list(size);
+    if (!READ_TODOUSERLIST(calendar, record, list.data(), size)) return {};
+    if (AppUserList::SizeFor(codec::get<AppUserList::Count>(list.data())) > size) return {};
+    return list;
+}
+
+// Adds a task record (its text written first) under a new identifier:
+// with members (an AppUserList holding one or more) a group task owned by
+// "$$GROUP" with its member list and a key per member, else a plain task
+// keyed for the owner already in the record. Its record number, 0 when
+// the store refused.
+uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text, const std::vector<uint8_t>& members) {
+    const uint32_t count = members.size() >= AppUserList::kFixed ? codec::get<AppUserList::Count>(members.data()) : 0;
+    if (count > AppUserList::kMaxMembers || (count && AppUserList::SizeFor(count) > members.size())) return 0;
+    const bool group = count > 0;
+    if (group) codec::put_text<TaskRecord::Owner>(record, cvnappdb::kGroupOwner);
+    codec::put<TaskRecord::Kind>(record, group ? cvnappdb::kItemGroup : cvnappdb::kItemPlain);
     codec::put<TaskRecord::TextPos>(record, 0);
     codec::put<TaskRecord::ListPos>(record, 0);
     codec::put<TaskRecord::Stored>(record, 0);
+    TaskNewId(record);
     if (!WRITE_TODONOTES(calendar, record, text.c_str())) return 0;
-    return ADD_TODO(calendar, record, 1);
+    const uint32_t number = ADD_TODO(calendar, record, group ? 0 : 1);
+    if (!number || !group) return number;
+    const uint32_t size = static_cast<uint32_t>(AppUserList::SizeFor(count));
+    if (!WRITE_TODOUSERLIST(calendar, record, members.data(), size) || !WRITE_TODO(calendar, record, number)) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        TaskImage key{};
+        std::copy_n(record, key.size(), key.begin());
+        codec::put_text<TaskRecord::Owner>(key.data(), codec::get_text(members.data(), AppUserList::NameAt(i), 9));
+        if (!ADD_TODOINDEXES(calendar, key.data(), number)) return 0;
+    }
+    return number;
+}
+
+// A group task whose member list asks for it tells its members.
+void NotifyMembers(const TaskEditBlock& e) {
+    if (!TaskEditIsGroup(e) || !codec::get<AppUserList::Notify>(e.members.data())) return;
+    AppSendGroupNotice(e.members, TextLoad(kGroupNoticeSubject), e.text);
 }
 
 int Refuse() {
@@ -94,9 +137,12 @@ int TaskInsertItem(const ItemContext& c, int32_t date) {
     codec::put_text<TaskRecord::Owner>(r.data(), c.block->shownUser);
     codec::put_text<TaskRecord::SetBy>(r.data(), c.block->signedInUser);
     PutEdited(e, r.data());
-    TaskNewId(r.data());
-    ChangeBracket bracket(c.calendar);
-    return bracket.ok() && AddTask(c.calendar, r.data(), e.text) ? 1 : 0;
+    {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !AddTask(c.calendar, r.data(), e.text, e.members)) return 0;
+    }
+    NotifyMembers(e);
+    return 1;
 }
 
 int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
@@ -116,16 +162,25 @@ int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
     e.priority = static_cast<uint16_t>(flags & cvnappdb::kFlagPriority);
     e.priorityLetters = c.prefs && c.prefs->TaskPriorityFormat ? 1 : 0;
     e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
-    // A group task opens read-only: its members' keys are not rewritten here.
-    e.readOnly = locked || IsGroup(r.data()) ? 1 : 0;
+    e.members = TaskMembers(c.calendar, r.data());
+    e.group = TaskEditIsGroup(e) ? 1 : 0;
+    e.readOnly = locked ? 1 : 0;
     lstrcpynA(e.forUser, codec::get_text<TaskRecord::Owner>(r.data()).c_str(), sizeof e.forUser);
     lstrcpynA(e.setBy, codec::get_text<TaskRecord::SetBy>(r.data()).c_str(), sizeof e.setBy);
     if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
     TaskImage changed = r;
     PutEdited(e, changed.data());
-    ChangeBracket bracket(c.calendar);
-    if (!bracket.ok() || !AddTask(c.calendar, changed.data(), e.text)) return 0;
-    return RemoveTask(c.calendar, number, r) ? 1 : 0;
+    // A group task whose members were all taken away is the shown user's
+    // own again.
+    if (!TaskEditIsGroup(e) && IsGroup(changed.data()) && c.block)
+        codec::put_text<TaskRecord::Owner>(changed.data(), c.block->shownUser);
+    {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !AddTask(c.calendar, changed.data(), e.text, e.members)) return 0;
+        if (!RemoveTask(c.calendar, number, r)) return 0;
+    }
+    NotifyMembers(e);
+    return 1;
 }
 
 int TaskDeleteItem(const ItemContext& c, HGLOBAL entry) {

@@ -14,10 +14,14 @@
 
 namespace timemgr {
 
-// The task editor on a new task of the shown user due on `date`.
+// The task editor on a new task of the shown user due on `date`; with
+// members picked by its Group button a group task ("$$GROUP", the member
+// list, a key per member), the members told when the list asks for it.
 int TaskInsertItem(const ItemContext& c, int32_t date);
-// The task editor on the entry's task; read-only when locked. On OK the
-// changed task is written anew before the old one goes.
+// The task editor on the entry's task with its member list; read-only
+// when locked. On OK the changed task is written anew (new identifier,
+// keys of the edited member list) before the old one goes; a group task
+// left without members becomes the shown user's own.
 int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked);
 // Removes the entry's task with its text (a group task with every
 // member's key); never one another user set.

@@ -2,8 +2,9 @@
 // 1997): the shown user's tasks sorted by priority and by completion date,
 // filtered by the task settings, priorities as numbers and letters, text
 // colours by due date, the strip's step buttons, Delete with its lock, a
-// click without movement dropping nothing, and a task dragged onto the
-// weekly grid of another window becoming an appointment there.
+// click without movement dropping nothing, a task dragged onto the
+// weekly grid of another window becoming an appointment there, and group
+// tasks made and edited through the task dialog's Group button.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -313,4 +314,121 @@ TEST_F(TaskListView, InsertRunsTheTaskDialogWhosePriorityControlStaysInItsRange)
     EXPECT_EQ(t.block()->priority, 2);  // shown 3
     EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday));
     EXPECT_EQ(t.block()->notOwn, 0);
+}
+
+namespace {
+
+// The task filed under a user's key in date order with the given first
+// line; 0 when none.
+uint32_t FiledFor(HAPPDB cal, const char* user, const std::string& text) {
+    std::array<uint8_t, TaskRecord::kSize> rec{};
+    std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+    codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+    std::vector<char> notes(cvnappdb::kTextMax);
+    for (uint32_t n = FIRST_TODO(cal, rec.data(), key.data(), 0); n && codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) == user;
+         n = NEXT_TODO(cal, rec.data(), key.data(), 0, 1)) {
+        notes[0] = 0;
+        if (codec::get<TaskRecord::TextPos>(rec.data())) READ_TODONOTES(cal, rec.data(), notes.data());
+        if (TaskFirstLine(notes.data()) == text) return n;
+    }
+    return 0;
+}
+
+// The member names of a stored task.
+std::vector<std::string> MembersOf(HAPPDB cal, uint32_t number) {
+    std::array<uint8_t, TaskRecord::kSize> rec{};
+    if (!READ_TODO(cal, rec.data(), number)) return {};
+    const uint32_t size = SIZE_TODOUSERLIST(cal, rec.data());
+    if (size < cvnappdb::AppUserList::kFixed) return {};
+    std::vector<uint8_t> list(size);
+    if (!READ_TODOUSERLIST(cal, rec.data(), list.data(), size)) return {};
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < codec::get<cvnappdb::AppUserList::Count>(list.data()); ++i)
+        names.push_back(codec::get_text(list.data(), cvnappdb::AppUserList::NameAt(i), 9));
+    return names;
+}
+
+}  // namespace
+
+TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeeps) {
+    inst_.AddUser("BOB", "Bob Carr", AllRights());
+    inst_.AddUser("CARL", "Carl Dahl", AllRights());
+    StartInTasks();
+    Command(CMD_SORT_DATE);
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    testsupport::DialogDriver driver;
+    auto pick = [&driver](std::vector<const char*> names) {
+        driver.Expect("Select users", [names](testsupport::DialogControl& d) {
+            HWND users = d.Item(650);
+            SendMessageA(users, LB_SETSEL, FALSE, -1);
+            for (const char* name : names) {
+                const LRESULT i = SendMessageA(users, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+                SendMessageA(users, LB_SETSEL, TRUE, i);
+            }
+            d.Click(IDOK);
+        });
+    };
+    bool okEnabled = false;
+    auto edit = [&](const char* text, std::vector<const char*> names) {
+        driver.Expect("Task", [&okEnabled, text](testsupport::DialogControl& d) {
+            okEnabled = IsWindowEnabled(d.Item(IDOK)) != 0;
+            d.Click(114);  // Group...
+            d.SetText(110, text);
+            d.Click(IDOK);
+        });
+        pick(std::move(names));
+    };
+    auto owner = [cal](uint32_t n) {
+        std::array<uint8_t, TaskRecord::kSize> rec{};
+        return READ_TODO(cal, rec.data(), n) ? codec::get_text<TaskRecord::Owner>(rec.data()) + "/" +
+                                                   std::to_string(codec::get<TaskRecord::Kind>(rec.data()))
+                                             : std::string("none");
+    };
+    // One record owned by "$$GROUP" with the member list, filed under each
+    // member's key and not under the outsider's.
+    auto ExpectGroup = [&](const std::string& text, const std::vector<std::string>& members, const char* outsider) {
+        const uint32_t n = FiledFor(cal, members[0].c_str(), text);
+        ASSERT_NE(n, 0u) << text;
+        for (const std::string& m : members) EXPECT_EQ(FiledFor(cal, m.c_str(), text), n) << m;
+        EXPECT_EQ(FiledFor(cal, outsider, text), 0u);
+        EXPECT_EQ(owner(n), "$$GROUP/1");
+        EXPECT_EQ(MembersOf(cal, n), members);
+    };
+    auto select = [this](const char* text) {
+        const int row = RowOf(text);
+        ASSERT_GE(row, 0) << text;
+        SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+        SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+        ASSERT_EQ(S()->rows.selected, row);
+    };
+
+    // Insert with ANNA and BOB.
+    edit("Plan the fair", {"Anna Berg", "Bob Carr"});
+    Command(CMD_INSERT);
+    ASSERT_EQ(COUNT_TODOS(cal), before + 1);
+    ExpectGroup("Plan the fair", {"ANNA", "BOB"}, "CARL");
+
+    // Edit keeps a group task a group task: new text, members ANNA and CARL.
+    select("Plan the fair");
+    edit("Plan the spring fair", {"Anna Berg", "Carl Dahl"});
+    Command(CMD_EDIT);
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(COUNT_TODOS(cal), before + 1);
+    ExpectGroup("Plan the spring fair", {"ANNA", "CARL"}, "BOB");
+    EXPECT_EQ(FiledFor(cal, "BOB", "Plan the fair"), 0u);
+
+    // All members taken away: the shown user's own plain task again.
+    select("Plan the spring fair");
+    edit("Plan alone", {});
+    Command(CMD_EDIT);
+    EXPECT_EQ(COUNT_TODOS(cal), before + 1);
+    const uint32_t own = FiledFor(cal, "ANNA", "Plan alone");
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(owner(own), "ANNA/0");
+    EXPECT_EQ(FiledFor(cal, "CARL", "Plan alone"), 0u);
+    EXPECT_TRUE(MembersOf(cal, own).empty());
+    EXPECT_NE(RowOf("Plan alone"), -1);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
