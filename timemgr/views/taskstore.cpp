@@ -13,7 +13,9 @@
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
+#include "timemgr/views/itemrecords.h"
 #include "timemgr/views/plannerlist.h"
+#include "timemgr/views/weeklist.h"
 
 namespace timemgr {
 
@@ -114,7 +116,81 @@ int Refuse() {
     return 0;
 }
 
+// Whether a moved item leaves its place: only one of the user it moves to
+// or a group item; another user's stays where it was.
+bool MayLeave(const std::string& owner, const char* shownUser) {
+    return owner == cvnappdb::kGroupOwner || cvnappdb::SameName(owner.c_str(), owner.size(), shownUser, cvnappdb::kNameSize);
+}
+
+// A task image for the shown user from a dropped item's record, written
+// into the target calendar with its text; its record number or 0.
+uint32_t AddDropped(const ItemContext& c, TaskImage& task, const char* text) {
+    codec::put_text<TaskRecord::Owner>(task.data(), c.block->shownUser);
+    codec::put_text<TaskRecord::SetBy>(task.data(), c.block->shownUser);
+    ChangeBracket bracket(c.calendar);
+    return bracket.ok() ? AddTask(c.calendar, task.data(), text, {}) : 0;
+}
+
+int FromApp(const ItemContext& c, HGLOBAL entry, bool move) {
+    uint32_t number = 0;
+    HAPPDB source = 0;
+    {
+        LockedEntry l(entry);
+        const PlannerEntryBlock* b = l.block();
+        if (!b || !c.calendar || !c.block || !b->calendar || b->repeat) return 0;
+        if (move && b->notOwn) return Refuse();
+        number = b->recordNumber;
+        source = b->calendar;
+    }
+    AppImage app{};
+    if (!READ_APP(source, app.data(), number)) return 0;
+    if (codec::get<AppRecord::Kind>(app.data()) == cvnappdb::kItemRepeating) return 0;
+    std::unique_ptr<char[]> notes(new char[cvnappdb::kTextMax]());
+    if (codec::get<AppRecord::TextPos>(app.data()) && !READ_APPNOTES(source, app.data(), notes.get())) return 0;
+    notes[cvnappdb::kTextMax - 1] = 0;
+    // The dates stand where a task keeps them: the date as the completion
+    // date, the end date as the commencement date.
+    TaskImage task = app;
+    codec::put_i16(task.data(), AppRecord::Start::offset, 0);
+    codec::put_i16(task.data(), AppRecord::End::offset, 0);
+    codec::put_i16(task.data(), AppRecord::AlarmLead::offset, 0);
+    codec::put<TaskRecord::Flags>(task.data(), static_cast<uint16_t>(codec::get<AppRecord::Flags>(app.data()) |
+                                                                     cvnappdb::kFlagPriority));
+    if (!AddDropped(c, task, notes.get())) return 0;
+    if (!move || !MayLeave(codec::get_text<AppRecord::Owner>(app.data()), c.block->shownUser)) return 1;
+    ChangeBracket bracket(source);
+    return bracket.ok() && ItemRemove(source, number, app) ? 1 : 0;
+}
+
+int FromTask(const ItemContext& c, HGLOBAL entry, bool move) {
+    uint32_t number = 0;
+    HAPPDB source = 0;
+    {
+        LockedTask t(entry);
+        const TaskEntryBlock* b = t.block();
+        if (!b || !c.calendar || !c.block || !b->calendar) return 0;
+        if (move && b->notOwn) return Refuse();
+        number = b->recordNumber;
+        source = b->calendar;
+    }
+    TaskImage task{};
+    if (!READ_TODO(source, task.data(), number)) return 0;
+    std::unique_ptr<char[]> notes(new char[cvnappdb::kTextMax]());
+    if (codec::get<TaskRecord::TextPos>(task.data()) && !READ_TODONOTES(source, task.data(), notes.get())) return 0;
+    notes[cvnappdb::kTextMax - 1] = 0;
+    TaskImage copy = task;
+    if (!AddDropped(c, copy, notes.get())) return 0;
+    if (!move || !MayLeave(codec::get_text<TaskRecord::Owner>(task.data()), c.block->shownUser)) return 1;
+    ChangeBracket bracket(source);
+    return bracket.ok() && RemoveTask(source, number, task) ? 1 : 0;
+}
+
 }  // namespace
+
+int TaskMoveFromApp(const ItemContext& c, HGLOBAL entry) { return FromApp(c, entry, true); }
+int TaskCopyFromApp(const ItemContext& c, HGLOBAL entry) { return FromApp(c, entry, false); }
+int TaskDragMove(const ItemContext& c, HGLOBAL entry) { return FromTask(c, entry, true); }
+int TaskDragCopy(const ItemContext& c, HGLOBAL entry) { return FromTask(c, entry, false); }
 
 LockedTask::LockedTask(HGLOBAL handle) : handle_(handle) {
     if (!handle_ || GlobalSize(handle_) < sizeof(TaskEntryBlock)) return;

@@ -32,6 +32,19 @@ int TaskDeleteItem(const ItemContext& c, HGLOBAL entry);
 // task another user set.
 int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown, bool move);
 
+// Drops on the task list, answering nonzero when the task stands. An
+// appointment entry (PlannerEntryBlock) becomes a task of the shown user
+// due on its date, commencing on its end date, of priority 4; a task entry
+// (TaskEntryBlock) is added again for the shown user. Each reads from the
+// entry's own calendar and writes into c.calendar; the moves remove the
+// original once the copy stands, when it is the shown user's or a group
+// item (another user's stays where it was). Repeating appointments are
+// refused, and so is moving an item another user set.
+int TaskMoveFromApp(const ItemContext& c, HGLOBAL entry);
+int TaskCopyFromApp(const ItemContext& c, HGLOBAL entry);
+int TaskDragMove(const ItemContext& c, HGLOBAL entry);
+int TaskDragCopy(const ItemContext& c, HGLOBAL entry);
+
 // The head of a task entry block locked for the scope; nullptr when the
 // handle is none.
 class LockedTask {

@@ -82,6 +82,19 @@ protected:
         ASSERT_EQ(b_->viewKind, kViewTaskList);
         ASSERT_NE(TodoListStateOf(b_->list), nullptr);
     }
+    // A second window on the calendar, side by side with the first, on the
+    // shown week.
+    HWND SecondWindow() {
+        SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
+        testsupport::PumpMessages();
+        HWND second = Active();
+        EXPECT_NE(second, window_);
+        CalBlock(second)->shownDate = kToday;
+        SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
+        SendMessageA(frame(), WM_COMMAND, CMD_TILE_VERTICAL, 0);
+        testsupport::PumpMessages();
+        return second;
+    }
     const TodoListState* S() const { return TodoListStateOf(b_->list); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
@@ -236,17 +249,10 @@ TEST_F(TaskListView, TheStripButtonsMoveItAndDeleteKeepsTheLock) {
 
 TEST_F(TaskListView, ATaskDraggedOntoAWeeklyGridBecomesAnAppointmentThere) {
     StartInTasks();
-    // A second window on the calendar with the weekly planner, side by side.
-    SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
-    testsupport::PumpMessages();
-    HWND second = Active();
-    ASSERT_NE(second, window_);
+    // A second window on the calendar with the weekly planner.
+    HWND second = SecondWindow();
     CalendarWindowBlock* w = CalBlock(second);
     ASSERT_EQ(w->viewKind, kViewWeekly);
-    w->shownDate = kToday;
-    SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
-    SendMessageA(frame(), WM_COMMAND, CMD_TILE_VERTICAL, 0);
-    testsupport::PumpMessages();
     HAPPDB cal = CalCalendar(window_);
     const uint32_t tasks = COUNT_TODOS(cal), appointments = COUNT_APPOINTMENTS(cal);
 
@@ -431,4 +437,141 @@ TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeep
     EXPECT_NE(RowOf("Plan alone"), -1);
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(TaskListView, AppointmentsDroppedFromAWeeklyGridBecomeTasksOfTheShownUser) {
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    struct Dropped {
+        const char* text;
+        const char* setBy;
+        UINT notice;
+        bool done;
+    };
+    const Dropped cases[] = {
+        {"Dentist", "ANNA", PLN_APPDROPCOPY, true},
+        {"Lunch with Carl", "ANNA", PLN_APPDROPPED, true},
+        {"Bob's review", "BOB", PLN_APPDROPPED, false},  // set by another user: it stays
+        {"Bob's review", "BOB", PLN_APPDROPCOPY, true},
+    };
+    for (const Dropped& d : cases) {
+        bool added = false;
+        for (const Dropped& o : cases) added = added || (o.text == d.text && &o < &d);
+        if (added) continue;
+        AppImage r = AppNewRecord(static_cast<uint32_t>(kToday + 1), 600, 660,
+                                  cvnappdb::kFlagConfirmed | (3 << cvnappdb::kFlagTypeShift), "ANNA", d.setBy);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), d.text));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    }
+    HWND second = SecondWindow();
+    CalendarWindowBlock* w = CalBlock(second);
+    ASSERT_EQ(w->viewKind, kViewWeekly);
+    auto entryOf = [w](const char* text) -> HGLOBAL {
+        for (HWND e : WeekListStateOf(w->list)->entries) {
+            HGLOBAL h = AppEntryBlock(e);
+            LockedEntry l(h);
+            if (l.block() && std::string(PlannerEntryText(l.block())) == text) return h;
+        }
+        return nullptr;
+    };
+    for (const Dropped& d : cases) {
+        SCOPED_TRACE(d.text);
+        const uint32_t tasks = COUNT_TODOS(cal), appointments = COUNT_APPOINTMENTS(cal);
+        HGLOBAL entry = entryOf(d.text);
+        ASSERT_NE(entry, nullptr);
+        // As the weekly grid sends it to the window under the pointer.
+        const LRESULT answer = SendMessageA(b_->list, d.notice, reinterpret_cast<WPARAM>(entry), MAKELPARAM(20, 20));
+        testsupport::PumpMessages();
+        EXPECT_EQ(answer != 0, d.done);
+        EXPECT_EQ(COUNT_TODOS(cal), tasks + (d.done ? 1 : 0));
+        EXPECT_EQ(COUNT_APPOINTMENTS(cal), appointments - (d.done && d.notice == PLN_APPDROPPED ? 1 : 0));
+        EXPECT_EQ(entryOf(d.text) != nullptr, !(d.done && d.notice == PLN_APPDROPPED));
+        const int row = RowOf(d.text);
+        ASSERT_EQ(row >= 0, d.done);
+        if (row < 0) continue;
+        LockedTask t(S()->entries[row]);
+        EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday + 1));
+        EXPECT_EQ(t.block()->spanStart, static_cast<uint32_t>(kToday + 1));
+        EXPECT_EQ(t.block()->priority, 3);  // shown 4
+        EXPECT_EQ(t.block()->flags >> cvnappdb::kFlagTypeShift, 3);
+        EXPECT_EQ(t.block()->notOwn, 0);  // set by the shown user now
+    }
+    // A drop on a frame or a calendar window makes no task.
+    const uint32_t tasks = COUNT_TODOS(cal);
+    EXPECT_EQ(SendMessageA(b_->view, PLN_APPDROPCOPY, reinterpret_cast<WPARAM>(entryOf("Dentist")), -1), 0);
+    EXPECT_EQ(COUNT_TODOS(cal), tasks);
+}
+
+TEST_F(TaskListView, TasksDroppedFromAnotherTaskListAreAddedForItsShownUser) {
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    // A second task list, first on ANNA's tasks, then on BOB's.
+    HWND second = SecondWindow();
+    CalendarWindowBlock* w = CalBlock(second);
+    SendMessageA(second, WM_COMMAND, CMD_VIEW_TASKS, 0);
+    testsupport::PumpMessages();
+    ASSERT_EQ(w->viewKind, kViewTaskList);
+    auto secondHas = [w](const std::string& text) {
+        int n = 0;
+        for (HGLOBAL h : TodoListStateOf(w->list)->entries) {
+            LockedTask t(h);
+            if (t.block() && TaskFirstLine(PlannerEntryText(t.block())) == text) ++n;
+        }
+        return n;
+    };
+    struct Dropped {
+        const char* user;  // shown in the second list
+        const char* text;
+        UINT notice;
+        bool done;
+        int added;    // tasks more in the calendar
+        bool stays;   // still in the first list
+    };
+    const Dropped cases[] = {
+        {"ANNA", "Call Bob", PLN_TASKDROPPED, true, 0, true},  // written anew, the old one gone
+        {"ANNA", "From Bob", PLN_TASKDROPPED, false, 0, true},  // set by another user
+        {"BOB", "Write report", PLN_TASKDROPCOPY, true, 1, true},
+        {"BOB", "Old invoice", PLN_TASKDROPPED, true, 1, true},  // ANNA's stays with her
+    };
+    for (const Dropped& d : cases) {
+        SCOPED_TRACE(d.text);
+        if (lstrcmpA(w->shownUser, d.user) != 0) {
+            lstrcpynA(w->shownUser, d.user, sizeof w->shownUser);
+            SendMessageA(second, WM_COMMAND, CMD_REFRESH, 0);
+            testsupport::PumpMessages();
+        }
+        const uint32_t tasks = COUNT_TODOS(cal);
+        const int row = RowOf(d.text);
+        ASSERT_GE(row, 0);
+        uint32_t number = 0;
+        {
+            LockedTask t(S()->entries[row]);
+            number = t.block()->recordNumber;
+        }
+        const int before = secondHas(d.text);
+        const LRESULT answer =
+            SendMessageA(w->list, d.notice, reinterpret_cast<WPARAM>(S()->entries[row]), MAKELPARAM(20, 20));
+        testsupport::PumpMessages();
+        EXPECT_EQ(answer != 0, d.done);
+        EXPECT_EQ(COUNT_TODOS(cal), tasks + d.added);
+        EXPECT_EQ(RowOf(d.text) >= 0, d.stays);
+        if (lstrcmpA(d.user, "BOB") == 0) EXPECT_EQ(secondHas(d.text), d.done ? 1 : 0);
+        if (!d.done) EXPECT_EQ(secondHas(d.text), before);
+        if (d.done && d.added == 0) {
+            LockedTask t(S()->entries[RowOf(d.text)]);
+            EXPECT_NE(t.block()->recordNumber, number);
+        }
+    }
+    // BOB's copy carries the text's further lines, the priority and the dates.
+    bool seen = false;
+    for (HGLOBAL h : TodoListStateOf(w->list)->entries) {
+        LockedTask t(h);
+        if (TaskFirstLine(PlannerEntryText(t.block())) != "Write report") continue;
+        seen = true;
+        EXPECT_STREQ(PlannerEntryText(t.block()), "Write report\r\nfor the board");
+        EXPECT_EQ(t.block()->priority, 0);
+        EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday));
+        EXPECT_EQ(t.block()->notOwn, 1);  // set by BOB, not the signed-in ANNA
+    }
+    EXPECT_TRUE(seen);
 }
