@@ -364,26 +364,27 @@ TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeep
     HAPPDB cal = CalCalendar(window_);
     const uint32_t before = COUNT_TODOS(cal);
     testsupport::DialogDriver driver;
-    auto pick = [&driver](std::vector<const char*> names) {
-        driver.Expect("Select users", [names](testsupport::DialogControl& d) {
+    auto pick = [&driver](std::vector<const char*> names, bool notify) {
+        driver.Expect("Select users", [names, notify](testsupport::DialogControl& d) {
             HWND users = d.Item(650);
             SendMessageA(users, LB_SETSEL, FALSE, -1);
             for (const char* name : names) {
                 const LRESULT i = SendMessageA(users, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
                 SendMessageA(users, LB_SETSEL, TRUE, i);
             }
+            d.SetCheck(122, notify);
             d.Click(IDOK);
         });
     };
     bool okEnabled = false;
-    auto edit = [&](const char* text, std::vector<const char*> names) {
+    auto edit = [&](const char* text, std::vector<const char*> names, bool notify = false) {
         driver.Expect("Task", [&okEnabled, text](testsupport::DialogControl& d) {
             okEnabled = IsWindowEnabled(d.Item(IDOK)) != 0;
             d.Click(114);  // Group...
             d.SetText(110, text);
             d.Click(IDOK);
         });
-        pick(std::move(names));
+        pick(std::move(names), notify);
     };
     auto owner = [cal](uint32_t n) {
         std::array<uint8_t, TaskRecord::kSize> rec{};
@@ -409,11 +410,13 @@ TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeep
         ASSERT_EQ(S()->rows.selected, row);
     };
 
-    // Insert with ANNA and BOB.
-    edit("Plan the fair", {"Anna Berg", "Bob Carr"});
+    // Insert with ANNA and BOB, who are told: the notice goes out through
+    // the mail library without an error.
+    edit("Plan the fair", {"Anna Berg", "Bob Carr"}, true);
     Command(CMD_INSERT);
     ASSERT_EQ(COUNT_TODOS(cal), before + 1);
     ExpectGroup("Plan the fair", {"ANNA", "BOB"}, "CARL");
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 
     // Edit keeps a group task a group task: new text, members ANNA and CARL.
     select("Plan the fair");
