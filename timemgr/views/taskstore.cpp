@@ -1,21 +1,29 @@
 // The task operations on the store (taskstore.h).
 #include "timemgr/views/taskstore.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/textload.h"
 #include "platform/cvnappdb.h"
 #include "timemgr/items/editors_win.h"
+#include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
+#include "timemgr/views/itemrecords.h"
 #include "timemgr/views/plannerlist.h"
+#include "timemgr/views/weeklist.h"
 
 namespace timemgr {
 
 namespace {
 
 using TaskImage = std::array<uint8_t, TaskRecord::kSize>;
+using cvnappdb::AppUserList;
+constexpr UINT kGroupNoticeSubject = 2333;
 
 bool IsGroup(const uint8_t* record) {
     return codec::get_text<TaskRecord::Owner>(record) == cvnappdb::kGroupOwner;
@@ -57,13 +65,50 @@ void PutEdited(const TaskEditBlock& e, uint8_t* record) {
     codec::put<TaskRecord::Flags>(record, FlagsFrom(e, static_cast<uint16_t>(codec::get<TaskRecord::Flags>(record))));
 }
 
-// Adds a task record (its text written first) for its owner's key.
-uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text) {
+// The member list of a stored task; empty when it has none or the list
+// cannot be read.
+std::vector<uint8_t> TaskMembers(HAPPDB calendar, const uint8_t* record) {
+    const uint32_t size = SIZE_TODOUSERLIST(calendar, record);
+    if (size < AppUserList::kFixed || size > AppUserList::kMaxSize) return {};
+    std::vector<uint8_t> list(size);
+    if (!READ_TODOUSERLIST(calendar, record, list.data(), size)) return {};
+    if (AppUserList::SizeFor(codec::get<AppUserList::Count>(list.data())) > size) return {};
+    return list;
+}
+
+// Adds a task record (its text written first) under a new identifier:
+// with members (an AppUserList holding one or more) a group task owned by
+// "$$GROUP" with its member list and a key per member, else a plain task
+// keyed for the owner already in the record. Its record number, 0 when
+// the store refused.
+uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text, const std::vector<uint8_t>& members) {
+    const uint32_t count = members.size() >= AppUserList::kFixed ? codec::get<AppUserList::Count>(members.data()) : 0;
+    if (count > AppUserList::kMaxMembers || (count && AppUserList::SizeFor(count) > members.size())) return 0;
+    const bool group = count > 0;
+    if (group) codec::put_text<TaskRecord::Owner>(record, cvnappdb::kGroupOwner);
+    codec::put<TaskRecord::Kind>(record, group ? cvnappdb::kItemGroup : cvnappdb::kItemPlain);
     codec::put<TaskRecord::TextPos>(record, 0);
     codec::put<TaskRecord::ListPos>(record, 0);
     codec::put<TaskRecord::Stored>(record, 0);
+    TaskNewId(record);
     if (!WRITE_TODONOTES(calendar, record, text.c_str())) return 0;
-    return ADD_TODO(calendar, record, 1);
+    const uint32_t number = ADD_TODO(calendar, record, group ? 0 : 1);
+    if (!number || !group) return number;
+    const uint32_t size = static_cast<uint32_t>(AppUserList::SizeFor(count));
+    if (!WRITE_TODOUSERLIST(calendar, record, members.data(), size) || !WRITE_TODO(calendar, record, number)) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        TaskImage key{};
+        std::copy_n(record, key.size(), key.begin());
+        codec::put_text<TaskRecord::Owner>(key.data(), codec::get_text(members.data(), AppUserList::NameAt(i), 9));
+        if (!ADD_TODOINDEXES(calendar, key.data(), number)) return 0;
+    }
+    return number;
+}
+
+// A group task whose member list asks for it tells its members.
+void NotifyMembers(const TaskEditBlock& e) {
+    if (!TaskEditIsGroup(e) || !codec::get<AppUserList::Notify>(e.members.data())) return;
+    AppSendGroupNotice(e.members, TextLoad(kGroupNoticeSubject), e.text);
 }
 
 int Refuse() {
@@ -71,7 +116,81 @@ int Refuse() {
     return 0;
 }
 
+// Whether a moved item leaves its place: only one of the user it moves to
+// or a group item; another user's stays where it was.
+bool MayLeave(const std::string& owner, const char* shownUser) {
+    return owner == cvnappdb::kGroupOwner || cvnappdb::SameName(owner.c_str(), owner.size(), shownUser, cvnappdb::kNameSize);
+}
+
+// A task image for the shown user from a dropped item's record, written
+// into the target calendar with its text; its record number or 0.
+uint32_t AddDropped(const ItemContext& c, TaskImage& task, const char* text) {
+    codec::put_text<TaskRecord::Owner>(task.data(), c.block->shownUser);
+    codec::put_text<TaskRecord::SetBy>(task.data(), c.block->shownUser);
+    ChangeBracket bracket(c.calendar);
+    return bracket.ok() ? AddTask(c.calendar, task.data(), text, {}) : 0;
+}
+
+int FromApp(const ItemContext& c, HGLOBAL entry, bool move) {
+    uint32_t number = 0;
+    HAPPDB source = 0;
+    {
+        LockedEntry l(entry);
+        const PlannerEntryBlock* b = l.block();
+        if (!b || !c.calendar || !c.block || !b->calendar || b->repeat) return 0;
+        if (move && b->notOwn) return Refuse();
+        number = b->recordNumber;
+        source = b->calendar;
+    }
+    AppImage app{};
+    if (!READ_APP(source, app.data(), number)) return 0;
+    if (codec::get<AppRecord::Kind>(app.data()) == cvnappdb::kItemRepeating) return 0;
+    std::unique_ptr<char[]> notes(new char[cvnappdb::kTextMax]());
+    if (codec::get<AppRecord::TextPos>(app.data()) && !READ_APPNOTES(source, app.data(), notes.get())) return 0;
+    notes[cvnappdb::kTextMax - 1] = 0;
+    // The dates stand where a task keeps them: the date as the completion
+    // date, the end date as the commencement date.
+    TaskImage task = app;
+    codec::put_i16(task.data(), AppRecord::Start::offset, 0);
+    codec::put_i16(task.data(), AppRecord::End::offset, 0);
+    codec::put_i16(task.data(), AppRecord::AlarmLead::offset, 0);
+    codec::put<TaskRecord::Flags>(task.data(), static_cast<uint16_t>(codec::get<AppRecord::Flags>(app.data()) |
+                                                                     cvnappdb::kFlagPriority));
+    if (!AddDropped(c, task, notes.get())) return 0;
+    if (!move || !MayLeave(codec::get_text<AppRecord::Owner>(app.data()), c.block->shownUser)) return 1;
+    ChangeBracket bracket(source);
+    return bracket.ok() && ItemRemove(source, number, app) ? 1 : 0;
+}
+
+int FromTask(const ItemContext& c, HGLOBAL entry, bool move) {
+    uint32_t number = 0;
+    HAPPDB source = 0;
+    {
+        LockedTask t(entry);
+        const TaskEntryBlock* b = t.block();
+        if (!b || !c.calendar || !c.block || !b->calendar) return 0;
+        if (move && b->notOwn) return Refuse();
+        number = b->recordNumber;
+        source = b->calendar;
+    }
+    TaskImage task{};
+    if (!READ_TODO(source, task.data(), number)) return 0;
+    std::unique_ptr<char[]> notes(new char[cvnappdb::kTextMax]());
+    if (codec::get<TaskRecord::TextPos>(task.data()) && !READ_TODONOTES(source, task.data(), notes.get())) return 0;
+    notes[cvnappdb::kTextMax - 1] = 0;
+    TaskImage copy = task;
+    if (!AddDropped(c, copy, notes.get())) return 0;
+    if (!move || !MayLeave(codec::get_text<TaskRecord::Owner>(task.data()), c.block->shownUser)) return 1;
+    ChangeBracket bracket(source);
+    return bracket.ok() && RemoveTask(source, number, task) ? 1 : 0;
+}
+
 }  // namespace
+
+int TaskMoveFromApp(const ItemContext& c, HGLOBAL entry) { return FromApp(c, entry, true); }
+int TaskCopyFromApp(const ItemContext& c, HGLOBAL entry) { return FromApp(c, entry, false); }
+int TaskDragMove(const ItemContext& c, HGLOBAL entry) { return FromTask(c, entry, true); }
+int TaskDragCopy(const ItemContext& c, HGLOBAL entry) { return FromTask(c, entry, false); }
 
 LockedTask::LockedTask(HGLOBAL handle) : handle_(handle) {
     if (!handle_ || GlobalSize(handle_) < sizeof(TaskEntryBlock)) return;
@@ -94,9 +213,12 @@ int TaskInsertItem(const ItemContext& c, int32_t date) {
     codec::put_text<TaskRecord::Owner>(r.data(), c.block->shownUser);
     codec::put_text<TaskRecord::SetBy>(r.data(), c.block->signedInUser);
     PutEdited(e, r.data());
-    TaskNewId(r.data());
-    ChangeBracket bracket(c.calendar);
-    return bracket.ok() && AddTask(c.calendar, r.data(), e.text) ? 1 : 0;
+    {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !AddTask(c.calendar, r.data(), e.text, e.members)) return 0;
+    }
+    NotifyMembers(e);
+    return 1;
 }
 
 int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
@@ -116,16 +238,25 @@ int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
     e.priority = static_cast<uint16_t>(flags & cvnappdb::kFlagPriority);
     e.priorityLetters = c.prefs && c.prefs->TaskPriorityFormat ? 1 : 0;
     e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
-    // A group task opens read-only: its members' keys are not rewritten here.
-    e.readOnly = locked || IsGroup(r.data()) ? 1 : 0;
+    e.members = TaskMembers(c.calendar, r.data());
+    e.group = TaskEditIsGroup(e) ? 1 : 0;
+    e.readOnly = locked ? 1 : 0;
     lstrcpynA(e.forUser, codec::get_text<TaskRecord::Owner>(r.data()).c_str(), sizeof e.forUser);
     lstrcpynA(e.setBy, codec::get_text<TaskRecord::SetBy>(r.data()).c_str(), sizeof e.setBy);
     if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
     TaskImage changed = r;
     PutEdited(e, changed.data());
-    ChangeBracket bracket(c.calendar);
-    if (!bracket.ok() || !AddTask(c.calendar, changed.data(), e.text)) return 0;
-    return RemoveTask(c.calendar, number, r) ? 1 : 0;
+    // A group task whose members were all taken away is the shown user's
+    // own again.
+    if (!TaskEditIsGroup(e) && IsGroup(changed.data()) && c.block)
+        codec::put_text<TaskRecord::Owner>(changed.data(), c.block->shownUser);
+    {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !AddTask(c.calendar, changed.data(), e.text, e.members)) return 0;
+        if (!RemoveTask(c.calendar, number, r)) return 0;
+    }
+    NotifyMembers(e);
+    return 1;
 }
 
 int TaskDeleteItem(const ItemContext& c, HGLOBAL entry) {

@@ -14,10 +14,14 @@
 
 namespace timemgr {
 
-// The task editor on a new task of the shown user due on `date`.
+// The task editor on a new task of the shown user due on `date`; with
+// members picked by its Group button a group task ("$$GROUP", the member
+// list, a key per member), the members told when the list asks for it.
 int TaskInsertItem(const ItemContext& c, int32_t date);
-// The task editor on the entry's task; read-only when locked. On OK the
-// changed task is written anew before the old one goes.
+// The task editor on the entry's task with its member list; read-only
+// when locked. On OK the changed task is written anew (new identifier,
+// keys of the edited member list) before the old one goes; a group task
+// left without members becomes the shown user's own.
 int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked);
 // Removes the entry's task with its text (a group task with every
 // member's key); never one another user set.
@@ -27,6 +31,19 @@ int TaskDeleteItem(const ItemContext& c, HGLOBAL entry);
 // moving removes the task once the appointment stands, and never moves a
 // task another user set.
 int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown, bool move);
+
+// Drops on the task list, answering nonzero when the task stands. An
+// appointment entry (PlannerEntryBlock) becomes a task of the shown user
+// due on its date, commencing on its end date, of priority 4; a task entry
+// (TaskEntryBlock) is added again for the shown user. Each reads from the
+// entry's own calendar and writes into c.calendar; the moves remove the
+// original once the copy stands, when it is the shown user's or a group
+// item (another user's stays where it was). Repeating appointments are
+// refused, and so is moving an item another user set.
+int TaskMoveFromApp(const ItemContext& c, HGLOBAL entry);
+int TaskCopyFromApp(const ItemContext& c, HGLOBAL entry);
+int TaskDragMove(const ItemContext& c, HGLOBAL entry);
+int TaskDragCopy(const ItemContext& c, HGLOBAL entry);
 
 // The head of a task entry block locked for the scope; nullptr when the
 // handle is none.

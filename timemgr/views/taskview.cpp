@@ -197,10 +197,21 @@ LRESULT OnCreate(const ViewContext& c) {
 }
 
 LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
-    (void)c, (void)msg, (void)wParam, (void)lParam;
-    // Appointments and tasks dropped on the task list are not turned into
-    // tasks in this build: refused, the source beeps and nothing moves.
-    return 0;
+    // Released on a frame or a calendar window: nothing moves.
+    if (lParam == kDropNoList || !c.calendar) return 0;
+    const ItemContext items = ViewItemsOf(c);
+    HGLOBAL entry = reinterpret_cast<HGLOBAL>(wParam);
+    int done = 0;
+    switch (msg) {
+    case PLN_APPDROPPED: done = TaskMoveFromApp(items, entry); break;
+    case PLN_APPDROPCOPY: done = TaskCopyFromApp(items, entry); break;
+    case PLN_TASKDROPPED: done = TaskDragMove(items, entry); break;
+    case PLN_TASKDROPCOPY: done = TaskDragCopy(items, entry); break;
+    default: break;
+    }
+    if (!done) return 0;
+    Changed(c);
+    return 1;
 }
 
 LRESULT ToList(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -2,8 +2,9 @@
 // 1997): the shown user's tasks sorted by priority and by completion date,
 // filtered by the task settings, priorities as numbers and letters, text
 // colours by due date, the strip's step buttons, Delete with its lock, a
-// click without movement dropping nothing, and a task dragged onto the
-// weekly grid of another window becoming an appointment there.
+// click without movement dropping nothing, a task dragged onto the
+// weekly grid of another window becoming an appointment there, and group
+// tasks made and edited through the task dialog's Group button.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,19 @@ protected:
         testsupport::PumpMessages();
         ASSERT_EQ(b_->viewKind, kViewTaskList);
         ASSERT_NE(TodoListStateOf(b_->list), nullptr);
+    }
+    // A second window on the calendar, side by side with the first, on the
+    // shown week.
+    HWND SecondWindow() {
+        SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
+        testsupport::PumpMessages();
+        HWND second = Active();
+        EXPECT_NE(second, window_);
+        CalBlock(second)->shownDate = kToday;
+        SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
+        SendMessageA(frame(), WM_COMMAND, CMD_TILE_VERTICAL, 0);
+        testsupport::PumpMessages();
+        return second;
     }
     const TodoListState* S() const { return TodoListStateOf(b_->list); }
     std::vector<std::string> Texts() const {
@@ -235,17 +249,10 @@ TEST_F(TaskListView, TheStripButtonsMoveItAndDeleteKeepsTheLock) {
 
 TEST_F(TaskListView, ATaskDraggedOntoAWeeklyGridBecomesAnAppointmentThere) {
     StartInTasks();
-    // A second window on the calendar with the weekly planner, side by side.
-    SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
-    testsupport::PumpMessages();
-    HWND second = Active();
-    ASSERT_NE(second, window_);
+    // A second window on the calendar with the weekly planner.
+    HWND second = SecondWindow();
     CalendarWindowBlock* w = CalBlock(second);
     ASSERT_EQ(w->viewKind, kViewWeekly);
-    w->shownDate = kToday;
-    SendMessageA(second, WM_COMMAND, CMD_SHOW_DATE, 0);
-    SendMessageA(frame(), WM_COMMAND, CMD_TILE_VERTICAL, 0);
-    testsupport::PumpMessages();
     HAPPDB cal = CalCalendar(window_);
     const uint32_t tasks = COUNT_TODOS(cal), appointments = COUNT_APPOINTMENTS(cal);
 
@@ -313,4 +320,261 @@ TEST_F(TaskListView, InsertRunsTheTaskDialogWhosePriorityControlStaysInItsRange)
     EXPECT_EQ(t.block()->priority, 2);  // shown 3
     EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday));
     EXPECT_EQ(t.block()->notOwn, 0);
+}
+
+namespace {
+
+// The task filed under a user's key in date order with the given first
+// line; 0 when none.
+uint32_t FiledFor(HAPPDB cal, const char* user, const std::string& text) {
+    std::array<uint8_t, TaskRecord::kSize> rec{};
+    std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+    codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+    std::vector<char> notes(cvnappdb::kTextMax);
+    for (uint32_t n = FIRST_TODO(cal, rec.data(), key.data(), 0); n && codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) == user;
+         n = NEXT_TODO(cal, rec.data(), key.data(), 0, 1)) {
+        notes[0] = 0;
+        if (codec::get<TaskRecord::TextPos>(rec.data())) READ_TODONOTES(cal, rec.data(), notes.data());
+        if (TaskFirstLine(notes.data()) == text) return n;
+    }
+    return 0;
+}
+
+// The member names of a stored task.
+std::vector<std::string> MembersOf(HAPPDB cal, uint32_t number) {
+    std::array<uint8_t, TaskRecord::kSize> rec{};
+    if (!READ_TODO(cal, rec.data(), number)) return {};
+    const uint32_t size = SIZE_TODOUSERLIST(cal, rec.data());
+    if (size < cvnappdb::AppUserList::kFixed) return {};
+    std::vector<uint8_t> list(size);
+    if (!READ_TODOUSERLIST(cal, rec.data(), list.data(), size)) return {};
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < codec::get<cvnappdb::AppUserList::Count>(list.data()); ++i)
+        names.push_back(codec::get_text(list.data(), cvnappdb::AppUserList::NameAt(i), 9));
+    return names;
+}
+
+}  // namespace
+
+TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeeps) {
+    inst_.AddUser("BOB", "Bob Carr", AllRights());
+    inst_.AddUser("CARL", "Carl Dahl", AllRights());
+    StartInTasks();
+    Command(CMD_SORT_DATE);
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    testsupport::DialogDriver driver;
+    auto pick = [&driver](std::vector<const char*> names, bool notify) {
+        driver.Expect("Select users", [names, notify](testsupport::DialogControl& d) {
+            HWND users = d.Item(650);
+            SendMessageA(users, LB_SETSEL, FALSE, -1);
+            for (const char* name : names) {
+                const LRESULT i = SendMessageA(users, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+                SendMessageA(users, LB_SETSEL, TRUE, i);
+            }
+            d.SetCheck(122, notify);
+            d.Click(IDOK);
+        });
+    };
+    bool okEnabled = false;
+    auto edit = [&](const char* text, std::vector<const char*> names, bool notify = false) {
+        driver.Expect("Task", [&okEnabled, text](testsupport::DialogControl& d) {
+            okEnabled = IsWindowEnabled(d.Item(IDOK)) != 0;
+            d.Click(114);  // Group...
+            d.SetText(110, text);
+            d.Click(IDOK);
+        });
+        pick(std::move(names), notify);
+    };
+    auto owner = [cal](uint32_t n) {
+        std::array<uint8_t, TaskRecord::kSize> rec{};
+        return READ_TODO(cal, rec.data(), n) ? codec::get_text<TaskRecord::Owner>(rec.data()) + "/" +
+                                                   std::to_string(codec::get<TaskRecord::Kind>(rec.data()))
+                                             : std::string("none");
+    };
+    // One record owned by "$$GROUP" with the member list, filed under each
+    // member's key and not under the outsider's.
+    auto ExpectGroup = [&](const std::string& text, const std::vector<std::string>& members, const char* outsider) {
+        const uint32_t n = FiledFor(cal, members[0].c_str(), text);
+        ASSERT_NE(n, 0u) << text;
+        for (const std::string& m : members) EXPECT_EQ(FiledFor(cal, m.c_str(), text), n) << m;
+        EXPECT_EQ(FiledFor(cal, outsider, text), 0u);
+        EXPECT_EQ(owner(n), "$$GROUP/1");
+        EXPECT_EQ(MembersOf(cal, n), members);
+    };
+    auto select = [this](const char* text) {
+        const int row = RowOf(text);
+        ASSERT_GE(row, 0) << text;
+        SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+        SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+        ASSERT_EQ(S()->rows.selected, row);
+    };
+
+    // Insert with ANNA and BOB, who are told: the notice goes out through
+    // the mail library without an error.
+    edit("Plan the fair", {"Anna Berg", "Bob Carr"}, true);
+    Command(CMD_INSERT);
+    ASSERT_EQ(COUNT_TODOS(cal), before + 1);
+    ExpectGroup("Plan the fair", {"ANNA", "BOB"}, "CARL");
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+    // Edit keeps a group task a group task: new text, members ANNA and CARL.
+    select("Plan the fair");
+    edit("Plan the spring fair", {"Anna Berg", "Carl Dahl"});
+    Command(CMD_EDIT);
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(COUNT_TODOS(cal), before + 1);
+    ExpectGroup("Plan the spring fair", {"ANNA", "CARL"}, "BOB");
+    EXPECT_EQ(FiledFor(cal, "BOB", "Plan the fair"), 0u);
+
+    // All members taken away: the shown user's own plain task again.
+    select("Plan the spring fair");
+    edit("Plan alone", {});
+    Command(CMD_EDIT);
+    EXPECT_EQ(COUNT_TODOS(cal), before + 1);
+    const uint32_t own = FiledFor(cal, "ANNA", "Plan alone");
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(owner(own), "ANNA/0");
+    EXPECT_EQ(FiledFor(cal, "CARL", "Plan alone"), 0u);
+    EXPECT_TRUE(MembersOf(cal, own).empty());
+    EXPECT_NE(RowOf("Plan alone"), -1);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(TaskListView, AppointmentsDroppedFromAWeeklyGridBecomeTasksOfTheShownUser) {
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    struct Dropped {
+        const char* text;
+        const char* setBy;
+        UINT notice;
+        bool done;
+    };
+    const Dropped cases[] = {
+        {"Dentist", "ANNA", PLN_APPDROPCOPY, true},
+        {"Lunch with Carl", "ANNA", PLN_APPDROPPED, true},
+        {"Bob's review", "BOB", PLN_APPDROPPED, false},  // set by another user: it stays
+        {"Bob's review", "BOB", PLN_APPDROPCOPY, true},
+    };
+    for (const Dropped& d : cases) {
+        bool added = false;
+        for (const Dropped& o : cases) added = added || (o.text == d.text && &o < &d);
+        if (added) continue;
+        AppImage r = AppNewRecord(static_cast<uint32_t>(kToday + 1), 600, 660,
+                                  cvnappdb::kFlagConfirmed | (3 << cvnappdb::kFlagTypeShift), "ANNA", d.setBy);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), d.text));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    }
+    HWND second = SecondWindow();
+    CalendarWindowBlock* w = CalBlock(second);
+    ASSERT_EQ(w->viewKind, kViewWeekly);
+    auto entryOf = [w](const char* text) -> HGLOBAL {
+        for (HWND e : WeekListStateOf(w->list)->entries) {
+            HGLOBAL h = AppEntryBlock(e);
+            LockedEntry l(h);
+            if (l.block() && std::string(PlannerEntryText(l.block())) == text) return h;
+        }
+        return nullptr;
+    };
+    for (const Dropped& d : cases) {
+        SCOPED_TRACE(d.text);
+        const uint32_t tasks = COUNT_TODOS(cal), appointments = COUNT_APPOINTMENTS(cal);
+        HGLOBAL entry = entryOf(d.text);
+        ASSERT_NE(entry, nullptr);
+        // As the weekly grid sends it to the window under the pointer.
+        const LRESULT answer = SendMessageA(b_->list, d.notice, reinterpret_cast<WPARAM>(entry), MAKELPARAM(20, 20));
+        testsupport::PumpMessages();
+        EXPECT_EQ(answer != 0, d.done);
+        EXPECT_EQ(COUNT_TODOS(cal), tasks + (d.done ? 1 : 0));
+        EXPECT_EQ(COUNT_APPOINTMENTS(cal), appointments - (d.done && d.notice == PLN_APPDROPPED ? 1 : 0));
+        EXPECT_EQ(entryOf(d.text) != nullptr, !(d.done && d.notice == PLN_APPDROPPED));
+        const int row = RowOf(d.text);
+        ASSERT_EQ(row >= 0, d.done);
+        if (row < 0) continue;
+        LockedTask t(S()->entries[row]);
+        EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday + 1));
+        EXPECT_EQ(t.block()->spanStart, static_cast<uint32_t>(kToday + 1));
+        EXPECT_EQ(t.block()->priority, 3);  // shown 4
+        EXPECT_EQ(t.block()->flags >> cvnappdb::kFlagTypeShift, 3);
+        EXPECT_EQ(t.block()->notOwn, 0);  // set by the shown user now
+    }
+    // A drop on a frame or a calendar window makes no task.
+    const uint32_t tasks = COUNT_TODOS(cal);
+    EXPECT_EQ(SendMessageA(b_->view, PLN_APPDROPCOPY, reinterpret_cast<WPARAM>(entryOf("Dentist")), -1), 0);
+    EXPECT_EQ(COUNT_TODOS(cal), tasks);
+}
+
+TEST_F(TaskListView, TasksDroppedFromAnotherTaskListAreAddedForItsShownUser) {
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    // A second task list, first on ANNA's tasks, then on BOB's.
+    HWND second = SecondWindow();
+    CalendarWindowBlock* w = CalBlock(second);
+    SendMessageA(second, WM_COMMAND, CMD_VIEW_TASKS, 0);
+    testsupport::PumpMessages();
+    ASSERT_EQ(w->viewKind, kViewTaskList);
+    auto secondHas = [w](const std::string& text) {
+        int n = 0;
+        for (HGLOBAL h : TodoListStateOf(w->list)->entries) {
+            LockedTask t(h);
+            if (t.block() && TaskFirstLine(PlannerEntryText(t.block())) == text) ++n;
+        }
+        return n;
+    };
+    struct Dropped {
+        const char* user;  // shown in the second list
+        const char* text;
+        UINT notice;
+        bool done;
+        int added;    // tasks more in the calendar
+        bool stays;   // still in the first list
+    };
+    const Dropped cases[] = {
+        {"ANNA", "Call Bob", PLN_TASKDROPPED, true, 0, true},  // written anew, the old one gone
+        {"ANNA", "From Bob", PLN_TASKDROPPED, false, 0, true},  // set by another user
+        {"BOB", "Write report", PLN_TASKDROPCOPY, true, 1, true},
+        {"BOB", "Old invoice", PLN_TASKDROPPED, true, 1, true},  // ANNA's stays with her
+    };
+    for (const Dropped& d : cases) {
+        SCOPED_TRACE(d.text);
+        if (lstrcmpA(w->shownUser, d.user) != 0) {
+            lstrcpynA(w->shownUser, d.user, sizeof w->shownUser);
+            SendMessageA(second, WM_COMMAND, CMD_REFRESH, 0);
+            testsupport::PumpMessages();
+        }
+        const uint32_t tasks = COUNT_TODOS(cal);
+        const int row = RowOf(d.text);
+        ASSERT_GE(row, 0);
+        uint32_t number = 0;
+        {
+            LockedTask t(S()->entries[row]);
+            number = t.block()->recordNumber;
+        }
+        const int before = secondHas(d.text);
+        const LRESULT answer =
+            SendMessageA(w->list, d.notice, reinterpret_cast<WPARAM>(S()->entries[row]), MAKELPARAM(20, 20));
+        testsupport::PumpMessages();
+        EXPECT_EQ(answer != 0, d.done);
+        EXPECT_EQ(COUNT_TODOS(cal), tasks + d.added);
+        EXPECT_EQ(RowOf(d.text) >= 0, d.stays);
+        if (lstrcmpA(d.user, "BOB") == 0) EXPECT_EQ(secondHas(d.text), d.done ? 1 : 0);
+        if (!d.done) EXPECT_EQ(secondHas(d.text), before);
+        if (d.done && d.added == 0) {
+            LockedTask t(S()->entries[RowOf(d.text)]);
+            EXPECT_NE(t.block()->recordNumber, number);
+        }
+    }
+    // BOB's copy carries the text's further lines, the priority and the dates.
+    bool seen = false;
+    for (HGLOBAL h : TodoListStateOf(w->list)->entries) {
+        LockedTask t(h);
+        if (TaskFirstLine(PlannerEntryText(t.block())) != "Write report") continue;
+        seen = true;
+        EXPECT_STREQ(PlannerEntryText(t.block()), "Write report\r\nfor the board");
+        EXPECT_EQ(t.block()->priority, 0);
+        EXPECT_EQ(t.block()->due, static_cast<uint32_t>(kToday));
+        EXPECT_EQ(t.block()->notOwn, 1);  // set by BOB, not the signed-in ANNA
+    }
+    EXPECT_TRUE(seen);
 }
