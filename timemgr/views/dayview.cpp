@@ -278,23 +278,51 @@ void OnEdit(const ViewContext& c) {
     MacroAnnounceEvent(1105);
 }
 
-void OnDelete(const ViewContext& c) {
+// The selected entry when the user may change it with the command. A
+// macro or an execute string may send the command without the menu: an
+// entry set by another user, or a command the rights refuse, is refused
+// here too, with a beep.
+HGLOBAL OwnSelected(const ViewContext& c, UINT command) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
-    // A macro or an execute string may send Delete without the menu: the
-    // lock of an entry set by another user holds here too.
-    if (c.calendar && entry && !notOwn && PlannerItems().Delete(ItemsOf(c), entry)) Changed(c);
-    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
+    if (!c.calendar || !entry) return nullptr;
+    if (!notOwn && RightAllows(command, FrameUserRights())) return entry;
+    MessageBeep(MB_ICONEXCLAMATION);
+    return nullptr;
+}
+
+void OnDelete(const ViewContext& c) {
+    HGLOBAL entry = OwnSelected(c, CMD_DELETE);
+    if (entry && PlannerItems().Delete(ItemsOf(c), entry)) Changed(c);
     MacroAnnounceEvent(1106);
+}
+
+// Reschedule (156): refilled and told only when the calendar changed.
+void OnReschedule(const ViewContext& c) {
+    HGLOBAL entry = OwnSelected(c, CMD_RESCHEDULE);
+    if (entry && PlannerItems().Reschedule(ItemsOf(c), entry)) Changed(c);
+    MacroAnnounceEvent(1111);
+}
+
+// Delegate (157): as Reschedule.
+void OnDelegate(const ViewContext& c) {
+    HGLOBAL entry = OwnSelected(c, CMD_DELEGATE);
+    if (entry && PlannerItems().Delegate(ItemsOf(c), entry)) Changed(c);
+    MacroAnnounceEvent(1113);
+}
+
+// Set alarm (162): the list is refilled and the change told whatever the
+// answer.
+void OnAlarm(const ViewContext& c) {
+    if (HGLOBAL entry = OwnSelected(c, CMD_ALARM)) PlannerItems().Alarm(ItemsOf(c), entry);
+    Changed(c);
+    MacroAnnounceEvent(1115);
 }
 
 // Cancel (158) and Done (160): the list is refilled and the change told
 // whatever the store answered.
-void OnMark(const ViewContext& c, uint16_t flag, uint32_t event) {
-    bool notOwn = false;
-    HGLOBAL entry = Selected(c, &notOwn);
-    if (c.calendar && entry && !notOwn) PlannerItems().Mark(ItemsOf(c), entry, flag);
-    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
+void OnMark(const ViewContext& c, UINT command, uint16_t flag, uint32_t event) {
+    if (HGLOBAL entry = OwnSelected(c, command)) PlannerItems().Mark(ItemsOf(c), entry, flag);
     Changed(c);
     MacroAnnounceEvent(event);
 }
@@ -372,7 +400,8 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
     const UINT own = c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED;
-    for (UINT id : {CMD_DELETE, CMD_CANCEL_ITEM, CMD_DONE}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
+    for (UINT id : {CMD_DELETE, CMD_RESCHEDULE, CMD_DELEGATE, CMD_ALARM, CMD_CANCEL_ITEM, CMD_DONE})
+        EnableMenuItem(menu, id, MF_BYCOMMAND | own);
     // The notes window's edit keeps the clipboard commands while it has the focus.
     if (!NotesHaveFocus(c.b->notes)) {
         for (UINT id : {CMD_CUT, CMD_COPY}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
@@ -426,8 +455,17 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
     case CMD_REPEATING:
         OnInsertRepeating(c);
         return 0;
+    case CMD_RESCHEDULE:
+        OnReschedule(c);
+        return 0;
+    case CMD_DELEGATE:
+        OnDelegate(c);
+        return 0;
+    case CMD_ALARM:
+        OnAlarm(c);
+        return 0;
     case CMD_CANCEL_ITEM:
-        OnMark(c, cvnappdb::kFlagCancelled, 1116);
+        OnMark(c, id, cvnappdb::kFlagCancelled, 1116);
         return 0;
     case CMD_CUT:
     case CMD_COPY:
@@ -437,7 +475,7 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         OnPaste(c);
         return 0;
     case CMD_DONE:
-        OnMark(c, cvnappdb::kFlagComplete, 1117);
+        OnMark(c, id, cvnappdb::kFlagComplete, 1117);
         return 0;
     case CMD_DELETE:
         OnDelete(c);

@@ -27,14 +27,6 @@ std::string TimeText(int16_t minutes) {
     return STRTIME(minutes, out);
 }
 
-// "date time - date time" and the text, as CF_TEXT holds it.
-std::string PlainText(const ClipItem& item) {
-    const uint8_t* r = item.record.data();
-    return DateText(codec::get<AppRecord::Date>(r)) + " " + TimeText(codec::get_i16(r, AppRecord::Start::offset)) +
-           " - " + DateText(codec::get<AppRecord::EndDate>(r)) + " " +
-           TimeText(codec::get_i16(r, AppRecord::End::offset)) + "\r\n" + item.text;
-}
-
 std::string NumericDate(uint32_t day) {
     int d = 0, m = 0, y = 0;
     DATEFROMJULIAN(static_cast<int32_t>(day), &d, &m, &y);
@@ -90,6 +82,13 @@ std::string TextOf(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+std::string AppItemText(const ClipItem& item) {
+    const uint8_t* r = item.record.data();
+    return DateText(codec::get<AppRecord::Date>(r)) + " " + TimeText(codec::get_i16(r, AppRecord::Start::offset)) +
+           " - " + DateText(codec::get<AppRecord::EndDate>(r)) + " " +
+           TimeText(codec::get_i16(r, AppRecord::End::offset)) + "\r\n" + item.text;
+}
+
 bool AppCopyToClipboard(HWND owner, HGLOBAL entry) {
     ClipItem item;
     {
@@ -108,7 +107,7 @@ bool AppCopyToClipboard(HWND owner, HGLOBAL entry) {
     EmptyClipboard();
     const PlannerInstanceState& p = Planner();
     Put(p.appointFormat, block.data(), block.size());
-    const std::string plain = PlainText(item), csv = CsvText(item);
+    const std::string plain = AppItemText(item), csv = CsvText(item);
     Put(CF_TEXT, plain.c_str(), plain.size() + 1);
     Put(p.textFormat, csv.c_str(), csv.size() + 1);
     CloseClipboard();

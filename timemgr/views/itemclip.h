@@ -16,6 +16,10 @@ namespace timemgr {
 // false when it could not be read or the clipboard refused.
 bool AppCopyToClipboard(HWND owner, HGLOBAL entry);
 
+// "date time - date time" on a line, then the item's text (CF_TEXT's
+// form, also the body of item notices).
+std::string AppItemText(const ClipItem& item);
+
 // What the clipboard holds for a paste, in the order tried.
 struct ClipContents {
     std::vector<ClipItem> appointments;  // from CorvaneAppoint

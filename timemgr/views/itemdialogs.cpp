@@ -6,10 +6,13 @@
 // left it, Cancel stores nothing. An edited item is written anew (new
 // record number and identifier, member keys of the edited member list)
 // before the old one is removed, inside one bracket of changes, so that a
-// failed write loses nothing. Changed times, drops and deletions are the
-// grids' own store operations.
+// failed write loses nothing; Reschedule writes its moved item the same
+// way, and Delegate its item for the new owner. Set alarm rewrites the
+// appointment and its place in the alarm list. Changed times, drops and
+// deletions are the grids' own store operations.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/cvnappdb.h"
 #include "platform/cvnlink.h"
 #include "platform/cvnworld.h"
+#include "timemgr/items/askdlg_win.h"
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/fill.h"
@@ -39,6 +43,7 @@ constexpr int kMinutesPerDay = 1440;
 constexpr size_t kNotesBuffer = 30000;
 constexpr uint16_t kHistoryKindAppointment = 21;
 constexpr uint16_t kHistoryProgramTime = 3;
+constexpr UINT kDelegatedSubject = 2340;
 constexpr UINT kGroupNoticeSubject = 2343;
 using cvnappdb::AppUserList;
 using suitemsg::HistoryEventHeader;
@@ -195,6 +200,32 @@ void PlaceNew(int32_t* date, int start, int duration, int16_t* out_start, int16_
     }
     *out_start = static_cast<int16_t>(start);
     *out_end = static_cast<int16_t>(std::min(start + std::max(duration, 0), kMinutesPerDay - 1));
+}
+
+// What an operation needs of an entry's appointment, copied at once: the
+// list may be refilled while a dialog runs, freeing the entry.
+struct EntryItem {
+    uint32_t number = 0;
+    bool notOwn = true;
+    AppImage record{};
+    std::unique_ptr<char[]> notes;
+};
+
+bool ReadEntryItem(const ItemContext& c, HGLOBAL entry, EntryItem* item) {
+    {
+        LockedEntry l(entry);
+        const PlannerEntryBlock* b = l.block();
+        if (!b || !c.calendar || !c.block) return false;
+        item->number = b->recordNumber;
+        item->notOwn = b->notOwn != 0;
+    }
+    if (!READ_APP(c.calendar, item->record.data(), item->number)) return false;
+    item->notes.reset(new char[kNotesBuffer]());
+    if (codec::get<AppRecord::TextPos>(item->record.data()) &&
+        !READ_APPNOTES(c.calendar, item->record.data(), item->notes.get()))
+        return false;
+    item->notes[kNotesBuffer - 1] = 0;
+    return true;
 }
 
 // --- contact links ------------------------------------------------------------------
@@ -359,25 +390,14 @@ public:
     }
 
     int Edit(const ItemContext& c, HGLOBAL entry, bool locked) override {
-        // The list may be refilled while the editor runs, freeing the
-        // entry: what is needed of it is copied first.
-        uint32_t number = 0;
-        bool notOwn = true;
-        {
-            LockedEntry l(entry);
-            const PlannerEntryBlock* b = l.block();
-            if (!b || !c.calendar || !c.block) return 0;
-            number = b->recordNumber;
-            notOwn = b->notOwn != 0;
-        }
-        AppImage old{};
-        if (!READ_APP(c.calendar, old.data(), number)) return 0;
-        std::unique_ptr<char[]> notes(new char[kNotesBuffer]());
-        if (codec::get<AppRecord::TextPos>(old.data()) && !READ_APPNOTES(c.calendar, old.data(), notes.get()))
-            return 0;
-        notes[kNotesBuffer - 1] = 0;
+        EntryItem item;
+        if (!ReadEntryItem(c, entry, &item)) return 0;
+        const uint32_t number = item.number;
+        const bool notOwn = item.notOwn;
+        AppImage& old = item.record;
+        const char* notes = item.notes.get();
         if (codec::get<AppRecord::Kind>(old.data()) == cvnappdb::kItemRepeating)
-            return EditRepeating(c, number, old, notes.get(), locked || notOwn);
+            return EditRepeating(c, number, old, notes, locked || notOwn);
 
         AppEditBlock e;
         e.date = codec::get<AppRecord::Date>(old.data());
@@ -387,7 +407,7 @@ public:
         const uint16_t flags = codec::get<AppRecord::Flags>(old.data());
         e.alarm = (flags & cvnappdb::kFlagAlarm) ? 1 : 0;
         e.lead = codec::get_i16(old.data(), AppRecord::AlarmLead::offset);
-        e.text = notes.get();
+        e.text = notes;
         e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
         e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
         e.flags = flags;
@@ -417,6 +437,88 @@ public:
         return 1;
     }
 
+    // The new appointment is written before the old one is removed or
+    // marked, in one bracket; nonzero once the new one stands.
+    int Reschedule(const ItemContext& c, HGLOBAL entry) override {
+        EntryItem item;
+        if (!ReadEntryItem(c, entry, &item)) return 0;
+        uint8_t* old = item.record.data();
+        // A repeating appointment moves only as a whole, in its editor.
+        if (item.notOwn || codec::get<AppRecord::Kind>(old) == cvnappdb::kItemRepeating) return Refuse();
+        const int16_t start = codec::get_i16(old, AppRecord::Start::offset);
+        const int16_t end = codec::get_i16(old, AppRecord::End::offset);
+        RescheduleBlock r;
+        r.date = codec::get<AppRecord::Date>(old);
+        r.time = start;
+        r.leaveReminder = c.prefs && c.prefs->RescheduleRemind ? 1 : 0;
+        if (!RescheduleDialog(c.view, &r)) return 0;
+        if (!r.date) return Refuse();  // the date field left empty
+
+        AppImage fresh = item.record;
+        int32_t date = static_cast<int32_t>(r.date);
+        int16_t newStart = -1, newEnd = -1;
+        PlaceNew(&date, r.time, start < 0 ? 0 : std::max(0, end - start), &newStart, &newEnd);
+        codec::put<AppRecord::Date>(fresh.data(), static_cast<uint32_t>(date));
+        codec::put<AppRecord::EndDate>(fresh.data(), static_cast<uint32_t>(date));
+        codec::put_i16(fresh.data(), AppRecord::Start::offset, newStart);
+        codec::put_i16(fresh.data(), AppRecord::End::offset, newEnd);
+        const uint16_t flags = codec::get<AppRecord::Flags>(old);
+        codec::put<AppRecord::Flags>(fresh.data(), static_cast<uint16_t>(flags & ~cvnappdb::kFlagRescheduled));
+
+        const std::vector<uint8_t> members = ItemMembers(c.calendar, item.record);
+        return Move(c, item, fresh, members, cvnappdb::kFlagRescheduled, r.leaveReminder != 0) ? 1 : 0;
+    }
+
+    // A group appointment delegated becomes the new owner's alone (no
+    // members given).
+    int Delegate(const ItemContext& c, HGLOBAL entry) override {
+        EntryItem item;
+        if (!ReadEntryItem(c, entry, &item)) return 0;
+        if (item.notOwn) return Refuse();
+        DelegateBlock d;
+        d.owner = c.block->shownUser;
+        d.notify = c.prefs && c.prefs->DelegateMail ? 1 : 0;
+        d.leaveReminder = c.prefs && c.prefs->DelegateRemind ? 1 : 0;
+        if (!DelegateDialog(c.view, &d) || d.to.empty()) return 0;
+        AppImage fresh = item.record;
+        codec::put_text<AppRecord::Owner>(fresh.data(), d.to.c_str());
+        codec::put_text<AppRecord::SetBy>(fresh.data(), c.block->signedInUser);
+        const uint16_t flags = codec::get<AppRecord::Flags>(fresh.data());
+        codec::put<AppRecord::Flags>(fresh.data(), static_cast<uint16_t>(flags & ~cvnappdb::kFlagDelegated));
+        if (!Move(c, item, fresh, {}, cvnappdb::kFlagDelegated, d.leaveReminder != 0)) return 0;
+        if (d.notify) AppSendNotice(d.to, TextLoad(kDelegatedSubject), AppItemText({fresh, item.notes.get(), {}}));
+        return 1;
+    }
+
+    // The alarm list loses the appointment when its alarm goes off and
+    // gets it (at its new lead) while it is on.
+    int Alarm(const ItemContext& c, HGLOBAL entry) override {
+        AppImage record{};
+        uint32_t number = 0;
+        {
+            LockedEntry l(entry);
+            const PlannerEntryBlock* b = l.block();
+            if (!b || !c.calendar) return 0;
+            if (b->notOwn) return Refuse();
+            number = b->recordNumber;
+        }
+        if (!READ_APP(c.calendar, record.data(), number)) return 0;
+        const uint16_t flags = codec::get<AppRecord::Flags>(record.data());
+        AlarmBlock a;
+        a.alarm = (flags & cvnappdb::kFlagAlarm) ? 1 : 0;
+        a.lead = static_cast<uint16_t>(std::max<int16_t>(codec::get_i16(record.data(), AppRecord::AlarmLead::offset), 0));
+        if (!AlarmDialog(c.view, &a)) return 0;
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok()) return 0;
+        if ((flags & cvnappdb::kFlagAlarm) && !a.alarm) DEL_APPALARM(c.calendar, record.data(), number);
+        const uint16_t alarm = a.alarm ? cvnappdb::kFlagAlarm : 0;
+        codec::put<AppRecord::Flags>(record.data(), static_cast<uint16_t>((flags & ~cvnappdb::kFlagAlarm) | alarm));
+        codec::put_i16(record.data(), AppRecord::AlarmLead::offset, static_cast<int16_t>(std::min<int>(a.lead, INT16_MAX)));
+        if (!WRITE_APP(c.calendar, record.data(), number)) return 0;
+        if (a.alarm) ADD_APPALARM(c.calendar, record.data(), number);
+        return 1;
+    }
+
     int Delete(const ItemContext& c, HGLOBAL entry) override { return PlannerStoreItems().Delete(c, entry); }
     int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first) override {
         return PlannerStoreItems().ChangeTime(c, entry, first);
@@ -429,13 +531,32 @@ public:
     }
 
 private:
+    static int Refuse() {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return 0;
+    }
+
+    // The moved item written anew, then the old one marked with `mark`
+    // when it stays as a reminder, else removed, in one bracket; true once
+    // the new one stands.
+    static bool Move(const ItemContext& c, EntryItem& item, const AppImage& fresh, const std::vector<uint8_t>& members,
+                     uint16_t mark, bool reminder) {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !ItemStoreNew(c.calendar, fresh, item.notes.get(), members)) return false;
+        uint8_t* old = item.record.data();
+        if (reminder) {
+            codec::put<AppRecord::Flags>(old, static_cast<uint16_t>(codec::get<AppRecord::Flags>(old) | mark));
+            WRITE_APP(c.calendar, old, item.number);
+        } else {
+            ItemRemove(c.calendar, item.number, item.record);
+        }
+        return true;
+    }
+
     // The repeating editor has no read-only form: a repeating appointment
     // set by another user is refused with a beep.
     static int EditRepeating(const ItemContext& c, uint32_t number, AppImage& old, const char* text, bool locked) {
-        if (locked) {
-            MessageBeep(MB_ICONEXCLAMATION);
-            return 0;
-        }
+        if (locked) return Refuse();
         RepeatEditBlock e = RepeatBlockOf(old.data(), text, c.prefs);
         if (!RepeatEditorRun(c.view, c.calendar, &e)) return 0;
         return Replace(c.calendar, number, old, RepeatRecordOf(e, c.block->shownUser), e.text, {}) ? 1 : 0;

@@ -5,15 +5,21 @@
 
 namespace timemgr {
 
-int PlannerItemOperations::InsertRepeating(const ItemContext&, int32_t, int, int) {
+namespace {
+
+// What needs a dialog that is not set is refused.
+int Refuse() {
     MessageBeep(MB_ICONEXCLAMATION);
     return 0;
 }
 
-int PlannerItemOperations::Paste(const ItemContext&, int32_t, int, int) {
-    MessageBeep(MB_ICONEXCLAMATION);
-    return 0;
-}
+}  // namespace
+
+int PlannerItemOperations::InsertRepeating(const ItemContext&, int32_t, int, int) { return Refuse(); }
+int PlannerItemOperations::Paste(const ItemContext&, int32_t, int, int) { return Refuse(); }
+int PlannerItemOperations::Reschedule(const ItemContext&, HGLOBAL) { return Refuse(); }
+int PlannerItemOperations::Alarm(const ItemContext&, HGLOBAL) { return Refuse(); }
+int PlannerItemOperations::Delegate(const ItemContext&, HGLOBAL) { return Refuse(); }
 
 PlannerItemOperations& PlannerItems() {
     PlannerItemOperations* set = Planner().itemOperations;

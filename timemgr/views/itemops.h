@@ -45,6 +45,21 @@ public:
     // or its text as a new appointment on a date from `start` lasting
     // `length`; refused with a beep where no editor is set.
     virtual int Paste(const ItemContext& c, int32_t date, int start, int length);
+    // Reschedule: the entry's appointment to a date and start the user
+    // picks, its length kept, under a new identifier; the old one left
+    // marked rescheduled when the user keeps a reminder, else removed. An
+    // entry set by another user, and where no dialog is set, refused with
+    // a beep.
+    virtual int Reschedule(const ItemContext& c, HGLOBAL entry);
+    // Set alarm: the alarm switch and lead the user picks written to the
+    // entry's appointment and to the calendar's alarm list; refused as
+    // Reschedule.
+    virtual int Alarm(const ItemContext& c, HGLOBAL entry);
+    // Delegate: the entry's appointment given to a user the user picks,
+    // under a new identifier, told by mail when asked; the old one left
+    // marked delegated when the user keeps a reminder, else removed.
+    // Refused as Reschedule.
+    virtual int Delegate(const ItemContext& c, HGLOBAL entry);
     // The entry's block holds a new start, end and day from first_date.
     virtual int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
     // A dropped entry moved or copied to the place its block now holds.
@@ -56,8 +71,8 @@ public:
 PlannerItemOperations& PlannerItems();
 // The grids' own operations on the store.
 PlannerItemOperations& PlannerStoreItems();
-// Insert and Edit through the item editors, the rest as the store's; the
-// program's frame sets these at start-up.
+// Insert, Edit, Reschedule, Alarm and Delegate through the item dialogs,
+// the rest as the store's; the program's frame sets these at start-up.
 PlannerItemOperations& PlannerDialogItems();
 // nullptr sets the store's back.
 void SetPlannerItemOperations(PlannerItemOperations* operations);

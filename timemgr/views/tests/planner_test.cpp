@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/cvnctl_date.h"
+#include "controls/cvnctl_time.h"
 #include "platform/cvnlink.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
@@ -170,6 +172,46 @@ protected:
         GetWindowRect(entry, &r);
         MapWindowPoints(nullptr, b_->list, reinterpret_cast<POINT*>(&r), 2);
         return r;
+    }
+    // A user's appointments in the store from a day on: day, start, end,
+    // flags and text.
+    struct Stored {
+        int day;
+        int16_t start, end;
+        uint16_t flags;
+        std::string text;
+        bool operator==(const Stored& o) const {
+            return day == o.day && start == o.start && end == o.end && flags == o.flags && text == o.text;
+        }
+    };
+    static std::vector<Stored> StoredOf(HAPPDB cal, const char* user, int from_day) {
+        std::vector<Stored> out;
+        AppImage rec{};
+        std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+        codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user);
+        codec::put<cvnappdb::AppIndexKey::Date>(key.data(), static_cast<uint32_t>(kMonday + from_day));
+        std::vector<char> notes(30000, 0);
+        for (uint32_t n = FIRST_APP(cal, rec.data(), key.data());
+             n && codec::get_text<cvnappdb::AppIndexKey::User>(key.data()) == user && out.size() < 100;
+             n = NEXT_APP(cal, rec.data(), key.data(), 1)) {
+            notes[0] = 0;
+            if (codec::get<AppRecord::TextPos>(rec.data())) {
+                EXPECT_TRUE(READ_APPNOTES(cal, rec.data(), notes.data()));
+            }
+            out.push_back({static_cast<int>(codec::get<AppRecord::Date>(rec.data())) - kMonday,
+                           codec::get_i16(rec.data(), AppRecord::Start::offset),
+                           codec::get_i16(rec.data(), AppRecord::End::offset),
+                           static_cast<uint16_t>(codec::get<AppRecord::Flags>(rec.data())), notes.data()});
+        }
+        return out;
+    }
+    // BOB's entry: the command is grey, and sent all the same it is
+    // refused without a dialog.
+    void GreyAndRefusedOnVisit(UINT id) {
+        SetFocus(EntryOf("Visit"));
+        InitMenu();
+        EXPECT_TRUE(Grey(id));
+        Command(id);
     }
     const WeekGrid& Grid() const { return WeekListStateOf(b_->list)->grid; }
     void Command(UINT id) {
@@ -945,6 +987,178 @@ TEST_F(PlannerView, CutCopyAndPasteCarryAppointmentsThroughTheClipboard) {
     EXPECT_EQ(offered, "Buy milk");
     EXPECT_NE(EntryOf("Buy milk"), nullptr);
     EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1124, 1125, 1123, 1123, 1125}));
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, RescheduleMovesOwnAppointmentsKeepingTheirLengthAndRefusesOthers) {
+    SetPlannerItemOperations(&PlannerDialogItems());
+    StartOnMonday();
+    HAPPDB cal = CalCalendar(window_);
+    ztimetest::EventLog events;
+    testsupport::DialogDriver driver;
+    auto moveTo = [](int day, int minutes, bool reminder) {
+        return [=](testsupport::DialogControl& d) {
+            SendMessageA(d.Item(300), DATE_SETDATE, 0, kMonday + day);
+            SendMessageA(d.Item(301), TIME_SETTIME, 0, MAKELPARAM(static_cast<WORD>(minutes), 0));
+            d.SetCheck(302, reminder);
+            d.Click(IDOK);
+        };
+    };
+    const uint16_t confirmed = cvnappdb::kFlagConfirmed, resched = cvnappdb::kFlagRescheduled;
+
+    // Without a reminder the old one goes; the dialog opens on its date
+    // and time with the reminder setting.
+    SetFocus(EntryOf("Standup"));
+    InitMenu();
+    EXPECT_FALSE(Grey(CMD_RESCHEDULE));
+    driver.Expect("Reschedule", [&](testsupport::DialogControl& d) {
+        EXPECT_EQ(SendMessageA(d.Item(300), DATE_GETDATE, 0, 0), kMonday);
+        EXPECT_EQ(static_cast<int16_t>(SendMessageA(d.Item(301), TIME_GETTIME, 0, 0)), 540);
+        EXPECT_TRUE(d.IsChecked(302));
+        moveTo(3, 840, false)(d);
+    });
+    Command(CMD_RESCHEDULE);
+    // With one, the old one stays marked and the moved one is unmarked.
+    SetFocus(EntryOf("Review"));
+    driver.Expect("Reschedule", moveTo(1, 480, true));
+    Command(CMD_RESCHEDULE);
+    // Cancelled: nothing changes.
+    SetFocus(EntryOf("Lunch talk"));
+    driver.ExpectClick("Reschedule", IDCANCEL);
+    Command(CMD_RESCHEDULE);
+    EXPECT_EQ(StoredOf(cal, "ANNA", 0), (std::vector<Stored>{{0, 570, 660, static_cast<uint16_t>(confirmed | resched), "Review"},
+                                                             {0, 630, 720, confirmed, "Lunch talk"},
+                                                             {1, 480, 570, confirmed, "Review"},
+                                                             {2, 600, 660, confirmed, "Visit"},
+                                                             {3, 840, 900, confirmed, "Standup"},
+                                                             {4, 540, 600, confirmed, "Board"},
+                                                             {8, 480, 510, confirmed, "Next week"}}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Board", "Lunch talk", "Review", "Review", "Standup", "Visit"}));
+
+    GreyAndRefusedOnVisit(CMD_RESCHEDULE);
+    EXPECT_EQ(StoredOf(cal, "ANNA", 2).front(), (Stored{2, 600, 660, confirmed, "Visit"}));
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1111, 1111, 1111, 1111}));
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, SetAlarmWritesTheSwitchAndLeadAndTheAlarmList) {
+    SetPlannerItemOperations(&PlannerDialogItems());
+    StartOnMonday();
+    HAPPDB cal = CalCalendar(window_);
+    ztimetest::EventLog events;
+    testsupport::DialogDriver driver;
+    uint32_t standup = 0;
+    {
+        LockedEntry e(AppEntryBlock(EntryOf("Standup")));
+        ASSERT_NE(e.block(), nullptr);
+        standup = e.block()->recordNumber;
+    }
+    auto stored = [&](uint16_t* flags, int16_t* lead) {
+        AppImage rec{};
+        ASSERT_TRUE(READ_APP(cal, rec.data(), standup));
+        *flags = codec::get<AppRecord::Flags>(rec.data());
+        *lead = codec::get_i16(rec.data(), AppRecord::AlarmLead::offset);
+    };
+    // The first alarm of ANNA's Monday and the minute it rings.
+    auto firstAlarm = [&](int16_t* minute) {
+        AppImage rec{};
+        std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
+        codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), "ANNA");
+        codec::put<cvnappdb::AppIndexKey::Date>(key.data(), static_cast<uint32_t>(kMonday));
+        const uint32_t n = FIRST_APPALARM(cal, rec.data(), key.data());
+        *minute = codec::get_i16(key.data(), cvnappdb::AppIndexKey::Time::offset);
+        return codec::get<cvnappdb::AppIndexKey::Date>(key.data()) == static_cast<uint32_t>(kMonday) ? n : 0u;
+    };
+    uint16_t flags = 0;
+    int16_t lead = 0, minute = 0;
+
+    SetFocus(EntryOf("Standup"));
+    InitMenu();
+    EXPECT_FALSE(Grey(CMD_ALARM));
+    driver.Expect("Alarm", [](testsupport::DialogControl& d) {
+        EXPECT_FALSE(d.IsChecked(105));
+        d.SetCheck(105, true);
+        d.SetText(106, "15");
+        d.Click(IDOK);
+    });
+    Command(CMD_ALARM);
+    stored(&flags, &lead);
+    EXPECT_TRUE(flags & cvnappdb::kFlagAlarm);
+    EXPECT_EQ(lead, 15);
+    EXPECT_EQ(firstAlarm(&minute), standup);
+    EXPECT_EQ(minute, 525);
+
+    // Cancelled: as it was; then switched off: out of the alarm list.
+    SetFocus(EntryOf("Standup"));
+    driver.ExpectClick("Alarm", IDCANCEL);
+    Command(CMD_ALARM);
+    stored(&flags, &lead);
+    EXPECT_TRUE(flags & cvnappdb::kFlagAlarm);
+    SetFocus(EntryOf("Standup"));
+    driver.Expect("Alarm", [](testsupport::DialogControl& d) {
+        EXPECT_TRUE(d.IsChecked(105));
+        EXPECT_EQ(d.Text(106), "15");
+        d.SetCheck(105, false);
+        d.Click(IDOK);
+    });
+    Command(CMD_ALARM);
+    stored(&flags, &lead);
+    EXPECT_FALSE(flags & cvnappdb::kFlagAlarm);
+    EXPECT_EQ(firstAlarm(&minute), 0u);
+
+    GreyAndRefusedOnVisit(CMD_ALARM);
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1115, 1115, 1115, 1115}));
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(PlannerView, DelegateGivesOwnAppointmentsToAnotherUserAndRefusesOthers) {
+    inst_.AddUser("BOB", "Bob Carr", AllRights());
+    SetPlannerItemOperations(&PlannerDialogItems());
+    StartOnMonday();
+    HAPPDB cal = CalCalendar(window_);
+    ztimetest::EventLog events;
+    testsupport::DialogDriver driver;
+    auto toBob = [](bool reminder, bool mail) {
+        return [=](testsupport::DialogControl& d) {
+            EXPECT_TRUE(d.SelectString(350, "Bob Carr"));
+            d.SetCheck(122, mail);
+            d.SetCheck(302, reminder);
+            d.Click(IDOK);
+        };
+    };
+    const uint16_t confirmed = cvnappdb::kFlagConfirmed, delegated = cvnappdb::kFlagDelegated;
+
+    SetFocus(EntryOf("Standup"));
+    InitMenu();
+    EXPECT_FALSE(Grey(CMD_DELEGATE));
+    driver.Expect("Delegate", toBob(true, true));
+    Command(CMD_DELEGATE);
+    SetFocus(EntryOf("Review"));
+    driver.Expect("Delegate", toBob(false, false));
+    Command(CMD_DELEGATE);
+    SetFocus(EntryOf("Lunch talk"));
+    driver.ExpectClick("Delegate", IDCANCEL);
+    Command(CMD_DELEGATE);
+    // The group item becomes BOB's alone.
+    SetFocus(EntryOf("Board"));
+    driver.Expect("Delegate", toBob(false, false));
+    Command(CMD_DELEGATE);
+    EXPECT_EQ(StoredOf(cal, "ANNA", 0), (std::vector<Stored>{{0, 540, 600, static_cast<uint16_t>(confirmed | delegated), "Standup"},
+                                                             {0, 630, 720, confirmed, "Lunch talk"},
+                                                             {2, 600, 660, confirmed, "Visit"},
+                                                             {8, 480, 510, confirmed, "Next week"}}));
+    EXPECT_EQ(StoredOf(cal, "BOB", 0), (std::vector<Stored>{{0, 540, 600, confirmed, "Standup"},
+                                                            {0, 570, 660, confirmed, "Review"},
+                                                            {4, 540, 600, confirmed, "Board"}}));
+    // The mail notice went out through the mail library: no error reported.
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+    GreyAndRefusedOnVisit(CMD_DELEGATE);
+    EXPECT_EQ(StoredOf(cal, "BOB", 0).size(), 3u);
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1113, 1113, 1113, 1113, 1113}));
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
