@@ -95,9 +95,10 @@ int NoteStampInsertAtCaret(HWND note, bool record) {
 int NoteBufferEditStamp(HWND note) {
     notes::NoteBuffer* b = NoteWindowBuffer(note);
     if (!b) return 0;
-    int changed = notes::NoteEditStampAtCaret(*b, [note](notes::NoteStampValues& v) {
+    const std::string caption = TextLoad(IDS_EDIT_STAMP);
+    int changed = notes::NoteEditStampAtCaret(*b, [note, &caption](notes::NoteStampValues& v) {
         MacroRecordEvent(1156, "*");
-        return NoteStampDialog(note, TextLoad(IDS_EDIT_STAMP), v);
+        return NoteStampDialog(note, caption.c_str(), v);
     });
     NoteWindowUpdate(note);
     return changed;

@@ -3,6 +3,8 @@
 // writes them back only when it ends with OK.
 #include <windows.h>
 
+#include <string>
+
 #include "common/textload.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
