@@ -72,6 +72,7 @@
 #define IDS_CONVERTED 6017
 #define IDS_SELECT_TO_FIX 6302
 #define IDS_FIXING 6303
+#define IDS_EDIT_STAMP 6222        // "Edit date/time stamp"
 // History texts.
 #define IDS_HIST_FIELD 6651
 #define IDS_HIST_KEYWORD_ADDED 6652
@@ -252,6 +253,13 @@
 #define IDC_MENU_LIST 106
 #define IDC_MENU_FIELD 157
 #define IDC_MENU_HELP 999
+
+// The note stamp dialog NOTESTAMP.
+#define IDC_STAMP_DATE 165
+#define IDC_STAMP_TIME 166
+#define IDC_STAMP_CONTACT 167
+#define IDC_STAMP_USER 168
+#define IDC_STAMP_HELP 999
 
 // Control ids of the frame's children.
 #define ID_MACRO_TOOLBAR 111

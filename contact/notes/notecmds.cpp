@@ -1,6 +1,7 @@
 // The notepad's commands: its share of the contact frame's messages while
 // the active card is in notepad view (menu NoteMenu, accelerators
 // NoteAccel), and the stamp and entry commands on the active note window.
+#include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
@@ -57,6 +58,7 @@ bool OnNoteCommand(HWND notes, HWND note, UINT id) {
     case CMD_NOTE_STAMP:
         if (editable) NoteStampInsertAtCaret(note, true);
         break;
+    case CMD_NOTE_STAMP_EDIT: NoteBufferEditStamp(note); break;
     case CMD_NOTE_DESTROY: SendMessageA(GetParent(note), WM_MDIDESTROY, reinterpret_cast<WPARAM>(note), 0); return true;
     default: break;  // the commands of the later note tools
     }
@@ -88,6 +90,18 @@ int NoteStampInsertAtCaret(HWND note, bool record) {
     if (record) MacroRecordEvent(1155, "*");
     NoteWindowUpdate(note);
     return 1;
+}
+
+int NoteBufferEditStamp(HWND note) {
+    notes::NoteBuffer* b = NoteWindowBuffer(note);
+    if (!b) return 0;
+    const std::string caption = TextLoad(IDS_EDIT_STAMP);
+    int changed = notes::NoteEditStampAtCaret(*b, [note, &caption](notes::NoteStampValues& v) {
+        MacroRecordEvent(1156, "*");
+        return NoteStampDialog(note, caption.c_str(), v);
+    });
+    NoteWindowUpdate(note);
+    return changed;
 }
 
 bool NoteMenuCommand(HWND frame, HWND card, UINT msg, WPARAM wParam, LRESULT* result) {

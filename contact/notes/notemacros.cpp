@@ -17,7 +17,7 @@ namespace contact {
 
 namespace {
 
-constexpr uint16_t kDone = 0, kFailed = 2;
+constexpr uint16_t kDone = 0, kFailed = 2, kUnchanged = 4;
 
 MacroAnswer Code(uint16_t code) {
     MacroAnswer a;
@@ -63,6 +63,10 @@ bool DeleteEntry(HWND card) {
     NoteWindowUpdate(note);
     return true;
 }
+bool EditStamp(HWND card) {
+    HWND note = ActiveNote(card);
+    return note && NoteBufferEditStamp(note) != 0;
+}
 
 MacroAnswer OpenNotepad(const MacroCall& c) { return Done(OpenPad(c.frame, c.card)); }
 MacroAnswer CloseNotepad(const MacroCall& c) { return Done(ClosePad(c.card)); }
@@ -70,6 +74,7 @@ MacroAnswer GotoNotepad(const MacroCall& c) { return Done(GotoPad(c.card, c.Int(
 MacroAnswer NoteText(const MacroCall& c) { return Done(Text(c.card, c.Text(1, ""))); }
 MacroAnswer NoteNewLine(const MacroCall& c) { return Done(Key(c.card, notes::kNoteFnReturn, false)); }
 MacroAnswer NoteDeleteEntry(const MacroCall& c) { return Done(DeleteEntry(c.card)); }
+MacroAnswer NoteStampEdit(const MacroCall& c) { return Code(EditStamp(c.card) ? kDone : kUnchanged); }
 template <bool Full>
 MacroAnswer NoteView(const MacroCall& c) {
     return Done(Size(c.card, Full));
@@ -98,6 +103,7 @@ const CardMacroFunction kNoteFunctions[] = {
     {1153, "MacroNoteText", "cs", 127, NoteText},
     {1154, "MacroNoteNewLine", "c", 0, NoteNewLine},
     {1155, "MacroNoteStampInsert", "cdtss", 22, NoteStampInsert},
+    {1156, "MacroNoteStampEdit", "c", 0, NoteStampEdit},
     {1157, "MacroNoteDeleteEntry", "c", 0, NoteDeleteEntry},
     {1166, "MacroNoteViewFull", "c", 0, NoteView<true>},
     {1167, "MacroNoteViewHalf", "c", 0, NoteView<false>},
@@ -119,7 +125,8 @@ using NoteKeys = KeyTable<1180, 1181, 1182, 1183, 1184, 1185, 1186, 1187, 1188, 
 // Steps of the command table.
 enum Step : int {
     kOpenNotepadStep = 42, kCloseNotepadStep = 43, kGotoNotepadStep = 44, kNoteTextStep = 45,
-    kNoteNewLineStep = 46, kNoteStampInsertStep = 47, kNoteDeleteEntryStep = 49, kNoteViewFullStep = 58,
+    kNoteNewLineStep = 46, kNoteStampInsertStep = 47, kNoteStampEditStep = 48,
+    kNoteDeleteEntryStep = 49, kNoteViewFullStep = 58,
     kNoteViewHalfStep = 59, kNoteUpStep = 63, kNoteEndViewStep = 78,
 };
 
@@ -145,6 +152,7 @@ std::optional<bool> NoteRunCommandStep(int step, HWND frame, HWND card, int32_t 
         HWND note = ActiveNote(card);
         return note && NoteStampInsertAtCaret(note, true) != 0;
     }
+    case kNoteStampEditStep: return EditStamp(card);
     case kNoteDeleteEntryStep: return DeleteEntry(card);
     case kNoteViewFullStep: return Size(card, true);
     case kNoteViewHalfStep: return Size(card, false);

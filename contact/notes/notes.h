@@ -57,6 +57,11 @@ void NoteRecordTyped(HWND note);
 bool NoteStampDefaults(HWND card, notes::NoteStampValues& v);
 // Inserts a stamp with the defaults at the caret.
 int NoteStampInsertAtCaret(HWND note, bool record);
+// Edits the stamp of the caret's entry in NOTESTAMP (event 1156 before the
+// dialog); 1 when it changed.
+int NoteBufferEditStamp(HWND note);
+// Runs NOTESTAMP over owner on v; true when it ended with OK.
+bool NoteStampDialog(HWND owner, const char* caption, notes::NoteStampValues& v);
 
 // The notepad's share of the contact frame's messages; true when handled
 // (the frame then answers *result).

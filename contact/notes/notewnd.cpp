@@ -326,8 +326,12 @@ void MoveToPoint(notes::NoteBuffer& b, int x, int y) {
     }
     NoteBufferLineStart(b);
     int px = x - kMargin;
+    const uint32_t start = b.caret;
     while (b.caret < b.length && !IsLineEnd(b.text[b.caret]) && b.caret_x < px)
         if (!NoteBufferStepForward(b)) break;
+    // Back onto the character (or stamp) under the pointer.
+    while (b.caret > start && b.caret_x > px)
+        if (!NoteBufferStepBack(b)) break;
 }
 
 void OnMouse(HWND note, NoteWindowState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -354,7 +358,9 @@ void OnMouse(HWND note, NoteWindowState* s, UINT msg, WPARAM wParam, LPARAM lPar
         if (s->capture) ReleaseCapture();
         s->capture = false;
         if (b.marked) notes::NoteBufferToggleMark(b);
-        if (b.caret < b.length && notes::NoteBufferToAnsi(b, b.text[b.caret]) > 32) {
+        if (notes::NoteBufferIsStampAt(b, b.caret)) {
+            if (!b.read_only && !notes::NoteBufferCaretProtected(b)) NoteBufferEditStamp(note);
+        } else if (b.caret < b.length && notes::NoteBufferToAnsi(b, b.text[b.caret]) > 32) {
             while (b.caret > 0 && notes::NoteBufferToAnsi(b, b.text[b.caret - 1]) > 32)
                 if (!notes::NoteBufferStepBack(b)) break;
             if (!b.read_only) notes::NoteBufferToggleMark(b);

@@ -674,7 +674,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "ShowKeyword", "ShowRepeat", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
         "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact", "AddKeyword",
         "ChangeKeyword", "DeleteKeyword", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
-        "UserTagRecord", "UserUntagRecord", "NoteStampEdit", "NoteSort", "NoteKeyword", "NoteCut",
+        "UserTagRecord", "UserUntagRecord", "NoteSort", "NoteKeyword", "NoteCut",
         "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteSearch", "NoteSearchReplace",
         "NoteSpell", "RecordEditStart",
         "GroupEditStart", "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
@@ -699,7 +699,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "RestoreContactManager",
         // The notepad's: they act on a card in notepad view (OpenNotepad on
         // any card, which this test leaves in view mode).
-        "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText", "NoteNewLine", "NoteStampInsert",
+        "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText", "NoteNewLine", "NoteStampInsert", "NoteStampEdit",
         "NoteDeleteEntry", "NoteViewFull", "NoteViewHalf", "NoteUp", "NoteDown", "NoteLeft", "NoteRight",
         "NoteBackspace", "NoteDelete", "NoteWordLeft", "NoteWordRight", "NoteStartLine", "NoteEndLine", "NotePgUp",
         "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView",

@@ -324,4 +324,25 @@ int NoteDeleteEntryAtCaret(NoteBuffer& b) {
     return NoteBufferDeleteEntry(b);
 }
 
+int NoteEditStampAtCaret(NoteBuffer& b, const std::function<bool(NoteStampValues&)>& edit) {
+    if (b.read_only || NoteBufferCaretProtected(b)) return 0;
+    int32_t at = b.caret_offset;
+    NoteBufferPrevEntry(b);
+    int32_t stamp = b.caret_offset;
+    NoteStampValues v;
+    bool changed = false;
+    if (!NoteBufferIsProtectedAt(b, stamp) && NoteBufferIsStampAt(b, b.caret)) {
+        NoteStampRead(b, b.caret, v);
+        changed = edit(v);
+    }
+    if (changed) {
+        NoteStampWrite(b, b.caret, v);
+        if (b.unchanged > stamp) b.unchanged = stamp;
+        b.repaint_all = true;
+        b.changed = true;
+    }
+    NoteBufferSeek(b, at);
+    return changed ? 1 : 0;
+}
+
 }  // namespace notes

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,5 +62,11 @@ void NoteBufferApplyRights(NoteBuffer& b, uint16_t rights, bool db_read_only);
 // Deletes the entry at the caret as a command: refused when the buffer is
 // read-only or the entry's start or the caret lies in protected text.
 int NoteDeleteEntryAtCaret(NoteBuffer& b);
+
+// Edits the stamp that opens the caret's entry: edit gets its values and
+// answers false to leave them. Refused under the same rules as the entry
+// deletion; 0 without a call when the entry has no stamp. On a change the
+// block holding the stamp is saved again. The caret returns to its offset.
+int NoteEditStampAtCaret(NoteBuffer& b, const std::function<bool(NoteStampValues&)>& edit);
 
 }  // namespace notes

@@ -222,6 +222,64 @@ TEST(NoteBuffer, ProtectedTextRefusesEditsAndEntryDeletion) {
     EXPECT_EQ(0, NoteDeleteEntryAtCaret(*b));
 }
 
+TEST(NoteBuffer, EditStampChangesTheCaretEntrysStampOnly) {
+    Scratch s;
+    auto b = MakeBuffer(s);
+    Type(*b, "pre");
+    for (const char* text : {"one", "two", "three"}) {
+        NoteBufferInsertStamp(*b, Values());
+        Type(*b, text);
+    }
+    const std::string st = Stamp(726467, 570, "ANNA", "Acme Ltd");
+    b->unchanged = 1000;
+    b->changed = false;
+    int calls = 0;
+    NoteStampValues seen;
+    auto edit = [&](bool ok) {
+        return [&, ok](NoteStampValues& v) {
+            ++calls;
+            seen = v;
+            v = {726500, 17 * 60, "BERT", "Zeta"};
+            return ok;
+        };
+    };
+    // The caret in the third entry's text: that stamp, and back to the caret.
+    const int32_t third = 3 + 40 + 3 + 40 + 3, caret = third + 40 + 2;
+    NoteBufferSeek(*b, caret);
+    EXPECT_EQ(0, NoteEditStampAtCaret(*b, edit(false)));  // cancelled
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ("Acme Ltd", seen.name);
+    EXPECT_FALSE(b->changed);
+    EXPECT_EQ(1000, b->unchanged);
+    EXPECT_EQ(caret, b->caret_offset);
+    EXPECT_EQ(1, NoteEditStampAtCaret(*b, edit(true)));
+    EXPECT_EQ(caret, b->caret_offset);
+    EXPECT_TRUE(b->changed);
+    EXPECT_EQ(third, b->unchanged);
+    EXPECT_EQ("pre" + st + "one" + st + "two" + Stamp(726500, 1020, "BERT", "Zeta") + "three", WholeText(*b));
+
+    // No stamp opens the entry before the first: no call.
+    NoteBufferSeek(*b, 1);
+    EXPECT_EQ(0, NoteEditStampAtCaret(*b, edit(true)));
+    EXPECT_EQ(2, calls);
+    // Refused with the entry's start or the caret protected, or read-only.
+    b->earlier_editable = false;
+    b->protected_end = 4;
+    NoteBufferSeek(*b, 3 + 40 + 1);
+    EXPECT_FALSE(NoteBufferCaretProtected(*b));
+    EXPECT_EQ(0, NoteEditStampAtCaret(*b, edit(true)));
+    EXPECT_EQ(3 + 40 + 1, b->caret_offset);
+    b->protected_end = 50;
+    EXPECT_EQ(0, NoteEditStampAtCaret(*b, edit(true)));
+    b->protected_end = 3;
+    b->read_only = true;
+    EXPECT_EQ(0, NoteEditStampAtCaret(*b, edit(true)));
+    EXPECT_EQ(2, calls);
+    b->read_only = false;
+    EXPECT_EQ(1, NoteEditStampAtCaret(*b, edit(true)));
+    EXPECT_EQ(3, calls);
+}
+
 TEST(NoteBuffer, DeleteEntryReachesBeyondMemory) {
     Scratch s;
     auto b = MakeBuffer(s);

@@ -1,20 +1,24 @@
 // The notepads over a card in this process: typing into a note window and
 // saving with Ctrl+Enter, the blocks read back through the engine, the
 // save question for each changed notepad in order with Cancel keeping
-// all, and a record another user holds.
+// all, a record another user holds, and the stamp dialog.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
 #include <string>
 
+#include "common/bytecodec.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
 #include "contact/card/cardmacros.h"
+#include "contact/card/resource.h"
 #include "contact/card/services.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/notes/logic/notestore.h"
 #include "contact/notes/notes.h"
+#include "controls/cvnctl_date.h"
+#include "controls/cvnctl_time.h"
 
 namespace contact {
 namespace {
@@ -168,6 +172,136 @@ TEST_F(NotepadTest, ExecuteStringsAndMacroFunctionsRunTheSameWorkers) {
     EXPECT_EQ(2, FindCardMacroFunction(1153)->worker(call).code);
     ASSERT_TRUE(dde->pending.Store("[NoteText(y)]"));
     EXPECT_FALSE(DdeRunCommandString(frame_, card_));
+}
+
+// A script for NOTESTAMP that checks the values it starts from and OKs new
+// ones (or cancels).
+testsupport::DialogDriver::Script StampScript(const std::string& startUser, int32_t date, int16_t time,
+                                              const std::string& user, const std::string& name, int button) {
+    return [=](testsupport::DialogControl& d) {
+        EXPECT_EQ(startUser, d.Text(IDC_STAMP_USER));
+        SendMessageA(d.Item(IDC_STAMP_DATE), DATE_SETDATE, 0, date);
+        SendMessageA(d.Item(IDC_STAMP_TIME), TIME_SETTIME, 0, MAKELPARAM(static_cast<WORD>(time), 0));
+        d.SetText(IDC_STAMP_USER, user);
+        d.SetText(IDC_STAMP_CONTACT, name);
+        d.Click(button);
+    };
+}
+
+notes::NoteStampValues StampOf(const std::string& text, size_t at) {
+    notes::NoteStampValues v;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data()) + at;
+    v.date = codec::get_i32(p, notes::NoteStamp::Date::offset);
+    v.time = codec::get_i16(p, notes::NoteStamp::Time::offset);
+    v.user = codec::get_text<notes::NoteStamp::User>(p);
+    v.name = codec::get_text<notes::NoteStamp::Name>(p);
+    return v;
+}
+
+TEST_F(NotepadTest, StampDialogEditsTheCaretEntrysStampAndCancelKeepsIt) {
+    constexpr char kCaption[] = "Edit date/time stamp";
+    ASSERT_TRUE(NoteOpenNotepad(frame_, card_));
+    notes::NoteBuffer* b = NoteWindowBuffer(Note());
+    ASSERT_NE(nullptr, b);
+    Type("Met them");
+    const int32_t caret = b->caret_offset;
+    const std::string before(b->text.begin(), b->text.begin() + 40);
+    testsupport::DialogDriver driver;
+
+    // Cancel changes nothing.
+    driver.Expect(kCaption, StampScript("ANNA", 726500, 17 * 60, "X", "Y", IDCANCEL));
+    SendMessageA(frame_, WM_COMMAND, CMD_NOTE_STAMP_EDIT, 0);
+    ASSERT_EQ(1u, driver.shown().size());
+    EXPECT_EQ(before, std::string(b->text.begin(), b->text.begin() + 40));
+    EXPECT_EQ(caret, b->caret_offset);
+
+    // OK writes the stamp of the caret's entry; the caret stays.
+    driver.Expect(kCaption, StampScript("ANNA", 726500, 17 * 60, "BERT", "Zeta Corporation", IDOK));
+    SendMessageA(frame_, WM_COMMAND, CMD_NOTE_STAMP_EDIT, 0);
+    ASSERT_EQ(2u, driver.shown().size());
+    EXPECT_EQ(caret, b->caret_offset);
+    notes::NoteStampValues v;
+    notes::NoteStampRead(*b, 0, v);
+    EXPECT_EQ(726500, v.date);
+    EXPECT_EQ(17 * 60, v.time);
+    EXPECT_EQ("BERT", v.user);
+    EXPECT_EQ("Zeta Corporation", v.name);
+
+    // A double click on the stamp's label edits it too (the label shown,
+    // the sample notepad's flags show none); the macro function answers 4
+    // when the dialog is cancelled and 0 when it changed the stamp.
+    b->flags |= notes::kPadShowUser | notes::kPadShowName;
+    SendMessageA(Note(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+    SendMessageA(Note(), WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+    ASSERT_EQ(0, b->caret_offset);
+    driver.Expect(kCaption, StampScript("BERT", 726501, 8 * 60, "CARL", "Zeta", IDOK));
+    SendMessageA(Note(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 5));
+    ASSERT_EQ(3u, driver.shown().size());
+    MacroCall call;
+    call.frame = frame_;
+    call.card = card_;
+    call.args.resize(1);
+    driver.Expect(kCaption, StampScript("CARL", 1, 1, "NO", "NO", IDCANCEL));
+    EXPECT_EQ(4, FindCardMacroFunction(1156)->worker(call).code);
+    driver.Expect(kCaption, StampScript("CARL", 726502, 9 * 60, "DORA", "Zeta", IDOK));
+    EXPECT_EQ(0, FindCardMacroFunction(1156)->worker(call).code);
+    EXPECT_EQ(5u, driver.shown().size());
+    EXPECT_EQ(0u, driver.UnexpectedCount());
+
+    // Saved, the note blocks hold the edited stamp.
+    Key(Note(), VK_RETURN, testsupport::kCtrl);
+    ASSERT_EQ(nullptr, Notes());
+    std::string text = Stored(0);
+    ASSERT_GE(text.size(), 40u);
+    v = StampOf(text, 0);
+    EXPECT_EQ(726502, v.date);
+    EXPECT_EQ(9 * 60, v.time);
+    EXPECT_EQ("DORA", v.user);
+    EXPECT_EQ("Zeta", v.name);
+    EXPECT_EQ("\nMet them", text.substr(40));
+}
+
+TEST_F(NotepadTest, StampsInProtectedTextOrReadOnlyNotepadsAreNotEdited) {
+    ASSERT_TRUE(NoteOpenNotepad(frame_, card_));
+    notes::NoteBuffer* b = NoteWindowBuffer(Note());
+    ASSERT_NE(nullptr, b);
+    Type("text");
+    b->flags |= notes::kPadShowUser | notes::kPadShowName;  // a label to double-click
+    testsupport::DialogDriver driver;
+    DdeServiceState* dde = DdeState();
+    ASSERT_NE(nullptr, dde);
+    MacroCall call;
+    call.frame = frame_;
+    call.card = card_;
+    call.args.resize(1);
+    const std::string before(b->text.begin(), b->text.begin() + 40);
+    auto refused = [&](const char* why) {
+        SendMessageA(frame_, WM_COMMAND, CMD_NOTE_STAMP_EDIT, 0);
+        SendMessageA(Note(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+        SendMessageA(Note(), WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+        EXPECT_EQ(0, b->caret_offset) << why;
+        SendMessageA(Note(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 5));
+        EXPECT_EQ(4, FindCardMacroFunction(1156)->worker(call).code) << why;
+        ASSERT_TRUE(dde->pending.Store("[NoteStampEdit]"));
+        EXPECT_FALSE(DdeRunCommandString(frame_, card_)) << why;
+        EXPECT_TRUE(driver.shown().empty()) << why;
+        EXPECT_EQ(before, std::string(b->text.begin(), b->text.begin() + 40)) << why;
+        notes::NoteBufferGotoEnd(*b);
+    };
+    // The entry's stamp lies in text the user may not edit, the caret not.
+    b->earlier_editable = false;
+    b->protected_end = 1;
+    refused("protected stamp");
+    b->protected_end = 0;
+    b->read_only = true;
+    refused("read-only notepad");
+    // Editable again, the execute string runs the dialog.
+    b->read_only = false;
+    driver.Expect("Edit date/time stamp", StampScript("ANNA", 726500, 60, "EVE", "Zeta", IDOK));
+    ASSERT_TRUE(dde->pending.Store("[NoteStampEdit]"));
+    EXPECT_TRUE(DdeRunCommandString(frame_, card_));
+    EXPECT_EQ(1u, driver.shown().size());
+    EXPECT_TRUE(b->changed);
 }
 
 TEST_F(NotepadTest, ARecordHeldByAnotherUserIsNotOpened) {
