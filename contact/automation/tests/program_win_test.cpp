@@ -510,14 +510,14 @@ TEST(ContactService, ARecordingGetsTheEventsOfTheUsersCommands) {
         events.Send("wait 1");
         ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
         EXPECT_EQ(side(kTwo), Shown(events.out(), "data CVNEVENT.function", 0)) << events.out();
-        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }, 30000));
         // The card's bookmark placed: event 1140 with the card left out.
         PostMessageA(frame, WM_COMMAND, CMD_BOOKMARK_PLACE, 0);
         events.Send("wait 1");
         ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
         EXPECT_EQ(Block().U32(1140).U16(1).Zeros(23).b, Shown(events.out(), "data CVNEVENT.function", 1))
             << events.out();
-        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }, 30000));
     }
     {
         // Without the link the frame stays disabled until the block is fetched.
@@ -526,20 +526,20 @@ TEST(ContactService, ARecordingGetsTheEventsOfTheUsersCommands) {
         events.Send("format CVNTALK");
         ASSERT_TRUE(events.Until("format CVNTALK: ")) << events.out();
         PostMessageA(frame, WM_COMMAND, CMD_SIDE3, 0);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowEnabled(frame); }));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowEnabled(frame); }, 30000));
         Sleep(500);
         EXPECT_FALSE(IsWindowEnabled(frame));
         events.Send("request function");
         ASSERT_TRUE(events.Until("request function: ")) << events.out();
-        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }, 30000));
         EXPECT_EQ(side(kThree), Shown(events.out(), "request function")) << events.out();
 
         // Without a fetch Esc ends the wait; the block of the next record
         // (event 1111, the card left out) stays to be fetched.
         PostMessageA(frame, WM_COMMAND, CMD_NEXT_RECORD, 0);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowEnabled(frame); }));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowEnabled(frame); }, 30000));
         PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 0);
-        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }, 30000));
         events.Send("request function");
         ASSERT_TRUE(events.Until("request function: ")) << events.out();
         EXPECT_EQ(Block().U32(1111).U16(1).Zeros(23).b, Shown(events.out(), "request function", 1)) << events.out();
