@@ -64,7 +64,6 @@ struct PlannerInstanceState {
     CVNLINKSTORE linkStore = 0;
     bool recording = false;
     bool menuHelpPushed = false;
-    HWND linkDialog = nullptr;
     PlannerTools tools;
     PlannerBitmaps bitmaps;
     // The grids' drag cursors, loaded once with their classes and never
