@@ -311,6 +311,14 @@ void OnDelegate(const ViewContext& c) {
     MacroAnnounceEvent(1113);
 }
 
+// Search for free time (201): the view moves to the day of a gap taken.
+void OnFindFree(const ViewContext& c) {
+    const int changed = PlannerItems().FindFree(ItemsOf(c));
+    Align(c);
+    DateFollowUp(c);
+    if (changed) Changed(c);
+}
+
 // Set alarm (162): the list is refilled and the change told whatever the
 // answer.
 void OnAlarm(const ViewContext& c) {
@@ -463,6 +471,9 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_ALARM:
         OnAlarm(c);
+        return 0;
+    case CMD_SEARCH_FREE:
+        OnFindFree(c);
         return 0;
     case CMD_CANCEL_ITEM:
         OnMark(c, id, cvnappdb::kFlagCancelled, 1116);

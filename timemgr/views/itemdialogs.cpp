@@ -25,7 +25,8 @@
 #include "timemgr/items/askdlg_win.h"
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
-#include "timemgr/items/fill.h"
+#include "timemgr/items/findfree_win.h"
+#include "timemgr/items/freetime.h"
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
@@ -71,36 +72,15 @@ void PutEdited(const AppEditBlock& e, uint8_t* record) {
 
 // --- conflicts -------------------------------------------------------------------
 
-// Collects the times of the appointments a fill lists, leaving one out.
-class BusyTimes final : public PlannerListPort {
-public:
-    explicit BusyTimes(uint32_t leave_out) : leaveOut_(leave_out) {}
-    intptr_t Send(unsigned msg, uintptr_t, intptr_t lparam) override {
-        if (msg != PLM_ADDITEM || !lparam) return 0;
-        const auto* e = reinterpret_cast<const AppListEntry*>(lparam);
-        if (e->recordNumber != leaveOut_) times.push_back({e->start, e->end});
-        return 0;
-    }
-    uint32_t EntryRecordNumber(intptr_t) override { return 0; }
-    void Busy(bool) override {}
-    std::vector<std::array<int16_t, 2>> times;
-
-private:
-    uint32_t leaveOut_;
-};
-
 // Whether start..end of the day meets none of the user's appointments that
-// the view shows (its filters, its repeating switch); the record left out
+// the view's switches count (busy minutes, freetime.h); the record left out
 // is the one being edited. No time is always free.
 bool TimeFree(const ItemContext& c, uint32_t day, int start, int end, uint32_t leave_out) {
     if (start < 0 || !c.prefs) return true;
-    BusyTimes busy(leave_out);
-    const int view = c.block->viewKind == kViewWeekly ? kFillWeek : kFillDay;
-    AppFillListTo(busy, c.calendar, c.prefs, c.block->shownUser, c.block->signedInUser, day, 1, view, 0);
-    const int from = std::max(start, 0), to = std::min(end, kMinutesPerDay);
-    for (const auto& t : busy.times)
-        if (std::max<int>(t[0], from) < std::min<int>(t[1], to)) return false;
-    return true;
+    BusyMap map{};
+    AppMarkBusyMinutes(c.calendar, *c.prefs, AppBusyFilterOf(*c.prefs, c.block->viewKind), c.block->shownUser, day,
+                       &map, leave_out);
+    return AppIsTimeFree(map, start, end);
 }
 
 // Runs the editor until the user settles: OK on a free time, OK anyway on
@@ -488,6 +468,16 @@ public:
         if (!Move(c, item, fresh, {}, cvnappdb::kFlagDelegated, d.leaveReminder != 0)) return 0;
         if (d.notify) AppSendNotice(d.to, TextLoad(kDelegatedSubject), AppItemText({fresh, item.notes.get(), {}}));
         return 1;
+    }
+
+    int FindFree(const ItemContext& c) override {
+        if (!c.calendar || !c.block || !c.prefs) return 0;
+        FreeTimeTaken taken;
+        if (!AppFindFreeTimeDialog(c.view, c.calendar, *c.prefs, c.block->viewKind, c.block->shownUser,
+                                   static_cast<uint32_t>(c.block->shownDate), &taken))
+            return 0;
+        c.block->shownDate = static_cast<int32_t>(taken.slot.day);
+        return Insert(c, c.block->shownDate, taken.slot.minute, taken.minutes);
     }
 
     // The alarm list loses the appointment when its alarm goes off and

@@ -20,6 +20,7 @@ int PlannerItemOperations::Paste(const ItemContext&, int32_t, int, int) { return
 int PlannerItemOperations::Reschedule(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::Alarm(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::Delegate(const ItemContext&, HGLOBAL) { return Refuse(); }
+int PlannerItemOperations::FindFree(const ItemContext&) { return Refuse(); }
 
 PlannerItemOperations& PlannerItems() {
     PlannerItemOperations* set = Planner().itemOperations;

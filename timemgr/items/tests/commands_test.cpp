@@ -1,7 +1,8 @@
 // The frame's item commands as a user reaches them: Holidays and Types
 // edit the holidays file and the calendar's types, the legend's command
 // edits one type, Link and Linked contact reach a stand-in contact
-// program, Another user asks a
+// program, Search for free time offers the gaps of the shown user's days
+// and inserts the one taken, Another user asks a
 // password-protected user's password, and Change password keeps only a
 // hash of the new password.
 #include <windows.h>
@@ -23,6 +24,8 @@
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/holidays.h"
 #include "timemgr/items/records.h"
+#include "timemgr/items/walk.h"
+#include "timemgr/views/itemops.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
@@ -206,4 +209,81 @@ TEST_F(ItemCommands, ChangePasswordKeepsOnlyAHash) {
     ASSERT_TRUE(CHECK_USER_PASSWORD(CURRENT_USER(), "Plain789"));
     EXPECT_FALSE(Contains(testsupport::Installation::ReadFileBytes(inst_.usersPath()), "Plain789"));
     EXPECT_FALSE(Contains(testsupport::Installation::ReadFileBytes(inst_.usersPath()), "PLAIN789"));
+}
+
+TEST_F(ItemCommands, SearchForFreeTimeOffersGapsAndInsertsTheOneTaken) {
+    const uint32_t monday = static_cast<uint32_t>(DATETOJULIAN(3, 3, 1997));
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    AppImage r = AppNewRecord(monday, 540, 600, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Standup"));
+    ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+    CLOSE_APPOINT(cal);
+
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    SetPlannerItemOperations(&PlannerDialogItems());
+    PrefRecord& p = *Planner().prefs;
+    p.WorkDayStart = 540;
+    p.WorkDayEnd = 1020;
+    p.SiestaStart = p.SiestaEnd = -1;
+    p.WorkWeekStart = 1;
+    p.WorkWeekEnd = 5;
+    p.DayInterval = 30;
+    p.CheckConflicting = 0;
+    p.WeekViewIncomplete = p.DayViewIncomplete = 1;
+    CalendarWindowBlock* b = CalBlock(Active());
+    b->shownDate = static_cast<int32_t>(monday - 2);  // a Saturday: the working week starts on Monday
+
+    // 30 minutes in working hours: 10:00, Find next 10:30, taken there.
+    testsupport::DialogDriver driver;
+    driver.Expect("Find Free Time", [](DialogControl& d) {
+        d.SetText(450, "30");
+        if (!d.IsChecked(451)) d.Click(451);
+        if (!d.IsChecked(452)) d.Click(452);
+        d.Click(IDOK);
+    });
+    std::vector<std::string> offered;
+    driver.Expect("Found Free Time", [&](DialogControl& d) {
+        offered.push_back(d.Text(701) + " " + d.Text(702));
+        d.Click(703);
+    });
+    driver.Expect("Found Free Time", [&](DialogControl& d) {
+        offered.push_back(d.Text(701) + " " + d.Text(702));
+        d.Click(IDOK);
+    });
+    driver.Expect("Appointment", [](DialogControl& d) {
+        d.SetText(110, "Found");
+        d.Click(IDOK);
+    });
+    SendMessageA(Active(), WM_COMMAND, CMD_SEARCH_FREE, 0);
+    testsupport::PumpMessages();
+    char ten[CVN_TEXT_MAX], half_past[CVN_TEXT_MAX], day[CVN_TEXT_MAX];
+    STRTIME(600, ten);
+    STRTIME(630, half_past);
+    STRDATE(static_cast<int32_t>(monday), day, DATE_FORM_LONG);
+    EXPECT_EQ(offered, (std::vector<std::string>{std::string(ten) + " " + day, std::string(half_past) + " " + day}));
+    EXPECT_EQ(b->shownDate, static_cast<int32_t>(monday));
+    std::vector<std::array<int16_t, 2>> times;
+    AppImage rec{};
+    WalkKey key = AppWalkKey("ANNA", monday, 0);
+    AppWalkFrom(CalCalendar(Active()), WalkOrder::kAppointments, rec.data(), key.data(),
+                [&](const uint8_t* rr, const uint8_t*) { return codec::get<AppRecord::Date>(rr) == monday; },
+                [&](uint32_t, const uint8_t* rr, const uint8_t*) {
+                    times.push_back({codec::get_i16(rr, AppRecord::Start::offset), codec::get_i16(rr, AppRecord::End::offset)});
+                    return true;
+                });
+    EXPECT_EQ(times, (std::vector<std::array<int16_t, 2>>{{540, 600}, {630, 660}}));
+
+    // More minutes than a working day holds: nothing is offered, once told.
+    boxes_.clear();
+    driver.Expect("Find Free Time", [](DialogControl& d) {
+        d.SetText(450, "600");
+        d.Click(IDOK);
+    });
+    SendMessageA(Active(), WM_COMMAND, CMD_SEARCH_FREE, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"No free time found"});
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
 }

@@ -1,0 +1,96 @@
+// Find free time through its dialogs (findfree_win.h).
+#include "timemgr/items/findfree_win.h"
+
+#include <string>
+
+#include "common/textload.h"
+#include "platform/cvnmsg.h"
+#include "platform/cvntools.h"
+#include "timemgr/items/askdlg_win.h"
+#include "timemgr/items/calfiles_win.h"
+
+namespace timemgr {
+
+namespace {
+
+constexpr UINT kToBeforeFrom = 2228;
+constexpr UINT kCaption = 2316;
+constexpr UINT kNoFreeTime = 2317;
+constexpr DWORD kHelpNoFreeTime = 17;
+constexpr UINT kStatusText = 201;  // the command's own line: "Search for free time"
+
+// The status window of a search without an end, with Cancel.
+class SearchStatus {
+public:
+    SearchStatus(HWND owner, uint32_t from) : from_(from) {
+        status_ = CREATESTATUSWINDOW(Items().instance ? Items().instance : GetModuleHandleA(nullptr), owner, TRUE);
+        if (!status_) return;
+        CENTRECHILDWINDOW(status_);
+        SETSTATUSTEXT(status_, TextLoad(kStatusText));
+        ShowWindow(status_, SW_SHOWNORMAL);
+    }
+    ~SearchStatus() {
+        if (status_) DESTROYSTATUSWINDOW(status_);
+    }
+    SearchStatus(const SearchStatus&) = delete;
+    SearchStatus& operator=(const SearchStatus&) = delete;
+    // False once the user has cancelled; the scale shows the years passed.
+    bool KeepOn(uint32_t day) {
+        if (!status_) return true;
+        if (((day - from_) & 0x3F) == 0) SETSTATUSSCALE(status_, static_cast<int>((day - from_) / 365 % 101));
+        cancelled_ = cancelled_ || DIDSTATUSWINDOWCANCEL(status_);
+        return !cancelled_;
+    }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    HWND status_ = nullptr;
+    uint32_t from_;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+bool AppFindFreeTimeDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs, int view_kind, const char* user,
+                           uint32_t current_date, FreeTimeTaken* taken) {
+    FreeTimeRequest r;
+    r.from = current_date;
+    r.to = current_date + 7;
+    r.minutes = static_cast<uint16_t>(prefs.DayInterval > 0 ? prefs.DayInterval : 30);
+    r.workingWeekOnly = r.workingHoursOnly = 1;
+    if (!FindFreeDialog(owner, &r)) return false;
+    if (r.to && r.to < r.from) {
+        FrameReportError(kToBeforeFrom);
+        return false;
+    }
+    FreeTimeSearch search(calendar, prefs, AppBusyFilterOf(prefs, view_kind), {user}, r);
+    SearchStatus status(r.to ? nullptr : owner, r.from);
+    auto keep_on = [&status](uint32_t day) { return status.KeepOn(day); };
+    bool offered = false;
+    FreeSlot slot;
+    while (r.minutes && search.Next(&slot, r.to ? std::function<bool(uint32_t)>() : keep_on)) {
+        offered = true;
+        switch (FoundFreeDialog(owner, {slot.day, static_cast<int16_t>(slot.minute), r.minutes})) {
+        case kFoundSet:
+            taken->slot = slot;
+            taken->minutes = r.minutes;
+            return true;
+        case kFoundFindNext:
+            search.ContinueAt(slot.minute + r.minutes);
+            break;
+        case kFoundNextDay:
+            search.NextDay();
+            break;
+        default:
+            return false;
+        }
+    }
+    if (!offered && !status.Cancelled()) {
+        const std::string caption = TextLoad(kCaption);
+        _MESSAGEBOXHELP(owner, Items().helpStack, kHelpNoFreeTime, CVNMB_STYLE(0x0001 | 0x0800, 0x0002),
+                        caption.c_str(), "%s", TextLoad(kNoFreeTime));
+    }
+    return false;
+}
+
+}  // namespace timemgr
