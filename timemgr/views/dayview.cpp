@@ -311,6 +311,16 @@ void OnDelegate(const ViewContext& c) {
     MacroAnnounceEvent(1113);
 }
 
+// Search by description (200): the view moves to the day of the appointment
+// found and selects it.
+void OnSearchText(const ViewContext& c) {
+    const uint32_t found = PlannerItems().SearchText(ItemsOf(c));
+    if (!found) return;
+    Align(c);
+    DateFollowUp(c);
+    if (c.b->list) SendMessageA(c.b->list, PLM_SELECTRECORD, 0, static_cast<LPARAM>(found));
+}
+
 // Search for free time (201): the view moves to the day of a gap taken.
 void OnFindFree(const ViewContext& c) {
     const int changed = PlannerItems().FindFree(ItemsOf(c));
@@ -471,6 +481,9 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_ALARM:
         OnAlarm(c);
+        return 0;
+    case CMD_SEARCH_TEXT:
+        OnSearchText(c);
         return 0;
     case CMD_SEARCH_FREE:
         OnFindFree(c);

@@ -25,7 +25,7 @@
 #include "timemgr/items/askdlg_win.h"
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
-#include "timemgr/items/findfree_win.h"
+#include "timemgr/items/searches_win.h"
 #include "timemgr/items/freetime.h"
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
@@ -468,6 +468,16 @@ public:
         if (!Move(c, item, fresh, {}, cvnappdb::kFlagDelegated, d.leaveReminder != 0)) return 0;
         if (d.notify) AppSendNotice(d.to, TextLoad(kDelegatedSubject), AppItemText({fresh, item.notes.get(), {}}));
         return 1;
+    }
+
+    uint32_t SearchText(const ItemContext& c) override {
+        if (!c.calendar || !c.block || !c.prefs) return 0;
+        FoundItem found;
+        if (AppSearchDescriptionDialog(c.view, c.calendar, *c.prefs, c.block->viewKind, c.block->shownUser,
+                                       static_cast<uint32_t>(c.block->shownDate), &found) != 1)
+            return 0;
+        c.block->shownDate = static_cast<int32_t>(found.date);
+        return found.recordNumber;
     }
 
     int FindFree(const ItemContext& c) override {

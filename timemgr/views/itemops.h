@@ -60,6 +60,10 @@ public:
     // marked delegated when the user keeps a reminder, else removed.
     // Refused as Reschedule.
     virtual int Delegate(const ItemContext& c, HGLOBAL entry);
+    // Search by description: the record number of the shown user's
+    // appointment found (0: none or cancelled); the block's shown date
+    // moves to its day. Refused with a beep where no dialog is set.
+    virtual uint32_t SearchText(const ItemContext& c);
     // Find free time: a gap the user takes from the search is offered in
     // the appointment editor; the block's shown date moves to its day.
     // Refused with a beep where no dialog is set.

@@ -1,7 +1,8 @@
 // The frame's item commands as a user reaches them: Holidays and Types
 // edit the holidays file and the calendar's types, the legend's command
 // edits one type, Link and Linked contact reach a stand-in contact
-// program, Search for free time offers the gaps of the shown user's days
+// program, Search by description selects the shown user's appointment
+// found, Search for free time offers the gaps of the shown user's days
 // and inserts the one taken, Another user asks a
 // password-protected user's password, and Change password keeps only a
 // hash of the new password.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "controls/cvnctl_date.h"
 #include "platform/cvnappdb.h"
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
@@ -26,6 +28,7 @@
 #include "timemgr/items/records.h"
 #include "timemgr/items/walk.h"
 #include "timemgr/views/itemops.h"
+#include "timemgr/views/plannerlist.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
@@ -286,4 +289,47 @@ TEST_F(ItemCommands, SearchForFreeTimeOffersGapsAndInsertsTheOneTaken) {
     EXPECT_EQ(boxes_, std::vector<std::string>{"No free time found"});
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
     EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(ItemCommands, SearchByDescriptionShowsAndSelectsTheAppointmentFound) {
+    const uint32_t monday = static_cast<uint32_t>(DATETOJULIAN(3, 3, 1997));
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    AppImage r = AppNewRecord(monday + 1, 600, 660, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Budget review"));
+    const uint32_t number = ADD_APP(cal, r.data(), 1);
+    ASSERT_NE(number, 0u);
+    CLOSE_APPOINT(cal);
+
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    SetPlannerItemOperations(&PlannerDialogItems());
+    Planner().prefs->WeekViewIncomplete = Planner().prefs->DayViewIncomplete = 1;
+    CalendarWindowBlock* b = CalBlock(Active());
+    b->shownDate = static_cast<int32_t>(monday - 20);
+    auto search = [&](const char* text) {
+        testsupport::DialogDriver driver;
+        driver.Expect("Search by Description", [&](DialogControl& d) {
+            d.SetText(400, text);
+            SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(monday + 7));
+            d.Click(IDOK);
+        });
+        SendMessageA(Active(), WM_COMMAND, CMD_SEARCH_TEXT, 0);
+        testsupport::PumpMessages();
+        EXPECT_EQ(driver.UnexpectedCount(), 0u);
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+    };
+    search("BUDGET");
+    EXPECT_EQ(b->shownDate, static_cast<int32_t>(monday + 1));
+    const uintptr_t entry = PlannerSelectedEntry(SendMessageA(b->list, PLM_GETSELITEM, 0, 0));
+    ASSERT_NE(entry, 0u);
+    {
+        LockedEntry l(reinterpret_cast<HGLOBAL>(entry));
+        ASSERT_NE(l.block(), nullptr);
+        EXPECT_EQ(l.block()->recordNumber, number);
+    }
+    boxes_.clear();
+    search("holiday");
+    EXPECT_EQ(boxes_, std::vector<std::string>{"No matching entries found"});
+    EXPECT_EQ(b->shownDate, static_cast<int32_t>(monday + 1));
 }

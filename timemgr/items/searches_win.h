@@ -1,3 +1,8 @@
+// The searches through their dialogs.
+//
+// Description: SEARCHDESC from and to the current date; the shown user's
+// first appointment found (search.h), else "No matching entries found".
+//
 // Find free time: the FINDFREETIME dialog from a date (to a week later,
 // DayInterval minutes, working week and hours only), then day by day each
 // gap found shown in FOUNDFREE: Set takes it, Find next looks on the same
@@ -13,6 +18,7 @@
 
 #include "platform/cvnappdb.h"
 #include "timemgr/items/freetime.h"
+#include "timemgr/items/search.h"
 #include "timemgr/settings/prefs.h"
 
 namespace timemgr {
@@ -26,5 +32,9 @@ struct FreeTimeTaken {
 // a gap, which `taken` then holds.
 bool AppFindFreeTimeDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs, int view_kind, const char* user,
                            uint32_t current_date, FreeTimeTaken* taken);
+
+// 1 found (into `found`), 0 cancelled, -1 none found (told).
+int AppSearchDescriptionDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs, int view_kind, const char* user,
+                               uint32_t current_date, FoundItem* found);
 
 }  // namespace timemgr

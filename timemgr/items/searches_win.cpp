@@ -1,5 +1,5 @@
-// Find free time through its dialogs (findfree_win.h).
-#include "timemgr/items/findfree_win.h"
+// The searches through their dialogs (searches_win.h).
+#include "timemgr/items/searches_win.h"
 
 #include <string>
 
@@ -17,6 +17,13 @@ constexpr UINT kToBeforeFrom = 2228;
 constexpr UINT kCaption = 2316;
 constexpr UINT kNoFreeTime = 2317;
 constexpr DWORD kHelpNoFreeTime = 17;
+constexpr UINT kNoMatch = 2320;
+
+void Tell(HWND owner, DWORD help, UINT text) {
+    const std::string caption = TextLoad(kCaption);
+    _MESSAGEBOXHELP(owner, Items().helpStack, help, CVNMB_STYLE(0x0001 | 0x0800, help ? 0x0002 : 0), caption.c_str(),
+                    "%s", TextLoad(text));
+}
 constexpr UINT kStatusText = 201;  // the command's own line: "Search for free time"
 
 // The status window of a search without an end, with Cancel.
@@ -85,12 +92,18 @@ bool AppFindFreeTimeDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs,
             return false;
         }
     }
-    if (!offered && !status.Cancelled()) {
-        const std::string caption = TextLoad(kCaption);
-        _MESSAGEBOXHELP(owner, Items().helpStack, kHelpNoFreeTime, CVNMB_STYLE(0x0001 | 0x0800, 0x0002),
-                        caption.c_str(), "%s", TextLoad(kNoFreeTime));
-    }
+    if (!offered && !status.Cancelled()) Tell(owner, kHelpNoFreeTime, kNoFreeTime);
     return false;
+}
+
+int AppSearchDescriptionDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs, int view_kind, const char* user,
+                               uint32_t current_date, FoundItem* found) {
+    SearchDescBlock b;
+    b.from = b.to = current_date;
+    if (!SearchDescDialog(owner, &b)) return 0;
+    if (AppSearchDescription(calendar, prefs, view_kind, user, b.from, b.to, b.text.c_str(), found)) return 1;
+    Tell(owner, 0, kNoMatch);
+    return -1;
 }
 
 }  // namespace timemgr
