@@ -8,6 +8,7 @@
 #include "platform/cvntools.h"
 #include "timemgr/items/askdlg_win.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/status_win.h"
 
 namespace timemgr {
 
@@ -26,36 +27,6 @@ void Tell(HWND owner, DWORD help, UINT text) {
 }
 constexpr UINT kStatusText = 201;  // the command's own line: "Search for free time"
 
-// The status window of a search without an end, with Cancel.
-class SearchStatus {
-public:
-    SearchStatus(HWND owner, uint32_t from) : from_(from) {
-        status_ = CREATESTATUSWINDOW(Items().instance ? Items().instance : GetModuleHandleA(nullptr), owner, TRUE);
-        if (!status_) return;
-        CENTRECHILDWINDOW(status_);
-        SETSTATUSTEXT(status_, TextLoad(kStatusText));
-        ShowWindow(status_, SW_SHOWNORMAL);
-    }
-    ~SearchStatus() {
-        if (status_) DESTROYSTATUSWINDOW(status_);
-    }
-    SearchStatus(const SearchStatus&) = delete;
-    SearchStatus& operator=(const SearchStatus&) = delete;
-    // False once the user has cancelled; the scale shows the years passed.
-    bool KeepOn(uint32_t day) {
-        if (!status_) return true;
-        if (((day - from_) & 0x3F) == 0) SETSTATUSSCALE(status_, static_cast<int>((day - from_) / 365 % 101));
-        cancelled_ = cancelled_ || DIDSTATUSWINDOWCANCEL(status_);
-        return !cancelled_;
-    }
-    bool Cancelled() const { return cancelled_; }
-
-private:
-    HWND status_ = nullptr;
-    uint32_t from_;
-    bool cancelled_ = false;
-};
-
 }  // namespace
 
 bool AppFindFreeTimeDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs, int view_kind, const char* user,
@@ -71,8 +42,10 @@ bool AppFindFreeTimeDialog(HWND owner, HAPPDB calendar, const PrefRecord& prefs,
         return false;
     }
     FreeTimeSearch search(calendar, prefs, AppBusyFilterOf(prefs, view_kind), {user}, r);
-    SearchStatus status(r.to ? nullptr : owner, r.from);
-    auto keep_on = [&status](uint32_t day) { return status.KeepOn(day); };
+    // A search without an end runs under a status window; its scale shows
+    // the years gone through.
+    ItemStatusWindow status(r.to ? nullptr : owner, kStatusText);
+    auto keep_on = [&status, &r](uint32_t day) { return status.KeepOn(static_cast<int>((day - r.from) / 365 % 101)); };
     bool offered = false;
     FreeSlot slot;
     while (r.minutes && search.Next(&slot, r.to ? std::function<bool(uint32_t)>() : keep_on)) {

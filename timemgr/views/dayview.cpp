@@ -311,6 +311,16 @@ void OnDelegate(const ViewContext& c) {
     MacroAnnounceEvent(1113);
 }
 
+// Delete range (153): the rights are checked when it runs, also from a
+// macro or an execute string.
+void OnDeleteRange(const ViewContext& c) {
+    if (!c.calendar || !RightAllows(CMD_DELETE, FrameUserRights())) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    if (PlannerItems().DeleteRange(ItemsOf(c))) Changed(c);
+}
+
 // Search by description (200): the view moves to the day of the appointment
 // found and selects it.
 void OnSearchText(const ViewContext& c) {
@@ -481,6 +491,9 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_ALARM:
         OnAlarm(c);
+        return 0;
+    case CMD_DELETE_RANGE:
+        OnDeleteRange(c);
         return 0;
     case CMD_SEARCH_TEXT:
         OnSearchText(c);

@@ -24,11 +24,14 @@
 #include "platform/cvnworld.h"
 #include "timemgr/items/askdlg_win.h"
 #include "timemgr/items/conflicting_win.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/searches_win.h"
 #include "timemgr/items/freetime.h"
 #include "timemgr/items/notices_win.h"
+#include "timemgr/items/ranges.h"
 #include "timemgr/items/records.h"
+#include "timemgr/items/status_win.h"
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
@@ -46,6 +49,8 @@ constexpr uint16_t kHistoryKindAppointment = 21;
 constexpr uint16_t kHistoryProgramTime = 3;
 constexpr UINT kDelegatedSubject = 2340;
 constexpr UINT kGroupNoticeSubject = 2343;
+constexpr UINT kDeletingAppointments = 2344;
+constexpr UINT kToBeforeFrom = 2228;
 using cvnappdb::AppUserList;
 using suitemsg::HistoryEventHeader;
 
@@ -468,6 +473,30 @@ public:
         if (!Move(c, item, fresh, {}, cvnappdb::kFlagDelegated, d.leaveReminder != 0)) return 0;
         if (d.notify) AppSendNotice(d.to, TextLoad(kDelegatedSubject), AppItemText({fresh, item.notes.get(), {}}));
         return 1;
+    }
+
+    int DeleteRange(const ItemContext& c) override {
+        if (!c.calendar || !c.block) return 0;
+        DateRangeBlock r{0, static_cast<uint32_t>(c.block->shownDate), static_cast<uint32_t>(c.block->shownDate)};
+        if (!AppRangeDialog(c.view, "APPOINTRANGE", &r)) return 0;
+        if (r.to < r.from) {
+            FrameReportError(kToBeforeFrom);
+            return 0;
+        }
+        const std::vector<RangeItem> items = AppRangeItems(c.calendar, c.block->shownUser, static_cast<int32_t>(r.from),
+                                                           static_cast<int32_t>(r.to));
+        ItemStatusWindow status(c.view, kDeletingAppointments);
+        const uint64_t days = uint64_t{r.to} - r.from + 1;
+        int removed = 0;
+        for (const RangeItem& item : items) {
+            if (!status.KeepOn(static_cast<int>((item.date - r.from) * 100 / days))) break;
+            ChangeBracket bracket(c.calendar);
+            AppImage record{};
+            if (bracket.ok() && READ_APP(c.calendar, record.data(), item.recordNumber) &&
+                ItemRemove(c.calendar, item.recordNumber, record))
+                ++removed;
+        }
+        return removed ? 1 : 0;
     }
 
     uint32_t SearchText(const ItemContext& c) override {

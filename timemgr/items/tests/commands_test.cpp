@@ -1,7 +1,8 @@
 // The frame's item commands as a user reaches them: Holidays and Types
 // edit the holidays file and the calendar's types, the legend's command
 // edits one type, Link and Linked contact reach a stand-in contact
-// program, Search by description selects the shown user's appointment
+// program, Delete range removes the shown user's own appointments of the
+// range and leaves group items and day notes, Search by description selects the shown user's appointment
 // found, Search for free time offers the gaps of the shown user's days
 // and inserts the one taken, Another user asks a
 // password-protected user's password, and Change password keeps only a
@@ -332,4 +333,64 @@ TEST_F(ItemCommands, SearchByDescriptionShowsAndSelectsTheAppointmentFound) {
     search("holiday");
     EXPECT_EQ(boxes_, std::vector<std::string>{"No matching entries found"});
     EXPECT_EQ(b->shownDate, static_cast<int32_t>(monday + 1));
+}
+
+TEST_F(ItemCommands, DeleteRangeRemovesOwnAppointmentsAndLeavesGroupItemsAndNotes) {
+    const uint32_t monday = static_cast<uint32_t>(DATETOJULIAN(3, 3, 1997));
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    auto add = [&](uint32_t day, int16_t start, const char* owner, const char* text, int key) {
+        AppImage r = AppNewRecord(day, start, static_cast<int16_t>(start < 0 ? -1 : start + 60),
+                                  cvnappdb::kFlagConfirmed, owner, "ANNA");
+        EXPECT_TRUE(WRITE_APPNOTES(cal, r.data(), text));
+        const uint32_t n = ADD_APP(cal, r.data(), key);
+        if (key == 0) {  // a group item's key for ANNA
+            codec::put_text<AppRecord::Owner>(r.data(), "ANNA");
+            EXPECT_TRUE(ADD_APPINDEXES(cal, r.data(), n));
+        }
+        return n;
+    };
+    add(monday, 540, "ANNA", "first", 1);
+    add(monday, -1, "ANNA", "notes", 1);
+    add(monday + 1, 480, cvnappdb::kGroupOwner, "group", 0);
+    add(monday + 1, 600, "ANNA", "after the group item", 1);
+    add(monday + 2, 540, "ANNA", "after the range", 1);
+    CLOSE_APPOINT(cal);
+
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    SetPlannerItemOperations(&PlannerDialogItems());
+    CalBlock(Active())->shownDate = static_cast<int32_t>(monday);
+    testsupport::DialogDriver driver;
+    driver.Expect("Delete Appointments", [&](DialogControl& d) {
+        SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(monday + 1));
+        d.Click(IDOK);
+    });
+    SendMessageA(Active(), WM_COMMAND, CMD_DELETE_RANGE, 0);
+    testsupport::PumpMessages();
+    std::vector<std::string> left;
+    AppImage rec{};
+    WalkKey key = AppWalkKey("ANNA", monday, -10);
+    std::vector<char> text(30000);
+    AppWalkFrom(CalCalendar(Active()), WalkOrder::kAppointments, rec.data(), key.data(), nullptr,
+                [&](uint32_t, const uint8_t* r, const uint8_t*) {
+                    if (!READ_APPNOTES(CalCalendar(Active()), r, text.data())) text[0] = 0;
+                    left.push_back(text.data());
+                    return true;
+                });
+    EXPECT_EQ(left, (std::vector<std::string>{"notes", "group", "after the range"}));
+    // An upside-down range is refused with its message and deletes nothing.
+    boxes_.clear();
+    driver.Expect("Delete Appointments", [&](DialogControl& d) {
+        SendMessageA(d.Item(100), DATE_SETDATE, 0, static_cast<LPARAM>(monday + 2));
+        SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(monday));
+        d.Click(IDOK);
+    });
+    SendMessageA(Active(), WM_COMMAND, CMD_DELETE_RANGE, 0);
+    testsupport::PumpMessages();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("TO date must be the same as or later than FROM date"), std::string::npos) << boxes_[0];
+    EXPECT_EQ(COUNT_APPOINTMENTS(CalCalendar(Active())), 3u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
 }
