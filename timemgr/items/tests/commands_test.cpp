@@ -1,7 +1,8 @@
 // The frame's item commands as a user reaches them: Holidays and Types
 // edit the holidays file and the calendar's types, the legend's command
 // edits one type, Link and Linked contact reach a stand-in contact
-// program, Delete range removes the shown user's own appointments of the
+// program, a group appointment dragged to another day stays the group's
+// with a key per member, a task commencing after its completion is refused, Delete range removes the shown user's own appointments of the
 // range and leaves group items and day notes, Search by description selects the shown user's appointment
 // found, Search for free time offers the gaps of the shown user's days
 // and inserts the one taken, Another user asks a
@@ -30,6 +31,7 @@
 #include "timemgr/items/walk.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/plannerlist.h"
+#include "timemgr/views/taskstore.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
@@ -393,4 +395,97 @@ TEST_F(ItemCommands, DeleteRangeRemovesOwnAppointmentsAndLeavesGroupItemsAndNote
     EXPECT_EQ(COUNT_APPOINTMENTS(CalCalendar(Active())), 3u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
     EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(ItemCommands, ATaskCommencingAfterItsCompletionIsRefusedAndNothingStored) {
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    CalendarWindowBlock* b = CalBlock(Active());
+    const ItemContext c{b->view, CalCalendar(Active()), Planner().prefs.get(), b};
+    const uint32_t day = static_cast<uint32_t>(DATETOJULIAN(2, 6, 1997));
+    const uint32_t before = COUNT_TODOS(c.calendar);
+    testsupport::DialogDriver driver;
+    auto dates = [&](uint32_t commence, uint32_t complete) {
+        driver.Expect("Task", [=](DialogControl& d) {
+            SendMessageA(d.Item(100), DATE_SETDATE, 0, static_cast<LPARAM>(commence));
+            SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(complete));
+            d.SetText(110, "Report");
+            d.Click(IDOK);
+        });
+    };
+    boxes_.clear();
+    dates(day + 1, day);
+    EXPECT_EQ(TaskInsertItem(c, static_cast<int32_t>(day)), 0);
+    EXPECT_EQ(COUNT_TODOS(c.calendar), before);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("TO date must be the same as or later than FROM date"), std::string::npos) << boxes_[0];
+    dates(day, day);
+    EXPECT_EQ(TaskInsertItem(c, static_cast<int32_t>(day)), 1);
+    EXPECT_EQ(COUNT_TODOS(c.calendar), before + 1);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+TEST_F(ItemCommands, AGroupAppointmentDraggedToAnotherDayKeepsItsMembersKeys) {
+    const uint32_t today = static_cast<uint32_t>(TODAY());
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    AppImage r = AppNewRecord(today, 600, 660, cvnappdb::kFlagConfirmed, cvnappdb::kGroupOwner, "ANNA");
+    codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemGroup);
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Board"));
+    const uint32_t number = ADD_APP(cal, r.data(), 0);
+    std::vector<uint8_t> list(AppUserList::SizeFor(2), 0);
+    codec::put<AppUserList::Count>(list.data(), 2);
+    codec::put_text(list.data(), AppUserList::NameAt(0), 9, "ANNA");
+    codec::put_text(list.data(), AppUserList::NameAt(1), 9, "BERT");
+    ASSERT_TRUE(WRITE_APPUSERLIST(cal, r.data(), list.data(), static_cast<uint32_t>(list.size())));
+    ASSERT_TRUE(WRITE_APP(cal, r.data(), number));
+    for (const char* m : {"ANNA", "BERT"}) {
+        AppImage k = r;
+        codec::put_text<AppRecord::Owner>(k.data(), m);
+        ASSERT_TRUE(ADD_APPINDEXES(cal, k.data(), number));
+    }
+    CLOSE_APPOINT(cal);
+
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    Planner().prefs->WeekViewGroup = Planner().prefs->DayViewGroup = 1;
+    Planner().prefs->WeekViewIncomplete = Planner().prefs->DayViewIncomplete = 1;
+    SendMessageA(Active(), WM_COMMAND, CMD_REFRESH, 0);
+    CalendarWindowBlock* b = CalBlock(Active());
+    const ItemContext c{b->view, CalCalendar(Active()), Planner().prefs.get(), b};
+    HGLOBAL entry = nullptr;
+    for (HWND e : WeekListStateOf(b->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (l.block() && l.block()->recordNumber == number) entry = AppEntryBlock(e);
+    }
+    ASSERT_NE(entry, nullptr);
+    int32_t first = 0;
+    {
+        LockedEntry l(entry);
+        first = static_cast<int32_t>(today) - l.block()->dayIndex;
+        l.block()->dayIndex = static_cast<int16_t>(l.block()->dayIndex + 1);
+        l.block()->start = 720;
+        l.block()->end = 780;
+    }
+    const uint32_t before = COUNT_APPOINTMENTS(c.calendar);
+    ASSERT_EQ(PlannerStoreItems().DragMove(c, entry, first), 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(c.calendar), before);
+    // Each member's key leads to the one moved record, owned by the group.
+    uint32_t found[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        AppImage rec{};
+        WalkKey key = AppWalkKey(i ? "BERT" : "ANNA", today + 1, 0);
+        AppWalkFrom(c.calendar, WalkOrder::kAppointments, rec.data(), key.data(), nullptr,
+                    [&](uint32_t n, const uint8_t* rr, const uint8_t*) {
+                        if (codec::get<AppRecord::Date>(rr) == today + 1 && codec::get_i16(rr, AppRecord::Start::offset) == 720 &&
+                            codec::get_text<AppRecord::Owner>(rr) == cvnappdb::kGroupOwner)
+                            found[i] = n;
+                        return codec::get<AppRecord::Date>(rr) <= today + 1;
+                    });
+    }
+    EXPECT_NE(found[0], 0u);
+    EXPECT_EQ(found[0], found[1]);
+    AppImage old{};
+    EXPECT_FALSE(READ_APP(c.calendar, old.data(), number) &&
+                 codec::get<AppRecord::Date>(old.data()) == today && codec::get_i16(old.data(), AppRecord::Start::offset) == 600);
 }
