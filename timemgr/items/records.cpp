@@ -48,6 +48,15 @@ ClipError AppClipRead(const uint8_t* data, size_t size, std::vector<ClipItem>* i
     return ClipError::kNone;
 }
 
+std::string AppCsvQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        out += ch;
+        if (ch == '"') out += '"';
+    }
+    return out + "\"";
+}
+
 std::string AppCsvLine(const ClipItem& item, int date_order) {
     auto date = [date_order](uint32_t day) {
         int d = 0, m = 0, y = 0;
@@ -63,12 +72,8 @@ std::string AppCsvLine(const ClipItem& item, int date_order) {
     const uint8_t* r = item.record.data();
     std::string line = date(codec::get<AppRecord::Date>(r)) + "," + time(codec::get_i16(r, AppRecord::Start::offset)) +
                        "," + date(codec::get<AppRecord::EndDate>(r)) + "," +
-                       time(codec::get_i16(r, AppRecord::End::offset)) + ",\"";
-    for (char ch : item.text) {
-        line += ch;
-        if (ch == '"') line += '"';
-    }
-    return line + "\"\r\n";
+                       time(codec::get_i16(r, AppRecord::End::offset)) + ",";
+    return line + AppCsvQuoted(item.text) + "\r\n";
 }
 
 std::vector<uint8_t> AppClipWrite(const std::vector<ClipItem>& items) {

@@ -27,11 +27,24 @@ std::string TimeText(int16_t minutes) {
     return STRTIME(minutes, out);
 }
 
-// The "Csv" line in the user's date order.
-std::string CsvText(const ClipItem& item) {
+std::string NumericDate(uint32_t day) {
+    int d = 0, m = 0, y = 0;
+    DATEFROMJULIAN(static_cast<int32_t>(day), &d, &m, &y);
     CVNINTL intl;
     GETINTLSETTINGS(&intl);
-    return AppCsvLine(item, intl.dateOrder);
+    char out[32];
+    if (intl.dateOrder == DATE_ORDER_MDY) std::snprintf(out, sizeof out, "%d/%d/%d", m, d, y);
+    else if (intl.dateOrder == DATE_ORDER_YMD) std::snprintf(out, sizeof out, "%d/%d/%d", y, m, d);
+    else std::snprintf(out, sizeof out, "%d/%d/%d", d, m, y);
+    return out;
+}
+
+// The "Csv" line: dates in the user's order, times, the quoted text.
+std::string CsvText(const ClipItem& item) {
+    const uint8_t* r = item.record.data();
+    return NumericDate(codec::get<AppRecord::Date>(r)) + "," + TimeText(codec::get_i16(r, AppRecord::Start::offset)) +
+           "," + NumericDate(codec::get<AppRecord::EndDate>(r)) + "," +
+           TimeText(codec::get_i16(r, AppRecord::End::offset)) + "," + AppCsvQuoted(item.text) + "\r\n";
 }
 
 HGLOBAL BlockOf(const void* data, size_t size) {
