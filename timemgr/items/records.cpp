@@ -2,9 +2,6 @@
 #include "timemgr/items/records.h"
 
 #include <cstring>
-#include <utility>
-
-#include "platform/cvntools.h"
 
 namespace timemgr {
 
@@ -55,25 +52,6 @@ std::string AppCsvQuoted(const std::string& text) {
         if (ch == '"') out += '"';
     }
     return out + "\"";
-}
-
-std::string AppCsvLine(const ClipItem& item, int date_order) {
-    auto date = [date_order](uint32_t day) {
-        int d = 0, m = 0, y = 0;
-        DATEFROMJULIAN(static_cast<int32_t>(day), &d, &m, &y);
-        if (date_order == DATE_ORDER_MDY) std::swap(d, m);
-        if (date_order == DATE_ORDER_YMD) std::swap(d, y);
-        return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
-    };
-    auto time = [](int16_t minutes) {
-        char out[CVN_TEXT_MAX] = "";
-        return std::string(STRTIME(minutes, out));
-    };
-    const uint8_t* r = item.record.data();
-    std::string line = date(codec::get<AppRecord::Date>(r)) + "," + time(codec::get_i16(r, AppRecord::Start::offset)) +
-                       "," + date(codec::get<AppRecord::EndDate>(r)) + "," +
-                       time(codec::get_i16(r, AppRecord::End::offset)) + ",";
-    return line + AppCsvQuoted(item.text) + "\r\n";
 }
 
 std::vector<uint8_t> AppClipWrite(const std::vector<ClipItem>& items) {

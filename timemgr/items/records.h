@@ -87,10 +87,6 @@ std::vector<uint8_t> AppClipWrite(const std::vector<ClipItem>& items);
 
 // A text as a "Csv" field: in double quotes, each quote inside doubled.
 std::string AppCsvQuoted(const std::string& text);
-// The "Csv" line of an item: first date, start time, second date, end
-// time, the quoted text, CR LF. Dates as d/m/y, m/d/y or y/m/d by the
-// tools' date order (DATE_ORDER_*).
-std::string AppCsvLine(const ClipItem& item, int date_order);
 
 // New identifiers: two successive 16-bit draws of a generator seeded per
 // process from the time, the process and the workstation, the first the

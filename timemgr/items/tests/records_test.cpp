@@ -157,25 +157,13 @@ TEST(ItemTexts, CountingAndFlattening) {
     EXPECT_EQ(AppCountTextChars(big.c_str()), cvnappdb::kTextMax - 1);
 }
 
-TEST(ClipBlock, CsvLineInEachDateOrderWithQuotesDoubled) {
+TEST(ClipBlock, CsvFieldsDoubleTheirQuotes) {
     const uint32_t june4 = static_cast<uint32_t>(DATETOJULIAN(4, 6, 1997));
     ClipItem budget;
     budget.record = AppNewRecord(june4, 540, 600, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
     budget.text = "Budget";
     EXPECT_EQ(AppClipWrite({budget}).size(), 125u);
-    char nine[CVN_TEXT_MAX], ten[CVN_TEXT_MAX];
-    STRTIME(540, nine);
-    STRTIME(600, ten);
-    const std::string times[2] = {nine, ten};
-    struct Case {
-        int order;
-        const char* date;
-    };
-    for (const Case& c : {Case{DATE_ORDER_DMY, "4/6/1997"}, Case{DATE_ORDER_MDY, "6/4/1997"},
-                          Case{DATE_ORDER_YMD, "1997/6/4"}})
-        EXPECT_EQ(AppCsvLine(budget, c.order),
-                  std::string(c.date) + "," + times[0] + "," + c.date + "," + times[1] + ",\"Budget\"\r\n");
-    budget.text = "Say \"hello\"";
-    const std::string line = AppCsvLine(budget, DATE_ORDER_DMY);
-    EXPECT_EQ(line.substr(line.find(",\"")), ",\"Say \"\"hello\"\"\"\r\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Budget", "\"Budget\""}, {"", "\"\""}, {"Say \"hello\"", "\"Say \"\"hello\"\"\""}, {"\"", "\"\"\"\""}};
+    for (auto [text, want] : cases) EXPECT_EQ(AppCsvQuoted(text), want) << text;
 }
