@@ -1,7 +1,8 @@
 // The frame's item commands as a user reaches them: Holidays and Types
 // edit the holidays file and the calendar's types, the legend's command
 // edits one type, Link and Linked contact reach a stand-in contact
-// program, a group appointment dragged to another day stays the group's
+// program, Copy puts an appointment's text on the clipboard with its
+// quotes doubled in "Csv", a group appointment dragged to another day stays the group's
 // with a key per member, a task commencing after its completion is refused, Delete range removes the shown user's own appointments of the
 // range and leaves group items and day notes, Search by description selects the shown user's appointment
 // found, Search for free time offers the gaps of the shown user's days
@@ -488,4 +489,34 @@ TEST_F(ItemCommands, AGroupAppointmentDraggedToAnotherDayKeepsItsMembersKeys) {
     AppImage old{};
     EXPECT_FALSE(READ_APP(c.calendar, old.data(), number) &&
                  codec::get<AppRecord::Date>(old.data()) == today && codec::get_i16(old.data(), AppRecord::Start::offset) == 600);
+}
+
+TEST_F(ItemCommands, CopyPutsTheTextInCsvWithItsQuotesDoubled) {
+    const uint32_t today = static_cast<uint32_t>(TODAY());
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    AppImage r = AppNewRecord(today, 540, 600, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Say \"hello\""));
+    const uint32_t number = ADD_APP(cal, r.data(), 1);
+    CLOSE_APPOINT(cal);
+
+    Start(testsupport::AllRights());
+    ASSERT_NE(Active(), nullptr);
+    CalendarWindowBlock* b = CalBlock(Active());
+    for (HWND e : WeekListStateOf(b->list)->entries) {
+        LockedEntry l(AppEntryBlock(e));
+        if (l.block() && l.block()->recordNumber == number) SetFocus(e);
+    }
+    SendMessageA(frame(), WM_COMMAND, CMD_COPY, 0);
+    ASSERT_TRUE(OpenClipboard(frame()));
+    std::string csv;
+    if (HANDLE h = GetClipboardData(Planner().textFormat)) {
+        csv = static_cast<const char*>(GlobalLock(h));
+        GlobalUnlock(h);
+    }
+    const bool appoint = IsClipboardFormatAvailable(Planner().appointFormat);
+    CloseClipboard();
+    EXPECT_TRUE(appoint);
+    ASSERT_GE(csv.size(), 2u);
+    EXPECT_EQ(csv.substr(csv.find(",\"")), ",\"Say \"\"hello\"\"\"\r\n");
 }
