@@ -147,6 +147,38 @@ bool OnDateStep(const ViewContext& c, unsigned command) {
     return true;
 }
 
+// --- searches and range deletes --------------------------------------------------------------
+
+ItemContext SearchItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.prefs, c.b}; }
+
+// Delete range (153): the rights are checked when it runs, also from a
+// macro or an execute string.
+void OnDeleteRange(const ViewContext& c) {
+    if (!c.calendar || !RightAllows(CMD_DELETE, FrameUserRights())) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    if (PlannerItems().DeleteRange(SearchItemsOf(c))) Changed(c);
+}
+
+// Search by description (200): the view moves to the day of the appointment
+// found and selects it.
+void OnSearchText(const ViewContext& c) {
+    const uint32_t found = PlannerItems().SearchText(SearchItemsOf(c));
+    if (!found) return;
+    Align(c);
+    DateFollowUp(c);
+    if (c.b->list) SendMessageA(c.b->list, PLM_SELECTRECORD, 0, static_cast<LPARAM>(found));
+}
+
+// Search for free time (201): the view moves to the day of a gap taken.
+void OnFindFree(const ViewContext& c) {
+    const int changed = PlannerItems().FindFree(SearchItemsOf(c));
+    Align(c);
+    DateFollowUp(c);
+    if (changed) Changed(c);
+}
+
 // --- list notifications and items ----------------------------------------------------------
 
 void OnListNotice(const ViewContext& c, unsigned code, LPARAM lParam) {
@@ -295,6 +327,15 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
             Refill(c);
             Invalidate(c);
         }
+        return 0;
+    case CMD_DELETE_RANGE:
+        OnDeleteRange(c);
+        return 0;
+    case CMD_SEARCH_TEXT:
+        OnSearchText(c);
+        return 0;
+    case CMD_SEARCH_FREE:
+        OnFindFree(c);
         return 0;
     case CMD_INSERT:
         OnInsert(c);

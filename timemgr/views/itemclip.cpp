@@ -48,7 +48,7 @@ std::string CsvText(const ClipItem& item) {
     const uint8_t* r = item.record.data();
     return ClipNumericDate(codec::get<AppRecord::Date>(r)) + "," + TimeText(codec::get_i16(r, AppRecord::Start::offset)) +
            "," + ClipNumericDate(codec::get<AppRecord::EndDate>(r)) + "," +
-           TimeText(codec::get_i16(r, AppRecord::End::offset)) + ",\"" + item.text + "\"\r\n";
+           TimeText(codec::get_i16(r, AppRecord::End::offset)) + "," + AppCsvQuoted(item.text) + "\r\n";
 }
 
 HGLOBAL BlockOf(const void* data, size_t size) {

@@ -9,6 +9,7 @@
 
 #include "common/textload.h"
 #include "platform/cvnappdb.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
@@ -24,6 +25,7 @@ using cvnappdb::AppUserList;
 namespace {
 
 constexpr UINT kGroupNoticeSubject = 2333;
+constexpr UINT kToBeforeFrom = 2228;
 
 bool IsGroup(const uint8_t* record) {
     return codec::get_text<TaskRecord::Owner>(record) == cvnappdb::kGroupOwner;
@@ -114,6 +116,13 @@ void NotifyMembers(const TaskEditBlock& e) {
 int Refuse() {
     MessageBeep(MB_ICONEXCLAMATION);
     return 0;
+}
+
+// A task that would commence after its completion is refused, told.
+bool DatesInOrder(const TaskEditBlock& e) {
+    if (e.commencement <= e.completion) return true;
+    FrameReportError(kToBeforeFrom);
+    return false;
 }
 
 // Whether a moved item leaves its place: only one of the user it moves to
@@ -209,7 +218,7 @@ int TaskInsertItem(const ItemContext& c, int32_t date, const std::string& text) 
     e.priorityLetters = c.prefs && c.prefs->TaskPriorityFormat ? 1 : 0;
     lstrcpynA(e.forUser, c.block->shownUser, sizeof e.forUser);
     lstrcpynA(e.setBy, c.block->signedInUser, sizeof e.setBy);
-    if (!TaskEditorRun(c.view, c.calendar, &e)) return 0;
+    if (!TaskEditorRun(c.view, c.calendar, &e) || !DatesInOrder(e)) return 0;
     TaskImage r{};
     codec::put_text<TaskRecord::Owner>(r.data(), c.block->shownUser);
     codec::put_text<TaskRecord::SetBy>(r.data(), c.block->signedInUser);
@@ -244,7 +253,7 @@ int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
     e.readOnly = locked ? 1 : 0;
     lstrcpynA(e.forUser, codec::get_text<TaskRecord::Owner>(r.data()).c_str(), sizeof e.forUser);
     lstrcpynA(e.setBy, codec::get_text<TaskRecord::SetBy>(r.data()).c_str(), sizeof e.setBy);
-    if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
+    if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly || !DatesInOrder(e)) return 0;
     TaskImage changed = r;
     PutEdited(e, changed.data());
     // A group task whose members were all taken away is the shown user's
