@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/cvnfile.h"
 
@@ -66,6 +68,15 @@ void SelReportFileError(UINT textId, const char* file);
 int RecSelRunDialog(HWND parent, HWND card, const char* title, uint8_t* criteria, int flags);
 // The field-range restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
 int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria);
+
+// The selection macro functions (1220-1240), their execute-string commands
+// (steps 120-140: the result, nothing for another step), and the report of
+// chosen criteria to the macro recorder as calls of these functions.
+struct CardMacroFunction;
+const CardMacroFunction* FindRecSelMacroFunction(uint16_t number);
+std::optional<bool> RecSelRunCommandStep(int step, HWND frame, HWND card, const int32_t* numbers,
+                                         const std::string* texts);
+void RecSelRecordEvents(const uint8_t* criteria);
 
 // The search commands: 0 done, 1 refused, 2 nothing found, 3 cancelled.
 int SearchBySelection(HWND card, bool ask);

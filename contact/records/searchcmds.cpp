@@ -81,6 +81,7 @@ int SearchBySelection(HWND card, bool ask) {
     if (ask && !RecSelRunDialog(GetParent(GetParent(card)), card, TextLoad(IDS_RS_SELECTED), criteria, 0))
         return kCancelled;
     const std::vector<uint8_t> chosen(criteria, criteria + SelCriteriaLayout::kMemorySize);
+    if (ask) RecSelRecordEvents(chosen.data());
     if (!SetSearchModeOf(*b, kSearchSelected)) return kRefused;
     MacroRecordEvent(1107, "*?", 1);
     const int r = First(card);

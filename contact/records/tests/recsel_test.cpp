@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "contact/card/card.h"
+#include "contact/card/cardmacros.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
@@ -162,6 +163,110 @@ TEST_F(RecSel, TaggedSearchShowsTheTaggedRecordsOrLeavesTheCard) {
     const int beeps = Beeps();
     Key(card, VK_NEXT);
     EXPECT_EQ(Beeps(), beeps + 1);
+}
+
+}  // namespace
+}  // namespace contact
+
+namespace contact {
+namespace {
+
+MacroValue Num(int n) {
+    MacroValue v;
+    v.present = true;
+    v.number = n;
+    return v;
+}
+MacroValue Text(const std::string& t) {
+    MacroValue v;
+    v.present = true;
+    v.text = t;
+    return v;
+}
+
+class RecSelMacros : public RecSel {
+protected:
+    uint16_t Call(HWND card, uint16_t number, std::vector<MacroValue> args) {
+        const CardMacroFunction* f = FindCardMacroFunction(number);
+        EXPECT_NE(f, nullptr) << number;
+        if (!f) return 99;
+        MacroCall call;
+        call.frame = frame_;
+        call.card = card;
+        call.args.push_back(MacroValue{});
+        for (MacroValue& v : args) call.args.push_back(v);
+        return f->worker(call).code;
+    }
+};
+
+TEST_F(RecSelMacros, FunctionsSetTheCriteriaAndRefuseNumbersOutOfRange) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(Call(card, 1221, {}), 0);
+    EXPECT_EQ(Call(card, 1223, {Num(1), Text("B"), Text("Sw")}), 0);
+    EXPECT_EQ(Call(card, 1225, {Num(2), Text("customer")}), 0);
+    EXPECT_EQ(Call(card, 1229, {Num(3)}), 0);  // the flag left out: on
+    EXPECT_EQ(Call(card, 1229, {Num(4), Num(0)}), 0);
+    EXPECT_EQ(Call(card, 1231, {Num(0), Num(1)}), 0);
+    const std::vector<uint8_t> set = Criteria(card);
+    EXPECT_TRUE(SelRestricted(set.data()));
+    EXPECT_EQ(SelFieldText(set.data(), 0, SelBound::kTo), "Sw");
+    EXPECT_EQ(SelKeyword(set.data(), SelKeywordList::kIncludeAny, 1), "CUSTOMER");
+    EXPECT_TRUE(SelNotepadFlag(set.data(), 2));
+    EXPECT_FALSE(SelNotepadFlag(set.data(), 3));
+    EXPECT_TRUE(SelDontSort(set.data()));
+    EXPECT_EQ(SelSortField(set.data()), 0);
+    // Numbers out of range: code 2, nothing changed.
+    const struct {
+        uint16_t number;
+        std::vector<MacroValue> args;
+    } refused[] = {
+        {1223, {Num(0), Text("a"), Text("b")}}, {1223, {Num(77), Text("a"), Text("b")}},
+        {1225, {Num(9), Text("K")}},            {1229, {Num(11)}},
+        {1230, {Num(0), Text("=x")}},           {1231, {Num(1), Num(77)}},
+        {1236, {Text(Data() + "\\NONE.SEL")}},  {1237, {Text(Data() + "\\ZCONTACT.INI"), Text("x")}},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(Call(card, r.number, r.args), 2) << r.number;
+        EXPECT_EQ(Criteria(card), set) << r.number;
+    }
+    EXPECT_FALSE(FILEEXISTS((Data() + "\\ZCONTACT.INI").c_str()));
+    // The recorded first-name and last-name orders replay.
+    EXPECT_EQ(Call(card, 1231, {Num(1), Num(0)}), 0);
+    EXPECT_EQ(SelSortField(Criteria(card).data()), -1);
+    EXPECT_FALSE(SelDontSort(Criteria(card).data()));
+    EXPECT_EQ(Call(card, 1231, {Num(1), Num(-1)}), 0);
+    EXPECT_EQ(SelSortField(Criteria(card).data()), -2);
+    // Reset keeps the mode; a card that is not one answers 2.
+    EXPECT_EQ(Call(card, 1234, {}), 0);
+    EXPECT_TRUE(SelRestricted(Criteria(card).data()));
+    EXPECT_FALSE(SelHasRestriction(Criteria(card).data()));
+    EXPECT_EQ(Call(frame_, 1220, {}), 2);
+}
+
+TEST_F(RecSelMacros, FunctionsWriteTheSameFileAsTheDialogsCriteria) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    // Through the dialog.
+    DialogDriver d;
+    ExpectRange(d, "B", "Sw");
+    ASSERT_EQ(SearchBySelection(card, true), 0);
+    const std::string byDialog = Data() + "\\DIALOG.SEL";
+    ASSERT_TRUE(SelSaveCriteria(CardCriteria(*CardLockRecord(card)), byDialog.c_str(), "same", true));
+    // Through the functions on a fresh card.
+    HWND fresh = OpenAt(base_, 1, 0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Call(fresh, 1234, {}), 0);
+    EXPECT_EQ(Call(fresh, 1221, {}), 0);
+    EXPECT_EQ(Call(fresh, 1223, {Num(1), Text("B"), Text("Sw")}), 0);
+    const std::string byMacro = Data() + "\\MACRO.SEL";
+    EXPECT_EQ(Call(fresh, 1237, {Text(byMacro), Text("same")}), 0);
+    std::ifstream a(byDialog, std::ios::binary), b(byMacro, std::ios::binary);
+    const std::string da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(da.size(), 10119u);
+    EXPECT_EQ(da, db);
 }
 
 }  // namespace
