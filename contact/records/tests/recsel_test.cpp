@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
 #include "contact/card/frame.h"
@@ -263,10 +264,22 @@ TEST_F(RecSelMacros, FunctionsWriteTheSameFileAsTheDialogsCriteria) {
     EXPECT_EQ(Call(fresh, 1223, {Num(1), Text("B"), Text("Sw")}), 0);
     const std::string byMacro = Data() + "\\MACRO.SEL";
     EXPECT_EQ(Call(fresh, 1237, {Text(byMacro), Text("same")}), 0);
-    std::ifstream a(byDialog, std::ios::binary), b(byMacro, std::ios::binary);
-    const std::string da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
+    // And through execute strings on a third card.
+    HWND third = OpenAt(base_, 2, 0);
+    ASSERT_NE(third, nullptr);
+    const std::string byString = Data() + "\\STRING.SEL";
+    for (const std::string& command : {std::string("RecSelReset"), std::string("RecSelRestricted"),
+                                       std::string("RecSelField(1,B,Sw)"), "RecSelSave(" + byString + ",same)"})
+        EXPECT_TRUE(DdeExecuteCommand(frame_, third, command)) << command;
+    EXPECT_FALSE(DdeExecuteCommand(frame_, third, "RecSelField(77,a,b)"));
+    auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    };
+    const std::string da = read(byDialog);
     EXPECT_EQ(da.size(), 10119u);
-    EXPECT_EQ(da, db);
+    EXPECT_EQ(da, read(byMacro));
+    EXPECT_EQ(da, read(byString));
 }
 
 }  // namespace
