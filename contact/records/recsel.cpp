@@ -94,9 +94,11 @@ void ShowMode(HWND dialog, const RecSelState& s) {
     EnableWindow(GetDlgItem(dialog, IDC_RS_CURRENT), (s.flags & kOfferCurrent) != 0);
     EnableWindow(GetDlgItem(dialog, IDC_RS_TAGGED), r && !(s.flags & kNoTagged));
     EnableWindow(GetDlgItem(dialog, IDC_RS_UTAGGED), r && !(s.flags & kNoUserTagged));
-    for (int id : {IDC_RS_FIELDS, IDC_RS_KEYWORDS, IDC_RS_HISTORY, IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_SAVE,
-                   IDC_RS_RESET})
-        EnableWindow(GetDlgItem(dialog, id), r);
+    for (int id : {IDC_RS_FIELDS, IDC_RS_SAVE, IDC_RS_RESET}) EnableWindow(GetDlgItem(dialog, id), r);
+    // Keywords, history, notes and contents are set through macros and
+    // files only in this build: their buttons show the restriction.
+    for (int id : {IDC_RS_KEYWORDS, IDC_RS_HISTORY, IDC_RS_NOTES, IDC_RS_CONTENTS})
+        EnableWindow(GetDlgItem(dialog, id), FALSE);
     const bool contacts = !c && !(s.flags & kNoContacts);
     EnableWindow(GetDlgItem(dialog, IDC_RS_ALLCONTACTS), contacts);
     EnableWindow(GetDlgItem(dialog, IDC_RS_PRIMARY), contacts);
