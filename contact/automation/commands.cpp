@@ -146,7 +146,12 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
     case kMaximizeContactManager: ShowWindow(frame, SW_SHOWMAXIMIZED); return true;
     case kMinimizeContactManager: ShowWindow(frame, SW_MINIMIZE); return true;
     case kRestoreContactManager: ShowWindow(frame, SW_RESTORE); return true;
-    default: return NoteRunCommandStep(step, frame, card, n0, text0);
+    default: {
+        if (std::optional<bool> note = NoteRunCommandStep(step, frame, card, n0, text0)) return note;
+        const int32_t numbers[] = {n0, n1, n2};
+        const std::string texts[] = {text0, p.values[1].text, p.values[2].text};
+        return RecSelRunCommandStep(step, frame, card, numbers, texts);
+    }
     }
 }
 

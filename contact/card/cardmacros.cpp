@@ -343,7 +343,9 @@ const CardMacroFunction kFunctions[] = {
 const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     auto it = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                            [number](const CardMacroFunction& f) { return f.number == number; });
-    return it == std::end(kFunctions) ? FindNoteMacroFunction(number) : &*it;
+    if (it != std::end(kFunctions)) return &*it;
+    const CardMacroFunction* note = FindNoteMacroFunction(number);
+    return note ? note : FindRecSelMacroFunction(number);
 }
 
 const CardMacroFunction* CardMacroFunctions(size_t* count) {

@@ -128,6 +128,9 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
     case CMD_NOTEPAD: NoteOpenNotepad(frame, card); break;
     case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
+    case CMD_SEARCH_PTAGS: SearchByTags(card); break;
+    case CMD_SEARCH_UTAGS: SearchByUserTags(card); break;
+    case CMD_SEARCH_SELECTED: SearchBySelection(card, true); break;
     case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     default: break;  // not carried out by this build (greyed)

@@ -84,6 +84,8 @@ struct ContactProgram {
     // The database file type of the file dialogs and its use count.
     FileTypeHandlers dbType = {};
     int dbTypeUses = 0;
+    FileTypeHandlers selType = {};  // selection criteria files
+    int selTypeUses = 0;
 
     // Libraries this program loaded itself at run time (suite message code 4
     // frees only these, and never one its windows still use).

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/cvnfile.h"
 
@@ -24,6 +26,9 @@ int DbTypeTableUses();
 
 extern "C" {
 BOOL CALLBACK CVNVALID(const char* file);
+BOOL CALLBACK SELVALID(const char* file);
+BOOL CALLBACK SELDESCRIPTION(const char* file, char* text);
+BOOL CALLBACK SELINFO(const char* file);
 BOOL CALLBACK CVNDESCRIPTION(const char* file, char* text);
 BOOL CALLBACK CVNINFO(const char* file);
 BOOL CALLBACK CVNCREATE(const char* file);
@@ -32,12 +37,51 @@ BOOL CALLBACK CVNRENAME(const char* file);
 INT_PTR CALLBACK CVNINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 }
 
+// What the card's walks need: the user's tag text and a message pump
+// (keys stop a walk only when stoppable).
+struct SearchEnv;
+SearchEnv CardSearchEnv(bool stoppable);
+
 // The card on its search: 1 when the card moved.
 int SearchStepCard(HWND card, int direction);
 int SearchGotoRecordCard(HWND card, int32_t record, int32_t contact);
 // Next and Previous record (commands 1416 and 1417).
 int SearchGotoNext(HWND frame, HWND card);
 int SearchGotoPrevious(HWND frame, HWND card);
+
+// The selection criteria file type ("SEL"), its use counted like the
+// database type's.
+const FileTypeHandlers* SelTypeTableAcquire();
+void SelTypeTableRelease();
+// Loading and saving criteria (10,068 bytes); the name gets the SEL
+// extension when it has none. With selOnly a name whose extension is not
+// SEL is refused (names from macros and other programs).
+bool SelLoadCriteria(uint8_t* criteria, const char* file);
+bool SelSaveCriteria(const uint8_t* criteria, const char* file, const char* description, bool selOnly);
+// The error box of a file that cannot be read or written, naming it.
+void SelReportFileError(UINT textId, const char* file);
+
+// The record selection dialog on criteria: 1 OK, 0 Cancel (the criteria
+// are then as they were on opening) or no dialog. Flags: 1 no sort order,
+// 2 no tagged choice, 4 no user-tagged choice, 8 no contact choice, 0x10
+// Current offered and chosen, 0x20 no All records.
+int RecSelRunDialog(HWND parent, HWND card, const char* title, uint8_t* criteria, int flags);
+// The field-range restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
+int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria);
+
+// The selection macro functions (1220-1240), their execute-string commands
+// (steps 120-140: the result, nothing for another step), and the report of
+// chosen criteria to the macro recorder as calls of these functions.
+struct CardMacroFunction;
+const CardMacroFunction* FindRecSelMacroFunction(uint16_t number);
+std::optional<bool> RecSelRunCommandStep(int step, HWND frame, HWND card, const int32_t* numbers,
+                                         const std::string* texts);
+void RecSelRecordEvents(const uint8_t* criteria);
+
+// The search commands: 0 done, 1 refused, 2 nothing found, 3 cancelled.
+int SearchBySelection(HWND card, bool ask);
+int SearchByTags(HWND card);
+int SearchByUserTags(HWND card);
 
 // Registers the clipboard formats CVNTALK, CVNNOTES, CVNRECORDS, "Link" and
 // "CSV" (start-up); the program keeps the number of "Link".

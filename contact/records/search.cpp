@@ -15,6 +15,23 @@ namespace contact {
 
 namespace {
 
+// Dispatches what waits while a walk of the selected records runs, so that
+// other windows stay alive; keys stop the walk only when stoppable.
+int PumpMessages(bool stoppable) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            return 1;
+        }
+        if (stoppable && m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN))
+            return m.wParam == VK_ESCAPE ? 1 : 2;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    return 0;
+}
+
 // The card can step when it is in view mode or leaves what it does.
 bool Usable(HWND card) {
     return CardIsCardWindow(card) && CardGetDatabase(card) && CardLockRecord(card) &&
@@ -40,10 +57,18 @@ int Step(HWND card, int direction) {
 
 }  // namespace
 
+SearchEnv CardSearchEnv(bool stoppable) {
+    SearchEnv env;
+    env.userTag = Program().userKeyword.empty() ? FrameFormatUserName() : Program().userKeyword;
+    env.pump = [stoppable] { return PumpMessages(stoppable); };
+    return env;
+}
+
 int SearchStepCard(HWND card, int direction) {
     CardRecordBuffer* b = CardLockRecord(card);
     HDB db = CardGetDatabase(card);
-    return b && db ? SearchStep(db, *b, direction) : 0;
+    SearchEnv env = CardSearchEnv(false);
+    return b && db ? SearchStep(db, *b, direction, &env) : 0;
 }
 
 int SearchGotoRecordCard(HWND card, int32_t record, int32_t contact) {

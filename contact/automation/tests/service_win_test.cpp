@@ -682,11 +682,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
         "ClipfileWipe", "Import", "Export", "GroupTag", "GroupUntag", "GroupInvertTags", "GroupUserTag",
         "GroupUserUntag", "GroupInvertUserTags", "GroupAddKeyword", "GroupChangeKeyword", "GroupDeleteKeyword",
-        "GroupDelete", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecSelEdit",
-        "RecSelAll", "RecSelRestricted", "RecSelCurrent", "RecSelField", "RecSelKwdIncAll", "RecSelKwdIncAny",
-        "RecSelKwdExcAll", "RecSelKwdExcAny", "RecSelNoteText", "RecSelNoteNo", "RecSelContents",
-        "RecSelSortOrder", "RecSelTagged", "RecSelUserTagged", "RecSelReset", "RecSelLoad", "RecSelSave",
-        "RecSelAllContacts", "RecSelPrimaryContacts", "RecSelSecondaryContacts", "SearchSortField",
+        "GroupDelete", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "SearchSortField",
         "SearchSelected", "SearchTagged", "SearchUserTagged", "SearchKeyword", "SearchOpenList", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
@@ -696,7 +692,10 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "ShowList", "SetField", "NextRecord", "PreviousRecord", "NextContact", "PreviousContact", "NoteReturn",
         "ViewSide", "CascadeCards", "ArrangeIcons", "ActivateContactManager", "MVSetRecord", "SelectDB", "LoadDB",
         "SearchUseList", "RecordGoto", "RecordFind", "MaximizeContactManager", "MinimizeContactManager",
-        "RestoreContactManager",
+        "RestoreContactManager", "RecSelEdit", "RecSelAll", "RecSelRestricted", "RecSelCurrent", "RecSelField",
+        "RecSelKwdIncAll", "RecSelKwdIncAny", "RecSelKwdExcAll", "RecSelKwdExcAny", "RecSelNoteText",
+        "RecSelNoteNo", "RecSelContents", "RecSelSortOrder", "RecSelTagged", "RecSelUserTagged", "RecSelReset",
+        "RecSelLoad", "RecSelSave", "RecSelAllContacts", "RecSelPrimaryContacts", "RecSelSecondaryContacts",
         // The notepad's: they act on a card in notepad view (OpenNotepad on
         // any card, which this test leaves in view mode).
         "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText", "NoteNewLine", "NoteStampInsert", "NoteStampEdit",

@@ -101,6 +101,9 @@ struct CardRecordBuffer {
     // first and last arrows of the card); 0 none.
     int32_t nextRecord = 0, nextContact = 0, nextKeyword = 0;
     int32_t prevRecord = 0, prevContact = 0, prevKeyword = 0;
+    // Nonzero while a walk of the selected records pumps messages: a
+    // second first or step for this card is refused.
+    int16_t searchWalking = 0;
     uint8_t search[SearchStateLayout::kSize] = {};
     int32_t recordCount = 0;
     int32_t contactCount = 0;
