@@ -51,6 +51,10 @@ struct FilterRecord {
 };
 static_assert(FilterRecord::kSize == 4118);
 
+// A filter library's file name as the time manager takes it: "ZT_", then
+// letters, digits or "_", then ".DLL" (in any case).
+bool FilterFileNameAllowed(std::string_view name);
+
 // Ordinals of the entry points.
 enum : uint16_t {
     kOrdInfo = 10, kOrdOpen = 11, kOrdClose = 12, kOrdPrepare1 = 13, kOrdPrepare2 = 14, kOrdFinish = 15,

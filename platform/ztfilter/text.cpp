@@ -38,6 +38,19 @@ Item ItemFromRecord(const uint8_t* record) {
     return item;
 }
 
+bool FilterFileNameAllowed(std::string_view name) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (name.size() < 8) return false;
+    std::string up;
+    for (const char c : name) up.push_back(upper(c));
+    if (up.compare(0, 3, "ZT_") != 0 || up.compare(up.size() - 4, 4, ".DLL") != 0) return false;
+    for (size_t i = 3; i < up.size() - 4; ++i) {
+        const char c = up[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    }
+    return true;
+}
+
 void Report::Leave(std::string_view what) {
     ++not_carried;
     if (std::find(left.begin(), left.end(), what) == left.end() && left.size() < 20) left.emplace_back(what);
