@@ -37,11 +37,19 @@ bool SameUser(const uint8_t* key, std::string_view user) {
     return IsUser(key + cvnappdb::AppIndexKey::User::offset, cvnappdb::AppIndexKey::User::width, user);
 }
 
-std::array<uint8_t, cvnappdb::AppIndexKey::kSize> KeyOf(std::string_view user, int32_t date) {
+std::array<uint8_t, cvnappdb::AppIndexKey::kSize> KeyOf(std::string_view user, int32_t date, int16_t time) {
     std::array<uint8_t, cvnappdb::AppIndexKey::kSize> key{};
     codec::put_text<cvnappdb::AppIndexKey::User>(key.data(), user.substr(0, cvnappdb::kNameSize - 1));
     codec::put<cvnappdb::AppIndexKey::Date>(key.data(), static_cast<uint32_t>(date));
+    codec::put_i16(key.data(), cvnappdb::AppIndexKey::Time::offset, time);
     return key;
+}
+
+// The notes of a day share the appointments' index (start -1, end 0,
+// flags 0); they are not appointments.
+bool IsDayNotes(const uint8_t* r) {
+    return I16(r, AppRecord::Start::offset) == -1 && I16(r, AppRecord::End::offset) == 0 &&
+           codec::get<AppRecord::Flags>(r) == 0;
 }
 
 }  // namespace
@@ -140,7 +148,8 @@ uint32_t ImpExpMoveImportTasks(HAPPDB calendar, int32_t default_date, std::strin
 uint32_t ImpExpMoveExportApps(HAPPDB calendar, int32_t first, int32_t last, std::string_view user, FilterPort& port,
                               uint8_t* record, char* text) {
     AppImage app{};
-    auto key = KeyOf(user, first);
+    // From time -1, so that the first day's items without time go too.
+    auto key = KeyOf(user, first, -1);
     uint32_t sent = 0;
     AppWalkFrom(
         calendar, WalkOrder::kAppointments, app.data(), key.data(),
@@ -149,6 +158,7 @@ uint32_t ImpExpMoveExportApps(HAPPDB calendar, int32_t first, int32_t last, std:
             return SameUser(k, user) && date >= first && date <= last;
         },
         [&](uint32_t, const uint8_t* r, const uint8_t*) {
+            if (IsDayNotes(r)) return true;
             text[0] = 0;
             if (!READ_APPNOTES(calendar, r, text)) text[0] = 0;
             ImpExpRecordFromApp(r, text, record);
@@ -161,7 +171,7 @@ uint32_t ImpExpMoveExportApps(HAPPDB calendar, int32_t first, int32_t last, std:
 
 uint32_t ImpExpMoveExportTasks(HAPPDB calendar, std::string_view user, FilterPort& port, uint8_t* record, char* text) {
     AppImage task{};
-    auto key = KeyOf(user, 0);
+    auto key = KeyOf(user, 0, 0);
     uint32_t sent = 0;
     AppWalkFrom(
         calendar, WalkOrder::kTasksByDate, task.data(), key.data(),

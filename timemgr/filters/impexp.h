@@ -43,7 +43,8 @@ uint32_t ImpExpMoveImportApps(HAPPDB calendar, int32_t default_date, std::string
                               FilterPort& port, uint8_t* record, char* text);
 uint32_t ImpExpMoveImportTasks(HAPPDB calendar, int32_t default_date, std::string_view owner, std::string_view set_by,
                                FilterPort& port, uint8_t* record, char* text);
-// The user's appointments from first to last in date order.
+// The user's appointments from first to last in date order (the notes of
+// the days are not among them).
 uint32_t ImpExpMoveExportApps(HAPPDB calendar, int32_t first, int32_t last, std::string_view user, FilterPort& port,
                               uint8_t* record, char* text);
 // Every task the user owns (group tasks are not), by completion date.

@@ -8,27 +8,15 @@
 
 #include "platform/ztfilter.h"
 #include "timemgr/filters/impexp.h"
+#include "timemgr/filters/tests/records.h"
+#include "timemgr/items/daynotes.h"
 
 namespace timemgr {
 namespace {
 
 using ztfilter::FilterRecord;
-using Record = std::vector<uint8_t>;
-
-Record Rec(uint32_t date, uint32_t end_date, int16_t start, int16_t end, int16_t length, uint16_t alarm = 0,
-           uint16_t at = 0, uint16_t lead = 0, const char* text = "") {
-    Record r(FilterRecord::kSize, 0);
-    codec::put_u32(r.data(), 0, date);
-    codec::put_u32(r.data(), 4, end_date);
-    codec::put_i16(r.data(), 8, start);
-    codec::put_i16(r.data(), 10, end);
-    codec::put_i16(r.data(), 12, length);
-    codec::put_u16(r.data(), 16, alarm);
-    codec::put_u16(r.data(), 18, at);
-    codec::put_u16(r.data(), 20, lead);
-    std::memcpy(r.data() + 22, text, std::strlen(text) + 1);
-    return r;
-}
+using impexptest::Rec;
+using impexptest::Record;
 
 int16_t I16(const AppImage& a, size_t off) { return codec::get_i16(a.data(), off); }
 
@@ -153,15 +141,18 @@ protected:
 
 TEST_F(ImpExpMoves, ExportThenImportGivesEqualItems) {
     ListPort in({Rec(740100, 740100, 600, 0, 45, 0, 570, 0, "Early"), Rec(740103, 740104, 0, 0, 0, 0, 0, 0, "Away"),
-                 Rec(740120, 740120, 540, 600, 60, 0, 0, 0, "Outside the range")});
-    EXPECT_EQ(ImpExpMoveImportApps(cal_, 740000, "ANNA", "ANNA", in, record_.data(), text_.data()), 3u);
+                 Rec(740120, 740120, 540, 600, 60, 0, 0, 0, "Outside the range"),
+                 Rec(740100, 740100, 0, 0, 0, 0, 0, 0, "First day, no time")});
+    EXPECT_EQ(ImpExpMoveImportApps(cal_, 740000, "ANNA", "ANNA", in, record_.data(), text_.data()), 4u);
+    ASSERT_TRUE(DayNotesSave(cal_, "ANNA", 740102, "Notes of the day, not an appointment"));
     ListPort other({Rec(740101, 740101, 600, 660, 60, 0, 0, 0, "Bert's")});
     EXPECT_EQ(ImpExpMoveImportApps(cal_, 740000, "BERT", "BERT", other, record_.data(), text_.data()), 1u);
     ListPort out;
-    EXPECT_EQ(ImpExpMoveExportApps(cal_, 740100, 740107, "anna", out, record_.data(), text_.data()), 2u);
-    ASSERT_EQ(out.out.size(), 2u);
-    EXPECT_EQ(out.out[0], Rec(740100, 740100, 600, 645, 45, 1, 600, 30, "Early"));
-    EXPECT_EQ(out.out[1], Rec(740103, 740104, 0, 0, 0, 0, 0, 0, "Away"));
+    EXPECT_EQ(ImpExpMoveExportApps(cal_, 740100, 740107, "anna", out, record_.data(), text_.data()), 3u);
+    ASSERT_EQ(out.out.size(), 3u);
+    EXPECT_EQ(out.out[0], Rec(740100, 740100, 0, 0, 0, 0, 0, 0, "First day, no time"));
+    EXPECT_EQ(out.out[1], Rec(740100, 740100, 600, 645, 45, 1, 600, 30, "Early"));
+    EXPECT_EQ(out.out[2], Rec(740103, 740104, 0, 0, 0, 0, 0, 0, "Away"));
     // Through the iCalendar filter's writer and reader the exported records
     // come back as the same appointments. (Handed straight back they would
     // not: the reference time the export sets is the start, which import
@@ -178,9 +169,9 @@ TEST_F(ImpExpMoves, ExportThenImportGivesEqualItems) {
         ztfilter::ItemToRecord(i, file.back().data());
     }
     ListPort back(file);
-    EXPECT_EQ(ImpExpMoveImportApps(cal_, 740000, "CARL", "CARL", back, record_.data(), text_.data()), 2u);
+    EXPECT_EQ(ImpExpMoveImportApps(cal_, 740000, "CARL", "CARL", back, record_.data(), text_.data()), 3u);
     ListPort again;
-    EXPECT_EQ(ImpExpMoveExportApps(cal_, 740100, 740107, "CARL", again, record_.data(), text_.data()), 2u);
+    EXPECT_EQ(ImpExpMoveExportApps(cal_, 740100, 740107, "CARL", again, record_.data(), text_.data()), 3u);
     EXPECT_EQ(again.out, out.out);
 }
 
