@@ -130,6 +130,9 @@ struct ReadOptions {
     int32_t expand_to = 0;  // last day repeat rules are expanded to
     // Parses a date the ISO forms do not cover (CSV); null: none.
     bool (*parse_date)(const char* text, int32_t* day) = nullptr;
+    // The POSIX TZ rule of a zone the system knows by this name, asked for
+    // a TZID the file does not describe before the IANA names; null: none.
+    bool (*system_zone)(const std::string& name, std::string* rule) = nullptr;
 };
 constexpr size_t kMaxFileBytes = size_t{64} << 20;
 constexpr size_t kMaxLineBytes = size_t{1} << 20;

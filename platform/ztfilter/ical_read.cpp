@@ -10,6 +10,7 @@
 
 #include "platform/ztfilter.h"
 #include "platform/ztfilter/lines.h"
+#include "platform/ztfilter/posixzone.h"
 #include "platform/ztfilter/rrule.h"
 
 namespace ztfilter {
@@ -308,8 +309,8 @@ private:
         const std::string tzid = p.Param("TZID");
         if (zoned && !dateOnly && !w->utc && !tzid.empty()) {
             auto it = zones_.find(tzid);
-            if (it == zones_.end()) return Fail(fault_, p.line, "unknown TZID " + tzid);
-            w->zone = it->second.get();
+            if (it != zones_.end()) w->zone = it->second.get();
+            else if ((w->zone = NamedZone(tzid)) == nullptr) return Fail(fault_, p.line, "unknown TZID " + tzid);
         }
         return true;
     }
@@ -577,10 +578,23 @@ private:
         return true;
     }
 
+    // A zone the file names without describing it: one of the system's
+    // names, or an IANA name.
+    const Zone* NamedZone(const std::string& tzid) {
+        auto it = named_.find(tzid);
+        if (it != named_.end()) return it->second.get();
+        auto zone = std::make_unique<PosixZone>();
+        std::string rule;
+        const bool system = options_.system_zone && options_.system_zone(tzid, &rule) && zone->Parse(rule);
+        if (!system && !IanaZone(tzid, zone.get())) return nullptr;
+        return (named_[tzid] = std::move(zone)).get();
+    }
+
     const ReadOptions& options_;
     ReadResult* out_;
     ReadFault* fault_;
     std::map<std::string, std::unique_ptr<FileZone>> zones_;
+    std::map<std::string, std::unique_ptr<PosixZone>> named_;
     std::map<std::string, std::vector<const Comp*>> overrides_;
     std::vector<const Comp*> events_, todos_;
     size_t occurrences_ = 0;

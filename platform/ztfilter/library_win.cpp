@@ -178,6 +178,34 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
 
 bool ParseDate(const char* text, int32_t* day) { return PARSEDATE(text, day) != 0; }
 
+// A Windows zone name ("W. Europe Standard Time") as a POSIX rule, from
+// the zone's TZI record in the registry.
+bool SystemZone(const std::string& name, std::string* rule) {
+    if (name.empty() || name.find_first_of("\\/") != std::string::npos) return false;
+    const std::string key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\" + name;
+    uint8_t tzi[44] = {};
+    DWORD size = sizeof tzi;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "TZI", RRF_RT_REG_BINARY, nullptr, tzi, &size) != ERROR_SUCCESS ||
+        size != sizeof tzi)
+        return false;
+    // Bias, StandardBias, DaylightBias (minutes west), StandardDate and
+    // DaylightDate (SYSTEMTIME: month 0 none, day the week 1-5, hour).
+    const int32_t bias = codec::get_i32(tzi, 0), standardBias = codec::get_i32(tzi, 4), daylightBias = codec::get_i32(tzi, 8);
+    const auto offset = [](int west) {
+        const int a = west < 0 ? -west : west;
+        return std::string(west < 0 ? "-" : "") + std::to_string(a / 60) + ":" + std::to_string(a % 60);
+    };
+    const auto change = [&](size_t at) {
+        return ",M" + std::to_string(codec::get_u16(tzi, at + 2)) + "." + std::to_string(codec::get_u16(tzi, at + 6)) + "." +
+               std::to_string(codec::get_u16(tzi, at + 4)) + "/" + std::to_string(codec::get_u16(tzi, at + 8)) + ":" +
+               std::to_string(codec::get_u16(tzi, at + 10));
+    };
+    *rule = "STD" + offset(bias + standardBias);
+    if (codec::get_u16(tzi, 12 + 2) != 0 && codec::get_u16(tzi, 28 + 2) != 0)
+        *rule += "DST" + offset(bias + daylightBias) + change(28) + change(12);
+    return true;
+}
+
 WORD Deliver(WORD handle, uint8_t* record, bool tasks) {
     Run* run = RunOf(handle);
     if (!run || !record || !run->import || (run->kind == kKindTasks) != tasks) return 0;
@@ -248,6 +276,7 @@ WORD WINAPI FilterPrepare(HWND window, WORD handle) {
     options.zone = &g_library->zone;
     options.expand_to = TODAY() + 365;
     options.parse_date = ParseDate;
+    options.system_zone = SystemZone;
     ReadFault fault;
 #if ZTFILTER_ICAL
     const bool ok = IcalRead(bytes, options, &run->read, &fault);

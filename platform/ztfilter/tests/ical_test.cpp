@@ -106,6 +106,29 @@ TEST(IcalRead, ZonedSeriesAcrossBothDaylightChanges) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(autumn.appointments[i].start, want[i] * 60) << i;
 }
 
+TEST(IcalRead, ZonesNamedWithoutTheirDescription) {
+    // 15 January and 15 July, 09:00 in the named zone, seen in central Europe.
+    struct Case {
+        const char* tzid;
+        int winter, summer;  // minutes of the day here
+    };
+    const std::vector<Case> cases = {
+        {"Europe/Berlin", 9 * 60, 9 * 60},
+        {"America/New_York", 15 * 60, 15 * 60},
+        {"Australia/Sydney", 23 * 60, 1 * 60},  // the day before: summer there in January
+        {"Asia/Kolkata", 4 * 60 + 30, 5 * 60 + 30},
+        {"UTC", 10 * 60, 11 * 60},
+    };
+    for (const Case& c : cases) {
+        const std::string tz = c.tzid;
+        const ReadResult r = Read(Cal(Event("DTSTART;TZID=" + tz + ":20270115T090000\r\n") +
+                                      Event("DTSTART;TZID=" + tz + ":20270715T090000\r\n")));
+        ASSERT_EQ(r.appointments.size(), 2u) << c.tzid;
+        EXPECT_EQ(r.appointments[0].start, c.winter) << c.tzid;
+        EXPECT_EQ(r.appointments[1].start, c.summer) << c.tzid;
+    }
+}
+
 std::vector<std::string> Dates(const ReadResult& r) {
     std::vector<std::string> out;
     for (const Item& a : r.appointments) {

@@ -270,5 +270,23 @@ TEST_F(ImpExp, TheProgramsFiltersCarryFilesInAndOut) {
     EXPECT_TRUE(Appointments("CARL").empty());
 }
 
+TEST_F(ImpExp, ZonesByTheSystemsNamesAndByIanaNames) {
+    // The same wall time in the system's name and in the IANA name of one
+    // zone, without a VTIMEZONE, gives the same local time here.
+    const std::string ics = inst_.root() + "\\zones.ics";
+    WriteText(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                   "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=W. Europe Standard Time:20270715T090000\r\nSUMMARY:W\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:i\r\nDTSTART;TZID=Europe/Berlin:20270715T093000\r\nSUMMARY:I\r\nEND:VEVENT\r\n"
+                   "END:VCALENDAR\r\n");
+    Choose("ZT_ICAL.DLL");
+    AnswerFile("Import", ics);
+    EXPECT_EQ(ImpExpImportApps(nullptr, cal_, 740000, "DORA", "DORA"), 1);
+    const std::vector<Found> got = Appointments("DORA");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].text, "W");
+    EXPECT_EQ(got[1].date, got[0].date);
+    EXPECT_EQ(got[1].start, got[0].start + 30);
+}
+
 }  // namespace
 }  // namespace timemgr
