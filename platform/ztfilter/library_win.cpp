@@ -8,7 +8,9 @@
 // import reads and checks the whole file and refuses the run with the line
 // and reason of a fault, so that nothing is imported; an export is written
 // to a temporary file beside the chosen one and renamed over it at the
-// finish, which shows what the run did.
+// finish, which shows what the run did. An iCalendar file with repeat
+// rules asks, once it checks, up to which date they are made into
+// appointments.
 #include <windows.h>
 #include <commdlg.h>
 
@@ -33,6 +35,7 @@ constexpr char kFileTypes[] = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0"
 constexpr char kExtension[] = "csv";
 #endif
 constexpr char kImportCaption[] = "Import", kExportCaption[] = "Export";
+[[maybe_unused]] constexpr char kRepeatCaption[] = "Repeating events";
 constexpr size_t kMaxRuns = 16;
 
 // The workstation's zone as the system's time zone settings give it.
@@ -279,7 +282,18 @@ WORD WINAPI FilterPrepare(HWND window, WORD handle) {
     options.system_zone = SystemZone;
     ReadFault fault;
 #if ZTFILTER_ICAL
-    const bool ok = IcalRead(bytes, options, &run->read, &fault);
+    bool ok = IcalRead(bytes, options, &run->read, &fault);
+    // Repeating events become single appointments up to a date the user
+    // gives (a year ahead unless changed), asked once the file checks.
+    if (ok && bytes.find("RRULE") != std::string::npos) {
+        int32_t last = options.expand_to;
+        if (!CVNGETDATE(window, nullptr, 0, "Make the appointments of repeating events up to:", kRepeatCaption, &last))
+            return 0;
+        if (last > 0 && last != options.expand_to) {
+            options.expand_to = last;
+            ok = IcalRead(bytes, options, &run->read, &fault);
+        }
+    }
 #else
     const bool ok = CsvRead(bytes, options, &run->read, &fault);
 #endif

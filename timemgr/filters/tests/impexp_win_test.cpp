@@ -231,7 +231,9 @@ TEST_F(ImpExp, TheProgramsFiltersCarryFilesInAndOut) {
               "END:VEVENT\r\nEND:VCALENDAR\r\n");
     Choose("ZT_ICAL.DLL");
     AnswerFile("Import", ics);
+    driver_.Expect("Repeating events", [](testsupport::DialogControl& d) { d.Click(IDOK); });
     EXPECT_EQ(ImpExpImportApps(nullptr, cal_, 740000, "ANNA", "ANNA"), 1);
+    EXPECT_EQ(driver_.PendingScripts(), 0u);
     const int32_t jan5 = DATETOJULIAN(5, 1, 2027), jan10 = DATETOJULIAN(10, 1, 2027);
     const uint16_t confirmed = cvnappdb::kFlagConfirmed, alarm = cvnappdb::kFlagAlarm;
     const std::vector<Found> want = {
