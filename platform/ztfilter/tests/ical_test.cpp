@@ -255,6 +255,19 @@ TEST(IcalRead, FaultsNameTheLine) {
     }
 }
 
+TEST(IcalRead, CutsLongTextsAndRefusesHugeFiles) {
+    const ReadResult r = Read(Cal(Event("DTSTART;VALUE=DATE:20270105\r\nSUMMARY:" + std::string(5000, 'x') + "\r\n")));
+    ASSERT_EQ(r.appointments.size(), 1u);
+    EXPECT_EQ(r.appointments[0].text.size(), FilterRecord::kTextMax);
+    EXPECT_EQ(r.report.cut, 1u);
+    ReadResult out;
+    ReadFault fault;
+    EXPECT_FALSE(IcalRead(std::string(kMaxFileBytes + 1, ' '), ReadOptions{}, &out, &fault));
+    EXPECT_EQ(fault.reason, "a file over 64 MiB");
+    EXPECT_FALSE(CsvRead(std::string(kMaxFileBytes + 1, ' '), ReadOptions{}, &out, &fault));
+    EXPECT_EQ(fault.reason, "a file over 64 MiB");
+}
+
 TEST(IcalWrite, RoundTripsThroughTheReader) {
     const int32_t d = DayOf(2027, 7, 5);
     std::vector<Item> apps = {
