@@ -3,13 +3,15 @@
 // diary through ZT_ICAL.DLL, checked item by item against the wall times
 // of this installation's zone, a CSV file from a spreadsheet through
 // ZT_CSV.DLL, and a file with a fault is refused with its line while the
-// calendar stays as it was.
+// calendar stays as it was; in the task list a to-do list comes in and
+// the tasks go out to a CSV file.
 #include <windows.h>
 #include <dlgs.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ std::string TextOf(HWND w) {
 
 // Chooses the filter, answers the file dialog and closes the box at the
 // end; the box's text.
-std::string RunCommand(HWND frame, UINT command, const char* filter, const std::string& file) {
+std::string RunCommand(HWND frame, UINT command, const char* filter, const std::string& file, bool with_range = false) {
     PostMessageA(frame, WM_COMMAND, command, 0);
     HWND chooser = WaitDialog("Select File Type", false);
     if (!chooser) return "no chooser";
@@ -79,7 +81,7 @@ std::string RunCommand(HWND frame, UINT command, const char* filter, const std::
     SendDlgItemMessageA(chooser, 800, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
     PostMessageA(chooser, WM_COMMAND, IDOK, 0);
     const char* caption = command == 103 ? "Import" : "Export";
-    if (command == 104) {
+    if (command == 104 && with_range) {
         HWND range = WaitDialog("Date range", false);
         if (!range) return "no range";
         PostMessageA(range, WM_COMMAND, IDOK, 0);
@@ -202,6 +204,30 @@ TEST_F(ImportProgram, FilesComeInThroughTheFileMenu) {
     const std::string fault = RunCommand(frame, 103, "ZT_ICAL.DLL", ics);
     EXPECT_NE(fault.find("line 5: unknown FREQ SOMETIMES"), std::string::npos) << fault;
     EXPECT_EQ(Items(diary_), after);
+
+    // In the task list the commands move tasks: in from a to-do list, out
+    // again to a file of the user's tasks.
+    PostMessageA(frame, WM_COMMAND, 304, 0);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            HWND cal = CalendarWindow(frame);
+            HWND view = cal ? FindWindowExA(cal, nullptr, "AppViewWClass", nullptr) : nullptr;
+            return view && FindWindowExA(view, nullptr, "TodoList", nullptr) != nullptr;
+        },
+        10000));
+    const std::string todo = inst_.root() + "\\todo.ics";
+    Write(todo, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nDTSTART;VALUE=DATE:20270201\r\n"
+                "DUE;VALUE=DATE:20270205\r\nPRIORITY:2\r\nSUMMARY:Quarterly report\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    EXPECT_NE(RunCommand(frame, 103, "ZT_ICAL.DLL", todo).find("Items imported: 1"), std::string::npos);
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    EXPECT_EQ(COUNT_TODOS(cal), 1u);
+    CLOSE_APPOINT(cal);
+    const std::string out = inst_.root() + "\\tasks.csv";
+    EXPECT_NE(RunCommand(frame, 104, "ZT_CSV.DLL", out).find("Items written: 1"), std::string::npos);
+    std::ifstream in(out, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Quarterly report,2027-02-01,2027-02-05,1,\r\n"), std::string::npos) << written;
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(p.Ended(30000));
