@@ -1,5 +1,6 @@
 // The filter choice (filterdlg_win.h). Libraries are loaded only from the
-// program folder, by full path.
+// program folder, by full path, and only those named ZT_ + letters, digits
+// or "_" + .DLL.
 #include "timemgr/items/filterdlg_win.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "platform/ztfilter.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/editfields_win.h"
 
@@ -32,21 +34,20 @@ std::string ProgramFolder() {
     return GETCVNPROGRAMPATH(folder, sizeof folder) ? folder : "";
 }
 
-bool PlainName(const std::string& name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name != "." && name != "..";
-}
 
 // Asks the library for its information block; false when it cannot be
 // loaded or has no information function.
 bool AskLibrary(const std::string& library, bool byOrdinal, uint8_t (&info)[FilterInfoBlock::kSize]) {
-    if (!PlainName(library)) return false;
+    if (!ztfilter::FilterFileNameAllowed(library)) return false;
     const std::string folder = ProgramFolder();
     if (folder.empty()) return false;
     const std::string path = folder + "\\" + library;
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return false;
-    const FARPROC proc = byOrdinal ? GetProcAddress(module, MAKEINTRESOURCEA(kInfoOrdinal))
-                                   : GetProcAddress(module, kInfoName);
+    // A filter has both: the information entry by ordinal and by name.
+    const FARPROC byNumber = GetProcAddress(module, MAKEINTRESOURCEA(kInfoOrdinal));
+    const FARPROC byName = GetProcAddress(module, kInfoName);
+    const FARPROC proc = byNumber && byName ? (byOrdinal ? byNumber : byName) : nullptr;
     if (proc) {
         std::fill(std::begin(info), std::end(info), uint8_t{0});
         reinterpret_cast<FilterInfoProc>(reinterpret_cast<void*>(proc))(info);

@@ -8,6 +8,7 @@
 #include "platform/cvnappdb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "timemgr/filters/impexp_win.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/daynotes_win.h"
 #include "timemgr/items/smalldlg_win.h"
@@ -430,6 +431,14 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
     case CMD_DESCRIPTION:
         CalEditDescription(window, calendar);
         return 0;
+    case CMD_IMPORT:
+    case CMD_EXPORT:
+        if (RightOrRefuse(id) && ImpExpCommand(b->view ? b->view : window, calendar, id, b->viewKind == kViewTaskList, b->shownDate,
+                          b->shownUser, b->signedInUser)) {
+            ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+            if (b->view) ViewNotifyItemsChanged(b->view, calendar);
+        }
+        return 0;
     case CMD_NOTES:
         if (b->notes && !NotesHaveFocus(b->notes)) SetFocus(b->notes);
         else if (b->view) SetFocus(b->view);
@@ -467,7 +476,7 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
     default:
         break;
     }
-    const bool toView = id == CMD_IMPORT || id == CMD_EXPORT || id == CMD_UPLOAD || id == CMD_DOWNLOAD ||
+    const bool toView = id == CMD_UPLOAD || id == CMD_DOWNLOAD ||
                         id == CMD_MERGE || (id >= CMD_INSERT && id <= CMD_PASTE) || id == CMD_SEARCH_TEXT ||
                         id == CMD_SEARCH_FREE || (id >= CMD_ANOTHER_USER && id <= CMD_SORT_DATE) ||
                         id == CMD_LINKED_CONTACT || (id >= 1143 && id <= CMD_EXEC_LAST);
