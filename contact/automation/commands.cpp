@@ -146,7 +146,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
     case kMaximizeContactManager: ShowWindow(frame, SW_SHOWMAXIMIZED); return true;
     case kMinimizeContactManager: ShowWindow(frame, SW_MINIMIZE); return true;
     case kRestoreContactManager: ShowWindow(frame, SW_RESTORE); return true;
-    default: return NoteRunCommandStep(step, frame, card, n0, text0);
+    default: return NoteRunCommandStep(step, frame, card, p);
     }
 }
 
