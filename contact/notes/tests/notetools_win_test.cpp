@@ -17,6 +17,7 @@
 #include "contact/notes/logic/notetools.h"
 #include "contact/notes/notes.h"
 #include "contact/notes/notetoolstate.h"
+#include "contact/notes/tests/notefixture.h"
 #include "platform/cvndlg.h"
 
 namespace contact {
@@ -30,17 +31,7 @@ int CALLBACK Answer(const CvnMsgShown* shown, void*) {
     return IDOK;
 }
 
-std::string Stamp(int32_t date, int16_t time, const std::string& user, const std::string& name) {
-    std::string s(40, '\0');
-    s[0] = 12;
-    for (int i = 0; i < 4; ++i) s[1 + i] = static_cast<char>(date >> (8 * i));
-    s[5] = static_cast<char>(time);
-    s[6] = static_cast<char>(time >> 8);
-    s.replace(7, user.size(), user);
-    s.replace(15, name.size(), name);
-    s[39] = 13;
-    return s;
-}
+using notetest::Stamp;
 
 class NoteToolsTest : public CardsFixture {
 protected:
