@@ -489,6 +489,62 @@ bool NotePasteData(NoteBuffer& b, const uint8_t* data, size_t size, bool own) {
     return true;
 }
 
+// ------------------------------------------------------------ printing
+
+void NotePrintLine(NoteBuffer& b, NotePrintSurface& s, bool stamps, int32_t end, int y, int left, int right) {
+    int x = left;
+    std::string line;
+    int32_t break_at = -1;  // the offset after the remembered blank
+    size_t break_kept = 0;  // characters collected before it
+    bool at_edge = false, full = false;
+    for (int64_t g = 0; g < kMaxSteps; ++g) {
+        if (b.caret_offset >= end || NoteBufferAtTextEnd(b)) break;
+        if (!line.empty() && x + s.Width(line.substr(0, line.size() - 1), false) >= right) {
+            at_edge = true;
+            break;
+        }
+        if (line.size() >= kPrintLineMax - 1) {  // the line buffer is full: the rest goes on the next line
+            full = true;
+            break;
+        }
+        if (StampAtCaret(b)) {
+            if (stamps) {
+                if (!line.empty()) s.Draw(x, y, line, false);
+                x += line.empty() ? 0 : s.Width(line, false);
+                line.clear();
+                break_at = -1;
+                const std::string text = NoteStampText(b, b.caret);
+                if (!text.empty()) {
+                    s.Draw(x, y, text, true);
+                    x += s.Width(text, true);
+                }
+            }
+            NoteBufferStepForward(b);
+            continue;
+        }
+        uint8_t c = AnsiAtCaret(b);
+        NoteBufferStepForward(b);
+        if (c == kHardBreak) break;
+        if (c == kSoftBlank || c == kSoftSplit) c = ' ';
+        if (c == ' ' && x + s.Width(line, false) < right) {
+            break_at = b.caret_offset;
+            break_kept = line.size();
+        }
+        line += static_cast<char>(c);
+    }
+    if (line.empty()) return;
+    if (at_edge && break_at >= 0) {
+        NoteBufferSeek(b, break_at);
+        line.resize(break_kept);
+    } else if (at_edge && !full && line.size() > 1) {
+        // No blank fits: the character past the edge goes to the next line
+        // (a blank there is dropped).
+        if (line.back() != ' ') NoteBufferStepBack(b);
+        line.pop_back();
+    }
+    s.Draw(x, y, line, false);
+}
+
 // ------------------------------------------------------------ keyword
 
 std::string NoteKeywordAtCaret(NoteBuffer& b) {

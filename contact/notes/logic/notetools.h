@@ -110,6 +110,23 @@ bool NoteCopyForms(NoteBuffer& b, NoteClipForms& out, const std::function<bool(i
 // with 13. Deletes a marked block first. False when refused.
 bool NotePasteData(NoteBuffer& b, const uint8_t* data, size_t size, bool own);
 
+// ---- printing
+// Where a printed line goes: text widths and drawing in the text font or
+// the stamp font.
+class NotePrintSurface {
+public:
+    virtual ~NotePrintSurface() = default;
+    virtual int Width(const std::string& text, bool stamp) = 0;
+    virtual void Draw(int x, int y, const std::string& text, bool stamp) = 0;
+};
+constexpr size_t kPrintLineMax = 2048;  // bytes of one printed line
+// Prints one line from the caret between left and right at y and leaves
+// the caret at the next line's start: a line too wide breaks after the
+// last blank that fits (a word wider than the line is cut where it
+// reaches the edge); stamps in the stamp font (with stamps on), soft
+// breaks as blanks, a line end ends the line.
+void NotePrintLine(NoteBuffer& b, NotePrintSurface& s, bool stamps, int32_t end, int y, int left, int right);
+
 // ---- keyword
 constexpr size_t kKeywordMax = 16;
 // The word at the caret or the start of the marked block in capitals;

@@ -332,3 +332,43 @@ TEST(NoteScopes, RangesOfTheThreeScopes) {
     EXPECT_EQ(total, r.end);
     for (int32_t n : {1, 2, 3, 0, 4, -1}) EXPECT_EQ(n >= 1 && n <= 3 ? n - 1 : 0, NoteScopeFromArgument(n));
 }
+
+namespace {
+
+// Every character one unit wide; what was drawn, "*" marking the stamp font.
+struct Recorder : NotePrintSurface {
+    std::vector<std::string> drawn;
+    int Width(const std::string& text, bool) override { return static_cast<int>(text.size()); }
+    void Draw(int x, int y, const std::string& text, bool stamp) override {
+        drawn.push_back(std::to_string(y) + ":" + std::to_string(x) + (stamp ? "*" : " ") + text);
+    }
+};
+
+std::vector<std::string> PrintAll(NoteBuffer& b, bool stamps, int right) {
+    Recorder r;
+    NoteBufferGotoStart(b);
+    const int32_t end = static_cast<int32_t>(WholeText(b).size());
+    NoteBufferGotoStart(b);
+    for (int y = 0; b.caret_offset < end && y < 100; ++y) NotePrintLine(b, r, stamps, end, y, 0, right);
+    return r.drawn;
+}
+
+}  // namespace
+
+TEST(NotePrint, LinesBreakAfterTheLastBlankThatFitsAndStampsUseTheirFont) {
+    Scratch s;
+    auto b = MakeBuffer(s);
+    b->flags = kPadShowUser;
+    Put(*b, Stamp(1, 0, "ANNA", "") + "aaa bbb\x0e" "ccc dd\neeeeeeeeeeee");
+    EXPECT_EQ((std::vector<std::string>{"0:0*(ANNA) ", "0:7 aaa", "1:0 bbb ccc dd", "2:0 eeeeeeeeee", "3:0 ee"}),
+              PrintAll(*b, true, 10));
+    EXPECT_EQ((std::vector<std::string>{"0:0 aaa bbb", "1:0 ccc dd", "2:0 eeeeeeeeee", "3:0 ee"}),
+              PrintAll(*b, false, 10));
+    // A line longer than the line buffer goes on in the next one.
+    auto l = MakeBuffer(s);
+    Put(*l, std::string(3000, 'x'));
+    std::vector<std::string> drawn = PrintAll(*l, true, 100000);
+    ASSERT_EQ(2u, drawn.size());
+    EXPECT_EQ(4 + kPrintLineMax - 1, drawn[0].size());
+    EXPECT_EQ(4 + 3000 - (kPrintLineMax - 1), drawn[1].size());
+}
