@@ -69,6 +69,7 @@ bool OnNoteCommand(HWND notes, HWND note, UINT id) {
     case CMD_NOTE_KEYWORD: NoteMakeKeywordAt(note, true); break;
     case CMD_NOTE_READ: NoteReadText(note, nullptr); break;
     case CMD_NOTE_WRITE: NoteWriteText(note, nullptr, true, true, 0); break;
+    case CMD_NOTE_PRINT: NotePrintRun(note, true, true, 0); break;
     case CMD_NOTE_FIND: NoteFindOpen(note, false); break;
     case CMD_NOTE_REPLACE: NoteFindOpen(note, true); break;
     case CMD_NOTE_SPELL: NoteSpellStart(note, true, 0); break;

@@ -96,6 +96,10 @@ bool Search(HWND card, const std::string* find, const std::string* replace, bool
     NoteSetFindTexts(find ? &f : nullptr, replace ? &r : nullptr);
     return NoteFindOpen(note, replacing) != 0;
 }
+bool Print(HWND card, bool ask, int32_t scope, bool stamps) {
+    HWND note = ActiveNote(card);
+    return note && NotePrintRun(note, ask, stamps, notes::NoteScopeFromArgument(scope)) != 0;
+}
 bool Spell(HWND card, bool ask, int32_t scope) {
     HWND note = ActiveNote(card);
     return note && NoteSpellStart(note, ask, notes::NoteScopeFromArgument(scope)) != 0;
@@ -147,6 +151,7 @@ MacroAnswer NoteRead(const MacroCall& c) { return Done(ReadFile(c.card, c.Text(1
 MacroAnswer NoteWrite(const MacroCall& c) {
     return Done(WriteFile(c.card, c.Text(1, ""), c.Int(2, 0) != 0, c.Int(3, 0), c.Int(4, 1) != 0));
 }
+MacroAnswer NotePrint(const MacroCall& c) { return Done(Print(c.card, c.Int(1, 0) != 0, c.Int(2, 0), c.Int(3, 1) != 0)); }
 template <bool Replacing>
 MacroAnswer NoteSearch(const MacroCall& c) {
     std::string find, replace;
@@ -185,6 +190,7 @@ const CardMacroFunction kNoteFunctions[] = {
     // File names longer than 80 characters arrive whole and are refused.
     {1163, "MacroNoteRead", "cs", MAX_PATH, NoteRead},
     {1164, "MacroNoteWrite", "cs?i?", MAX_PATH, NoteWrite},
+    {1165, "MacroNotePrint", "c?i?", 0, NotePrint},
     {1166, "MacroNoteViewFull", "c", 0, NoteView<true>},
     {1167, "MacroNoteViewHalf", "c", 0, NoteView<false>},
     {1168, "MacroNoteSearch", "cs", 255, NoteSearch<false>},
@@ -211,7 +217,7 @@ enum Step : int {
     kOpenNotepadStep = 42, kCloseNotepadStep = 43, kGotoNotepadStep = 44, kNoteTextStep = 45,
     kNoteNewLineStep = 46, kNoteStampInsertStep = 47, kNoteStampEditStep = 48,
     kNoteDeleteEntryStep = 49, kNoteSortStep = 50, kNoteKeywordStep = 51, kNoteCutStep = 52,
-    kNoteCopyStep = 53, kNotePasteStep = 54, kNoteReadStep = 55, kNoteWriteStep = 56, kNoteViewFullStep = 58,
+    kNoteCopyStep = 53, kNotePasteStep = 54, kNoteReadStep = 55, kNoteWriteStep = 56, kNotePrintStep = 57, kNoteViewFullStep = 58,
     kNoteViewHalfStep = 59, kNoteSearchStep = 60, kNoteSearchReplaceStep = 61, kNoteSpellStep = 62, kNoteUpStep = 63, kNoteEndViewStep = 78,
 };
 
@@ -248,6 +254,7 @@ std::optional<bool> NoteRunCommandStep(int step, HWND frame, HWND card, const au
     case kNotePasteStep: return OnNote<NotePasteFromClipboard>(card);
     case kNoteReadStep: return ReadFile(card, text0);
     case kNoteWriteStep: return WriteFile(card, text0, n1 != 0, n2, p.count < 4 || n3 != 0);
+    case kNotePrintStep: return Print(card, n0 != 0, n1, p.count < 3 || n2 != 0);
     case kNoteSearchStep: return Search(card, &text0, nullptr, false);
     case kNoteSearchReplaceStep: return Search(card, &text0, &p.values[1].text, true);
     case kNoteSpellStep: return Spell(card, n0 != 0, n1);

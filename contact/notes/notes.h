@@ -14,6 +14,8 @@
 
 #include "contact/notes/logic/notebuffer.h"
 
+struct PrinterBlock;
+
 namespace contact::automation {
 struct ParsedCommand;
 }
@@ -91,7 +93,12 @@ int NoteMakeKeywordAt(HWND note, bool interactive);
 int NoteWriteText(HWND note, const char* name, bool ask, bool stamps, int scope);
 int NoteReadText(HWND note, const char* name);
 bool NoteSaveDialog(HWND owner, int* scope, bool* stamps);
-bool NoteScopeDialog(HWND owner, const char* name, DWORD help, int* scope, bool* stamps);
+bool NoteScopeDialog(HWND owner, const char* name, DWORD help, int* scope, bool* stamps,
+                     PrinterBlock* printer = nullptr);
+// Printing: a run on the printer (ask: NOTEPRINT), or the pages of a scope
+// drawn into a device context (paged: StartPage and EndPage around each).
+int NotePrintRun(HWND note, bool ask, bool stamps, int scope);
+int NotePrintPages(HWND note, HDC dc, bool stamps, int scope, bool paged);
 // Find and replace: open a run, its dialog's commands 65280-65284, the
 // shared texts (null leaves one as it is), a macro call waiting for the
 // run's end.

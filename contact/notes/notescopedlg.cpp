@@ -1,7 +1,8 @@
 // NOTESCOPEDLGPROC: the scope dialogs of the note tools (NOTESAVE for
-// writing to a file): the three scope buttons 220 to 222 and, where the
-// dialog has it, the stamps box 223. The block handed in is read on
-// initialisation and written back only on OK.
+// writing to a file, NOTESPELL, NOTEPRINT): the three scope buttons 220
+// to 222 and, where the dialog has them, the stamps box 223 and the
+// printer's description 160 with its Setup button 108. The block handed
+// in is read on initialisation and written back only on OK.
 #include <windows.h>
 
 #include "common/textload.h"
@@ -9,6 +10,7 @@
 #include "contact/card/resource.h"
 #include "contact/notes/noteres.h"
 #include "contact/notes/notes.h"
+#include "platform/cvndlg.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 
@@ -19,8 +21,15 @@ namespace {
 struct NoteScopeDialogBlock {
     int* scope = nullptr;
     bool* stamps = nullptr;  // null: no stamps box
+    PrinterBlock* printer = nullptr;  // null: no printer
     DWORD help = 0;
 };
+
+void ShowPrinter(HWND dialog, const PrinterBlock& p) {
+    char text[256] = "";
+    PRINTERDESCRIPTION(&p.printer, text);
+    SetDlgItemTextA(dialog, IDC_PRINT_PRINTER, text);
+}
 
 NoteScopeDialogBlock* StateOf(HWND dialog) {
     return reinterpret_cast<NoteScopeDialogBlock*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -31,6 +40,10 @@ BOOL OnInitDialog(HWND dialog, NoteScopeDialogBlock* s) {
     const int button = IDC_SCOPE_CURRENT + (*s->scope >= 0 && *s->scope <= 2 ? *s->scope : 0);
     CheckRadioButton(dialog, IDC_SCOPE_CURRENT, IDC_SCOPE_MARKED, button);
     if (s->stamps) CheckDlgButton(dialog, IDC_SCOPE_STAMPS, *s->stamps ? BST_CHECKED : BST_UNCHECKED);
+    if (s->printer) {
+        ShowPrinter(dialog, *s->printer);
+        CENTRECHILDWINDOW(dialog);
+    }
     SetFocus(GetDlgItem(dialog, button));
     return FALSE;
 }
@@ -45,6 +58,12 @@ BOOL OnCommand(HWND dialog, NoteScopeDialogBlock& s, int id) {
         EndDialog(dialog, 1);
         return TRUE;
     case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+    case IDC_PRINT_SETUP:
+        if (s.printer) {
+            s.printer->chosen = 1;
+            if (PRINTERSETUPDIALOG(dialog, s.printer)) ShowPrinter(dialog, *s.printer);
+        }
+        return TRUE;
     case IDC_SCOPE_HELP:
         if (Program().helpStack) SHOWHELPCONTEXT(Program().helpStack, s.help);
         return TRUE;
@@ -63,8 +82,9 @@ extern "C" INT_PTR CALLBACK NOTESCOPEDLGPROC(HWND dialog, UINT msg, WPARAM wPara
     }
 }
 
-bool NoteScopeDialog(HWND owner, const char* name, DWORD help, int* scope, bool* stamps) {
+bool NoteScopeDialog(HWND owner, const char* name, DWORD help, int* scope, bool* stamps, PrinterBlock* printer) {
     NoteScopeDialogBlock block;
+    block.printer = printer;
     block.scope = scope;
     block.stamps = stamps;
     block.help = help;

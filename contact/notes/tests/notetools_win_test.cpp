@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "contact/notes/notes.h"
 #include "contact/notes/notetoolstate.h"
 #include "contact/notes/tests/notefixture.h"
+#include "common/printing.h"
 #include "platform/cvndlg.h"
 
 namespace contact {
@@ -222,6 +224,94 @@ TEST_F(NoteToolsTest, SortFromTheMenuAndTheWordCount) {
     EXPECT_EQ(caret, Buffer().caret_offset);
     SendMessageA(frame_, WM_COMMAND, CMD_NOTE_WORDS, 0);
     EXPECT_EQ("3 words in notepad", g_shown.back());
+}
+
+}  // namespace
+}  // namespace contact
+
+namespace contact {
+namespace {
+
+// The texts an enhanced metafile draws, with the weight of the font they
+// were drawn in and where.
+struct Drawn {
+    std::string text;
+    int weight;
+    int x, y;
+};
+
+std::vector<Drawn> TextsOf(HENHMETAFILE emf) {
+    struct State {
+        std::map<DWORD, int> weights;
+        int weight = 0;
+        std::vector<Drawn> drawn;
+    } st;
+    EnumEnhMetaFile(
+        nullptr, emf,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) -> int {
+            State& s = *reinterpret_cast<State*>(p);
+            if (r->iType == EMR_EXTCREATEFONTINDIRECTW) {
+                auto* f = reinterpret_cast<const EMREXTCREATEFONTINDIRECTW*>(r);
+                s.weights[f->ihFont] = f->elfw.elfLogFont.lfWeight;
+            } else if (r->iType == EMR_SELECTOBJECT) {
+                auto it = s.weights.find(reinterpret_cast<const EMRSELECTOBJECT*>(r)->ihObject);
+                if (it != s.weights.end()) s.weight = it->second;
+            } else if (r->iType == EMR_EXTTEXTOUTW) {
+                auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(r);
+                const auto* w = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(r) + t->emrtext.offString);
+                std::string text;
+                for (DWORD i = 0; i < t->emrtext.nChars; ++i) text += static_cast<char>(w[i]);
+                s.drawn.push_back({text, s.weight, t->emrtext.ptlReference.x, t->emrtext.ptlReference.y});
+            } else if (r->iType == EMR_EXTTEXTOUTA) {
+                auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(r);
+                const char* a = reinterpret_cast<const char*>(r) + t->emrtext.offString;
+                s.drawn.push_back({std::string(a, t->emrtext.nChars), s.weight, t->emrtext.ptlReference.x,
+                                   t->emrtext.ptlReference.y});
+            }
+            return 1;
+        },
+        &st, nullptr);
+    return st.drawn;
+}
+
+TEST_F(NoteToolsTest, PrintingDrawsEachStampBoldAtTheStartOfItsLine) {
+    Pad(2);
+    ASSERT_EQ(0, Call(1155, {Num(726500), Num(600), Str("ANNA"), Str("Acme Ltd")}).code);
+    Text("Visit");
+    NewLine();
+    ASSERT_EQ(0, Call(1155, {Num(726501), Num(0), Str("BEN"), Str("")}).code);
+    Text("Call back");
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, dc);
+    RECT area = {};
+    PrintPageArea(dc, &area);
+    ASSERT_EQ(1, NotePrintPages(Note(), dc, true, 1, false));
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    std::vector<Drawn> d = TextsOf(emf);
+    DeleteEnhMetaFile(emf);
+    // The opening stamp's line, then each of ours: the stamp bold at the
+    // left edge, its text after it on the same line in the normal weight.
+    ASSERT_GE(d.size(), 4u);
+    const size_t n = d.size();
+    const Drawn& s1 = d[n - 4];
+    const Drawn& t1 = d[n - 3];
+    const Drawn& s2 = d[n - 2];
+    const Drawn& t2 = d[n - 1];
+    EXPECT_EQ("(ANNA) - Acme Ltd ", s1.text);
+    EXPECT_EQ(FW_BOLD, s1.weight);
+    EXPECT_EQ(area.left, s1.x);
+    EXPECT_EQ("Visit", t1.text);
+    EXPECT_EQ(FW_NORMAL, t1.weight);
+    EXPECT_EQ(s1.y, t1.y);
+    EXPECT_GT(t1.x, s1.x);
+    EXPECT_EQ("(BEN) ", s2.text);
+    EXPECT_EQ(FW_BOLD, s2.weight);
+    EXPECT_EQ(area.left, s2.x);
+    EXPECT_GT(s2.y, s1.y);
+    EXPECT_EQ("Call back", t2.text);
+    EXPECT_EQ(s2.y, t2.y);
+    // The caret is back and the text unchanged.
+    EXPECT_EQ(Stamp(726500, 600, "ANNA", "Acme Ltd") + "Visit\n" + Stamp(726501, 0, "BEN", "") + "Call back", Whole());
 }
 
 }  // namespace
