@@ -147,7 +147,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
     case kMinimizeContactManager: ShowWindow(frame, SW_MINIMIZE); return true;
     case kRestoreContactManager: ShowWindow(frame, SW_RESTORE); return true;
     default: {
-        if (std::optional<bool> note = NoteRunCommandStep(step, frame, card, n0, text0)) return note;
+        if (std::optional<bool> note = NoteRunCommandStep(step, frame, card, p)) return note;
         const int32_t numbers[] = {n0, n1, n2};
         const std::string texts[] = {text0, p.values[1].text, p.values[2].text};
         return RecSelRunCommandStep(step, frame, card, numbers, texts);

@@ -98,7 +98,12 @@ void RunEntry(DdeServiceState& s, HWND frame, HWND card, const talk::CallView& c
             c.card = v.card;  // a card named by the caller stands for the active one
         }
     }
-    SendAnswer(s, f->worker(c));
+    const MacroAnswer a = f->worker(c);
+    if (a.later) {
+        s.functionReply.Free();  // nothing is announced now
+        return;
+    }
+    SendAnswer(s, a);
 }
 
 }  // namespace
@@ -139,6 +144,19 @@ LONG MacroRequestReply(DdeServiceState& s, const char* item, UINT16* format, con
 
 // The reply stays kept until the next one: nothing to release.
 LONG MacroReleaseReply(DdeServiceState&, const char* item) { return talk::SameName(item, kReturnItem) ? 1 : 0; }
+
+uint16_t MacroCallId() {
+    DdeServiceState* s = DdeState();
+    return s ? s->functionReply.callId() : 0;
+}
+
+void MacroAnswerLater(uint16_t callId, uint16_t code) {
+    DdeServiceState* s = DdeState();
+    if (!s) return;
+    s->functionReply.BeginCall(callId);
+    s->functionReply.Code(code);
+    DdeAnnounceReturn(*s, kFunctionTopic, "CvnDDEAdvise error: CVNCARD.FUNCTION.return (%d)");
+}
 
 void DdeOnRunFunction(HWND frame) {
     DdeServiceState* s = DdeState();

@@ -53,6 +53,7 @@ struct MacroAnswer {
     int16_t flag = 0;
     HWND card = nullptr;
     std::vector<uint8_t> state;
+    bool later = false;  // answered later with MacroAnswerLater: nothing goes out now
 };
 
 using MacroWorker = MacroAnswer (*)(const MacroCall& call);
@@ -64,6 +65,11 @@ struct CardMacroFunction {
     int textLimit;  // characters of the s arguments
     MacroWorker worker;
 };
+
+// The call id of the macro call that runs now (0 outside one), and the
+// answer to a call whose worker answered later.
+uint16_t MacroCallId();
+void MacroAnswerLater(uint16_t callId, uint16_t code);
 
 // The function of a number, or null.
 const CardMacroFunction* FindCardMacroFunction(uint16_t number);

@@ -174,6 +174,10 @@ LRESULT OnCommand(HWND card, WPARAM wParam, LPARAM lParam) {
     case kIdActionTimer: return ActionButtonNotify(card, code);
     default: break;
     }
+    if (id >= 2200 && id <= 2211) {  // the speller's commands, for the notepad
+        SendMessageA(frame, WM_COMMAND, wParam, lParam);
+        return 0;
+    }
     if (id >= 200 && id <= 279) OnTab(card, (id - 200) / 20, wParam, lParam);
     return 0;
 }

@@ -18,6 +18,7 @@
 namespace contact {
 
 struct DdeServiceState;
+struct NoteToolsShared;
 
 // Window classes of the contact program.
 constexpr char kFrameClass[] = "CvnCardFrame";
@@ -68,6 +69,7 @@ struct ContactProgram {
     bool playing = false;            // a macro plays
     bool recording = false;          // a macro records
     HWND macroEditCard = nullptr;    // a macro set a field of this card, not yet stored
+    NoteToolsShared* noteTools = nullptr;  // the notepads' find texts and tool runs (contact/notes)
 
     ContactSettings settings;
     TEXTMETRICA systemMetrics = {};  // the system font, for the card's units

@@ -429,6 +429,7 @@ HWND FrameInitInstance(HINSTANCE instance, int show, LPCSTR commandLine) {
 }
 
 void FrameTranslateMessage(HWND frame, MSG* msg) {
+    if (NoteToolsTranslateMessage(msg)) return;
     FrameState* s = GetFrameState(frame);
     if (s) {
         if (msg->message == WM_KEYDOWN && s->shownToolbar &&
@@ -454,6 +455,7 @@ void FrameExitInstance(HINSTANCE instance) {
     p.frame = nullptr;
     p.playing = p.recording = false;
     p.macroEditCard = nullptr;
+    NoteToolsFree();
     p.userKeyword.clear();
     FrameCloseLinkStore();
     DdeServerStop();

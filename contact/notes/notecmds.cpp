@@ -8,6 +8,7 @@
 #include "contact/card/services.h"
 #include "contact/notes/logic/notestore.h"
 #include "contact/notes/notes.h"
+#include "platform/cvndlg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 
@@ -60,7 +61,22 @@ bool OnNoteCommand(HWND notes, HWND note, UINT id) {
         break;
     case CMD_NOTE_STAMP_EDIT: NoteBufferEditStamp(note); break;
     case CMD_NOTE_DESTROY: SendMessageA(GetParent(note), WM_MDIDESTROY, reinterpret_cast<WPARAM>(note), 0); return true;
-    default: break;  // the commands of the later note tools
+    case CMD_NOTE_SORT: NoteSortRun(note, CardGetFrame(NoteFrameCard(notes)), true); break;
+    case CMD_NOTE_WORDS: NoteWordCountBox(note); break;
+    case CMD_NOTE_CUT: NoteCutToClipboard(note); break;
+    case CMD_NOTE_COPY: NoteCopyToClipboard(note, true); break;
+    case CMD_NOTE_PASTE: NotePasteFromClipboard(note); break;
+    case CMD_NOTE_KEYWORD: NoteMakeKeywordAt(note, true); break;
+    case CMD_NOTE_READ: NoteReadText(note, nullptr); break;
+    case CMD_NOTE_WRITE: NoteWriteText(note, nullptr, true, true, 0); break;
+    case CMD_NOTE_PRINT: NotePrintRun(note, true, true, 0); break;
+    case CMD_NOTE_FIND: NoteFindOpen(note, false); break;
+    case CMD_NOTE_REPLACE: NoteFindOpen(note, true); break;
+    case CMD_NOTE_SPELL: NoteSpellStart(note, true, 0); break;
+    default:
+        if (id >= CVNFIND_NEXT && id <= CVNFIND_HELP) NoteFindCommand(note, id);
+        else if (id >= 2200 && id <= 2211) NoteSpellCommand(note, id);
+        break;
     }
     NoteWindowUpdate(note);
     return true;

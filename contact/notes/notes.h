@@ -14,6 +14,12 @@
 
 #include "contact/notes/logic/notebuffer.h"
 
+struct PrinterBlock;
+
+namespace contact::automation {
+struct ParsedCommand;
+}
+
 namespace contact {
 
 constexpr char kNoteFrameClass[] = "CvnNoteFrame";
@@ -70,7 +76,47 @@ bool NoteMenuCommand(HWND frame, HWND card, UINT msg, WPARAM wParam, LRESULT* re
 // The execute-string commands of the notepads by their step in the
 // command table (42-49, 58, 59, 63-78): the command's result, nothing for
 // a step that is not a notepad's.
-std::optional<bool> NoteRunCommandStep(int step, HWND frame, HWND card, int32_t n0, const std::string& text0);
+std::optional<bool> NoteRunCommandStep(int step, HWND frame, HWND card, const automation::ParsedCommand& p);
+
+// The notepad's tools on a note window (notetoolcmds.cpp, notefind.cpp,
+// notespell.cpp): each gives 1 when it did its work, 0 when refused.
+int NoteSortRun(HWND note, HWND owner, bool message);  // event 1158
+int NoteSortEntriesSilently(notes::NoteBuffer& b);      // merge/purge
+int32_t NoteCountWords(HWND note);
+int NoteWordCountBox(HWND note);
+int NoteCopyToClipboard(HWND note, bool record);
+int NoteCutToClipboard(HWND note);
+int NotePasteFromClipboard(HWND note);
+int NoteMakeKeywordAt(HWND note, bool interactive);
+// name null or empty: the file dialog asks; a name over 80 characters or
+// one CVNFILE finds unsafe is refused.
+int NoteWriteText(HWND note, const char* name, bool ask, bool stamps, int scope);
+int NoteReadText(HWND note, const char* name);
+bool NoteSaveDialog(HWND owner, int* scope, bool* stamps);
+bool NoteScopeDialog(HWND owner, const char* name, DWORD help, int* scope, bool* stamps,
+                     PrinterBlock* printer = nullptr);
+// Printing: a run on the printer (ask: NOTEPRINT), or the pages of a scope
+// drawn into a device context (paged: StartPage and EndPage around each).
+int NotePrintRun(HWND note, bool ask, bool stamps, int scope);
+int NotePrintPages(HWND note, HDC dc, bool stamps, int scope, bool paged);
+// Find and replace: open a run, its dialog's commands 65280-65284, the
+// shared texts (null leaves one as it is), a macro call waiting for the
+// run's end.
+int NoteFindOpen(HWND note, bool replace);
+int NoteFindCommand(HWND note, UINT id);
+void NoteSetFindTexts(const std::string* find, const std::string* replace);
+void NoteFindWaitForEnd(uint16_t callId);
+// Spelling: start (ask: the scope dialog), the speller's commands
+// 2200-2211, the end; a macro call waiting for the end.
+int NoteSpellStart(HWND note, bool ask, int scope);
+void NoteSpellCommand(HWND note, UINT id);
+void NoteSpellEnd(HWND note);
+void NoteSpellWaitForEnd(uint16_t callId);
+// The runs of a note window that goes end with it; the frame's message
+// loop offers each message to the tools' modeless dialogs first.
+void NoteToolsWindowGone(HWND note);
+bool NoteToolsTranslateMessage(MSG* msg);
+void NoteToolsFree();
 
 struct CardMacroFunction;
 // The notepads' macro functions (1150-1157, 1166, 1167, 1180-1197).

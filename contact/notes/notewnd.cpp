@@ -131,6 +131,7 @@ void OnCreate(HWND note, NoteWindowState* s, const CREATESTRUCTA* cs) {
 // Frees the buffer; its text was saved when agreed (NoteWindowSave).
 void OnDestroy(HWND note, NoteWindowState* s) {
     HWND frame = FrameOf(note);
+    NoteToolsWindowGone(note);  // a find or spelling run on this window ends
     if (NoteIndexOfWindow(frame, note) >= 0 && s->buffer) {
         NoteWindowSave(note);
         notes::NotePageFileDelete(*s->buffer);

@@ -65,14 +65,14 @@ void OnInit(HWND dialog, FindBlock* block)
     SendDlgItemMessageA(dialog, IDC_FINDTEXT, EM_LIMITTEXT, max, 0);
     SendDlgItemMessageA(dialog, IDC_REPLACETEXT, EM_LIMITTEXT, max, 0);
     // The buffers hold at most max characters; read no further than that.
-    auto show = [&](int id, const char* text) {
-        if (text == nullptr)
-            return;
-        std::string t(text, strnlen(text, max));
-        SetDlgItemTextA(dialog, id, t.c_str());
-    };
-    show(IDC_FINDTEXT, block->findText);
-    show(IDC_REPLACETEXT, block->replaceText);
+    // Both are taken before either is shown: showing one reads the whole
+    // dialog back into the block, the other field still empty.
+    auto text = [max](const char* t) { return t == nullptr ? std::string() : std::string(t, strnlen(t, max)); };
+    const std::string find = text(block->findText), replace = text(block->replaceText);
+    if (block->findText != nullptr)
+        SetDlgItemTextA(dialog, IDC_FINDTEXT, find.c_str());
+    if (block->replaceText != nullptr)
+        SetDlgItemTextA(dialog, IDC_REPLACETEXT, replace.c_str());
     cvndlg::CentreOverOwner(dialog);
 }
 

@@ -630,6 +630,98 @@ TEST(ContactService, ANotepadTypedByKeysAndExecuteStringsIsKeptOverARestart) {
     EXPECT_EQ(stored, StoredNotepad(sample.base(), first.record, 0));
 }
 
+// The spelling check from the menu on the real program: it stops at the
+// unknown word, Change puts the replacement in, and the check ends with
+// the frame enabled and the caret where it was. Macro function 1170 is
+// answered when its check ends; a word added with Add is known after a
+// restart; 1171 counts the words.
+TEST(ContactService, TheSpellingCheckStopsAtUnknownWordsAndKeepsAddedOnes) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    const Found first = FindSample(sample.base(), "Adelaide Hills Bakery", "");
+    ASSERT_NE(0u, first.record);
+    const std::string talk = "format CVNTALK\nadvise return\n";
+    auto call = [](uint16_t id, uint32_t function) { return Hex(Block().U16(id).U32(function).U16(0).b); };
+    {
+        RunningProgram program;
+        HWND frame = nullptr;
+        HWND note = OpenNotepadOf(program, &frame);
+        ASSERT_NE(nullptr, note);
+        const DWORD pid = program.process().dwProcessId;
+        std::string out = Client("COMMAND", "execute [NoteText(The quick brwn fox)]\n");
+        EXPECT_NE(std::string::npos, out.find(": ok\n")) << out;
+        auto speller = [pid](const char* word) {
+            HWND found = nullptr;
+            testsupport::WaitFor(
+                [&] {
+                    found = WindowOf(pid, "Spelling");
+                    char text[82] = "";
+                    if (found) GetDlgItemTextA(found, 101, text, sizeof text);
+                    return found && IsWindowVisible(found) && std::strcmp(text, word) == 0;
+                },
+                30000);
+            return found;
+        };
+        PostMessageA(frame, WM_COMMAND, CMD_NOTE_SPELL, 0);
+        HWND scope = nullptr;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return (scope = WindowOf(pid, "Spell check")) != nullptr; }, 30000));
+        PostMessageA(scope, WM_COMMAND, IDOK, 0);
+        HWND dialog = speller("brwn");
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_FALSE(IsWindowEnabled(frame));
+        SendMessageA(GetDlgItem(dialog, 102), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("brown"));
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2200, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2200)));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(dialog) && IsWindowEnabled(frame); }, 30000));
+        // The caret went back to the end: what is typed next lands there.
+        out = Client("COMMAND", "execute [NoteText(!)][NoteNewLine][NoteText(zorble)]\n");
+        EXPECT_NE(std::string::npos, out.find(": ok\n")) << out;
+
+        // 1170 waits at "zorble" and is answered once Add ended the check
+        // (the live client ends before other clients start: while it reads
+        // its input it answers no DDE broadcast).
+        {
+            LiveClient fn("FUNCTION");
+            ASSERT_TRUE(fn.started());
+            fn.Send("format CVNTALK");
+            fn.Send("advise return");
+            fn.Send("pokehex perform " + call(0x41, 1170));
+            dialog = speller("zorble");
+            ASSERT_NE(nullptr, dialog);
+            EXPECT_FALSE(fn.Until("data FUNCTION.return", 2000)) << fn.out();  // no answer while it waits
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2204, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2204)));
+            EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(dialog) && IsWindowEnabled(frame); }, 30000));
+            fn.Send("wait 1");
+            ASSERT_TRUE(fn.Until("wait 1: ok\n")) << fn.out();
+            EXPECT_EQ(Reply(0x41, 0), Shown(fn.out(), "data FUNCTION.return")) << fn.out();
+        }
+
+        // Typed by keys: an execute string's arguments end at a comma.
+        out = Client("COMMAND", "execute [GotoNotepad(2)]\n");
+        EXPECT_NE(std::string::npos, out.find(": ok\n")) << out;
+        HWND second = NoteWindow(frame);
+        ASSERT_NE(nullptr, second);
+        for (char c : std::string("one, two  three 42")) PostMessageA(second, WM_CHAR, static_cast<unsigned char>(c), 1);
+        out = Client("FUNCTION", talk + "pokehex perform " + call(0x42, 1171) + "\nwait 1\n");
+        EXPECT_EQ(Reply(0x42, 0, "NUMBER", kThree), Shown(out, "data FUNCTION.return", 0)) << out;
+        PostMessageA(frame, WM_COMMAND, CMD_EDIT_ACCEPT, 0);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 30000));
+        out = Client("COMMAND", "poke close\n");
+        EXPECT_EQ(0, program.WaitExit());
+        EXPECT_NE(std::string::npos, StoredNotepad(sample.base(), first.record, 0).find("The quick brown fox!\nzorble"));
+    }
+    // After a restart "zorble" is known: nothing stops the check, and 1170
+    // answers 2 at once.
+    RunningProgram again;
+    ASSERT_TRUE(again.started());
+    ASSERT_NE(nullptr, again.WaitForCard());
+    std::string out = Client("COMMAND", "execute [OpenNotepad][NoteText(zorble)]\n");
+    EXPECT_NE(std::string::npos, out.find(": ok\n")) << out;
+    out = Client("FUNCTION", talk + "pokehex perform " + call(0x43, 1170) + "\nwait 1\n");
+    EXPECT_EQ(Reply(0x43, 2), Shown(out, "data FUNCTION.return", 0)) << out;
+    out = Client("COMMAND", "execute [CloseNotepad]\npoke close\n");
+    EXPECT_EQ(0, again.WaitExit());
+}
+
 TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
     SampleInstallation sample;
     ASSERT_TRUE(sample.made()) << sample.log();

@@ -674,9 +674,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "ShowKeyword", "ShowRepeat", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
         "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact", "AddKeyword",
         "ChangeKeyword", "DeleteKeyword", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
-        "UserTagRecord", "UserUntagRecord", "NoteSort", "NoteKeyword", "NoteCut",
-        "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteSearch", "NoteSearchReplace",
-        "NoteSpell", "RecordEditStart",
+        "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GroupEditStart", "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
         "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
@@ -701,7 +699,9 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText", "NoteNewLine", "NoteStampInsert", "NoteStampEdit",
         "NoteDeleteEntry", "NoteViewFull", "NoteViewHalf", "NoteUp", "NoteDown", "NoteLeft", "NoteRight",
         "NoteBackspace", "NoteDelete", "NoteWordLeft", "NoteWordRight", "NoteStartLine", "NoteEndLine", "NotePgUp",
-        "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView",
+        "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView", "NoteSort", "NoteKeyword",
+        "NoteCut", "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteSearch",
+        "NoteSearchReplace", "NoteSpell",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

@@ -130,6 +130,8 @@ void Replace(NoteBuffer& b, uint8_t c) {
 
 // Caret at the end of the text held in memory, bringing text in from below
 // first; true when no text follows the caret.
+int InsertStamp(NoteBuffer& b, const NoteStampValues& v, const uint8_t* raw, bool convert);
+
 bool AtTextEnd(NoteBuffer& b) {
     if (b.caret + kBlockText > b.length && NoteBufferMoreBelow(b)) {
         if (b.length > kPageOutAt) NoteBufferPageOutTop(b);
@@ -200,6 +202,8 @@ void WrapFromCaret(NoteBuffer& b, int limit, bool whole, int32_t& remembered) {
 }
 
 }  // namespace
+
+bool NoteBufferAtTextEnd(NoteBuffer& b) { return AtTextEnd(b); }
 
 void NoteBufferPlainWidths(NoteBuffer& b) {
     for (auto& w : b.widths) w = 1;
@@ -450,6 +454,14 @@ int NoteBufferInsertText(NoteBuffer& b, const char* text) {
 }
 
 int NoteBufferInsertStamp(NoteBuffer& b, const NoteStampValues& v, const uint8_t* raw) {
+    return InsertStamp(b, v, raw, true);
+}
+
+int NoteBufferInsertStampBytes(NoteBuffer& b, const uint8_t* raw) { return InsertStamp(b, {}, raw, false); }
+
+namespace {
+
+int InsertStamp(NoteBuffer& b, const NoteStampValues& v, const uint8_t* raw, bool convert) {
     RoomForInsert(b);
     if (b.length + NoteStamp::kSize > kCapacity) return 0;
     uint8_t* p = b.text.data() + b.caret;
@@ -460,7 +472,8 @@ int NoteBufferInsertStamp(NoteBuffer& b, const NoteStampValues& v, const uint8_t
     p[NoteStamp::End::offset] = kStampEnd;
     if (raw) {
         std::memcpy(p + 1, raw, NoteStamp::kSize - 2);
-        for (size_t i = NoteStamp::User::offset; i < NoteStamp::Zero::offset; ++i) p[i] = NoteBufferToOem(b, p[i]);
+        if (convert)
+            for (size_t i = NoteStamp::User::offset; i < NoteStamp::Zero::offset; ++i) p[i] = NoteBufferToOem(b, p[i]);
         p[NoteStamp::Zero::offset] = p[NoteStamp::Zero::offset + 1] = 0;
     } else {
         NoteStampWrite(b, b.caret, v);
@@ -472,6 +485,8 @@ int NoteBufferInsertStamp(NoteBuffer& b, const NoteStampValues& v, const uint8_t
     NoteBufferStepForward(b);
     return 1;
 }
+
+}  // namespace
 
 int NoteBufferDelete(NoteBuffer& b) {
     if (b.read_only || b.caret >= b.length) return 0;

@@ -136,6 +136,8 @@ int NoteBufferInsertChar(NoteBuffer& b, uint8_t c);
 int NoteBufferInsertText(NoteBuffer& b, const char* text);
 // raw: 38 bytes (date, time, user, name, two zeros) copied as they are.
 int NoteBufferInsertStamp(NoteBuffer& b, const NoteStampValues& v, const uint8_t* raw = nullptr);
+// raw: 38 bytes already in the note's own code page, copied unchanged.
+int NoteBufferInsertStampBytes(NoteBuffer& b, const uint8_t* raw);
 int NoteBufferDelete(NoteBuffer& b);
 int NoteBufferBackspace(NoteBuffer& b);
 int NoteBufferToggleMark(NoteBuffer& b);
@@ -173,6 +175,9 @@ void NoteBufferReformat(NoteBuffer& b, int mode);
 bool NoteBufferIsStampAt(const NoteBuffer& b, uint32_t at);
 bool NoteBufferIsProtectedAt(const NoteBuffer& b, int32_t offset);
 bool NoteBufferCaretProtected(const NoteBuffer& b);
+// Brings text in from below when the caret nears the end of memory; true
+// at the end of the whole text.
+bool NoteBufferAtTextEnd(NoteBuffer& b);
 uint32_t NoteBufferCaretLineStart(const NoteBuffer& b);
 uint32_t NoteBufferLineStartOf(const NoteBuffer& b, uint32_t at);
 int NoteBufferColumnX(const NoteBuffer& b, uint32_t at);

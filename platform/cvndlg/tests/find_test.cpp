@@ -136,6 +136,25 @@ TEST(ReplaceDialog, ReadBringsTheBlockUpToDateWithinItsLength)
     EXPECT_FALSE(READFINDDIALOG(&block));
 }
 
+TEST(ReplaceDialog, TextsGivenBeforeOpeningAreShownAndKeptBoth)
+{
+    RecordingParent owner;
+    char find[82] = "abc", replace[82] = "xyz";
+    FindBlock block{};
+    block.findText = find;
+    block.replaceText = replace;
+    HWND dialog = REPLACEDIALOG(owner.hwnd(), &block);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(replace, "xyz");  // showing the find text read the dialog back
+    char shown[82] = "";
+    GetDlgItemTextA(dialog, IDC_REPLACETEXT, shown, sizeof shown);
+    EXPECT_STREQ(shown, "xyz");
+    ASSERT_TRUE(READFINDDIALOG(&block));
+    EXPECT_STREQ(find, "abc");
+    EXPECT_STREQ(replace, "xyz");
+    ENDFINDDIALOG(&block);
+}
+
 TEST(FindDialog, TheFindDialogLeavesAReplaceBufferAlone)
 {
     RecordingParent owner;
