@@ -654,7 +654,7 @@ TEST(ContactService, TheSpellingCheckStopsAtUnknownWordsAndKeepsAddedOnes) {
             HWND found = nullptr;
             testsupport::WaitFor(
                 [&] {
-                    found = WindowOf(pid, "Spelling");
+                    found = TopWindowOf(pid, "Spelling");
                     char text[82] = "";
                     if (found) GetDlgItemTextA(found, 101, text, sizeof text);
                     return found && IsWindowVisible(found) && std::strcmp(text, word) == 0;
@@ -664,7 +664,7 @@ TEST(ContactService, TheSpellingCheckStopsAtUnknownWordsAndKeepsAddedOnes) {
         };
         PostMessageA(frame, WM_COMMAND, CMD_NOTE_SPELL, 0);
         HWND scope = nullptr;
-        ASSERT_TRUE(testsupport::WaitFor([&] { return (scope = WindowOf(pid, "Spell check")) != nullptr; }, 30000));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return (scope = TopWindowOf(pid, "Spell check")) != nullptr; }, 30000));
         PostMessageA(scope, WM_COMMAND, IDOK, 0);
         HWND dialog = speller("brwn");
         ASSERT_NE(nullptr, dialog);
