@@ -58,6 +58,7 @@ if [ ! -f "$set_file" ]; then
   printf '\001\000/:' | dd of="$set_file" bs=1 seek=984 conv=notrunc status=none
 fi
 if [ -f "$bin/CORVANE.CLR" ]; then cp -u -p "$bin/CORVANE.CLR" "$program/"; fi
+if [ -f "$bin/CVNSPELL.DIC" ]; then cp -u -p "$bin/CVNSPELL.DIC" "$program/"; fi
 
 # The profile file names the folders relative to itself, so the
 # installation can move as a whole.

@@ -21,6 +21,7 @@ have_cmd import || need+=(imagemagick)
 have_cmd xdotool || need+=(xdotool)
 have_cmd tmux || need+=(tmux)
 have_pkg libsqlite3-dev || need+=(libsqlite3-dev)
+[ -f /usr/share/dict/american-english ] || need+=(wamerican)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -1,6 +1,6 @@
 // CVNSPELL.DLL: the speller's calls and its modeless dialog SPELLDLG. The
 // words known, ignored and changed live in one lexicon per process, made on
-// the first SPELLOPEN from the built-in list and the user word file, and
+// the first SPELLOPEN from the word list CVNSPELL.DIC and the user word file, and
 // kept until the library is unloaded; each speller handle is one open
 // dialog over it.
 #include "platform/cvnspell.h"
@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kUserFile[] = "CVNSPELL.USR";
+constexpr char kWordList[] = "CVNSPELL.DIC";
 constexpr size_t kSuggestions = 8;
 constexpr int kFirstCommand = 2200, kLastCommand = 2211;
 
@@ -54,18 +55,59 @@ std::string ReadWhole(const std::string& path) {
     return text;
 }
 
+// The word list lies beside the library: Debian's wamerican list, one word
+// a line in UTF-8, copied there by the build.
+std::string WordListPath() {
+    char path[MAX_PATH] = "";
+    DWORD n = GetModuleFileNameA(Lib().instance, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return {};
+    std::string p(path, n);
+    size_t slash = p.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + kWordList;
+}
+
+// The lines of a UTF-8 list in the ANSI code page; a word the code page
+// cannot spell exactly is left out.
+std::string AnsiLines(const std::string& utf8) {
+    std::string out;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t end = utf8.find('\n', at);
+        if (end == std::string::npos) end = utf8.size();
+        std::string line = utf8.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.size() > cvnspell::kWordMax) continue;
+        wchar_t wide[cvnspell::kWordMax + 1];
+        int w = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), static_cast<int>(line.size()), wide,
+                                    static_cast<int>(cvnspell::kWordMax));
+        if (w <= 0) continue;
+        char ansi[2 * cvnspell::kWordMax + 2];
+        BOOL lost = FALSE;
+        int a = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, w, ansi, sizeof ansi, nullptr, &lost);
+        if (a <= 0 || lost) continue;
+        out.append(ansi, static_cast<size_t>(a));
+        out += '\n';
+    }
+    return out;
+}
+
+// Made on the first SPELLOPEN that can read the word list.
+bool LoadWords() {
+    Library& lib = Lib();
+    if (lib.lexicon) return true;
+    const std::string list = AnsiLines(ReadWhole(WordListPath()));
+    if (list.empty()) return false;
+    lib.lexicon = std::make_unique<cvnspell::Lexicon>();
+    lib.lexicon->AddList(list);
+    const std::string user = UserFilePath();
+    if (!user.empty()) lib.lexicon->AddList(ReadWhole(user));
+    return true;
+}
+
 cvnspell::Lexicon& Words() {
     Library& lib = Lib();
-    if (!lib.lexicon) {
-        lib.lexicon = std::make_unique<cvnspell::Lexicon>();
-        if (HRSRC r = FindResourceA(lib.instance, "CVNSPELLWORDS", MAKEINTRESOURCEA(10))) {
-            HGLOBAL g = LoadResource(lib.instance, r);
-            const char* data = g ? static_cast<const char*>(LockResource(g)) : nullptr;
-            if (data) lib.lexicon->AddList(std::string(data, SizeofResource(lib.instance, r)));
-        }
-        const std::string user = UserFilePath();
-        if (!user.empty()) lib.lexicon->AddList(ReadWhole(user));
-    }
+    if (!lib.lexicon) lib.lexicon = std::make_unique<cvnspell::Lexicon>();  // no speller is open then
     return *lib.lexicon;
 }
 
@@ -134,7 +176,11 @@ extern "C" {
 
 HANDLE WINAPI SPELLOPEN(HWND owner) {
     if (!owner || !IsWindow(owner)) return nullptr;
-    Words();
+    if (!LoadWords()) {
+        const std::string text = "The speller's word list " + WordListPath() + " cannot be read.";
+        MessageBoxA(owner, text.c_str(), "Spelling", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     auto s = std::make_unique<Speller>();
     s->owner = owner;
     s->dialog = CreateDialogParamA(Lib().instance, "SPELLDLG", owner, SpellDialogProc, reinterpret_cast<LPARAM>(s.get()));

@@ -1,8 +1,9 @@
 // The speller's word knowledge without windows: the word list, the user's
 // own words, and the words ignored or changed for the program's run.
 //
-// Word list (words.txt, built into CVNSPELL.DLL): one word a line in
-// lower case, LF or CR LF line ends.
+// Word list (CVNSPELL.DIC beside CVNSPELL.DLL, Debian's wamerican list):
+// one word a line, LF or CR LF line ends; the library hands it over in
+// the ANSI code page.
 // User word file (CVNSPELL.USR in the local data folder): the words added
 // with SPELLADDWORD, one a line, each ended by CR LF, in ANSI as added;
 // appended to, never rewritten. Lines longer than 79 bytes are skipped on
