@@ -9,3 +9,11 @@ suite_test(timemgr_automation_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/automati
            ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/macrocall_test.cpp
            LIBS timemgr_automation_logic)
 file(GLOB timemgr_automation_win_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/automation/*.cpp)
+
+# ZTIME.EXE driven over DDE by DDECLIENT.EXE from another process.
+if(WIN32 AND TARGET testsupport AND "tools" IN_LIST SUITE_BUILT_MODULES)
+  suite_test(timemgr_service_program_tests WINDOWS_ONLY SERIAL
+             SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/service_program_win_test.cpp
+             LIBS testsupport CVNAPPDB CVNTOOLS CVNWORLD suite_common user32)
+  add_dependencies(timemgr_service_program_tests ZTIME CVNCTL DDECLIENT)
+endif()
