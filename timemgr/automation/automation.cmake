@@ -7,6 +7,7 @@ file(GLOB automation_logic_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}
 suite_library(timemgr_automation_logic SOURCES ${automation_logic_sources} LIBS timemgr_items suite_common)
 suite_test(timemgr_automation_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/execute_test.cpp
            ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/macrocall_test.cpp
+           ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/docking_test.cpp
            LIBS timemgr_automation_logic)
 file(GLOB timemgr_automation_win_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/automation/*.cpp)
 
@@ -14,6 +15,6 @@ file(GLOB timemgr_automation_win_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURC
 if(WIN32 AND TARGET testsupport AND "tools" IN_LIST SUITE_BUILT_MODULES)
   suite_test(timemgr_service_program_tests WINDOWS_ONLY SERIAL
              SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/service_program_win_test.cpp
-             LIBS testsupport CVNAPPDB CVNTOOLS CVNWORLD suite_common user32)
+             LIBS testsupport CVNAPPDB CVNTOOLS CVNWORLD CVNDOCK suite_common user32)
   add_dependencies(timemgr_service_program_tests ZTIME CVNCTL DDECLIENT)
 endif()

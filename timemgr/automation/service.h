@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/suitemsg.h"
 #include "platform/cvndde.h"
 
 namespace timemgr {
@@ -29,6 +30,14 @@ void DdeRunExecuteString(HWND frame);
 void MacroPerformCall(HWND frame);
 void MacroAnswerVariable(HWND frame);
 void MacroTakeConvert(HWND frame);
+
+// Docking: code 11 answered with the frame when Docking is on; codes 8
+// and 9 kept and posted as FRM_DOCK and FRM_UNDOCK, whose handlers run
+// them and send the answer (code 10) to the asking window.
+LRESULT FrameAnswerDockQuery(HWND frame, const suitemsg::Received& in);
+void FrameTakeDockRequest(HWND frame, const suitemsg::Received& in);
+void FrameDock(HWND frame);
+void FrameUndock(HWND frame);
 
 // SYSTEM "status": "Busy" while an execute string runs, else empty.
 std::string DdeServiceStatus();

@@ -42,6 +42,10 @@ struct AutomationState : MacroEventListener {
     std::vector<uint8_t> objectReply;
     std::vector<uint8_t> convertRequest;
 
+    // The docking request the frame runs next.
+    bool dockPending = false;
+    uint32_t dockAsking = 0, dockStatus = 0;
+
     // What FRM_VIEWLINK points at until the next ViewLink.
     uint8_t viewLink[ContactLinkBlock::kSize] = {};
 

@@ -557,8 +557,11 @@ extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPA
         DdeRunExecuteString(frame);
         return 0;
     case FRM_DOCK:
+        FrameDock(frame);
+        return 0;
     case FRM_UNDOCK:
-        return 0;  // docking is not in this build
+        FrameUndock(frame);
+        return 0;
     case FRM_PREFERENCES:
         FramePreferences(frame, true);
         return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "timemgr/automation/logic/nocase.h"
 #include "timemgr/views/resource.h"
 
 namespace timemgr::automation {
@@ -98,12 +99,6 @@ constexpr ExecCommand kTable[kExecCommands] = {
 constexpr int kTodayIndex = 69;
 static_assert(kTable[kTodayIndex].value == 1143);
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The digits from `at` on as a number (at most 9 are read), and `at` past them.
@@ -120,8 +115,8 @@ const ExecCommand* ExecCommandAt(int index) { return index >= 0 && index < kExec
 
 int ExecFindCommand(std::string_view name) {
     for (int i = 0; i < kExecCommands; ++i)
-        if (SameName(name, kTable[i].name)) return i;
-    if (SameName(name, "ViewToday")) return kTodayIndex;
+        if (SameNoCase(name, kTable[i].name)) return i;
+    if (SameNoCase(name, "ViewToday")) return kTodayIndex;
     return -1;
 }
 

@@ -17,7 +17,9 @@
 #include "common/bytecodec.h"
 #include "common/suitemsg.h"
 #include "platform/cvnappdb.h"
+#include "platform/cvndock.h"
 #include "platform/cvntools.h"
+#include "platform/cvnworld.h"
 #include "testsupport/ddeclient.h"
 #include "testsupport/installation.h"
 #include "testsupport/programframe.h"
@@ -78,9 +80,27 @@ protected:
         inst_.SetProfile("Time Manager", "DayInterval", "30");
         inst_.SetProfile("Time Manager", "AlarmNew", "0");
         inst_.SetProfile("Time Manager", "AnniversaryPath", inst_.root() + "\\CORVANE.ANN");
+        // Docking between the diary here and one on the network.
+        network_ = inst_.sharedDir() + "\\NETWORK";
+        h = CREATE_APPOINT(network_.c_str(), "Network", "", "");
+        ASSERT_NE(h, 0u);
+        CLOSE_APPOINT(h);
+        inst_.SetProfile("Time Manager", "Docking", "1");
+        inst_.SetProfile("Time Manager", "LocalDiary", diary_);
+        inst_.SetProfile("Time Manager", "NetworkDiary", network_);
+        inst_.SetProfile("Time Manager", "DockMergeLocal", "0");
+        inst_.SetProfile("Time Manager", "DockMergeNetwork", "0");
+        ASSERT_TRUE(SETCVNDOCKSTATUS(-1));
         ASSERT_TRUE(program_.Start());
         ASSERT_TRUE(testsupport::WaitFor([&] { return (frame_ = testsupport::ReadyProgramFrame(kProgramTimeManager)) != nullptr; }, 30000));
         ASSERT_TRUE(testsupport::WaitFor([&] { return HasCalendarWindow(frame_); }, 10000));
+    }
+    // Ends the program with WM_CLOSE, for while this process holds a window
+    // that a DDE connect would wait for.
+    void CloseFrame() {
+        PostMessageA(frame_, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return program_.Ended(0); }, 30000));
+        EXPECT_EQ(program_.ExitCode(), 0u);
     }
     // Closes the program over COMMAND and waits for its end.
     void Close() {
@@ -90,7 +110,7 @@ protected:
         EXPECT_EQ(program_.ExitCode(), 0u);
     }
     testsupport::Installation inst_;
-    std::string diary_;
+    std::string diary_, network_;
     Process program_;
     HWND frame_ = nullptr;
 };
@@ -237,4 +257,56 @@ TEST_F(TimeService, ARecorderGetsTheEventOfAUserAction) {
     ASSERT_TRUE(recorder->Until("poke stop: ok\n", 45000)) << recorder->out();
     recorder.reset();
     Close();
+}
+
+TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
+    // It takes part: code 11 is answered with its frame.
+    uint8_t query[suitemsg::DockQuery::kSize] = {};
+    codec::put<suitemsg::DockQuery::Program>(query, kProgramTimeManager);
+    suitemsg::Answer a;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockQuery, query, sizeof query, &a));
+    ASSERT_TRUE(a.replied);
+    ASSERT_EQ(a.reply.size(), sizeof query);
+    EXPECT_EQ(codec::get<suitemsg::DockQuery::Frame>(a.reply.data()), suitemsg::WireWindow(frame_));
+
+    HWND dock = CREATEDOCKWINDOW(nullptr, 0);
+    ASSERT_NE(dock, nullptr);
+    auto status = [&] {
+        char text[256] = "";
+        GetDlgItemTextA(dock, CVNDOCK_ID_STATUS, text, sizeof text);
+        return std::string(text);
+    };
+    auto press = [&](int id) { SendMessageA(dock, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    // The program writes its settings at its end: a setting changes between
+    // its end and the next start.
+    auto restart = [&](const char* mergeLocal) {
+        CloseFrame();
+        inst_.SetProfile("Time Manager", "DockMergeLocal", mergeLocal);
+        ASSERT_TRUE(program_.Start());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return (frame_ = testsupport::ReadyProgramFrame(kProgramTimeManager)) != nullptr; }, 30000));
+    };
+    auto diaryInForce = [] {
+        char path[128] = "";
+        GETCVNPROFILESTRING("Time Manager", "DefaultDiary", "", path, sizeof path);
+        return std::string(path);
+    };
+    press(CVNDOCK_ID_DOCK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Docking complete."; }, 20000)) << status();
+    EXPECT_EQ(CVNDOCKSTATUS(), 1);
+    restart("0");
+    EXPECT_EQ(diaryInForce(), network_);
+    press(CVNDOCK_ID_UNDOCK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Undocking complete."; }, 20000)) << status();
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    // Docked with a merge asked for, which this build cannot make: refused
+    // with its text, the local paths stay.
+    restart("1");
+    EXPECT_EQ(diaryInForce(), diary_);
+    press(CVNDOCK_ID_DOCK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Time Manager docking failed"; }, 20000)) << status();
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    DestroyWindow(dock);
+    CloseFrame();
+    EXPECT_EQ(diaryInForce(), diary_);
 }
