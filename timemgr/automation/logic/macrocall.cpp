@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/programs.h"
+#include "common/suitemsg.h"
 #include "platform/cvnappdb.h"
 #include "timemgr/automation/logic/execnames.h"
 #include "timemgr/views/resource.h"
@@ -187,6 +189,41 @@ AppImage BuildInsertedTask(const ItemInsert& in, std::string_view owner, std::st
     PutName(r.data() + T::Owner::offset, owner);
     PutName(r.data() + T::SetBy::offset, setBy);
     return r;
+}
+
+std::vector<uint8_t> BuildLinkedHistoryEvent(const LinkedContact& contact, uint16_t kind, uint32_t date,
+                                             int16_t start, std::string_view user, std::string_view oneLineText) {
+    using H = suitemsg::HistoryEventHeader;
+    const std::string_view text = oneLineText.substr(0, 0xFFFEu);
+    std::vector<uint8_t> e(H::kSize + text.size() + 1, 0);
+    codec::put<H::Record>(e.data(), static_cast<uint32_t>(contact.recordNumber));
+    codec::put<H::Contact>(e.data(), static_cast<uint32_t>(contact.contactNumber));
+    codec::put<H::Date>(e.data(), date);
+    codec::put<H::Time>(e.data(), static_cast<uint16_t>(start));
+    PutName(e.data() + H::User::offset, user);
+    codec::put<H::Kind>(e.data(), kind);
+    codec::put<H::Program>(e.data(), kProgramTimeManager);
+    codec::put<H::DataLength>(e.data(), static_cast<uint16_t>(text.size() + 1));
+    std::memcpy(e.data() + H::kSize, text.data(), text.size());
+    return e;
+}
+
+std::array<uint8_t, ContactLinkBlock::kSize> BuildLinkedItemLink(const LinkedContact& contact, uint16_t itemKind,
+                                                                 uint32_t itemNumber, std::string_view owner,
+                                                                 uint32_t date, int16_t start) {
+    using L = ContactLinkBlock;
+    std::array<uint8_t, L::kSize> b{};
+    codec::put_text<L::Database>(b.data(), std::string_view(contact.database).substr(0, L::Database::width - 1));
+    codec::put<L::RecordId>(b.data(), static_cast<uint32_t>(contact.proid));
+    codec::put<L::ContactId>(b.data(), static_cast<uint32_t>(contact.conid));
+    codec::put<L::ItemKind>(b.data(), itemKind);
+    codec::put<L::ItemNumber>(b.data(), itemNumber);
+    PutName(b.data() + L::ItemOwner::offset, owner);
+    codec::put<L::ItemDate>(b.data(), date);
+    codec::put<L::ItemStart>(b.data(), static_cast<uint16_t>(start));
+    codec::put<L::RecordNumber>(b.data(), static_cast<uint32_t>(contact.recordNumber));
+    codec::put<L::ContactNumber>(b.data(), static_cast<uint32_t>(contact.contactNumber));
+    return b;
 }
 
 std::vector<uint8_t> MacroVariableReply(std::span<const uint8_t> request, const VariableFacts* facts) {

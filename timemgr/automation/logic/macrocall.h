@@ -9,6 +9,7 @@
 // function's default.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -82,6 +83,24 @@ std::optional<AppImage> BuildInsertedAppointment(const ItemInsert& in, std::stri
                                                  std::string_view setBy, const InsertSettings& settings);
 // The task record: no alarm, priority 1..4 stored as 0..3.
 AppImage BuildInsertedTask(const ItemInsert& in, std::string_view owner, std::string_view setBy);
+
+// The contact program's side of a linked insert, as its service answers.
+struct LinkedContact {
+    std::string database;
+    int32_t proid = 0, conid = 0;
+    int32_t recordNumber = 0, contactNumber = 0;
+};
+constexpr uint16_t kHistoryAppointment = 21;
+constexpr uint16_t kHistoryTask = 22;
+// The HistoryEvent of a linked insert: the 63-byte header (record and
+// contact numbers, date, start, user, kind, program 3, text length + 1)
+// and the item's text made one line, with its NUL: text + 64 bytes.
+std::vector<uint8_t> BuildLinkedHistoryEvent(const LinkedContact& contact, uint16_t kind, uint32_t date,
+                                             int16_t start, std::string_view user, std::string_view oneLineText);
+// The ContactLinkBlock of a linked insert (item kind 1 appointment, 0 task).
+std::array<uint8_t, ContactLinkBlock::kSize> BuildLinkedItemLink(const LinkedContact& contact, uint16_t itemKind,
+                                                                 uint32_t itemNumber, std::string_view owner,
+                                                                 uint32_t date, int16_t start);
 
 // What a VARIABLE request can ask of the active calendar window.
 struct VariableFacts {

@@ -173,3 +173,32 @@ TEST(MacroFunctions, VariablesAnswerInReplyBlocks) {
 
 }  // namespace
 }  // namespace timemgr::automation
+
+namespace timemgr::automation {
+namespace {
+
+TEST(MacroFunctions, LinkedInsertsBuildTheirHistoryEventAndLink) {
+    LinkedContact c;
+    c.database = "SAMPLEDATA";  // longer than the link's 8 characters
+    c.proid = 1001;
+    c.conid = 2002;
+    c.recordNumber = 7;
+    c.contactNumber = 9;
+    const Bytes e = BuildLinkedHistoryEvent(c, kHistoryAppointment, 700000, 600, "ANNA", "Call back");
+    Bytes expect = {7, 0, 0, 0, 9, 0, 0, 0, 0x60, 0xAE, 0x0A, 0x00, 0x58, 0x02, 'A', 'N', 'N', 'A', 0, 0, 0, 0, 0,
+                    21, 0, 0, 0};
+    expect.resize(57, 0);
+    expect.insert(expect.end(), {3, 0, 0, 0, 10, 0});
+    for (char ch : std::string("Call back")) expect.push_back(static_cast<uint8_t>(ch));
+    expect.push_back(0);
+    EXPECT_EQ(e, expect);
+    EXPECT_EQ(e.size(), 9u + 64u);
+
+    const auto link = BuildLinkedItemLink(c, 0, 42, "ANNA", 700009, 0);
+    Bytes expectLink = {'S', 'A', 'M', 'P', 'L', 'E', 'D', 'A', 0, 0xE9, 0x03, 0, 0, 0xD2, 0x07, 0, 0, 0, 0, 42, 0, 0, 0,
+                        'A', 'N', 'N', 'A', 0, 0, 0, 0, 0, 0x69, 0xAE, 0x0A, 0x00, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0};
+    EXPECT_EQ(Bytes(link.begin(), link.end()), expectLink);
+}
+
+}  // namespace
+}  // namespace timemgr::automation

@@ -91,7 +91,7 @@ protected:
         inst_.SetProfile("Time Manager", "DockMergeLocal", "0");
         inst_.SetProfile("Time Manager", "DockMergeNetwork", "0");
         ASSERT_TRUE(SETCVNDOCKSTATUS(-1));
-        ASSERT_TRUE(program_.Start());
+        ASSERT_TRUE(program_->Start());
         ASSERT_TRUE(testsupport::WaitFor([&] { return (frame_ = testsupport::ReadyProgramFrame(kProgramTimeManager)) != nullptr; }, 30000));
         ASSERT_TRUE(testsupport::WaitFor([&] { return HasCalendarWindow(frame_); }, 10000));
     }
@@ -99,19 +99,19 @@ protected:
     // that a DDE connect would wait for.
     void CloseFrame() {
         PostMessageA(frame_, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return program_.Ended(0); }, 30000));
-        EXPECT_EQ(program_.ExitCode(), 0u);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return program_->Ended(0); }, 30000));
+        EXPECT_EQ(program_->ExitCode(), 0u);
     }
     // Closes the program over COMMAND and waits for its end.
     void Close() {
         const std::string out = Client("COMMAND", "poke close\n");
         EXPECT_NE(out.find("poke close: ok\n"), std::string::npos) << out;
-        ASSERT_TRUE(program_.Ended(30000));
-        EXPECT_EQ(program_.ExitCode(), 0u);
+        ASSERT_TRUE(program_->Ended(30000));
+        EXPECT_EQ(program_->ExitCode(), 0u);
     }
     testsupport::Installation inst_;
     std::string diary_, network_;
-    Process program_;
+    std::unique_ptr<Process> program_ = std::make_unique<Process>();
     HWND frame_ = nullptr;
 };
 
@@ -282,7 +282,8 @@ TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
     auto restart = [&](const char* mergeLocal) {
         CloseFrame();
         inst_.SetProfile("Time Manager", "DockMergeLocal", mergeLocal);
-        ASSERT_TRUE(program_.Start());
+        program_ = std::make_unique<Process>();
+        ASSERT_TRUE(program_->Start());
         ASSERT_TRUE(testsupport::WaitFor(
             [&] { return (frame_ = testsupport::ReadyProgramFrame(kProgramTimeManager)) != nullptr; }, 30000));
     };
@@ -304,7 +305,8 @@ TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
     restart("1");
     EXPECT_EQ(diaryInForce(), diary_);
     press(CVNDOCK_ID_DOCK);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Time Manager docking failed"; }, 20000)) << status();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "The time manager failed: Time Manager docking failed"; }, 20000))
+        << status();
     EXPECT_EQ(CVNDOCKSTATUS(), -1);
     DestroyWindow(dock);
     CloseFrame();
