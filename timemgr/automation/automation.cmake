@@ -16,5 +16,5 @@ if(WIN32 AND TARGET testsupport AND "tools" IN_LIST SUITE_BUILT_MODULES)
   suite_test(timemgr_service_program_tests WINDOWS_ONLY SERIAL
              SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/service_program_win_test.cpp
              LIBS testsupport CVNAPPDB CVNTOOLS CVNWORLD CVNDOCK suite_common user32)
-  add_dependencies(timemgr_service_program_tests ZTIME CVNCTL DDECLIENT)
+  add_dependencies(timemgr_service_program_tests ZTIME CVNCTL DDECLIENT CONTACTSTANDIN)
 endif()

@@ -312,3 +312,56 @@ TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
     CloseFrame();
     EXPECT_EQ(diaryInForce(), diary_);
 }
+
+TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
+    testsupport::HelperProgram standIn("CONTACTSTANDIN.EXE", "");
+    ASSERT_TRUE(standIn.started());
+    // The contact program announces its start: the conversations open.
+    const std::vector<uint8_t> started = suitemsg::BuildProgramIdentity(kProgramContact, "ZCONTACT");
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kStarted, started.data(), started.size()));
+
+    const uint32_t day = CurrentDate();
+    const Bytes call = Block()
+                           .U16(0x51).U32(1129).U16(4)
+                           .Name("DATE").U16(4).U32(day)
+                           .Name("TIME").U16(2).U16(600)
+                           .Name("NUMBER").U16(8).Raw({0, 0, 0, 0, 0, 0, 0x3E, 0x40})  // 30.0
+                           .Name("STRING").U16(10).Text("Call back")
+                           .b;
+    std::string out = Client("FUNCTION", kTalk + "pokehex perform " + Hex(call) + "\nwait 1\n");
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return"), TalkReply(0x51, 0)) << out;
+
+    // The stand-in's frame got the whole event, for its first card.
+    out = testsupport::DdeClient("ZCONTACT", "COMMAND", "request history\npoke quit\n");
+    const auto hex = DdeShown(out, "request history");
+    ASSERT_TRUE(hex) << out;
+    Bytes record;
+    for (size_t i = 0; i + 1 < hex->size() && (*hex)[i]; i += 2)
+        record.push_back(static_cast<uint8_t>(std::stoi(std::string(hex->begin() + i, hex->begin() + i + 2), nullptr, 16)));
+    using H = suitemsg::HistoryEventHeader;
+    ASSERT_GE(record.size(), 6 + H::kSize) << out;
+    EXPECT_EQ(codec::get_u16(record.data(), 0), 8u);  // for the active card
+    const uint8_t* e = record.data() + 6;
+    EXPECT_EQ(codec::get<H::Record>(e), 7u);  // the stand-in's prorecno
+    EXPECT_EQ(codec::get<H::Contact>(e), 9u);
+    EXPECT_EQ(codec::get<H::Date>(e), day);
+    EXPECT_EQ(codec::get<H::Time>(e), 600u);
+    EXPECT_EQ(codec::get_text<H::User>(e), "ANNA");
+    EXPECT_EQ(codec::get<H::Kind>(e), 21u);
+    EXPECT_EQ(codec::get<H::Program>(e), 3u);
+    const size_t length = codec::get<H::DataLength>(e);
+    ASSERT_EQ(record.size(), 6 + H::kSize + length);
+    const std::string text(reinterpret_cast<const char*>(e + H::kSize));
+    EXPECT_EQ(text.size() + 1, length);
+    EXPECT_EQ(text.rfind("Call back", 0), 0u) << text;
+    EXPECT_NE(text.find("Acme Ltd"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(standIn.WaitExit(), 0);
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].flags, 0x0080);
+    EXPECT_EQ(apps[0].start, 600);
+    EXPECT_EQ(apps[0].end, 630);
+}
