@@ -13,6 +13,7 @@
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/contacttalk_win.h"
 #include "timemgr/settings/dialog/prefsdlg.h"
@@ -517,7 +518,6 @@ extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPA
     case PLM_SETWORKWEEK:
     case PVM_USERCHANGED:
     case PLM_SELECTRECORD:
-    case FRM_MACROVALUE:
     case PLM_SETDATE:
     case FRM_MERGECLIPFILE:
     case FRM_VIEWLINK:
@@ -545,11 +545,23 @@ extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPA
         if (p.helpStack) SHOWHELPCONTEXT(p.helpStack, 0);
         return 0;
     case FRM_RUNMACROCALL:
+        MacroPerformCall(frame);
+        return 0;
+    case FRM_MACROVALUE:
+        MacroAnswerVariable(frame);
+        return 0;
     case FRM_MACROCONVERT:
+        MacroTakeConvert(frame);
+        return 0;
     case FRM_RUNEXECUTE:
+        DdeRunExecuteString(frame);
+        return 0;
     case FRM_DOCK:
+        FrameDock(frame);
+        return 0;
     case FRM_UNDOCK:
-        return 0;  // the macro server, execute strings and docking are not in this build
+        FrameUndock(frame);
+        return 0;
     case FRM_PREFERENCES:
         FramePreferences(frame, true);
         return 0;

@@ -17,6 +17,7 @@
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/editors_win.h"
@@ -159,8 +160,8 @@ bool FrameInitPlannerInstance(HINSTANCE instance, int show) {
     }
     p.world = true;
     PostMessageA(frame, FRM_STARTED, 0, 0);
-    // The DDE service and the conversations with the contact program belong
-    // to a part of the program this build does not hold.
+    DdeRegisterService(frame);  // without it the program runs on
+    DdeConnectContacts();
 
     p.helpStack = CREATEHELPSTACK(frame, kHelpFile);
     Items().helpStack = p.helpStack;
@@ -258,6 +259,7 @@ void FrameShutDown(HWND frame) {
             PrefSave(*p.prefs, world, nullptr);
         }
     }
+    DdeUnregisterService();
     DdeStopContactTalk();
     Items().linkStore = 0;
     if (p.linkStore) CVNCLOSELINK(p.linkStore);

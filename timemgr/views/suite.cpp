@@ -7,6 +7,7 @@
 #include "common/bytecodec.h"
 #include "common/programs.h"
 #include "common/suitemsg.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
@@ -74,8 +75,12 @@ LRESULT FrameOnSuiteMessage(HWND frame, WPARAM wParam, LPARAM lParam) {
         return 0;
     case suitemsg::kLiveness:
         return 1;
-    // Docking (codes 8, 9, 11) is not in this build: the time manager does
-    // not offer itself as a participant, so it is never asked to dock.
+    case suitemsg::kDockQuery:
+        return FrameAnswerDockQuery(frame, in);
+    case suitemsg::kDock:
+    case suitemsg::kUndock:
+        FrameTakeDockRequest(frame, in);
+        return 0;
     default:
         return 0;
     }

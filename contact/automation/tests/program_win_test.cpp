@@ -25,6 +25,7 @@
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "testsupport/ddeclient.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
 
@@ -40,38 +41,13 @@ Bytes T(const std::string& s) {
 
 using testsupport::ProgramDir;
 
-// DDECLIENT with one command a line; its output without carriage returns.
+// DDECLIENT on the contact program's service.
 std::string Client(const std::string& topic, const std::string& lines, int* code = nullptr) {
-    std::string out;
-    int c = testsupport::RunCaptured("\"" + ProgramDir() + "\\DDECLIENT.EXE\" ZCONTACT " + topic, lines, &out);
-    if (code) *code = c;
-    std::string t;
-    for (char ch : out)
-        if (ch != '\r') t += ch;
-    return t;
+    return testsupport::DdeClient("ZCONTACT", topic, lines, code);
 }
 
-// The bytes DDECLIENT showed for what `head` introduces ("request ITEM" or
-// "data TOPIC.ITEM"), the n-th time; nothing when it did not show them.
 std::optional<Bytes> Shown(const std::string& out, const std::string& head, int n = 0) {
-    size_t at = 0;
-    for (int i = 0; i <= n; ++i) {
-        at = out.find(head + ": ", i ? at + 1 : 0);
-        if (at == std::string::npos) return std::nullopt;
-    }
-    size_t count = 0;
-    if (std::sscanf(out.c_str() + at + head.size() + 2, "%zu bytes", &count) != 1) return std::nullopt;
-    Bytes b;
-    size_t line = out.find('\n', at);
-    while (b.size() < count && line != std::string::npos) {
-        size_t next = out.find('\n', line + 1);
-        std::string l = out.substr(line + 1, next - line - 1);
-        line = next;
-        if (l.rfind("  hex:  ", 0) != 0) continue;
-        for (size_t p = 8 + 6; p + 1 < l.size() && b.size() < count; p += 3)
-            b.push_back(static_cast<uint8_t>(std::stoi(l.substr(p, 2), nullptr, 16)));
-    }
-    return b.size() == count ? std::optional(b) : std::nullopt;
+    return testsupport::DdeShown(out, head, n);
 }
 
 std::string DateText(int32_t day) {
@@ -177,125 +153,21 @@ private:
     PROCESS_INFORMATION pi_ = {};
 };
 
-
-// Talk blocks worked out byte by byte: little-endian words, type names in
-// their 17 bytes, doubles as their 8 bytes.
-struct Block {
-    Bytes b;
-    Block& Raw(std::initializer_list<uint8_t> bytes) {
-        b.insert(b.end(), bytes);
-        return *this;
-    }
-    Block& U16(uint16_t v) { return Raw({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
-    Block& U32(uint32_t v) { return U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16)); }
-    Block& Name(const std::string& name) {
-        b.insert(b.end(), name.begin(), name.end());
-        b.resize(b.size() + 17 - name.size(), 0);
-        return *this;
-    }
-    Block& Zeros(size_t n) {
-        b.resize(b.size() + n, 0);
-        return *this;
-    }
-    Block& Text(const std::string& t) {
-        b.insert(b.end(), t.begin(), t.end());
-        b.push_back(0);
-        return *this;
-    }
-};
+// Talk blocks worked out byte by byte.
+using Block = testsupport::TalkBlock;
+using testsupport::Hex;
 // 1.0, 2.0 and 3.0 as NUMBER values.
 constexpr std::initializer_list<uint8_t> kOne = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
 constexpr std::initializer_list<uint8_t> kTwo = {0, 0, 0, 0, 0, 0, 0x00, 0x40};
 constexpr std::initializer_list<uint8_t> kThree = {0, 0, 0, 0, 0, 0, 0x08, 0x40};
 
-std::string Hex(const Bytes& b) {
-    std::string s;
-    char two[3];
-    for (uint8_t x : b) {
-        std::snprintf(two, sizeof two, "%02X", x);
-        s += two;
-    }
-    return s;
-}
-
-// A reply: call id, code, type name, length, value.
 Bytes Reply(uint16_t id, uint16_t code, const std::string& type = "", const Bytes& value = {}) {
-    Block r;
-    r.U16(id).U16(code).Name(type).U16(static_cast<uint16_t>(value.size()));
-    r.b.insert(r.b.end(), value.begin(), value.end());
-    return r.b;
+    return testsupport::TalkReply(id, code, type, value);
 }
 
-// DDECLIENT kept running with a conversation of its own: commands are
-// written to it one at a time and its output read until a text shows, so
-// that the test acts while the conversation stands. Ends with its input.
-class LiveClient {
-public:
-    explicit LiveClient(const std::string& topic) {
-        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-        HANDLE inRead = nullptr, outWrite = nullptr;
-        if (!CreatePipe(&inRead, &in_, &sa, 0) || !CreatePipe(&out_, &outWrite, &sa, 0)) return;
-        SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = inRead;
-        si.hStdOutput = si.hStdError = outWrite;
-        std::string command = "\"" + ProgramDir() + "\\DDECLIENT.EXE\" ZCONTACT " + topic;
-        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi_);
-        CloseHandle(inRead);
-        CloseHandle(outWrite);
-    }
-    ~LiveClient() {
-        if (in_) CloseHandle(in_);
-        if (started_) {
-            if (WaitForSingleObject(pi_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 3);
-            CloseHandle(pi_.hProcess);
-            CloseHandle(pi_.hThread);
-        }
-        if (out_) CloseHandle(out_);
-    }
-    LiveClient(const LiveClient&) = delete;
-    LiveClient& operator=(const LiveClient&) = delete;
-
-    bool started() const { return started_ != FALSE; }
-    void Send(const std::string& line) {
-        std::string l = line + "\n";
-        DWORD n = 0;
-        WriteFile(in_, l.data(), static_cast<DWORD>(l.size()), &n, nullptr);
-    }
-    // Reads until `text` shows after what earlier calls found.
-    bool Until(const std::string& text, DWORD bound_ms = 20000) {
-        DWORD start = GetTickCount();
-        for (;;) {
-            size_t at = out_text_.find(text, seen_);
-            if (at != std::string::npos) {
-                seen_ = at + text.size();
-                return true;
-            }
-            if (GetTickCount() - start > bound_ms) return false;
-            DWORD avail = 0;
-            if (!PeekNamedPipe(out_, nullptr, 0, nullptr, &avail, nullptr)) return false;
-            if (!avail) {
-                Sleep(20);
-                continue;
-            }
-            std::string chunk(avail, '\0');
-            DWORD n = 0;
-            ReadFile(out_, chunk.data(), avail, &n, nullptr);
-            for (size_t i = 0; i < n; ++i)
-                if (chunk[i] != '\r') out_text_ += chunk[i];
-        }
-    }
-    const std::string& out() const { return out_text_; }
-
-private:
-    HANDLE in_ = nullptr, out_ = nullptr;
-    BOOL started_ = FALSE;
-    PROCESS_INFORMATION pi_ = {};
-    std::string out_text_;
-    size_t seen_ = 0;
+// DDECLIENT kept running on a conversation of the contact program's service.
+struct LiveClient : testsupport::LiveDdeClient {
+    explicit LiveClient(const std::string& topic) : LiveDdeClient("ZCONTACT", topic) {}
 };
 
 TEST(ContactService, AnotherProgramFindsAReadsAndSetsARecord) {

@@ -523,16 +523,28 @@ LONG WINAPI ZtimeServer(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCS
 
 TEST_F(Frame, TimeManagerViewsGoAsExecuteStrings) {
     Start(AllRights());
-    EXPECT_EQ(TimeShowToday(frame_), 0);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], "Unable to connect to ZTIME.COMMAND");
+    // The time manager is started first and takes the string on its
+    // service; it is closed again before the stand-in below serves.
+    EXPECT_EQ(TimeShowToday(frame_), 1);
+    EXPECT_TRUE(g_boxes.empty());
+    for (HWND f : suitemsg::FindFrames(kProgramTimeManager)) PostMessageA(f, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(testsupport::WaitFor([] { return suitemsg::FindFrames(kProgramTimeManager).empty(); }, 30000));
 
     const LPCSTR topics[] = {"COMMAND"};
     CVNDDESERVICE ztime = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZTIME", topics, 1, ZtimeServer, nullptr, nullptr);
     ASSERT_NE(ztime, 0u);
+    // A frame of the time manager's class, so that none is started.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZTIMEMainClass";
+    RegisterClassA(&wc);
+    HWND standIn = CreateWindowA("ZTIMEMainClass", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     g_executes.clear();
     EXPECT_EQ(TimeShowToday(frame_), 1);
     EXPECT_EQ(TimeShowTaskList(frame_), 1);
+    DestroyWindow(standIn);
+    UnregisterClassA("ZTIMEMainClass", wc.hInstance);
     DDEUNREGISTERSERVICE(ztime);
     ASSERT_EQ(g_executes.size(), 2u);
     // Sent with the terminating NUL counted.

@@ -11,6 +11,8 @@
 //   request COMMAND "last"         the last execute text, "timelinks" the count
 //   poke COMMAND "next"            the next contact, announced to the advised
 //   poke COMMAND "quit"            ends the stand-in
+//   request COMMAND "history"      the last suite message of code 5 that its
+//                                  frame received, as hex digits
 #include <windows.h>
 
 #include <string>
@@ -23,7 +25,7 @@ constexpr UINT kAnnounce = WM_APP + 1;
 
 CVNDDESERVICE g_service;
 DWORD g_thread;
-std::string g_last, g_answer;
+std::string g_last, g_answer, g_history;
 int g_timelinks = 0;
 bool g_next = false;
 
@@ -66,7 +68,8 @@ LONG WINAPI ServerProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
         return 1;
     case CVNDDE_REQUEST: {
         if (*format != CF_TEXT) return 0;
-        if (command) g_answer = lstrcmpiA(item, "timelinks") == 0 ? std::to_string(g_timelinks) : g_last;
+        if (command && lstrcmpiA(item, "history") == 0) g_answer = g_history;
+        else if (command) g_answer = lstrcmpiA(item, "timelinks") == 0 ? std::to_string(g_timelinks) : g_last;
         else g_answer = Answer(item);
         if (!command && g_answer.empty()) return 0;
         *static_cast<const void**>(data) = g_answer.c_str();
@@ -77,6 +80,21 @@ LONG WINAPI ServerProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
     }
 }
 
+// The frame keeps the record of a code-5 suite message (a history event).
+LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_COPYDATA) return DefWindowProcA(w, msg, wParam, lParam);
+    const auto* cd = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!cd || cd->dwData != 5) return 0;
+    static const char kDigits[] = "0123456789ABCDEF";
+    g_history.clear();
+    const auto* p = static_cast<const unsigned char*>(cd->lpData);
+    for (DWORD i = 0; p && i < cd->cbData; ++i) {
+        g_history += kDigits[p[i] >> 4];
+        g_history += kDigits[p[i] & 15];
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +103,7 @@ int main(int argc, char** argv) {
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = FrameProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "CvnCardFrame";
     RegisterClassA(&wc);

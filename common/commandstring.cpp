@@ -1,9 +1,9 @@
 // Execute strings: the pending text and the grammar (see commandstring.h).
-#include "contact/automation/logic/commandstring.h"
+#include "common/commandstring.h"
 
 #include <cstring>
 
-namespace contact::automation {
+namespace cmdstring {
 
 bool ExecuteText::Store(const char* data, size_t size) {
     const void* nul = size ? std::memchr(data, 0, size) : nullptr;
@@ -78,4 +78,4 @@ uint32_t ReadDecimal(std::string_view text) {
 int16_t ReadNumber16(std::string_view text) { return static_cast<int16_t>(static_cast<uint16_t>(ReadDecimal(text))); }
 int32_t ReadNumber32(std::string_view text) { return static_cast<int32_t>(ReadDecimal(text)); }
 
-}  // namespace contact::automation
+}  // namespace cmdstring

@@ -1,0 +1,237 @@
+// The macro server: the frame runs the oldest queued FUNCTION call on
+// FRM_RUNMACROCALL and answers it on FUNCTION "return", answers VARIABLE
+// requests on VARIABLE "return" and keeps OBJECT requests (service.h).
+#include <string>
+
+#include "platform/cvnlink.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+#include "timemgr/automation/logic/execnames.h"
+#include "timemgr/automation/service.h"
+#include "timemgr/automation/servicestate.h"
+#include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/contacttalk_win.h"
+#include "timemgr/items/links_win.h"
+#include "timemgr/items/records.h"
+#include "timemgr/items/daynotes_win.h"
+#include "timemgr/views/frame.h"
+#include "timemgr/views/planner.h"
+#include "timemgr/views/plannerlist.h"
+#include "timemgr/views/resource.h"
+
+namespace timemgr {
+
+namespace {
+
+using automation::MacroAction;
+using automation::MacroArgAt;
+
+constexpr size_t kNameArg = 80;
+constexpr size_t kItemTextArg = 29999;
+
+// A function's answer: a code and, when there is one, a value.
+struct Answer {
+    uint16_t code = talk::kDone;
+    std::optional<talk::TypedValue> value;
+};
+Answer Code(uint16_t code) { return Answer{code, std::nullopt}; }
+
+void Send(HWND frame, UINT command) { SendMessageA(frame, WM_COMMAND, command, 0); }
+
+void ShowDate(const ActiveCalendar& cal, uint32_t date) {
+    if (cal.present()) SendMessageA(cal.window, PLM_SETDATE, 0, static_cast<LPARAM>(date));
+}
+
+uint32_t Moved(MacroAction action, int16_t by, uint32_t date) {
+    const int32_t d = static_cast<int32_t>(date);
+    switch (action) {
+    case MacroAction::kMoveDays: return static_cast<uint32_t>(d + by);
+    case MacroAction::kMoveMonths: return static_cast<uint32_t>(by > 0 ? NEXTMONTH(d) : PREVMONTH(d));
+    default: return static_cast<uint32_t>(by > 0 ? NEXTYEAR(d) : PREVYEAR(d));
+    }
+}
+
+// A linked insert: the history event to the contact program's frames and
+// the link into the link store.
+void TellContactProgram(bool appointment, const automation::ItemInsert& in, uint32_t number, const std::string& text,
+                        const ActiveCalendar& cal) {
+    automation::LinkedContact c;
+    c.recordNumber = DdeRequestProRecNo();
+    c.contactNumber = DdeRequestConRecNo();
+    std::vector<char> line(text.size() + 1);
+    AppFlattenText(line.data(), line.size(), text.c_str());
+    const std::vector<uint8_t> event = automation::BuildLinkedHistoryEvent(
+        c, appointment ? automation::kHistoryAppointment : automation::kHistoryTask, in.date,
+        static_cast<int16_t>(appointment ? in.start : 0), cal.block->shownUser, line.data());
+    HISTORYEVENT(nullptr, event.data());
+    const CVNLINKSTORE store = Planner().linkStore;
+    if (!store) return;
+    c.database = DdeRequestDbLink();
+    c.proid = DdeRequestProId();
+    c.conid = DdeRequestConId();
+    const auto link = automation::BuildLinkedItemLink(c, appointment ? 1 : 0, number, cal.block->shownUser,
+                                                      appointment ? in.date : in.completion,
+                                                      static_cast<int16_t>(appointment ? in.start : 0));
+    CVNADDLINK(store, link.data());
+}
+
+Answer Insert(HWND frame, const automation::MacroFunction& f, const talk::CallView& call, const PrefRecord& prefs,
+              const ActiveCalendar& cal) {
+    if (!cal.present() || !cal.calendar) return Code(talk::kFailed);
+    const bool linked = f.variant == automation::kLinked;
+    const uint32_t current = static_cast<uint32_t>(cal.block->shownDate);
+    automation::ItemInsert in;
+    in.variant = f.variant;
+    uint32_t number = 0;
+    std::string text;
+    if (f.action == MacroAction::kInsertAppointment) {
+        in.date = automation::MacroArgLong(MacroArgAt(call, 0), current);
+        in.start = static_cast<int16_t>(automation::MacroArgWord(MacroArgAt(call, 1), 0));
+        in.length = automation::MacroArgInt(MacroArgAt(call, 2), prefs.DayInterval);
+        text = automation::MacroArgText(MacroArgAt(call, 3), kItemTextArg);
+        in.type = automation::MacroArgInt(MacroArgAt(call, 4), 0);
+        if (linked) AppAppendContactText(&text);
+        number = AutomationInsertAppointment(cal, prefs, in, text);
+    } else {
+        in.date = automation::MacroArgLong(MacroArgAt(call, 0), current);
+        in.completion = automation::MacroArgLong(MacroArgAt(call, 1), current);
+        text = automation::MacroArgText(MacroArgAt(call, 2), kItemTextArg);
+        in.priority = automation::MacroArgInt(MacroArgAt(call, 3), 0);
+        in.type = automation::MacroArgInt(MacroArgAt(call, 4), 0);
+        if (linked) AppAppendContactText(&text);
+        number = AutomationInsertTask(cal, in, text);
+    }
+    if (!number) return Code(talk::kFailed);
+    if (linked) TellContactProgram(f.action == MacroAction::kInsertAppointment, in, number, text, cal);
+    Send(frame, CMD_REFRESH);
+    return Code(talk::kDone);
+}
+
+Answer DayNotes(MacroAction action, const talk::CallView& call, const ActiveCalendar& cal) {
+    if (!cal.present() || !cal.block->notes) return Code(talk::kFailed);
+    HWND notes = cal.block->notes;
+    switch (action) {
+    case MacroAction::kDayNotesClear: CalDayNotesClear(notes); break;
+    case MacroAction::kDayNotesSet: CalDayNotesSetText(notes, automation::MacroArgText(MacroArgAt(call, 0), kItemTextArg)); break;
+    case MacroAction::kDayNotesAppend: CalDayNotesAppend(notes, automation::MacroArgText(MacroArgAt(call, 0), kItemTextArg)); break;
+    default: return Answer{talk::kDone, talk::TypedValue::String(CalDayNotesGetText(notes))};
+    }
+    return Code(talk::kDone);
+}
+
+Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView& call, const PrefRecord& prefs) {
+    const ActiveCalendar cal = AutomationActiveCalendar();
+    switch (f.action) {
+    case MacroAction::kMenu:
+        Send(frame, static_cast<UINT>(f.value));
+        return Code(talk::kDone);
+    case MacroAction::kNothing:
+        return Code(talk::kDone);
+    case MacroAction::kMoveDays:
+    case MacroAction::kMoveMonths:
+    case MacroAction::kMoveYears:
+        if (cal.present()) ShowDate(cal, Moved(f.action, f.value, static_cast<uint32_t>(cal.block->shownDate)));
+        return Code(talk::kDone);
+    case MacroAction::kOpenCalendar: {
+        const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
+        if (name.empty()) return Code(talk::kFailed);
+        SendMessageA(frame, FRM_OPENCALENDAR, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        return Code(AutomationActiveCalendar().calendar ? talk::kDone : talk::kFailed);
+    }
+    case MacroAction::kReindex: {
+        const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
+        if (name.empty()) CalReindexDialog(frame);
+        else CalReindexByName(frame, name);
+        return Code(talk::kDone);
+    }
+    case MacroAction::kConvert: {
+        const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
+        if (name.empty()) CalConvertDialog(frame);
+        else CalConvertByName(frame, name);
+        return Code(talk::kDone);
+    }
+    case MacroAction::kInsertAppointment:
+    case MacroAction::kInsertTask:
+        return Insert(frame, f, call, prefs, cal);
+    case MacroAction::kDayNotesClear:
+    case MacroAction::kDayNotesSet:
+    case MacroAction::kDayNotesAppend:
+    case MacroAction::kDayNotesGet:
+        return DayNotes(f.action, call, cal);
+    case MacroAction::kSetDate:
+        if (!cal.present()) return Code(talk::kFailed);
+        ShowDate(cal, automation::MacroArgLong(MacroArgAt(call, 0), static_cast<uint32_t>(TODAY())));
+        return Code(talk::kDone);
+    case MacroAction::kActivate:
+        SetActiveWindow(frame);
+        return Code(talk::kDone);
+    case MacroAction::kShow:
+        ShowWindow(frame, f.value);
+        return Code(talk::kDone);
+    case MacroAction::kToolbar:
+        return Answer{talk::kDone, talk::TypedValue::Toolbar(static_cast<uint16_t>(
+                                       reinterpret_cast<UINT_PTR>(Planner().macroToolbar)))};
+    default:
+        // New calendars and merges by name, the item operations on a
+        // selected entry, type and holiday edits, searches, free time and
+        // another user are not carried out here: answered as failed.
+        return Code(talk::kFailed);
+    }
+}
+
+void PostReply(AutomationState& s, CVNDDESERVICE service, std::vector<uint8_t> reply) {
+    s.functionReply = std::move(reply);
+    DDEPOSTADVISE(service, "FUNCTION", "return");
+}
+
+}  // namespace
+
+void MacroPerformCall(HWND frame) {
+    AutomationState* s = Automation();
+    if (!s) return;
+    std::optional<automation::PendingWork> work = s->queue.Take(automation::PendingKind::kCall);
+    if (!work) return;
+    const std::optional<talk::CallView> call = talk::ReadCall(work->data);
+    const uint16_t callId = talk::CallIdOf(work->data);
+    const automation::MacroFunction* f = call ? automation::MacroFindFunction(call->function) : nullptr;
+    const PrefRecord* prefs = AutomationPrefs();
+    if (!call || !f || !prefs) {
+        PostReply(*s, work->service, talk::WriteReply(callId, talk::kBadCall));
+        return;
+    }
+    const Answer a = Run(frame, *f, *call, *prefs);
+    std::optional<std::vector<uint8_t>> reply =
+        a.value ? talk::WriteReply(callId, a.code, *a.value) : talk::WriteReply(callId, a.code);
+    PostReply(*s, work->service, reply ? std::move(*reply) : talk::WriteReply(callId, talk::kFailed));
+}
+
+void MacroAnswerVariable(HWND) {
+    AutomationState* s = Automation();
+    if (!s) return;
+    std::optional<automation::PendingWork> work = s->queue.Take(automation::PendingKind::kVariable);
+    if (!work) return;
+    const ActiveCalendar cal = AutomationActiveCalendar();
+    automation::VariableFacts facts;
+    if (cal.present()) {
+        char path[cvnappdb::kPathMax] = "";
+        char description[41] = "";
+        if (cal.calendar && !APPOINT_FNAME(cal.calendar, path)) path[0] = 0;
+        if (cal.calendar && !GET_APPDESC(cal.calendar, description)) description[0] = 0;
+        facts.fileName = path;
+        facts.description = description;
+        facts.date = static_cast<uint32_t>(cal.block->shownDate);
+        facts.viewKind = cal.block->viewKind;
+    }
+    s->variableReply = automation::MacroVariableReply(work->data, cal.present() ? &facts : nullptr);
+    DDEPOSTADVISE(work->service, "VARIABLE", "return");
+}
+
+void MacroTakeConvert(HWND) {
+    AutomationState* s = Automation();
+    if (!s) return;
+    // Kept; no conversion runs and no answer is announced.
+    if (std::optional<automation::PendingWork> work = s->queue.Take(automation::PendingKind::kConvert))
+        s->convertRequest = std::move(work->data);
+}
+
+}  // namespace timemgr

@@ -1,0 +1,367 @@
+// ZTIME.EXE with a calendar open, driven over DDE by DDECLIENT.EXE from
+// another process as the macro manager and the other programs drive it:
+// the COMMAND verbs, SYSTEM "status", execute strings that switch the view,
+// move the date and insert items, FUNCTION and VARIABLE blocks in CVNTALK
+// (malformed ones included) with their replies worked out by hand, the
+// inserted items read back from the calendar after the end, and the event
+// of a user action delivered to a recorder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
+#include "platform/cvnappdb.h"
+#include "platform/cvndock.h"
+#include "platform/cvntools.h"
+#include "platform/cvnworld.h"
+#include "testsupport/ddeclient.h"
+#include "testsupport/installation.h"
+#include "testsupport/programframe.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::DdeShown;
+using testsupport::Hex;
+using testsupport::TalkReply;
+using Block = testsupport::TalkBlock;
+
+std::string Client(const std::string& topic, const std::string& lines) {
+    return testsupport::DdeClient("ZTIME", topic, lines);
+}
+
+struct Process : testsupport::ProgramProcess {
+    bool Start() { return ProgramProcess::Start("ZTIME.EXE", ""); }
+};
+
+bool HasCalendarWindow(HWND frame) {
+    HWND mdi = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+    return mdi && FindWindowExA(mdi, nullptr, "AppChildWClass", nullptr);
+}
+
+Bytes U32Bytes(uint32_t v) { return Block().U32(v).b; }
+Bytes Double(double v) {
+    Bytes b(8);
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+
+const std::string kTalk = "format CVNTALK\nadvise return\n";
+
+// VARIABLE 102 (the current date) as the service answers it.
+uint32_t CurrentDate() {
+    const std::string out = Client("VARIABLE", kTalk + "pokehex value " +
+                                                   Hex(Block().U16(0x70).U32(102).Zeros(17).b) + "\nwait 1\n");
+    const auto r = DdeShown(out, "data VARIABLE.return");
+    return r && r->size() == 27 ? codec::get_u32(r->data(), 23) : 0;
+}
+
+class TimeService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(suitemsg::RegisterMessages());
+        inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
+        inst_.SignInAs("ANNA");
+        diary_ = inst_.sharedDir() + "\\WORK";
+        HAPPDB h = CREATE_APPOINT(diary_.c_str(), "Work", "", "");
+        ASSERT_NE(h, 0u);
+        CLOSE_APPOINT(h);
+        inst_.SetProfile("Time Manager", "DefaultDiary", diary_);
+        inst_.SetProfile("Time Manager", "Toolbar", "0");
+        inst_.SetProfile("Time Manager", "WindowMaximised", "0");
+        inst_.SetProfile("Time Manager", "WorkDayStart", "540");
+        inst_.SetProfile("Time Manager", "DayInterval", "30");
+        inst_.SetProfile("Time Manager", "AlarmNew", "0");
+        inst_.SetProfile("Time Manager", "AnniversaryPath", inst_.root() + "\\CORVANE.ANN");
+        // Docking between the diary here and one on the network.
+        network_ = inst_.sharedDir() + "\\NETWORK";
+        h = CREATE_APPOINT(network_.c_str(), "Network", "", "");
+        ASSERT_NE(h, 0u);
+        CLOSE_APPOINT(h);
+        inst_.SetProfile("Time Manager", "Docking", "1");
+        inst_.SetProfile("Time Manager", "LocalDiary", diary_);
+        inst_.SetProfile("Time Manager", "NetworkDiary", network_);
+        inst_.SetProfile("Time Manager", "DockMergeLocal", "0");
+        inst_.SetProfile("Time Manager", "DockMergeNetwork", "0");
+        ASSERT_TRUE(SETCVNDOCKSTATUS(-1));
+        ASSERT_TRUE(program_->Start());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return (frame_ = testsupport::ReadyProgramFrame(kProgramTimeManager)) != nullptr; }, 30000));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return HasCalendarWindow(frame_); }, 10000));
+    }
+    // Ends the program with WM_CLOSE, for while this process holds a window
+    // that a DDE connect would wait for.
+    void CloseFrame() {
+        PostMessageA(frame_, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return program_->Ended(0); }, 30000));
+        EXPECT_EQ(program_->ExitCode(), 0u);
+    }
+    // Closes the program over COMMAND and waits for its end.
+    void Close() {
+        const std::string out = Client("COMMAND", "poke close\n");
+        EXPECT_NE(out.find("poke close: ok\n"), std::string::npos) << out;
+        ASSERT_TRUE(program_->Ended(30000));
+        EXPECT_EQ(program_->ExitCode(), 0u);
+    }
+    testsupport::Installation inst_;
+    std::string diary_, network_;
+    std::unique_ptr<Process> program_ = std::make_unique<Process>();
+    HWND frame_ = nullptr;
+};
+
+struct Stored {
+    int16_t start, end;
+    uint16_t flags;
+    uint32_t date, due;
+    std::string text;
+};
+std::vector<Stored> Appointments(const std::string& diary, bool tasks) {
+    std::vector<Stored> all;
+    HAPPDB h = OPEN_APPOINT(diary.c_str(), "", "", 0);
+    if (!h) return all;
+    uint8_t rec[cvnappdb::AppRecord::kSize] = {}, key[15] = {};
+    std::vector<char> text(30000);
+    for (uint32_t n = tasks ? FIRST_TODO(h, rec, key, 0) : FIRST_APP(h, rec, key); n;
+         n = tasks ? NEXT_TODO(h, rec, key, 0, 1) : NEXT_APP(h, rec, key, 1)) {
+        text[0] = 0;
+        if (tasks) READ_TODONOTES(h, rec, text.data());
+        else READ_APPNOTES(h, rec, text.data());
+        using R = cvnappdb::AppRecord;
+        all.push_back({codec::get_i16(rec, R::Start::offset), codec::get_i16(rec, R::End::offset),
+                       codec::get<R::Flags>(rec), codec::get<R::Date>(rec),
+                       codec::get<cvnappdb::TaskRecord::Due>(rec), text.data()});
+        if (all.size() > 20) break;
+    }
+    CLOSE_APPOINT(h);
+    return all;
+}
+
+}  // namespace
+
+TEST_F(TimeService, AnswersCommandsStatusExecutesAndMacroCalls) {
+    // COMMAND verbs ignore case; an unknown verb is refused.
+    std::string out = Client("COMMAND", "poke ACTIVATE\npoke frobnicate\npoke play\npoke record\npoke stop\n");
+    EXPECT_NE(out.find("poke ACTIVATE: ok\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("poke frobnicate: ok\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("poke play: ok\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("poke stop: ok\n"), std::string::npos) << out;
+    out = Client("SYSTEM", "request status\n");
+    EXPECT_EQ(DdeShown(out, "request status"), Bytes{0}) << out;
+
+    // Executes: the daily view, two days forward, unknown names skipped.
+    const uint32_t first = CurrentDate();
+    ASSERT_NE(first, 0u);
+    out = Client("COMMAND", "execute [ViewDaily][Foo][nextday][NEXTDAY]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    EXPECT_EQ(CurrentDate(), first + 2);
+    // Over 255 characters: refused, nothing of it runs.
+    out = Client("COMMAND", "execute [NextDay]" + std::string(250, 'x') + "\n");
+    EXPECT_EQ(out.find("x\": ok\n"), std::string::npos) << out;
+    EXPECT_EQ(CurrentDate(), first + 2);
+    // An appointment of type 2 at the working day's start, and a task.
+    out = Client("COMMAND", "execute [InsertAppointment(,,,\"Lunch\",2)][InsertTask(,,Report,9,1)]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+
+    // VARIABLE: the view kind (daily 5), an unknown variable, a short block.
+    out = Client("VARIABLE", kTalk + "pokehex value " + Hex(Block().U16(0x11).U32(103).Zeros(17).b) +
+                                 "\nwait 1\npokehex value " + Hex(Block().U16(0x12).U32(104).Zeros(17).b) +
+                                 "\nwait 1\npokehex value 1300\nwait 1\n");
+    EXPECT_EQ(DdeShown(out, "data VARIABLE.return", 0), TalkReply(0x11, 0, "NUMBER", Double(5.0))) << out;
+    EXPECT_EQ(DdeShown(out, "data VARIABLE.return", 1), TalkReply(0x12, 1)) << out;
+    EXPECT_EQ(DdeShown(out, "data VARIABLE.return", 2), TalkReply(0x13, 1)) << out;
+
+    // FUNCTION: one day back; an appointment at 10:00 for 45 minutes with
+    // its text; an unknown number; a header cut short.
+    const uint32_t day = first + 1;
+    const Bytes insert = Block()
+                             .U16(0x22).U32(1101).U16(5)
+                             .Name("DATE").U16(4).U32(day)
+                             .Name("TIME").U16(2).U16(600)
+                             .Name("NUMBER").U16(8).Raw({0, 0, 0, 0, 0, 0x80, 0x46, 0x40})  // 45.0
+                             .Name("STRING").U16(8).Text("Meeting")
+                             .Name("NUMBER").U16(0)
+                             .b;
+    out = Client("FUNCTION", kTalk + "pokehex perform " + Hex(Block().U16(0x21).U32(1001).U16(0).b) +
+                                 "\nwait 1\npokehex perform " + Hex(insert) +
+                                 "\nwait 1\npokehex perform " + Hex(Block().U16(0x23).U32(2000).U16(0).b) +
+                                 "\nwait 1\npokehex perform 24004D0400\nwait 1\n");
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 0), TalkReply(0x21, 0)) << out;
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 1), TalkReply(0x22, 0)) << out;
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 2), TalkReply(0x23, 1)) << out;
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 3), TalkReply(0x24, 1)) << out;
+    EXPECT_EQ(CurrentDate(), first + 1);
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 2u);
+    bool lunch = false, meeting = false;
+    for (const Stored& a : apps) {
+        if (a.text == "Lunch") {
+            lunch = true;
+            EXPECT_EQ(a.date, first + 2);
+            EXPECT_EQ(a.start, 540);
+            EXPECT_EQ(a.end, 570);
+            EXPECT_EQ(a.flags, 0x0200);
+        } else if (a.text == "Meeting") {
+            meeting = true;
+            EXPECT_EQ(a.date, day);
+            EXPECT_EQ(a.start, 600);
+            EXPECT_EQ(a.end, 645);
+            EXPECT_EQ(a.flags, 0);
+        }
+    }
+    EXPECT_TRUE(lunch && meeting);
+    const std::vector<Stored> tasks = Appointments(diary_, true);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].text, "Report");
+    EXPECT_EQ(tasks[0].flags, 0x0103);  // type 1, priority 4
+    EXPECT_EQ(tasks[0].due, first + 2);
+}
+
+TEST_F(TimeService, ARecorderGetsTheEventOfAUserAction) {
+    std::string out = Client("COMMAND", "execute [ViewDaily]\n");
+    ASSERT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    // A client that waits for its input dispatches no messages and would
+    // hold up every other connect: each live client ends before the next
+    // conversation starts, unless it is in a wait.
+    auto recorder = std::make_unique<testsupport::LiveDdeClient>("ZTIME", "COMMAND");
+    ASSERT_TRUE(recorder->started());
+    // It dispatches its messages for at most 30 seconds, so that other
+    // conversations can start meanwhile.
+    recorder->Send("poke record");
+    recorder->Send("wait 1");
+    ASSERT_TRUE(recorder->Until("poke record: ok\n")) << recorder->out();
+    {
+        testsupport::LiveDdeClient events("ZTIME", "CVNEVENT");
+        ASSERT_TRUE(events.started());
+        events.Send("format CVNTALK");
+        events.Send("advise function");
+        ASSERT_TRUE(events.Until("advise function: ok\n")) << events.out();
+        // The daily view's step forward: event 1000 without arguments.
+        PostMessageA(frame_, WM_COMMAND, 1145, 0);
+        events.Send("wait 1");
+        ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
+        EXPECT_EQ(DdeShown(events.out(), "data CVNEVENT.function"), Block().U32(1000).U16(0).b) << events.out();
+    }
+    // Nobody advised: the action does not wait for a fetch.
+    const uint32_t before = CurrentDate();
+    PostMessageA(frame_, WM_COMMAND, 1145, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return CurrentDate() == before + 1; }, 10000));
+    recorder->Send("poke stop");
+    ASSERT_TRUE(recorder->Until("poke stop: ok\n", 45000)) << recorder->out();
+    recorder.reset();
+    Close();
+}
+
+TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
+    // It takes part: code 11 is answered with its frame.
+    uint8_t query[suitemsg::DockQuery::kSize] = {};
+    codec::put<suitemsg::DockQuery::Program>(query, kProgramTimeManager);
+    suitemsg::Answer a;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockQuery, query, sizeof query, &a));
+    ASSERT_TRUE(a.replied);
+    ASSERT_EQ(a.reply.size(), sizeof query);
+    EXPECT_EQ(codec::get<suitemsg::DockQuery::Frame>(a.reply.data()), suitemsg::WireWindow(frame_));
+
+    HWND dock = CREATEDOCKWINDOW(nullptr, 0);
+    ASSERT_NE(dock, nullptr);
+    auto status = [&] {
+        char text[256] = "";
+        GetDlgItemTextA(dock, CVNDOCK_ID_STATUS, text, sizeof text);
+        return std::string(text);
+    };
+    auto press = [&](int id) { SendMessageA(dock, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    // The program writes its settings at its end: a setting changes between
+    // its end and the next start.
+    auto restart = [&](const char* mergeLocal) {
+        CloseFrame();
+        inst_.SetProfile("Time Manager", "DockMergeLocal", mergeLocal);
+        program_ = std::make_unique<Process>();
+        ASSERT_TRUE(program_->Start());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return (frame_ = testsupport::ReadyProgramFrame(kProgramTimeManager)) != nullptr; }, 30000));
+    };
+    auto diaryInForce = [] {
+        char path[128] = "";
+        GETCVNPROFILESTRING("Time Manager", "DefaultDiary", "", path, sizeof path);
+        return std::string(path);
+    };
+    press(CVNDOCK_ID_DOCK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Docking complete."; }, 20000)) << status();
+    EXPECT_EQ(CVNDOCKSTATUS(), 1);
+    restart("0");
+    EXPECT_EQ(diaryInForce(), network_);
+    press(CVNDOCK_ID_UNDOCK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Undocking complete."; }, 20000)) << status();
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    // Docked with a merge asked for, which this build cannot make: refused
+    // with its text, the local paths stay.
+    restart("1");
+    EXPECT_EQ(diaryInForce(), diary_);
+    press(CVNDOCK_ID_DOCK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "The time manager failed: Time Manager docking failed"; }, 20000))
+        << status();
+    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    DestroyWindow(dock);
+    CloseFrame();
+    EXPECT_EQ(diaryInForce(), diary_);
+}
+
+TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
+    testsupport::HelperProgram standIn("CONTACTSTANDIN.EXE", "");
+    ASSERT_TRUE(standIn.started());
+    // The contact program announces its start: the conversations open.
+    const std::vector<uint8_t> started = suitemsg::BuildProgramIdentity(kProgramContact, "ZCONTACT");
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kStarted, started.data(), started.size()));
+
+    const uint32_t day = CurrentDate();
+    const Bytes call = Block()
+                           .U16(0x51).U32(1129).U16(4)
+                           .Name("DATE").U16(4).U32(day)
+                           .Name("TIME").U16(2).U16(600)
+                           .Name("NUMBER").U16(8).Raw({0, 0, 0, 0, 0, 0, 0x3E, 0x40})  // 30.0
+                           .Name("STRING").U16(10).Text("Call back")
+                           .b;
+    std::string out = Client("FUNCTION", kTalk + "pokehex perform " + Hex(call) + "\nwait 1\n");
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return"), TalkReply(0x51, 0)) << out;
+
+    // The stand-in's frame got the whole event, for its first card.
+    out = testsupport::DdeClient("ZCONTACT", "COMMAND", "request history\npoke quit\n");
+    const auto hex = DdeShown(out, "request history");
+    ASSERT_TRUE(hex) << out;
+    Bytes record;
+    for (size_t i = 0; i + 1 < hex->size() && (*hex)[i]; i += 2)
+        record.push_back(static_cast<uint8_t>(std::stoi(std::string(hex->begin() + i, hex->begin() + i + 2), nullptr, 16)));
+    using H = suitemsg::HistoryEventHeader;
+    ASSERT_GE(record.size(), 6 + H::kSize) << out;
+    EXPECT_EQ(codec::get_u16(record.data(), 0), 8u);  // for the active card
+    const uint8_t* e = record.data() + 6;
+    EXPECT_EQ(codec::get<H::Record>(e), 7u);  // the stand-in's prorecno
+    EXPECT_EQ(codec::get<H::Contact>(e), 9u);
+    EXPECT_EQ(codec::get<H::Date>(e), day);
+    EXPECT_EQ(codec::get<H::Time>(e), 600u);
+    EXPECT_EQ(codec::get_text<H::User>(e), "ANNA");
+    EXPECT_EQ(codec::get<H::Kind>(e), 21u);
+    EXPECT_EQ(codec::get<H::Program>(e), 3u);
+    const size_t length = codec::get<H::DataLength>(e);
+    ASSERT_EQ(record.size(), 6 + H::kSize + length);
+    const std::string text(reinterpret_cast<const char*>(e + H::kSize));
+    EXPECT_EQ(text.size() + 1, length);
+    EXPECT_EQ(text.rfind("Call back", 0), 0u) << text;
+    EXPECT_NE(text.find("Acme Ltd"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(standIn.WaitExit(), 0);
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].flags, 0x0080);
+    EXPECT_EQ(apps[0].start, 600);
+    EXPECT_EQ(apps[0].end, 630);
+}
