@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "platform/cvntools.h"
+#include "timemgr/views/logic/viewdates.h"
 
 namespace timemgr {
 
@@ -149,8 +150,6 @@ TimeGrid WeekGridOf(const TimeGridInput& in) {
     g.gridWidth = 7 * g.dayWidth;
     return g;
 }
-
-int SundayWeekday(int32_t day) { return (DAYOFWEEK(day) + 1) % 7; }
 
 int32_t WeekPageStart(int32_t fromDate, int workWeekStart) {
     return fromDate - SundayWeekday(fromDate) + workWeekStart;

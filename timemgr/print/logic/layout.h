@@ -101,8 +101,6 @@ MonthGrid MonthGridOf(int32_t usableWidth, int32_t y, int32_t bottom, int32_t le
                       int weekStart);
 // The cell of day d (1-based): left, top.
 void MonthCell(const MonthGrid& g, int32_t left, int32_t y, int day, int32_t* cellLeft, int32_t* cellTop);
-// Sunday 0 weekday of a day number.
-int SundayWeekday(int32_t day);
 
 // ------------------------------------------------------------------ year
 
