@@ -15,3 +15,12 @@ if(WIN32)
                 LIBS timemgr_print_logic timemgr_items CVNAPPDB CVNDLG CVNTOOLS suite_print suite_common
                      user32 gdi32 kernel32)
 endif()
+
+if(WIN32 AND TARGET testsupport)
+  set(print_png_dir ${CMAKE_BINARY_DIR}/print)
+  suite_test(timemgr_print_program_tests WINDOWS_ONLY SERIAL
+             SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/print/tests/print_program_test.cpp
+             LIBS testsupport timemgr_items CVNWORLD CVNAPPDB CVNDLG CVNTOOLS suite_common gdi32 user32)
+  add_dependencies(timemgr_print_program_tests ZTIME CVNCTL)
+  target_compile_definitions(timemgr_print_program_tests PRIVATE PRINT_PNG_DIR="Z:${print_png_dir}")
+endif()
