@@ -197,6 +197,7 @@ int PrintReport(const PrintRequest& r) {
         }
     }
     run.End();
+    if (block.printer.devMode) GlobalFree(block.printer.devMode);  // the printer's settings serve this job only
     return 1;
 }
 
