@@ -131,7 +131,7 @@ public:
 private:
     HWND owner_;
     PrintTarget* target_;
-    bool begun_ = false, error_ = false, aborted_ = false, pageOpen_ = false, ended_ = false;
+    bool begun_ = false, docStarted_ = false, error_ = false, aborted_ = false, pageOpen_ = false, ended_ = false;
     int page_ = 0;
 };
 

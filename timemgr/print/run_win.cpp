@@ -95,6 +95,7 @@ bool PrintRun::Begin() {
         error_ = true;
         return false;
     }
+    docStarted_ = true;
     return true;
 }
 
@@ -129,11 +130,11 @@ void PrintRun::End() {
     if (ended_ || !begun_) return;
     ended_ = true;
     AbortState& a = Abort();
-    if (!aborted_ && !error_) {
+    if (docStarted_ && !aborted_ && !error_) {
         EndPage();
         if (!error_ && target_->EndDoc() <= 0) error_ = true;
     }
-    if (error_ && !aborted_ && a.dialog) target_->AbortDoc();  // a started document that failed
+    if (docStarted_ && error_ && !aborted_) target_->AbortDoc();  // a started document that failed
     if (a.dialog) {
         DestroyWindow(a.dialog);
         a.dialog = nullptr;

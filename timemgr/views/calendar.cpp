@@ -430,6 +430,7 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
             SaveNotes(window, b);  // the report prints the notes as stored
             PrintReport({window, calendar, Planner().prefs.get(), b->shownDate, b->shownUser, b->taskSort,
                          {Planner().bitmaps.marks, Planner().bitmaps.types}});
+            MacroAnnounceEvent(1053);
         }
         return 0;
     case CMD_DESCRIPTION:

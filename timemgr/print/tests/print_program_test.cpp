@@ -705,3 +705,105 @@ TEST_F(PrintProgram, ACancelledJobEndsWithAbortDocAndWithoutAPrinterPrintSaysSo)
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(box) && IsWindowEnabled(window_); }, 10000));
 }
+
+namespace {
+
+// The text of the message box the program shows now, closing it.
+std::string CloseMessageBox() {
+    std::string said;
+    testsupport::WaitFor(
+        [&] {
+            for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w;
+                 w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+                char caption[64] = "";
+                GetWindowTextA(w, caption, sizeof caption);
+                if (!std::strcmp(caption, "Print") || !std::strcmp(caption, "Print Options")) continue;
+                for (HWND s = FindWindowExA(w, nullptr, "Static", nullptr); s; s = FindWindowExA(w, s, "Static", nullptr)) {
+                    char t[256] = "";
+                    GetWindowTextA(s, t, sizeof t);
+                    if (t[0]) said = t;
+                }
+                if (!said.empty()) {
+                    PostMessageA(w, WM_COMMAND, IDOK, 0);
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000);
+    return said;
+}
+
+HWND FocusOf(HWND dialog) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+}  // namespace
+
+TEST_F(PrintProgram, TheDialogsOpenOnTheSettingsAndRefuseWhatCannotPrint) {
+    StartProgram(true);
+    PostMessageA(frame_, WM_COMMAND, kPrintCommand, 0);
+    HWND print = WaitForDialog("Print");
+    ASSERT_NE(print, nullptr);
+    // Day to a page, one page, the kept paper (A4), 60 minutes before the
+    // working day, the interval and the notes share of the settings.
+    EXPECT_EQ(SendDlgItemMessageA(print, 103, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageA(print, 102, CB_GETCURSEL, 0, 0), 8);
+    EXPECT_EQ(SendDlgItemMessageA(print, 102, CB_GETCOUNT, 0, 0), 24);
+    EXPECT_EQ(GetDlgItemInt(print, 105, nullptr, FALSE), 1u);
+    EXPECT_EQ(SendDlgItemMessageA(print, 106, WM_USER + 5, 0, 0), 480);
+    EXPECT_EQ(GetDlgItemInt(print, 107, nullptr, FALSE), 30u);
+    EXPECT_EQ(GetDlgItemInt(print, 109, nullptr, FALSE), 25u);
+    WCHAR name[81] = L"";
+    SendDlgItemMessageW(print, 102, CB_GETLBTEXT, 4, reinterpret_cast<LPARAM>(name));
+    EXPECT_EQ(Narrow(name, wcslen(name)), "Filofax 'System Organizer'");
+
+    // An interval of 0 and a share above 100 are refused with the focus on the field.
+    struct Bad {
+        int field;
+        UINT value;
+        const char* said;
+    };
+    const Bad bad[] = {{107, 0, "The interval must be between 1 and 480 minutes."},
+                       {107, 481, "The interval must be between 1 and 480 minutes."},
+                       {109, 101, "The notes cannot take more than 100% of the available area."}};
+    for (const Bad& b : bad) {
+        SetDlgItemInt(print, b.field, b.value, FALSE);
+        Post(print, IDOK);
+        EXPECT_EQ(CloseMessageBox(), b.said);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return FocusOf(print) == GetDlgItem(print, b.field); }, 5000))
+            << b.field;
+        EXPECT_TRUE(IsWindow(print));
+        SetDlgItemInt(print, b.field, b.field == 107 ? 30 : 25, FALSE);
+    }
+
+    // Print Options refuses a negative margin and one that leaves no width.
+    Post(print, 110);
+    HWND options = WaitForDialog("Print Options");
+    ASSERT_NE(options, nullptr);
+    for (const char* left : {"-0.10", "8.00"}) {
+        SetDlgItemTextA(options, 104, left);
+        Post(options, IDOK);
+        EXPECT_EQ(CloseMessageBox(), "Margins must lie between 0 and 32767 twips and leave room to print on.");
+        EXPECT_TRUE(IsWindow(options));
+    }
+    // Cancel keeps nothing: the margin shows as before once opened again.
+    Post(options, IDCANCEL);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(options); }, 10000));
+    Post(print, 110);
+    options = WaitForDialog("Print Options");
+    ASSERT_NE(options, nullptr);
+    char margin[32] = "";
+    GetDlgItemTextA(options, 104, margin, sizeof margin);
+    EXPECT_STREQ(margin, " 0.50");
+    Post(options, IDCANCEL);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(options); }, 10000));
+
+    // Cancel of the Print dialog prints nothing.
+    Post(print, IDCANCEL);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(print); }, 10000));
+    EXPECT_EQ(GetFileAttributesA((out_ + "\\JOB.TXT").c_str()), INVALID_FILE_ATTRIBUTES);
+}
