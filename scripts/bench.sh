@@ -7,6 +7,7 @@
 # The mail store's: scripts/bench.sh mail [items]  (iSyncWrites 0 and 1)
 # The converter's: scripts/bench.sh convert [prospects [folder]]
 # The planner views', under Wine: scripts/bench.sh planner [folder]
+# The time manager's free-time search: scripts/bench.sh freetime
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
@@ -17,6 +18,12 @@ if [ "${1:-}" = mail ]; then
         -DSUITE_MODULES="common;store;platform/cvnmail" >/dev/null
   cmake --build "$dir/mail" -j4 --target mail_bench
   exec "$dir/mail/bin/mail_bench" "$@"
+fi
+if [ "${1:-}" = freetime ]; then
+  cmake -S "$root" -B "$dir/freetime" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
+        -DSUITE_MODULES="common;platform/cvntools;platform/cvnappdb;store;timemgr;bench" >/dev/null
+  cmake --build "$dir/freetime" -j4 --target freetime_bench
+  exec "$dir/freetime/bin/freetime_bench"
 fi
 if [ "${1:-}" = convert ]; then
   shift

@@ -1,6 +1,8 @@
 // ProgramProcess, HelperProgram and RunCaptured: second programs of a test.
 #include "testsupport/testsupport.h"
 
+#include <cstring>
+
 namespace testsupport {
 
 std::string ProgramDir() {
@@ -8,6 +10,27 @@ std::string ProgramDir() {
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string s(path, n);
     return s.substr(0, s.find_last_of('\\'));
+}
+
+HWND TopWindowOf(DWORD process, const char* caption) {
+    struct Search {
+        DWORD process;
+        const char* caption;
+        HWND found;
+    } s{process, caption, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            char text[256] = "";
+            GetWindowTextA(w, text, sizeof text);
+            if (pid != s->process || std::strcmp(text, s->caption) != 0) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 bool ProgramProcess::Start(const std::string& program, const std::string& arguments, const std::string& folder) {

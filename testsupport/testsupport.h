@@ -348,6 +348,10 @@ int RunCaptured(const std::string& commandLine, const std::string& input, std::s
 // The folder of the running test program, where the suite's programs are built.
 std::string ProgramDir();
 
+// A visible or hidden top-level window of another process with exactly this
+// caption, or null.
+HWND TopWindowOf(DWORD process, const char* caption);
+
 // A program of the program directory started by a test with its arguments,
 // in `folder` (empty: this process's current folder). One still running
 // when the object goes is ended.

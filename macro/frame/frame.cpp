@@ -52,6 +52,16 @@ void OnCreate(HWND frame, FrameState* s) {
     SetTimer(frame, kClockTimer, kClockMs, nullptr);
 }
 
+// Help for the current context, asked for by F1; a second F1 while it is
+// being shown is dropped.
+void OnShowHelp() {
+    MacroProgram& p = Program();
+    if (p.showingHelp || !p.helpStack) return;
+    p.showingHelp = true;
+    SHOWHELPCONTEXT(p.helpStack, 0);
+    p.showingHelp = false;
+}
+
 void OnSize(HWND frame, FrameState* s, LPARAM lParam) {
     const int width = LOWORD(lParam), height = HIWORD(lParam);
     const int status = Program().statusHeight;
@@ -332,7 +342,7 @@ extern "C" LRESULT CALLBACK MACROFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wPara
         OnLoadFile(frame, lParam);
         return 0;
     case kFrameShowHelp:
-        if (Program().helpStack) SHOWHELPCONTEXT(Program().helpStack, 0);
+        OnShowHelp();
         return 0;
     case kFrameRunHandedOver:
         if (s) OnRunHandedOver(frame, s);
@@ -352,6 +362,17 @@ extern "C" LRESULT CALLBACK MACROFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wPara
         break;
     }
     return Default(frame, s, msg, wParam, lParam);
+}
+
+extern "C" LRESULT CALLBACK MACROMSGFILTER(int code, WPARAM wParam, LPARAM lParam) {
+    MacroProgram& p = Program();
+    if (code < 0) return CallNextHookEx(p.helpHook, code, wParam, lParam);
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        if (p.frame) PostMessageA(p.frame, kFrameShowHelp, 0, 0);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace zmacro

@@ -53,6 +53,8 @@ struct MacroProgram {
     bool remoteOn = true;
     bool closeAfterRun = true;
     HANDLE helpStack = nullptr;
+    HHOOK helpHook = nullptr;        // the F1 message filter of the frame's thread
+    bool showingHelp = false;        // help for F1 is being shown (once at a time)
     MacroCatalogue catalogue;
     MacroEnv env;
     std::unique_ptr<MacroDocument> blockStore;
@@ -64,6 +66,9 @@ struct MacroProgram {
 MacroProgram& Program();
 
 extern "C" LRESULT CALLBACK MACROMDIWNDPROC(HWND client, UINT msg, WPARAM wParam, LPARAM lParam);
+// F1 inside the program's dialogs and menus: posts kFrameShowHelp to the
+// frame and swallows the key; every other message goes on.
+extern "C" LRESULT CALLBACK MACROMSGFILTER(int code, WPARAM wParam, LPARAM lParam);
 
 // Start-up and shut-down.
 int MacWinMain(HINSTANCE instance, LPSTR commandLine, int show);

@@ -357,6 +357,7 @@ HWND MacStartUp(HINSTANCE instance, int show, const char* commandLine) {
         return frame;
     }
     p.helpStack = CREATEHELPSTACK(frame, kHelpFile);
+    if (p.helpStack) p.helpHook = SetWindowsHookExA(WH_MSGFILTER, MACROMSGFILTER, nullptr, GetCurrentThreadId());
     MacRunCommandLine(frame, commandLine);
     return frame;
 }
@@ -417,6 +418,8 @@ void MacSaveSettings(HWND frame) {
 void MacShutDown(HINSTANCE instance) {
     MacroProgram& p = Program();
     MacroFreeModules(p.catalogue);
+    if (p.helpHook) UnhookWindowsHookEx(p.helpHook);
+    p.helpHook = nullptr;
     if (p.helpStack) DESTROYHELPSTACK(p.helpStack);
     p.helpStack = nullptr;
     if (p.controls) FreeLibrary(p.controls);

@@ -369,4 +369,55 @@ bool MacDesktopHost::launch(const std::string& command_line) {
     return Start(command_line);
 }
 
+namespace {
+
+// One conversation for one transaction: act runs on it when a server
+// answers; false when none does or act fails.
+template <class Act>
+bool OnConversation(CVNDDESERVICE service, const std::string& server, const std::string& topic, Act&& act) {
+    if (service == 0 || server.empty() || topic.empty()) return false;
+    const CVNDDECONV conv = DDECONNECT(service, 1, server.c_str(), topic.c_str(), 0);
+    if (conv == 0) return false;
+    const bool ok = act(conv);
+    DDEDISCONNECT(conv);
+    return ok;
+}
+
+}  // namespace
+
+bool MacDesktopHost::dde_test(const std::string& service, const std::string& topic) {
+    return OnConversation(dde_service_, service, topic, [](CVNDDECONV) { return true; });
+}
+
+bool MacDesktopHost::dde_execute(const std::string& service, const std::string& topic, const std::string& command) {
+    std::string text = command;
+    return OnConversation(dde_service_, service, topic, [&](CVNDDECONV conv) {
+        return DDETRANSACTION(conv, CVNDDE_EXECUTE, nullptr, CF_TEXT, text.data(),
+                              static_cast<DWORD>(text.size() + 1)) == CVNDDE_OK;
+    });
+}
+
+bool MacDesktopHost::dde_poke(const std::string& service, const std::string& topic, const std::string& item,
+                              const std::string& text) {
+    std::string data = text;
+    return OnConversation(dde_service_, service, topic, [&](CVNDDECONV conv) {
+        return !item.empty() && DDETRANSACTION(conv, CVNDDE_POKE, item.c_str(), CF_TEXT, data.data(),
+                                               static_cast<DWORD>(data.size() + 1)) == CVNDDE_OK;
+    });
+}
+
+bool MacDesktopHost::dde_request(const std::string& service, const std::string& topic, const std::string& item,
+                                 std::string* data) {
+    // 128 bytes: the text and its NUL.
+    char buffer[128] = "";
+    const bool ok = OnConversation(dde_service_, service, topic, [&](CVNDDECONV conv) {
+        if (item.empty()) return false;
+        const DWORD r = DDETRANSACTION(conv, CVNDDE_REQUEST, item.c_str(), CF_TEXT, buffer, sizeof buffer);
+        return r == CVNDDE_OK || r == CVNDDE_ERR_NODATA;
+    });
+    buffer[sizeof buffer - 1] = 0;
+    if (ok) *data = buffer;
+    return ok;
+}
+
 }  // namespace zmacro

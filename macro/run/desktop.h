@@ -1,6 +1,7 @@
 // What a run needs of the desktop: the message pump of the interpreter
 // loop and the host of the built-ins (boxes, input, clipboard, profile,
-// files, the user, the menu dialog, progress window, starting programs).
+// files, the user, the menu dialog, progress window, starting programs,
+// DDE channels).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 
 #include "macro/run/logic/builtins.h"
 #include "macro/run/logic/runloop.h"
+#include "platform/cvndde.h"
 
 namespace zmacro {
 
@@ -69,11 +71,22 @@ public:
     bool progress_text(const std::string& text) override;
     bool progress_percent(int percent) override;
     int progress_cancelled() override;
+    bool dde_test(const std::string& service, const std::string& topic) override;
+    bool dde_execute(const std::string& service, const std::string& topic, const std::string& command) override;
+    bool dde_poke(const std::string& service, const std::string& topic, const std::string& item,
+                  const std::string& text) override;
+    bool dde_request(const std::string& service, const std::string& topic, const std::string& item,
+                     std::string* data) override;
+
+    // The program's own DDE service, from which channel conversations are
+    // opened (0: none, every channel call fails).
+    void set_dde_service(CVNDDESERVICE service) { dde_service_ = service; }
 
 private:
     HWND frame_;
     MacDesktopPump& pump_;
     HWND progress_ = nullptr;
+    CVNDDESERVICE dde_service_ = 0;
 };
 
 // The menu dialog MACMENU over the active window: the chosen item's

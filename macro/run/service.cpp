@@ -336,10 +336,12 @@ bool MacroDdeRegister(HWND frame) {
     c->link.service = DDEREGISTERSERVICE(Program().instance ? Program().instance : GetModuleHandleA(nullptr),
                                          std::string(kMacOwnService).c_str(), kTopics, 6, MACRODDESERVERPROC,
                                          MACRODDECLIENTPROC, &c->frame);
+    c->host.set_dde_service(c->link.service);
     return c->link.service != 0;
 }
 
 MacRunContext::~MacRunContext() {
+    host.set_dde_service(0);
     if (link.service) DDEUNREGISTERSERVICE(link.service);
     link.service = 0;
 }

@@ -5,6 +5,7 @@
 //   mailhelper receipt TO COUNT PREFIX  the same, each asking for a read receipt
 //   mailhelper unread                 the exit code is COUNT_UNREADMAIL (255: an error)
 //   mailhelper subjects FILE          the subjects of the Inbox, one a line, into FILE
+//                                     (exit code 6: an item could not be read)
 //   mailhelper queued                 the exit code is the number of queued Outbox items
 #include <windows.h>
 
@@ -41,8 +42,8 @@ int Subjects(HMAILBOX mb, const std::string& file) {
     auto* h = reinterpret_cast<MailItemHeader*>(g_header);
     while (LPCSTR k = NEXT_INBOXITEM(mb, key.empty() ? nullptr : key.c_str(), MAIL_VIEW_ALL, nullptr)) {
         key = k;
-        if (READ_INBOXITEM(mb, key.c_str(), 0, h, sizeof g_header, nullptr, 0))
-            out << (h->subject ? h->subject : "") << "\n";
+        if (!READ_INBOXITEM(mb, key.c_str(), 0, h, sizeof g_header, nullptr, 0)) return 6;
+        out << (h->subject ? h->subject : "") << "\n";
     }
     return out ? 0 : 5;
 }

@@ -122,6 +122,22 @@ protected:
         for (std::string line; std::getline(in, line);) out.insert(line);
         return out;
     }
+    // How often SUBJECT is in USER's Inbox, asked again for up to 30 s until
+    // it is WANT (a listing that could not read every item counts as none).
+    size_t CountInInbox(const std::string& user, const std::string& subject, size_t want) {
+        size_t n = 0;
+        testsupport::WaitFor(
+            [&] {
+                std::string file = inst_.root() + "\\subjects.txt";
+                if (Helper("mailhelper.EXE", user, "subjects \"" + file + "\"") != 0) return false;
+                std::ifstream in(file);
+                n = 0;
+                for (std::string line; std::getline(in, line);) n += line == subject;
+                return n == want;
+            },
+            30000);
+        return n;
+    }
     testsupport::Installation inst_;
 };
 
@@ -249,38 +265,27 @@ std::string WindowText(HWND w) {
     return t;
 }
 
-// Disabled until an intermittent fault is found: about one run in fifteen
-// on a loaded machine the Inbox never lists B's note within a minute, even
-// after Check Mailbox. The item windows themselves are covered in-process
-// by the frame tests (ItemWindows.*).
-TEST_F(Program, DISABLED_ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
+TEST_F(Program, ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
     ASSERT_EQ(Helper("mailhelper.EXE", "B", "receipt A 1 X"), 0);
     Process mail;
     ASSERT_TRUE(mail.Start());
     HWND frame = WaitForFrame();
     ASSERT_NE(frame, nullptr);
-    HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+    HWND client = nullptr;
     HWND inbox = nullptr;
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return (inbox = FindWindowExA(client, nullptr, "MailInboxWClass", nullptr)) != nullptr; }, 60000));
-    HWND table = GetDlgItem(inbox, 1);
-    // The start-up fill has been seen to miss the note now and then (cause
-    // not yet found): after ten seconds without it, Check Mailbox once.
-    constexpr WPARAM kCheckMailbox = 236;
-    LRESULT rows = -1;
-    bool checked = false;
-    const DWORD begun = GetTickCount();
+    HWND table = nullptr;
+    // Windows can be found before their WM_CREATE has made their children.
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            rows = SendMessageA(table, TBL_GETCOUNT, 0, 0);
-            if (rows == 0 && !checked && GetTickCount() - begun > 10000) {
-                PostMessageA(frame, WM_COMMAND, kCheckMailbox, 0);
-                checked = true;
-            }
-            return rows == 1;
+            client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+            inbox = client ? FindWindowExA(client, nullptr, "MailInboxWClass", nullptr) : nullptr;
+            table = inbox ? GetDlgItem(inbox, 1) : nullptr;
+            return table != nullptr;
         },
-        60000))
-        << "the Inbox lists B's note (rows " << rows << (checked ? ", after Check Mailbox)" : ")");
+        60000));
+    LRESULT rows = -1;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (rows = SendMessageA(table, TBL_GETCOUNT, 0, 0)) == 1; }, 60000))
+        << "the Inbox lists B's note (rows " << rows << ")";
     for (int opening = 0; opening < 2; ++opening) {
         SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(inbox), 0);
         SendMessageA(table, TBL_SELECTONLY, 0, 0);
@@ -293,7 +298,7 @@ TEST_F(Program, DISABLED_ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoThei
         PostMessageA(item, WM_CLOSE, 0, 0);
         ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(item); }, 30000));
     }
-    EXPECT_EQ(InboxOf("B").count("Message Delivery Receipt"), 1u) << "one receipt for two openings";
+    EXPECT_EQ(CountInInbox("B", "Message Delivery Receipt", 1), 1u) << "one receipt for two openings";
 
     PostMessageA(frame, WM_COMMAND, 221, 0);
     HWND note = WaitForItemWindow(frame, nullptr);
@@ -304,7 +309,7 @@ TEST_F(Program, DISABLED_ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoThei
     SendMessageA(GetDlgItem(note, 21), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Typed text"));
     PostMessageA(frame, WM_COMMAND, 232, 0);
     EXPECT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 60000)) << "sent, the window closes";
-    EXPECT_EQ(InboxOf("B").count("typed"), 1u);
+    EXPECT_EQ(CountInInbox("B", "typed", 1), 1u);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(mail.Ended(30000));
 }

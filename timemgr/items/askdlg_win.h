@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "timemgr/items/freetime.h"
+
 namespace timemgr {
 
 struct AlarmBlock {
@@ -36,14 +38,6 @@ struct SearchDescBlock {
     std::string text;  // at most kSearchTextMax characters
 };
 constexpr int kSearchTextMax = 79;
-
-struct FreeTimeRequest {
-    uint32_t from = 0;
-    uint32_t to = 0;
-    uint16_t minutes = 0;
-    uint16_t workingWeekOnly = 0;
-    uint16_t workingHoursOnly = 0;
-};
 
 struct FoundFreeBlock {
     uint32_t date = 0;

@@ -6,6 +6,7 @@
 #include "timemgr/items/editfields_win.h"
 #include "timemgr/items/links_win.h"
 #include "timemgr/items/logic/editrules.h"
+#include "timemgr/items/priority_win.h"
 #include "timemgr/items/smalldlg_win.h"
 #include "timemgr/items/typelist_win.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr DWORD kHelpAppointment = 1, kHelpTask = 2;
 constexpr char kTaskProp[] = "Todo";
 constexpr int kPriorityControl = 270;
-constexpr UINT kPrioritySetRange = WM_USER + 1, kPrioritySetValue = WM_USER + 2, kPriorityGetValue = WM_USER + 3,
-               kPrioritySetLetters = WM_USER + 4;
 
 // What an editor is run on: its block and the calendar whose types it shows.
 template <class Block>
@@ -185,9 +184,9 @@ void TaskOnInit(HWND dialog, const EditorRun<TaskEditBlock>* run) {
     SetItemText(dialog, b->text);
     Check(dialog, b->confirmed ? kEdConfirmed : kEdTentative, true);
     HWND priority = GetDlgItem(dialog, kPriorityControl);
-    SendMessageA(priority, kPrioritySetRange, 0, MAKELPARAM(1, 4));
-    SendMessageA(priority, kPrioritySetValue, static_cast<WPARAM>(PriorityShown(b->priority)), 0);
-    SendMessageA(priority, kPrioritySetLetters, b->priorityLetters, 0);
+    SendMessageA(priority, PRM_SETRANGE, 0, MAKELPARAM(1, 4));
+    SendMessageA(priority, PRM_SETVALUE, static_cast<WPARAM>(PriorityShown(b->priority)), 0);
+    SendMessageA(priority, PRM_SETLETTERS, b->priorityLetters, 0);
     ShowLinked(dialog, b->linked != 0);
     Check(dialog, kEdGroup, TaskEditIsGroup(*b) > 0);
     ShowNames(dialog, b->setBy, b->forUser);
@@ -199,7 +198,7 @@ void TaskOnOk(HWND dialog, TaskEditBlock* b) {
     b->completion = GetDateField(dialog, kEdEndDate);
     b->confirmed = Checked(dialog, kEdConfirmed) ? 1 : 0;
     b->type = static_cast<uint16_t>(GetTypeBox(dialog, kEdType));
-    b->priority = PriorityStored(static_cast<int>(SendDlgItemMessageA(dialog, kPriorityControl, kPriorityGetValue, 0, 0)));
+    b->priority = PriorityStored(static_cast<int>(SendDlgItemMessageA(dialog, kPriorityControl, PRM_GETVALUE, 0, 0)));
     b->text = GetItemText(dialog);
     b->linked = LinkHasContact(b->link) ? 1 : 0;
 }

@@ -16,7 +16,7 @@ namespace {
 
 using cvnappdb::AppIndexKey;
 using cvnappdb::AppTypeRecord;
-using Key = std::array<uint8_t, AppIndexKey::kSize>;
+using Key = WalkKey;
 
 constexpr uint8_t kWeeklySwitch = 0x01;
 
@@ -41,14 +41,6 @@ ViewFilter FilterOf(const PrefRecord& p, int view) {
     }
 }
 
-Key MakeKey(const char* user, uint32_t date, int16_t time) {
-    Key k{};
-    for (size_t i = 0; i < cvnappdb::kNameSize - 1 && user[i]; ++i) k[i] = static_cast<uint8_t>(user[i]);
-    codec::put<AppIndexKey::Date>(k.data(), date);
-    codec::put_i16(k.data(), AppIndexKey::Time::offset, time);
-    return k;
-}
-
 class Fill {
 public:
     Fill(PlannerListPort& list, HAPPDB cal, const PrefRecord& prefs, const char* user, const char* current,
@@ -58,7 +50,7 @@ public:
 
     void Items() {
         AppImage rec{};
-        Key key = MakeKey(user_, first_, 0);
+        Key key = AppWalkKey(user_, first_, 0);
         auto in_range = [this](const uint8_t* r, const uint8_t* k) {
             const uint32_t date = codec::get<AppRecord::Date>(r);
             // Past the user's keys nothing more belongs to the user.
@@ -84,7 +76,7 @@ public:
 
     void Repeating() {
         AppImage rec{};
-        Key key = MakeKey(user_, 0, 0);
+        Key key = AppWalkKey(user_, 0, 0);
         auto in_range = [this](const uint8_t* r, const uint8_t* k) {
             return codec::get<AppIndexKey::Date>(k) == 0 && codec::get<AppIndexKey::Time>(k) == 0 &&
                    cvnappdb::SameName(reinterpret_cast<const char*>(r + AppRecord::Owner::offset),

@@ -45,6 +45,15 @@ ClipError AppClipRead(const uint8_t* data, size_t size, std::vector<ClipItem>* i
     return ClipError::kNone;
 }
 
+std::string AppCsvQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        out += ch;
+        if (ch == '"') out += '"';
+    }
+    return out + "\"";
+}
+
 std::vector<uint8_t> AppClipWrite(const std::vector<ClipItem>& items) {
     size_t size = 2;
     for (const ClipItem& it : items) {

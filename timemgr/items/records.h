@@ -85,6 +85,9 @@ ClipError AppClipRead(const uint8_t* data, size_t size, std::vector<ClipItem>* i
 // The block of these items; empty when one does not fit the layout.
 std::vector<uint8_t> AppClipWrite(const std::vector<ClipItem>& items);
 
+// A text as a "Csv" field: in double quotes, each quote inside doubled.
+std::string AppCsvQuoted(const std::string& text);
+
 // New identifiers: two successive 16-bit draws of a generator seeded per
 // process from the time, the process and the workstation, the first the
 // high word, stored at offset 85.

@@ -3,6 +3,14 @@
 
 namespace timemgr {
 
+WalkKey AppWalkKey(const char* user, uint32_t date, int16_t time) {
+    WalkKey k{};
+    for (size_t i = 0; i < cvnappdb::kNameSize - 1 && user[i]; ++i) k[i] = static_cast<uint8_t>(user[i]);
+    codec::put<cvnappdb::AppIndexKey::Date>(k.data(), date);
+    codec::put_i16(k.data(), cvnappdb::AppIndexKey::Time::offset, time);
+    return k;
+}
+
 uint32_t AppWalkFrom(HAPPDB calendar, WalkOrder order, uint8_t* record, uint8_t* key, const WalkRange& in_range,
                      const WalkVisit& visit) {
     const bool tasks = order != WalkOrder::kAppointments;

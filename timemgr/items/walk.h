@@ -7,6 +7,7 @@
 // answering false. Window-free.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,10 @@ enum class WalkOrder { kAppointments, kTasksByDate, kTasksByPriority };
 
 // record and key are the caller's 112- and 15-byte buffers; key holds the
 // starting key and, during the walk, the key of the entry visited.
+// The index key (user, date, time) a walk starts from.
+using WalkKey = std::array<uint8_t, cvnappdb::AppIndexKey::kSize>;
+WalkKey AppWalkKey(const char* user, uint32_t date, int16_t time);
+
 using WalkRange = std::function<bool(const uint8_t* record, const uint8_t* key)>;
 using WalkVisit = std::function<bool(uint32_t number, const uint8_t* record, const uint8_t* key)>;
 // The number of entries visited.

@@ -27,31 +27,13 @@
 #include "timemgr/views/statusbar.h"
 #include "timemgr/views/taskstore.h"
 #include "timemgr/views/view.h"
+#include "timemgr/views/viewentry.h"
+#include "timemgr/views/viewframe.h"
 #include "timemgr/views/weeklist.h"
 
 namespace timemgr {
 
 namespace {
-
-constexpr UINT kTwinkleTimer = 1;
-constexpr int kRoseWidth = 18, kRoseHeight = 22;
-
-// What one message works on: the settings, the calendar window's block and
-// its calendar.
-struct ViewContext {
-    HWND view;
-    HWND window;
-    const PrefRecord* prefs;
-    CalendarWindowBlock* b;
-    HAPPDB calendar;
-};
-
-ViewContext ContextOf(HWND view) {
-    HWND window = GetParent(view);
-    return {view, window, Planner().prefs.get(), CalBlock(window), CalCalendar(window)};
-}
-
-ItemContext ItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.prefs, c.b}; }
 
 bool Daily(const ViewContext& c) { return c.b->viewKind == kViewDaily; }
 int Page(const ViewContext& c) { return c.prefs ? ViewDayColumns(*c.prefs) : 7; }
@@ -81,16 +63,6 @@ void Changed(const ViewContext& c) {
     ViewNotifyItemsChanged(c.view, static_cast<WPARAM>(c.calendar));
 }
 
-void MeasureTitle(const ViewContext& c) {
-    HDC dc = GetDC(c.view);
-    HGDIOBJ old = c.b->titleFont ? SelectObject(dc, c.b->titleFont) : nullptr;
-    SIZE s = {};
-    GetTextExtentPoint32A(dc, "0", 1, &s);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(c.view, dc);
-    c.b->titleHeight = static_cast<int16_t>(s.cy);
-}
-
 void Layout(const ViewContext& c) {
     RECT r;
     GetClientRect(c.view, &r);
@@ -102,22 +74,6 @@ void Layout(const ViewContext& c) {
 }
 
 // --- painting ----------------------------------------------------------------------------
-
-void DrawPersonalCaption(HDC dc, RECT r, int caption) {
-    DrawRaisedPanel(dc, r.left, r.top, r.right, r.bottom);
-    const char* text = DayViewPersonalText(caption);
-    SIZE s = {};
-    GetTextExtentPoint32A(dc, text, lstrlenA(text), &s);
-    DrawTextA(dc, text, -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-    PlannerInstanceState& p = Planner();
-    p.twinkleX = r.left + (r.right - r.left - s.cx) / 2 - 4;
-    p.twinkleY = r.top + 6;
-    if (caption == 2) {
-        const int x = (r.left + r.right + s.cx) / 2, y = r.top + 1;
-        ViewDrawBitmap(dc, x, y, p.bitmaps.roseMask, kRoseWidth, kRoseHeight, SRCAND);
-        ViewDrawBitmap(dc, x, y, p.bitmaps.rose, kRoseWidth, kRoseHeight, SRCPAINT);
-    }
-}
 
 void OnPaint(const ViewContext& c) {
     PAINTSTRUCT ps;
@@ -142,7 +98,7 @@ void OnPaint(const ViewContext& c) {
     SetBkMode(dc, TRANSPARENT);
     RECT title = {5 + 2 * h + 4, 5, W - 6 - (2 * h + 4), 5 + h};
     if (const int caption = DayViewPersonalCaption(c.b->shownUser)) {
-        DrawPersonalCaption(dc, title, caption);
+        ViewDrawPersonalCaption(dc, title, caption);
     } else {
         ViewDrawRangeTitle(dc, title, c.b->firstDate, c.b->dayCount, c.prefs ? c.prefs->WeekStart : 0,
                            c.prefs ? c.prefs->ShowWeekNumbers : 0);
@@ -151,16 +107,6 @@ void OnPaint(const ViewContext& c) {
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     EndPaint(c.view, &ps);
-}
-
-void OnTimer(HWND view) {
-    PlannerInstanceState& p = Planner();
-    if (p.twinkleFrame == 0) SetTimer(view, kTwinkleTimer, 50, nullptr);
-    ViewDrawTwinkle(view, p.twinkleX, p.twinkleY, p.twinkleFrame);
-    if (++p.twinkleFrame > 6) {
-        SetTimer(view, kTwinkleTimer, 10000, nullptr);
-        p.twinkleFrame = 0;
-    }
 }
 
 // --- dates ----------------------------------------------------------------------------------
@@ -201,6 +147,38 @@ bool OnDateStep(const ViewContext& c, unsigned command) {
     return true;
 }
 
+// --- searches and range deletes --------------------------------------------------------------
+
+ItemContext SearchItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.prefs, c.b}; }
+
+// Delete range (153): the rights are checked when it runs, also from a
+// macro or an execute string.
+void OnDeleteRange(const ViewContext& c) {
+    if (!c.calendar || !RightAllows(CMD_DELETE, FrameUserRights())) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    if (PlannerItems().DeleteRange(SearchItemsOf(c))) Changed(c);
+}
+
+// Search by description (200): the view moves to the day of the appointment
+// found and selects it.
+void OnSearchText(const ViewContext& c) {
+    const uint32_t found = PlannerItems().SearchText(SearchItemsOf(c));
+    if (!found) return;
+    Align(c);
+    DateFollowUp(c);
+    if (c.b->list) SendMessageA(c.b->list, PLM_SELECTRECORD, 0, static_cast<LPARAM>(found));
+}
+
+// Search for free time (201): the view moves to the day of a gap taken.
+void OnFindFree(const ViewContext& c) {
+    const int changed = PlannerItems().FindFree(SearchItemsOf(c));
+    Align(c);
+    DateFollowUp(c);
+    if (changed) Changed(c);
+}
+
 // --- list notifications and items ----------------------------------------------------------
 
 void OnListNotice(const ViewContext& c, unsigned code, LPARAM lParam) {
@@ -210,7 +188,7 @@ void OnListNotice(const ViewContext& c, unsigned code, LPARAM lParam) {
     case PLN_INSERT: {
         const int day = static_cast<int>(SendMessageA(list, PLM_GETSELDAY, 0, 0));
         const int time = static_cast<int>(SendMessageA(list, PLM_GETSELTIME, 0, 0));
-        if (c.calendar && PlannerItems().Insert(ItemsOf(c), c.b->firstDate + day, time,
+        if (c.calendar && PlannerItems().Insert(ViewItemsOf(c), c.b->firstDate + day, time,
                                                 c.prefs ? c.prefs->DefaultDuration : 60))
             Changed(c);
         MacroAnnounceEvent(1100);
@@ -218,12 +196,12 @@ void OnListNotice(const ViewContext& c, unsigned code, LPARAM lParam) {
     }
     case PLN_EDIT: {
         const bool locked = SendMessageA(list, PLM_GETENTRYSTATE, reinterpret_cast<WPARAM>(entry), 0) != 0;
-        if (c.calendar && PlannerItems().Edit(ItemsOf(c), entry, locked)) Changed(c);
+        if (c.calendar && PlannerItems().Edit(ViewItemsOf(c), entry, locked)) Changed(c);
         MacroAnnounceEvent(1105);
         return;
     }
     case PLN_MOVED:
-        if (c.calendar && PlannerItems().ChangeTime(ItemsOf(c), entry, c.b->firstDate)) Changed(c);
+        if (c.calendar && PlannerItems().ChangeTime(ViewItemsOf(c), entry, c.b->firstDate)) Changed(c);
         else Refill(c);  // refused: the entry goes back to where it was
         return;
     case PLN_HEADERCLICKED:
@@ -251,22 +229,12 @@ void OnInsert(const ViewContext& c) {
     if (c.calendar && anchor >= 0 && current >= 0) {
         const int from = std::min(anchor, current), to = std::max(anchor, current);
         const int interval = c.prefs && c.prefs->DayInterval > 0 ? c.prefs->DayInterval : 30;
-        done = PlannerItems().Insert(ItemsOf(c), c.b->firstDate, from, to - from + interval);
+        done = PlannerItems().Insert(ViewItemsOf(c), c.b->firstDate, from, to - from + interval);
     } else if (c.calendar) {
-        done = PlannerItems().Insert(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
+        done = PlannerItems().Insert(ViewItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
                                      c.prefs ? c.prefs->DefaultDuration : 60);
     }
     if (done) Changed(c);
-    MacroAnnounceEvent(1100);
-}
-
-// Repeating appointment (154): from the shown date at the start of the
-// working day; the event only after a success.
-void OnInsertRepeating(const ViewContext& c) {
-    if (!c.calendar || !PlannerItems().InsertRepeating(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
-                                                       c.prefs ? c.prefs->DefaultDuration : 60))
-        return;
-    Changed(c);
     MacroAnnounceEvent(1100);
 }
 
@@ -274,106 +242,33 @@ void OnInsertRepeating(const ViewContext& c) {
 void OnEdit(const ViewContext& c) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
-    if (c.calendar && entry && PlannerItems().Edit(ItemsOf(c), entry, notOwn)) Changed(c);
+    if (c.calendar && entry && PlannerItems().Edit(ViewItemsOf(c), entry, notOwn)) Changed(c);
     MacroAnnounceEvent(1105);
 }
 
-// The selected entry when the user may change it with the command. A
-// macro or an execute string may send the command without the menu: an
-// entry set by another user, or a command the rights refuse, is refused
-// here too, with a beep.
-HGLOBAL OwnSelected(const ViewContext& c, UINT command) {
+void OnDelete(const ViewContext& c) {
     bool notOwn = false;
     HGLOBAL entry = Selected(c, &notOwn);
-    if (!c.calendar || !entry) return nullptr;
-    if (!notOwn && RightAllows(command, FrameUserRights())) return entry;
-    MessageBeep(MB_ICONEXCLAMATION);
-    return nullptr;
-}
-
-void OnDelete(const ViewContext& c) {
-    HGLOBAL entry = OwnSelected(c, CMD_DELETE);
-    if (entry && PlannerItems().Delete(ItemsOf(c), entry)) Changed(c);
+    if (ViewDeleteEntry(c, entry, notOwn)) Changed(c);
     MacroAnnounceEvent(1106);
 }
 
-// Reschedule (156): refilled and told only when the calendar changed.
-void OnReschedule(const ViewContext& c) {
-    HGLOBAL entry = OwnSelected(c, CMD_RESCHEDULE);
-    if (entry && PlannerItems().Reschedule(ItemsOf(c), entry)) Changed(c);
-    MacroAnnounceEvent(1111);
+ViewEntries EntriesOf(const ViewContext& c) {
+    ViewEntries e;
+    e.entry = e.clip = Selected(c, &e.notOwn);
+    e.clipNotOwn = e.notOwn;
+    return e;
 }
 
-// Delegate (157): as Reschedule.
-void OnDelegate(const ViewContext& c) {
-    HGLOBAL entry = OwnSelected(c, CMD_DELEGATE);
-    if (entry && PlannerItems().Delegate(ItemsOf(c), entry)) Changed(c);
-    MacroAnnounceEvent(1113);
-}
-
-// Set alarm (162): the list is refilled and the change told whatever the
-// answer.
-void OnAlarm(const ViewContext& c) {
-    if (HGLOBAL entry = OwnSelected(c, CMD_ALARM)) PlannerItems().Alarm(ItemsOf(c), entry);
-    Changed(c);
-    MacroAnnounceEvent(1115);
-}
-
-// Cancel (158) and Done (160): the list is refilled and the change told
-// whatever the store answered.
-void OnMark(const ViewContext& c, UINT command, uint16_t flag, uint32_t event) {
-    if (HGLOBAL entry = OwnSelected(c, command)) PlannerItems().Mark(ItemsOf(c), entry, flag);
-    Changed(c);
-    MacroAnnounceEvent(event);
-}
-
-// Cut (167) and Copy (168) of the selected entry; Cut deletes it after
-// the copy, refilling only when that succeeded.
-void OnCopy(const ViewContext& c, bool cut) {
-    bool notOwn = false;
-    HGLOBAL entry = Selected(c, &notOwn);
-    if (c.calendar && entry && !notOwn && AppCopyToClipboard(Planner().frame, entry) && cut &&
-        PlannerItems().Delete(ItemsOf(c), entry))
-        Changed(c);
-    else if (entry && notOwn) MessageBeep(MB_ICONEXCLAMATION);
-    MacroAnnounceEvent(cut ? 1123 : 1124);
-}
-
-// Paste (170): the clipboard's appointments, or its text on the shown
-// date at the start of the working day for one interval.
-void OnPaste(const ViewContext& c) {
-    const int interval = c.prefs && c.prefs->DayInterval > 0 ? c.prefs->DayInterval : 30;
-    if (c.calendar &&
-        PlannerItems().Paste(ItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540, interval))
-        Changed(c);
-    MacroAnnounceEvent(1125);
-}
-
-// Link (163) and Linked contact (315) on the selected appointment.
-void OnLink(const ViewContext& c, bool show) {
-    bool notOwn = false;
-    LinkedItem item;
-    {
-        LockedEntry e(Selected(c, &notOwn));
-        if (!c.calendar || !e.block()) return;
-        item = {c.calendar, e.block()->recordNumber, e.block()->flags};
-    }
-    if (show) {
-        AppShowLinkedContact(item);
-        return;
-    }
-    AppLinkContact(c.view, item, c.b->shownUser);
-    Changed(c);
-}
 
 LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Released on a frame or a calendar window: nothing moves.
     if (lParam == kDropNoList || !c.calendar) return 0;
     HGLOBAL entry = reinterpret_cast<HGLOBAL>(wParam);
     int done = 0;
-    if (msg == PLN_APPDROPPED) done = PlannerItems().DragMove(ItemsOf(c), entry, c.b->firstDate);
-    else if (msg == PLN_APPDROPCOPY) done = PlannerItems().DragCopy(ItemsOf(c), entry, c.b->firstDate);
-    else done = AppFromTask(ItemsOf(c), entry, c.b->firstDate, c.b->shownDate, msg == PLN_TASKDROPPED);
+    if (msg == PLN_APPDROPPED) done = PlannerItems().DragMove(ViewItemsOf(c), entry, c.b->firstDate);
+    else if (msg == PLN_APPDROPCOPY) done = PlannerItems().DragCopy(ViewItemsOf(c), entry, c.b->firstDate);
+    else done = AppFromTask(ViewItemsOf(c), entry, c.b->firstDate, c.b->shownDate, msg == PLN_TASKDROPPED);
     if (!done) return 0;
     Changed(c);
     return 1;
@@ -397,27 +292,13 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
                                                               : MF_UNCHECKED));
     for (UINT id : {CMD_SELECT_USERS, CMD_SORT_PRIORITY, CMD_SORT_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
     for (UINT id : {CMD_TODAY, CMD_ANOTHER_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
-    bool notOwn = false;
-    HGLOBAL entry = Selected(c, &notOwn);
-    const UINT own = c.calendar && entry && !notOwn ? MF_ENABLED : MF_GRAYED;
-    for (UINT id : {CMD_DELETE, CMD_RESCHEDULE, CMD_DELEGATE, CMD_ALARM, CMD_CANCEL_ITEM, CMD_DONE})
-        EnableMenuItem(menu, id, MF_BYCOMMAND | own);
-    // The notes window's edit keeps the clipboard commands while it has the focus.
-    if (!NotesHaveFocus(c.b->notes)) {
-        for (UINT id : {CMD_CUT, CMD_COPY}) EnableMenuItem(menu, id, MF_BYCOMMAND | own);
-        const UINT appoint = Planner().appointFormat;
-        const bool usable = (appoint && IsClipboardFormatAvailable(appoint)) || IsClipboardFormatAvailable(CF_TEXT) ||
-                            IsClipboardFormatAvailable(CF_OEMTEXT);
-        EnableMenuItem(menu, CMD_PASTE, MF_BYCOMMAND | (c.calendar && usable ? MF_ENABLED : MF_GRAYED));
-    }
+    const ViewEntries e = EntriesOf(c);
+    ViewEntryMenuState(c, menu, e);
     const uint16_t rights = FrameUserRights();
     EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(menu, CMD_REPEATING, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_EDIT,
-                   MF_BYCOMMAND | (c.calendar && entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
-    const bool links = c.calendar && entry && Items().linkStore;
-    EnableMenuItem(menu, CMD_LINK, MF_BYCOMMAND | (links && RightAllows(CMD_LINK, rights) ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(menu, CMD_LINKED_CONTACT, MF_BYCOMMAND | (links ? MF_ENABLED : MF_GRAYED));
+                   MF_BYCOMMAND | (c.calendar && e.entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && e.entry && !e.notOwn ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
@@ -427,6 +308,7 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (OnDateStep(c, id)) return 0;
+    if (ViewEntryCommand(c, id, EntriesOf(c), ViewNewPlaceOf(c), [&c] { Changed(c); })) return 0;
     switch (id) {
     case CMD_TODAY:
     case 1143:
@@ -446,43 +328,23 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
             Invalidate(c);
         }
         return 0;
+    case CMD_DELETE_RANGE:
+        OnDeleteRange(c);
+        return 0;
+    case CMD_SEARCH_TEXT:
+        OnSearchText(c);
+        return 0;
+    case CMD_SEARCH_FREE:
+        OnFindFree(c);
+        return 0;
     case CMD_INSERT:
         OnInsert(c);
         return 0;
     case CMD_EDIT:
         OnEdit(c);
         return 0;
-    case CMD_REPEATING:
-        OnInsertRepeating(c);
-        return 0;
-    case CMD_RESCHEDULE:
-        OnReschedule(c);
-        return 0;
-    case CMD_DELEGATE:
-        OnDelegate(c);
-        return 0;
-    case CMD_ALARM:
-        OnAlarm(c);
-        return 0;
-    case CMD_CANCEL_ITEM:
-        OnMark(c, id, cvnappdb::kFlagCancelled, 1116);
-        return 0;
-    case CMD_CUT:
-    case CMD_COPY:
-        OnCopy(c, id == CMD_CUT);
-        return 0;
-    case CMD_PASTE:
-        OnPaste(c);
-        return 0;
-    case CMD_DONE:
-        OnMark(c, id, cvnappdb::kFlagComplete, 1117);
-        return 0;
     case CMD_DELETE:
         OnDelete(c);
-        return 0;
-    case CMD_LINK:
-    case CMD_LINKED_CONTACT:
-        OnLink(c, id == CMD_LINKED_CONTACT);
         return 0;
     default:
         return 0;
@@ -491,7 +353,7 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnCreate(const ViewContext& c) {
     WeekListRegister(Planner().instance);
-    MeasureTitle(c);
+    ViewMeasureTitle(c);
     c.b->list = CreateWindowExA(0, kWeekListClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, c.view,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), Planner().instance, nullptr);
     for (int i = 0; i < 4; ++i)
@@ -508,7 +370,7 @@ LRESULT OnCreate(const ViewContext& c) {
 }
 
 void OnReconfigure(const ViewContext& c) {
-    MeasureTitle(c);
+    ViewMeasureTitle(c);
     ViewConfigureList(c.view, c.prefs, c.b);
     c.b->dayCount = static_cast<int16_t>(DayCountOf(c));
     Refill(c);
@@ -534,7 +396,7 @@ void ViewDrawTwinkle(HWND window, int x, int y, int frame) {
 }
 
 LRESULT DayViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const ViewContext c = ContextOf(view);
+    const ViewContext c = ViewContextOf(view);
     if (!c.b) return DefWindowProcA(view, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
@@ -559,7 +421,7 @@ LRESULT DayViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
         ViewDrawNavButton(static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     case WM_SETFONT:
-        MeasureTitle(c);
+        ViewMeasureTitle(c);
         Layout(c);
         if (c.b->viewFont) ToList(c, WM_SETFONT, reinterpret_cast<WPARAM>(c.b->viewFont), 1);
         Invalidate(c);
@@ -572,7 +434,7 @@ LRESULT DayViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         return OnCommand(c, wParam, lParam);
     case WM_TIMER:
-        if (wParam == kTwinkleTimer) OnTimer(view);
+        if (wParam == kTwinkleTimer) ViewTwinkleStep(view);
         return 0;
     case WM_INITMENU:
         OnInitMenu(c, reinterpret_cast<HMENU>(wParam));
@@ -589,7 +451,7 @@ LRESULT DayViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case PLM_SETDAYCOLUMNS:
         ToList(c, msg, wParam, 0);
         c.b->firstDate = RangeStart(c);
-        MeasureTitle(c);
+        ViewMeasureTitle(c);
         Refill(c);
         Invalidate(c);
         return 0;

@@ -27,7 +27,9 @@ std::string TimeText(int16_t minutes) {
     return STRTIME(minutes, out);
 }
 
-std::string NumericDate(uint32_t day) {
+}  // namespace
+
+std::string ClipNumericDate(uint32_t day) {
     int d = 0, m = 0, y = 0;
     DATEFROMJULIAN(static_cast<int32_t>(day), &d, &m, &y);
     CVNINTL intl;
@@ -39,12 +41,14 @@ std::string NumericDate(uint32_t day) {
     return out;
 }
 
+namespace {
+
 // The "Csv" line: dates in the user's order, times, the quoted text.
 std::string CsvText(const ClipItem& item) {
     const uint8_t* r = item.record.data();
-    return NumericDate(codec::get<AppRecord::Date>(r)) + "," + TimeText(codec::get_i16(r, AppRecord::Start::offset)) +
-           "," + NumericDate(codec::get<AppRecord::EndDate>(r)) + "," +
-           TimeText(codec::get_i16(r, AppRecord::End::offset)) + ",\"" + item.text + "\"\r\n";
+    return ClipNumericDate(codec::get<AppRecord::Date>(r)) + "," + TimeText(codec::get_i16(r, AppRecord::Start::offset)) +
+           "," + ClipNumericDate(codec::get<AppRecord::EndDate>(r)) + "," +
+           TimeText(codec::get_i16(r, AppRecord::End::offset)) + "," + AppCsvQuoted(item.text) + "\r\n";
 }
 
 HGLOBAL BlockOf(const void* data, size_t size) {
@@ -102,31 +106,37 @@ bool AppCopyToClipboard(HWND owner, HGLOBAL entry) {
         item.text = text.data();
         item.list = ItemMembers(b->calendar, item.record);
     }
-    const std::vector<uint8_t> block = AppClipWrite({item});
+    return ClipPut(owner, Planner().appointFormat, AppClipWrite({item}), AppItemText(item), CsvText(item));
+}
+
+bool ClipPut(HWND owner, UINT format, const std::vector<uint8_t>& block, const std::string& text,
+             const std::string& csv) {
     if (block.empty() || !OpenClipboard(owner)) return false;
     EmptyClipboard();
-    const PlannerInstanceState& p = Planner();
-    Put(p.appointFormat, block.data(), block.size());
-    const std::string plain = AppItemText(item), csv = CsvText(item);
-    Put(CF_TEXT, plain.c_str(), plain.size() + 1);
-    Put(p.textFormat, csv.c_str(), csv.size() + 1);
+    Put(format, block.data(), block.size());
+    Put(CF_TEXT, text.c_str(), text.size() + 1);
+    Put(Planner().textFormat, csv.c_str(), csv.size() + 1);
     CloseClipboard();
     return true;
 }
 
-ClipContents AppReadClipboard(HWND owner) {
+ClipContents AppReadClipboard(HWND owner) { return ClipReadItems(owner, {Planner().appointFormat}); }
+
+ClipContents ClipReadItems(HWND owner, std::initializer_list<UINT> formats) {
     ClipContents c;
     if (!OpenClipboard(owner)) return c;
-    const UINT appoint = Planner().appointFormat;
-    if (appoint && IsClipboardFormatAvailable(appoint)) {
-        const std::vector<uint8_t> bytes = Read(appoint);
+    for (UINT format : formats) {
+        if (c.any || !format || !IsClipboardFormatAvailable(format)) continue;
+        const std::vector<uint8_t> bytes = Read(format);
         // A block may come padded to its allocation's granule: a few
         // bytes behind the last item are let go, nothing else.
         for (size_t n = bytes.size(); n > 0 && n + kPadding >= bytes.size() && !c.any; --n) {
+            c.appointments.clear();
             const ClipError e = AppClipRead(bytes.data(), n, &c.appointments);
             c.any = e == ClipError::kNone;
             if (e != ClipError::kNone && e != ClipError::kTrailing) break;
         }
+        if (c.any) c.format = format;
     }
     if (!c.any) {
         for (UINT format : {static_cast<UINT>(CF_TEXT), static_cast<UINT>(CF_OEMTEXT)}) {

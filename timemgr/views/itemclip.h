@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,22 @@ std::string AppItemText(const ClipItem& item);
 
 // What the clipboard holds for a paste, in the order tried.
 struct ClipContents {
-    std::vector<ClipItem> appointments;  // from CorvaneAppoint
+    std::vector<ClipItem> appointments;  // from CorvaneAppoint (or the format read)
+    UINT format = 0;                     // the block format the items came from
     std::string text;                    // CF_TEXT or CF_OEMTEXT, when no appointments
     bool any = false;                    // a usable format was there
 };
 // Reads it for the owner window; nothing when it cannot be opened.
 ClipContents AppReadClipboard(HWND owner);
+// As AppReadClipboard, the items from the first of the block formats
+// there (CorvaneAppoint, CorvaneTask: one layout), else the text.
+ClipContents ClipReadItems(HWND owner, std::initializer_list<UINT> formats);
+// Empties the clipboard and puts the block in the private format, the
+// text as CF_TEXT and the csv as "Csv"; false when the block is empty or
+// the clipboard cannot be opened.
+bool ClipPut(HWND owner, UINT format, const std::vector<uint8_t>& block, const std::string& text,
+             const std::string& csv);
+// A date as "d/m/y" in the user's date order, as the Csv lines have it.
+std::string ClipNumericDate(uint32_t day);
 
 }  // namespace timemgr

@@ -23,11 +23,15 @@
 #include "platform/cvnlink.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/askdlg_win.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
-#include "timemgr/items/fill.h"
+#include "timemgr/items/freetime.h"
 #include "timemgr/items/notices_win.h"
+#include "timemgr/items/ranges.h"
 #include "timemgr/items/records.h"
+#include "timemgr/items/searches_win.h"
+#include "timemgr/items/status_win.h"
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
@@ -45,6 +49,8 @@ constexpr uint16_t kHistoryKindAppointment = 21;
 constexpr uint16_t kHistoryProgramTime = 3;
 constexpr UINT kDelegatedSubject = 2340;
 constexpr UINT kGroupNoticeSubject = 2343;
+constexpr UINT kDeletingAppointments = 2344;
+constexpr UINT kToBeforeFrom = 2228;
 using cvnappdb::AppUserList;
 using suitemsg::HistoryEventHeader;
 
@@ -71,36 +77,15 @@ void PutEdited(const AppEditBlock& e, uint8_t* record) {
 
 // --- conflicts -------------------------------------------------------------------
 
-// Collects the times of the appointments a fill lists, leaving one out.
-class BusyTimes final : public PlannerListPort {
-public:
-    explicit BusyTimes(uint32_t leave_out) : leaveOut_(leave_out) {}
-    intptr_t Send(unsigned msg, uintptr_t, intptr_t lparam) override {
-        if (msg != PLM_ADDITEM || !lparam) return 0;
-        const auto* e = reinterpret_cast<const AppListEntry*>(lparam);
-        if (e->recordNumber != leaveOut_) times.push_back({e->start, e->end});
-        return 0;
-    }
-    uint32_t EntryRecordNumber(intptr_t) override { return 0; }
-    void Busy(bool) override {}
-    std::vector<std::array<int16_t, 2>> times;
-
-private:
-    uint32_t leaveOut_;
-};
-
 // Whether start..end of the day meets none of the user's appointments that
-// the view shows (its filters, its repeating switch); the record left out
+// the view's switches count (busy minutes, freetime.h); the record left out
 // is the one being edited. No time is always free.
 bool TimeFree(const ItemContext& c, uint32_t day, int start, int end, uint32_t leave_out) {
     if (start < 0 || !c.prefs) return true;
-    BusyTimes busy(leave_out);
-    const int view = c.block->viewKind == kViewWeekly ? kFillWeek : kFillDay;
-    AppFillListTo(busy, c.calendar, c.prefs, c.block->shownUser, c.block->signedInUser, day, 1, view, 0);
-    const int from = std::max(start, 0), to = std::min(end, kMinutesPerDay);
-    for (const auto& t : busy.times)
-        if (std::max<int>(t[0], from) < std::min<int>(t[1], to)) return false;
-    return true;
+    BusyMap map{};
+    AppMarkBusyMinutes(c.calendar, *c.prefs, AppBusyFilterOf(*c.prefs, c.block->viewKind), c.block->shownUser, day,
+                       &map, leave_out);
+    return AppIsTimeFree(map, start, end);
 }
 
 // Runs the editor until the user settles: OK on a free time, OK anyway on
@@ -488,6 +473,50 @@ public:
         if (!Move(c, item, fresh, {}, cvnappdb::kFlagDelegated, d.leaveReminder != 0)) return 0;
         if (d.notify) AppSendNotice(d.to, TextLoad(kDelegatedSubject), AppItemText({fresh, item.notes.get(), {}}));
         return 1;
+    }
+
+    int DeleteRange(const ItemContext& c) override {
+        if (!c.calendar || !c.block) return 0;
+        DateRangeBlock r{0, static_cast<uint32_t>(c.block->shownDate), static_cast<uint32_t>(c.block->shownDate)};
+        if (!AppRangeDialog(c.view, "APPOINTRANGE", &r)) return 0;
+        if (r.to < r.from) {
+            FrameReportError(kToBeforeFrom);
+            return 0;
+        }
+        const std::vector<RangeItem> items = AppRangeItems(c.calendar, c.block->shownUser, static_cast<int32_t>(r.from),
+                                                           static_cast<int32_t>(r.to));
+        ItemStatusWindow status(c.view, kDeletingAppointments);
+        const uint64_t days = uint64_t{r.to} - r.from + 1;
+        int removed = 0;
+        for (const RangeItem& item : items) {
+            if (!status.KeepOn(static_cast<int>((item.date - r.from) * 100 / days))) break;
+            ChangeBracket bracket(c.calendar);
+            AppImage record{};
+            if (bracket.ok() && READ_APP(c.calendar, record.data(), item.recordNumber) &&
+                ItemRemove(c.calendar, item.recordNumber, record))
+                ++removed;
+        }
+        return removed ? 1 : 0;
+    }
+
+    uint32_t SearchText(const ItemContext& c) override {
+        if (!c.calendar || !c.block || !c.prefs) return 0;
+        FoundItem found;
+        if (AppSearchDescriptionDialog(c.view, c.calendar, *c.prefs, c.block->viewKind, c.block->shownUser,
+                                       static_cast<uint32_t>(c.block->shownDate), &found) != 1)
+            return 0;
+        c.block->shownDate = static_cast<int32_t>(found.date);
+        return found.recordNumber;
+    }
+
+    int FindFree(const ItemContext& c) override {
+        if (!c.calendar || !c.block || !c.prefs) return 0;
+        FreeTimeTaken taken;
+        if (!AppFindFreeTimeDialog(c.view, c.calendar, *c.prefs, c.block->viewKind, c.block->shownUser,
+                                   static_cast<uint32_t>(c.block->shownDate), &taken))
+            return 0;
+        c.block->shownDate = static_cast<int32_t>(taken.slot.day);
+        return Insert(c, c.block->shownDate, taken.slot.minute, taken.minutes);
     }
 
     // The alarm list loses the appointment when its alarm goes off and

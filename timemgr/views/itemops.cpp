@@ -20,6 +20,9 @@ int PlannerItemOperations::Paste(const ItemContext&, int32_t, int, int) { return
 int PlannerItemOperations::Reschedule(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::Alarm(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::Delegate(const ItemContext&, HGLOBAL) { return Refuse(); }
+int PlannerItemOperations::FindFree(const ItemContext&) { return Refuse(); }
+int PlannerItemOperations::DeleteRange(const ItemContext&) { return Refuse(); }
+uint32_t PlannerItemOperations::SearchText(const ItemContext&) { return static_cast<uint32_t>(Refuse()); }
 
 PlannerItemOperations& PlannerItems() {
     PlannerItemOperations* set = Planner().itemOperations;

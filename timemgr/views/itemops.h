@@ -60,6 +60,19 @@ public:
     // marked delegated when the user keeps a reminder, else removed.
     // Refused as Reschedule.
     virtual int Delegate(const ItemContext& c, HGLOBAL entry);
+    // Delete range: the shown user's own appointments of a range of dates
+    // the user picks, under a status window whose Cancel stops it; group
+    // items and the notes of the days stay. Refused with a beep where no
+    // dialog is set.
+    virtual int DeleteRange(const ItemContext& c);
+    // Search by description: the record number of the shown user's
+    // appointment found (0: none or cancelled); the block's shown date
+    // moves to its day. Refused with a beep where no dialog is set.
+    virtual uint32_t SearchText(const ItemContext& c);
+    // Find free time: a gap the user takes from the search is offered in
+    // the appointment editor; the block's shown date moves to its day.
+    // Refused with a beep where no dialog is set.
+    virtual int FindFree(const ItemContext& c);
     // The entry's block holds a new start, end and day from first_date.
     virtual int ChangeTime(const ItemContext& c, HGLOBAL entry, int32_t first_date) = 0;
     // A dropped entry moved or copied to the place its block now holds.

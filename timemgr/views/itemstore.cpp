@@ -38,7 +38,9 @@ bool RemoveMemberKeys(HAPPDB calendar, uint32_t number, const AppImage& record) 
 }
 
 // A dropped appointment into `calendar` at its block's place, for the
-// shown user; removed from where it came from when `move`.
+// shown user; a group item stays the group's with a key per member.
+// Moved, it is removed from where it came from once the copy stands, in
+// the same bracket when both are one calendar.
 int Drop(const ItemContext& c, HGLOBAL entry, int32_t first, bool move) {
     LockedEntry e(entry);
     const PlannerEntryBlock* b = e.block();
@@ -49,24 +51,24 @@ int Drop(const ItemContext& c, HGLOBAL entry, int32_t first, bool move) {
     std::unique_ptr<char[]> notes(new char[kNotesBuffer]());
     if (codec::get<AppRecord::TextPos>(record.data()) && !READ_APPNOTES(b->calendar, record.data(), notes.get()))
         return 0;
+    const bool group = codec::get_text<AppRecord::Owner>(record.data()) == cvnappdb::kGroupOwner;
+    const std::vector<uint8_t> members = group ? ItemMembers(b->calendar, record) : std::vector<uint8_t>{};
+    if (group && members.empty()) return 0;  // its members cannot be read: it stays whole where it is
     AppImage copy = record;
     const uint32_t day = static_cast<uint32_t>(first + b->dayIndex);
     codec::put<AppRecord::Date>(copy.data(), day);
     codec::put<AppRecord::EndDate>(copy.data(), day);
     codec::put_i16(copy.data(), AppRecord::Start::offset, b->start);
     codec::put_i16(copy.data(), AppRecord::End::offset, b->end);
-    codec::put_text<AppRecord::Owner>(copy.data(), c.block->shownUser);
-    codec::put_text<AppRecord::SetBy>(copy.data(), c.block->shownUser);
-    codec::put<AppRecord::Kind>(copy.data(), cvnappdb::kItemPlain);
-    codec::put<AppRecord::TextPos>(copy.data(), 0);
-    codec::put<AppRecord::ListPos>(copy.data(), 0);
-    codec::put<AppRecord::Stored>(copy.data(), 0);
-    AppNewId(copy.data());
+    if (!group) {
+        codec::put_text<AppRecord::Owner>(copy.data(), c.block->shownUser);
+        codec::put_text<AppRecord::SetBy>(copy.data(), c.block->shownUser);
+    }
+    const bool same = b->calendar == c.calendar;
     {
         ChangeBracket bracket(c.calendar);
-        if (!bracket.ok()) return 0;
-        if (!WRITE_APPNOTES(c.calendar, copy.data(), notes.get())) return 0;
-        if (!ADD_APP(c.calendar, copy.data(), 1)) return 0;
+        if (!bracket.ok() || !ItemStoreNew(c.calendar, copy, notes.get(), members)) return 0;
+        if (move && same) return ItemRemove(c.calendar, b->recordNumber, record) ? 1 : 0;
     }
     if (move) {
         ChangeBracket bracket(b->calendar);

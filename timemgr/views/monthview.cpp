@@ -18,6 +18,7 @@
 #include "timemgr/views/resource.h"
 #include "timemgr/views/taskstore.h"
 #include "timemgr/views/view.h"
+#include "timemgr/views/viewentry.h"
 #include "timemgr/views/viewframe.h"
 #include "timemgr/views/weeklist.h"
 
@@ -230,9 +231,24 @@ void OnInsert(const ViewContext& c) {
     MacroAnnounceEvent(1100);
 }
 
+// The grid's selection, else the day list's; Cut and Copy take the
+// grid's only.
+ViewEntries EntriesOf(const ViewContext& c) {
+    ViewEntries e;
+    e.entry = Entry(c, &e.notOwn);
+    e.clip = ViewSelectedEntry(c.b->list, &e.clipNotOwn);
+    return e;
+}
+
+void Changed(const ViewContext& c) {
+    Refill(c);
+    Notice(c);
+}
+
 void OnItemCommand(const ViewContext& c, UINT id) {
     bool notOwn = false;
     HGLOBAL entry = Entry(c, &notOwn);
+    if (ViewEntryCommand(c, id, EntriesOf(c), ViewNewPlaceOf(c), [&c] { Changed(c); })) return;
     switch (id) {
     case CMD_INSERT:
         OnInsert(c);
@@ -353,11 +369,10 @@ LRESULT MonthViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         return OnCommand(c, wParam, lParam);
     case WM_INITMENU: {
-        bool gridNotOwn = false, dayNotOwn = false;
-        HGLOBAL gridEntry = ViewSelectedEntry(c.b->list, &gridNotOwn);
-        HGLOBAL dayEntry = ViewSelectedEntry(c.b->secondList, &dayNotOwn);
-        ViewPlannerMenuState(c, reinterpret_cast<HMENU>(wParam), CMD_VIEW_MONTHLY, gridEntry ? gridEntry : dayEntry,
-                             gridNotOwn || dayNotOwn);
+        // The lock of the entry the commands take, not of the other list's.
+        const ViewEntries e = EntriesOf(c);
+        ViewPlannerMenuState(c, reinterpret_cast<HMENU>(wParam), CMD_VIEW_MONTHLY, e.entry, e.notOwn);
+        ViewEntryMenuState(c, reinterpret_cast<HMENU>(wParam), e);
         return 0;
     }
     case PLM_SETINTERVAL:

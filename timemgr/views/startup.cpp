@@ -27,7 +27,6 @@
 #include "timemgr/views/notes.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/planner.h"
-#include "timemgr/views/priority.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/statusbar.h"
 #include "timemgr/views/sidepanel.h"
@@ -107,7 +106,7 @@ bool FrameRegisterPlannerClasses(HINSTANCE instance) {
            RegisterOne(instance, kSwatchClass, SwatchWndProc, 0, sizeof(LONG_PTR), nullptr, nullptr, nullptr) &&
            RegisterOne(instance, kNotesClass, NOTESWNDPROC, CS_HREDRAW, sizeof(LONG_PTR), nullptr,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), nullptr) &&
-           PriorityRegister(instance) && ItemsRegisterClasses(instance) && WeekListRegister(instance) &&
+           ItemsRegisterClasses(instance) && WeekListRegister(instance) &&
            SidePanelRegister(instance);
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/textload.h"
 #include "platform/cvnappdb.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
@@ -19,18 +20,20 @@
 
 namespace timemgr {
 
+using cvnappdb::AppUserList;
+
 namespace {
 
-using TaskImage = std::array<uint8_t, TaskRecord::kSize>;
-using cvnappdb::AppUserList;
 constexpr UINT kGroupNoticeSubject = 2333;
+constexpr UINT kToBeforeFrom = 2228;
 
 bool IsGroup(const uint8_t* record) {
     return codec::get_text<TaskRecord::Owner>(record) == cvnappdb::kGroupOwner;
 }
 
-// Removes a task with its text, member list and every member's key.
-bool RemoveTask(HAPPDB calendar, uint32_t number, TaskImage& record) {
+}  // namespace
+
+bool TaskRemove(HAPPDB calendar, uint32_t number, TaskImage& record) {
     const bool group = IsGroup(record.data());
     if (group) {
         if (const uint32_t size = SIZE_TODOUSERLIST(calendar, record.data())) {
@@ -50,6 +53,8 @@ bool RemoveTask(HAPPDB calendar, uint32_t number, TaskImage& record) {
     return DEL_TODO(calendar, number, group ? 0 : 1) != 0;
 }
 
+namespace {
+
 uint16_t FlagsFrom(const TaskEditBlock& e, uint16_t kept) {
     uint16_t flags = static_cast<uint16_t>(kept & ~(cvnappdb::kFlagPriority | cvnappdb::kFlagTentative |
                                                     cvnappdb::kFlagTypeMask));
@@ -65,8 +70,8 @@ void PutEdited(const TaskEditBlock& e, uint8_t* record) {
     codec::put<TaskRecord::Flags>(record, FlagsFrom(e, static_cast<uint16_t>(codec::get<TaskRecord::Flags>(record))));
 }
 
-// The member list of a stored task; empty when it has none or the list
-// cannot be read.
+}  // namespace
+
 std::vector<uint8_t> TaskMembers(HAPPDB calendar, const uint8_t* record) {
     const uint32_t size = SIZE_TODOUSERLIST(calendar, record);
     if (size < AppUserList::kFixed || size > AppUserList::kMaxSize) return {};
@@ -76,12 +81,7 @@ std::vector<uint8_t> TaskMembers(HAPPDB calendar, const uint8_t* record) {
     return list;
 }
 
-// Adds a task record (its text written first) under a new identifier:
-// with members (an AppUserList holding one or more) a group task owned by
-// "$$GROUP" with its member list and a key per member, else a plain task
-// keyed for the owner already in the record. Its record number, 0 when
-// the store refused.
-uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text, const std::vector<uint8_t>& members) {
+uint32_t TaskAdd(HAPPDB calendar, uint8_t* record, const std::string& text, const std::vector<uint8_t>& members) {
     const uint32_t count = members.size() >= AppUserList::kFixed ? codec::get<AppUserList::Count>(members.data()) : 0;
     if (count > AppUserList::kMaxMembers || (count && AppUserList::SizeFor(count) > members.size())) return 0;
     const bool group = count > 0;
@@ -105,6 +105,8 @@ uint32_t AddTask(HAPPDB calendar, uint8_t* record, const std::string& text, cons
     return number;
 }
 
+namespace {
+
 // A group task whose member list asks for it tells its members.
 void NotifyMembers(const TaskEditBlock& e) {
     if (!TaskEditIsGroup(e) || !codec::get<AppUserList::Notify>(e.members.data())) return;
@@ -114,6 +116,13 @@ void NotifyMembers(const TaskEditBlock& e) {
 int Refuse() {
     MessageBeep(MB_ICONEXCLAMATION);
     return 0;
+}
+
+// A task that would commence after its completion is refused, told.
+bool DatesInOrder(const TaskEditBlock& e) {
+    if (e.commencement <= e.completion) return true;
+    FrameReportError(kToBeforeFrom);
+    return false;
 }
 
 // Whether a moved item leaves its place: only one of the user it moves to
@@ -128,7 +137,7 @@ uint32_t AddDropped(const ItemContext& c, TaskImage& task, const char* text) {
     codec::put_text<TaskRecord::Owner>(task.data(), c.block->shownUser);
     codec::put_text<TaskRecord::SetBy>(task.data(), c.block->shownUser);
     ChangeBracket bracket(c.calendar);
-    return bracket.ok() ? AddTask(c.calendar, task.data(), text, {}) : 0;
+    return bracket.ok() ? TaskAdd(c.calendar, task.data(), text, {}) : 0;
 }
 
 int FromApp(const ItemContext& c, HGLOBAL entry, bool move) {
@@ -182,7 +191,7 @@ int FromTask(const ItemContext& c, HGLOBAL entry, bool move) {
     if (!AddDropped(c, copy, notes.get())) return 0;
     if (!move || !MayLeave(codec::get_text<TaskRecord::Owner>(task.data()), c.block->shownUser)) return 1;
     ChangeBracket bracket(source);
-    return bracket.ok() && RemoveTask(source, number, task) ? 1 : 0;
+    return bracket.ok() && TaskRemove(source, number, task) ? 1 : 0;
 }
 
 }  // namespace
@@ -201,21 +210,22 @@ LockedTask::~LockedTask() {
     if (block_) GlobalUnlock(handle_);
 }
 
-int TaskInsertItem(const ItemContext& c, int32_t date) {
+int TaskInsertItem(const ItemContext& c, int32_t date, const std::string& text) {
     if (!c.calendar || !c.block) return 0;
     TaskEditBlock e;
+    e.text = text;
     e.commencement = e.completion = static_cast<uint32_t>(date);
     e.priorityLetters = c.prefs && c.prefs->TaskPriorityFormat ? 1 : 0;
     lstrcpynA(e.forUser, c.block->shownUser, sizeof e.forUser);
     lstrcpynA(e.setBy, c.block->signedInUser, sizeof e.setBy);
-    if (!TaskEditorRun(c.view, c.calendar, &e)) return 0;
+    if (!TaskEditorRun(c.view, c.calendar, &e) || !DatesInOrder(e)) return 0;
     TaskImage r{};
     codec::put_text<TaskRecord::Owner>(r.data(), c.block->shownUser);
     codec::put_text<TaskRecord::SetBy>(r.data(), c.block->signedInUser);
     PutEdited(e, r.data());
     {
         ChangeBracket bracket(c.calendar);
-        if (!bracket.ok() || !AddTask(c.calendar, r.data(), e.text, e.members)) return 0;
+        if (!bracket.ok() || !TaskAdd(c.calendar, r.data(), e.text, e.members)) return 0;
     }
     NotifyMembers(e);
     return 1;
@@ -243,7 +253,7 @@ int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
     e.readOnly = locked ? 1 : 0;
     lstrcpynA(e.forUser, codec::get_text<TaskRecord::Owner>(r.data()).c_str(), sizeof e.forUser);
     lstrcpynA(e.setBy, codec::get_text<TaskRecord::SetBy>(r.data()).c_str(), sizeof e.setBy);
-    if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly) return 0;
+    if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly || !DatesInOrder(e)) return 0;
     TaskImage changed = r;
     PutEdited(e, changed.data());
     // A group task whose members were all taken away is the shown user's
@@ -252,8 +262,8 @@ int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
         codec::put_text<TaskRecord::Owner>(changed.data(), c.block->shownUser);
     {
         ChangeBracket bracket(c.calendar);
-        if (!bracket.ok() || !AddTask(c.calendar, changed.data(), e.text, e.members)) return 0;
-        if (!RemoveTask(c.calendar, number, r)) return 0;
+        if (!bracket.ok() || !TaskAdd(c.calendar, changed.data(), e.text, e.members)) return 0;
+        if (!TaskRemove(c.calendar, number, r)) return 0;
     }
     NotifyMembers(e);
     return 1;
@@ -267,7 +277,7 @@ int TaskDeleteItem(const ItemContext& c, HGLOBAL entry) {
     TaskImage r{};
     if (!READ_TODO(c.calendar, r.data(), t.block()->recordNumber)) return 0;
     ChangeBracket bracket(c.calendar);
-    return bracket.ok() && RemoveTask(c.calendar, t.block()->recordNumber, r) ? 1 : 0;
+    return bracket.ok() && TaskRemove(c.calendar, t.block()->recordNumber, r) ? 1 : 0;
 }
 
 int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown, bool move) {
@@ -294,7 +304,7 @@ int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown
     }
     if (!move) return 1;
     ChangeBracket bracket(b->calendar);
-    return bracket.ok() && RemoveTask(b->calendar, b->recordNumber, task) ? 1 : 0;
+    return bracket.ok() && TaskRemove(b->calendar, b->recordNumber, task) ? 1 : 0;
 }
 
 }  // namespace timemgr

@@ -7,17 +7,38 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cvnappdb.h"
+#include "timemgr/items/records.h"
 
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/plannerlist.h"
 
 namespace timemgr {
 
-// The task editor on a new task of the shown user due on `date`; with
-// members picked by its Group button a group task ("$$GROUP", the member
-// list, a key per member), the members told when the list asks for it.
-int TaskInsertItem(const ItemContext& c, int32_t date);
+using TaskImage = std::array<uint8_t, TaskRecord::kSize>;
+
+// Adds a task record (its text written first) under a new identifier:
+// with members (an AppUserList holding one or more) a group task owned by
+// "$$GROUP" with its member list and a key per member, else a plain task
+// keyed for the owner already in the record. Its record number, 0 when
+// the store refused. The caller holds the change bracket.
+uint32_t TaskAdd(HAPPDB calendar, uint8_t* record, const std::string& text, const std::vector<uint8_t>& members);
+// Removes a task with its text, member list and every member's key.
+bool TaskRemove(HAPPDB calendar, uint32_t number, TaskImage& record);
+// The member list of a stored task; empty when it has none or the list
+// cannot be read.
+std::vector<uint8_t> TaskMembers(HAPPDB calendar, const uint8_t* record);
+
+// The task editor on a new task of the shown user due on `date` holding
+// `text`; with members picked by its Group button a group task
+// ("$$GROUP", the member list, a key per member), the members told when
+// the list asks for it.
+int TaskInsertItem(const ItemContext& c, int32_t date, const std::string& text = {});
 // The task editor on the entry's task with its member list; read-only
 // when locked. On OK the changed task is written anew (new identifier,
 // keys of the edited member list) before the old one goes; a group task

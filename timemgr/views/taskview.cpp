@@ -7,11 +7,18 @@
 #include "common/textload.h"
 #include "platform/cvntools.h"
 #include "timemgr/settings/macroevents.h"
+#include "platform/cvnmsg.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/views/draw.h"
+#include "timemgr/views/frame.h"
+#include "timemgr/views/logic/dayview.h"
+#include "timemgr/views/logic/menus.h"
 #include "timemgr/views/logic/tasklist.h"
+#include "timemgr/views/notes.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
+#include "timemgr/views/taskcommands.h"
 #include "timemgr/views/taskfill.h"
 #include "timemgr/views/taskstore.h"
 #include "timemgr/views/todolist.h"
@@ -22,7 +29,7 @@ namespace timemgr {
 
 namespace {
 
-constexpr int kTitleText = 2330;
+constexpr int kTitleText = 2330, kCaption = 2316, kNothingFound = 2320;
 
 void Refill(const ViewContext& c) { TaskFillList(c.b->list, c.calendar, c.b, c.prefs, c.b->taskSort != 0); }
 
@@ -64,26 +71,151 @@ void OnPaint(const ViewContext& c) {
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
     ViewPaintFrame(dc, W, H, h);
     RECT band = {5, 5, W - 6, 5 + h};
-    DrawRaisedPanel(dc, band.left, band.top, band.right, band.bottom);
     HGDIOBJ oldFont = c.b->titleFont ? SelectObject(dc, c.b->titleFont) : nullptr;
     SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, TextLoad(kTitleText), -1, &band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (const int caption = DayViewPersonalCaption(c.b->shownUser)) {
+        ViewDrawPersonalCaption(dc, band, caption);
+    } else {
+        DrawRaisedPanel(dc, band.left, band.top, band.right, band.bottom);
+        DrawTextA(dc, TextLoad(kTitleText), -1, &band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
     if (oldFont) SelectObject(dc, oldFont);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     EndPaint(c.view, &ps);
 }
 
+LRESULT ToList(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return c.b->list ? SendMessageA(c.b->list, msg, wParam, lParam) : 0;
+}
+
 HGLOBAL Entry(const ViewContext& c, bool* locked) { return ViewSelectedEntry(c.b->list, locked); }
 
 void Insert(const ViewContext& c) {
-    if (c.calendar && TaskInsertItem(ViewItemsOf(c), c.b->shownDate ? c.b->shownDate : TODAY())) Changed(c);
+    if (c.calendar && !RightAllows(CMD_INSERT, FrameUserRights())) MessageBeep(MB_ICONEXCLAMATION);
+    else if (c.calendar && TaskInsertItem(ViewItemsOf(c), c.b->shownDate ? c.b->shownDate : TODAY())) Changed(c);
     MacroAnnounceEvent(1100);
 }
 
+// Without the right to edit the task opens read-only, as a locked one.
 void Edit(const ViewContext& c, HGLOBAL entry, bool locked) {
+    locked = locked || !RightAllows(CMD_EDIT, FrameUserRights());
     if (c.calendar && entry && TaskEditItem(ViewItemsOf(c), entry, locked)) Changed(c);
     MacroAnnounceEvent(1105);
+}
+
+// The selected entry when it may be changed: with a calendar, not locked
+// and the command within the rights; a macro or an execute string may
+// send the command without the menu, so a refusal beeps.
+HGLOBAL OwnEntry(const ViewContext& c, UINT command) {
+    bool locked = false;
+    HGLOBAL entry = Entry(c, &locked);
+    if (!c.calendar || !entry) return nullptr;
+    if (!locked && RightAllows(command, FrameUserRights())) return entry;
+    MessageBeep(MB_ICONEXCLAMATION);
+    return nullptr;
+}
+
+// Cancel (158) and Done (160): refilled and told whatever the store did.
+void Mark(const ViewContext& c, UINT command, uint16_t flag, uint32_t event) {
+    if (HGLOBAL entry = OwnEntry(c, command)) TaskMarkItem(ViewItemsOf(c), entry, flag);
+    Changed(c);
+    MacroAnnounceEvent(event);
+}
+
+// Cut (167) and Copy (168); Cut deletes after the copy.
+void Copy(const ViewContext& c, bool cut) {
+    if (HGLOBAL entry = OwnEntry(c, cut ? CMD_CUT : CMD_COPY)) {
+        if (TaskCopyToClipboard(Planner().frame ? Planner().frame : c.view, entry) && cut &&
+            TaskDeleteItem(ViewItemsOf(c), entry))
+            Changed(c);
+    }
+    MacroAnnounceEvent(cut ? 1123 : 1124);
+}
+
+// Link (163) and Linked contact (315) of the selected task.
+void Link(const ViewContext& c, bool show) {
+    LinkedItem item;
+    {
+        bool locked = false;
+        LockedTask t(Entry(c, &locked));
+        if (!c.calendar || !t.block()) return;
+        if (!show && locked) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            return;
+        }
+        item = {c.calendar, t.block()->recordNumber, t.block()->flags};
+    }
+    if (show) {
+        TaskShowLinkedContact(item);
+        return;
+    }
+    TaskLinkContact(c.view, item, c.b->shownUser);
+    Changed(c);
+    MacroAnnounceEvent(1118);
+}
+
+void Search(const ViewContext& c) {
+    const int found = TaskSearchDescriptionDialog(ViewItemsOf(c));
+    if (found > 0) {
+        ToList(c, PLM_SELECTRECORD, 0, static_cast<LPARAM>(c.b->foundRecord));
+    } else if (found < 0) {
+        char caption[80], text[80];
+        lstrcpynA(caption, TextLoad(kCaption), sizeof caption);
+        lstrcpynA(text, TextLoad(kNothingFound), sizeof text);
+        _MESSAGEBOXHELP(c.view, nullptr, 0, 0x801, caption, "%s", text);
+    }
+    MacroAnnounceEvent(1150);
+}
+
+bool OnItemCommand(const ViewContext& c, UINT id) {
+    const ItemContext items = ViewItemsOf(c);
+    switch (id) {
+    case CMD_DELETE_RANGE:
+        if (c.calendar && TaskDeleteRangeDialog(items)) {
+            Changed(c);
+            MacroAnnounceEvent(1107, "d*", {talk::EventValue::Number(0)});
+        }
+        return true;
+    case CMD_REPEATING:
+        if (c.calendar && PlannerItems().InsertRepeating(items, c.b->shownDate ? c.b->shownDate : TODAY(),
+                                                         c.prefs ? c.prefs->WorkDayStart : 540,
+                                                         c.prefs ? c.prefs->DefaultDuration : 60)) {
+            ViewNotifyItemsChanged(c.view, static_cast<WPARAM>(c.calendar));
+            MacroAnnounceEvent(1100);
+        }
+        return true;
+    case CMD_DELEGATE:
+        if (HGLOBAL entry = OwnEntry(c, id); entry && TaskDelegateItem(items, entry)) Changed(c);
+        MacroAnnounceEvent(1113);
+        return true;
+    case CMD_CANCEL_ITEM:
+        Mark(c, id, cvnappdb::kFlagCancelled, 1116);
+        return true;
+    case CMD_DONE:
+        Mark(c, id, cvnappdb::kFlagComplete, 1117);
+        return true;
+    case CMD_LINK:
+    case CMD_LINKED_CONTACT:
+        Link(c, id == CMD_LINKED_CONTACT);
+        return true;
+    case CMD_CUT:
+    case CMD_COPY:
+        Copy(c, id == CMD_CUT);
+        return true;
+    case CMD_COPY_RANGE:
+        if (c.calendar) TaskCopyRangeDialog(items);
+        return true;
+    case CMD_PASTE:
+        if (c.calendar && TaskPasteFromClipboard(items)) Changed(c);
+        MacroAnnounceEvent(1125);
+        return true;
+    case CMD_SEARCH_TEXT:
+        if (c.calendar) Search(c);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Sort(const ViewContext& c, int by_priority) {
@@ -102,6 +234,7 @@ void OnListNotice(const ViewContext& c, unsigned code, LPARAM lParam) {
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     bool locked = false;
+    if (OnItemCommand(c, id)) return 0;
     switch (id) {
     case kListId:
         OnListNotice(c, HIWORD(wParam), lParam);
@@ -114,14 +247,10 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         Edit(c, entry, locked);
         return 0;
     }
-    case CMD_DELETE: {
-        HGLOBAL entry = Entry(c, &locked);
-        // The lock holds also for a Delete from a macro or an execute string.
-        if (c.calendar && entry && !locked && TaskDeleteItem(ViewItemsOf(c), entry)) Changed(c);
-        else if (entry && locked) MessageBeep(MB_ICONEXCLAMATION);
+    case CMD_DELETE:
+        if (HGLOBAL entry = OwnEntry(c, id); entry && TaskDeleteItem(ViewItemsOf(c), entry)) Changed(c);
         MacroAnnounceEvent(1106);
         return 0;
-    }
     case CMD_TODAY:
     case 1143:
         c.b->shownDate = TODAY();
@@ -148,7 +277,9 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         Sort(c, 0);
         return 0;
     case CMD_REFRESH:
+        // Also after Another user: the title may name the user now shown.
         Refill(c);
+        InvalidateTitle(c);
         return 0;
     case CMD_SHOW_DATE:
         FromShownDate(c);
@@ -174,8 +305,28 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     bool locked = false;
     HGLOBAL entry = Entry(c, &locked);
     ViewPlannerMenuState(c, menu, CMD_VIEW_TASKS, entry, locked);
-    for (UINT id : {CMD_SORT_PRIORITY, CMD_SORT_DATE})
-        EnableMenuItem(menu, id, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
+    auto enable = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    const bool notes = NotesHaveFocus(c.b->notes);
+    const bool own = c.calendar && entry && !locked;
+    for (UINT id : {CMD_RESCHEDULE, CMD_ALARM, CMD_SEARCH_FREE}) enable(id, false);
+    for (UINT id : {CMD_REPEATING, CMD_TYPES, CMD_DELETE_RANGE, CMD_COPY_RANGE, CMD_SEARCH_TEXT, CMD_SORT_PRIORITY,
+                    CMD_SORT_DATE})
+        enable(id, c.calendar != 0);
+    for (UINT id : {CMD_DELEGATE, CMD_CANCEL_ITEM, CMD_DONE, CMD_LINK}) enable(id, own);
+    if (!notes) {
+        for (UINT id : {CMD_CUT, CMD_COPY}) enable(id, own);
+        const PlannerInstanceState& p = Planner();
+        const bool usable = (p.taskFormat && IsClipboardFormatAvailable(p.taskFormat)) ||
+                            (p.appointFormat && IsClipboardFormatAvailable(p.appointFormat)) ||
+                            IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT);
+        enable(CMD_PASTE, c.calendar && usable);
+    }
+    bool linked = false;
+    if (c.calendar && entry) {
+        LockedTask t(entry);
+        linked = t.block() && TaskIsItemLinked({c.calendar, t.block()->recordNumber, t.block()->flags});
+    }
+    enable(CMD_LINKED_CONTACT, linked);
     if (HMENU frameMenu = Planner().frame ? GetMenu(Planner().frame) : nullptr) {
         CheckMenuItem(frameMenu, CMD_SORT_PRIORITY, MF_BYCOMMAND | (c.b->taskSort ? MF_CHECKED : MF_UNCHECKED));
         CheckMenuItem(frameMenu, CMD_SORT_DATE, MF_BYCOMMAND | (c.b->taskSort ? MF_UNCHECKED : MF_CHECKED));
@@ -193,6 +344,7 @@ LRESULT OnCreate(const ViewContext& c) {
     FromShownDate(c);
     Refill(c);
     SetFocus(c.view);
+    SetTimer(c.view, kTwinkleTimer, 1000, nullptr);
     return 0;
 }
 
@@ -214,9 +366,6 @@ LRESULT OnDrop(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-LRESULT ToList(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return c.b->list ? SendMessageA(c.b->list, msg, wParam, lParam) : 0;
-}
 
 }  // namespace
 
@@ -227,6 +376,7 @@ LRESULT TaskViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         return OnCreate(c);
     case WM_DESTROY:
+        KillTimer(view, kTwinkleTimer);
         if (c.b->list) DestroyWindow(c.b->list);
         c.b->list = nullptr;
         return 0;
@@ -248,6 +398,9 @@ LRESULT TaskViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         return OnCommand(c, wParam, lParam);
+    case WM_TIMER:
+        if (wParam == kTwinkleTimer) ViewTwinkleStep(view);
+        return 0;
     case WM_INITMENU:
         OnInitMenu(c, reinterpret_cast<HMENU>(wParam));
         return 0;

@@ -2,7 +2,9 @@
 #include "timemgr/views/viewframe.h"
 
 #include "timemgr/views/draw.h"
+#include "timemgr/views/dayview.h"
 #include "timemgr/views/frame.h"
+#include "timemgr/views/logic/dayview.h"
 #include "timemgr/views/logic/menus.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
@@ -75,6 +77,34 @@ void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HG
     enable(CMD_DELETE, c.calendar && entry && !not_own);
     enable(CMD_INSERT, c.calendar && RightAllows(CMD_INSERT, rights));
     enable(CMD_EDIT, c.calendar && entry && RightAllows(CMD_EDIT, rights));
+}
+
+void ViewDrawPersonalCaption(HDC dc, const RECT& r, int caption) {
+    constexpr int kRoseWidth = 18, kRoseHeight = 22;
+    DrawRaisedPanel(dc, r.left, r.top, r.right, r.bottom);
+    const char* text = DayViewPersonalText(caption);
+    SIZE s = {};
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &s);
+    RECT box = r;
+    DrawTextA(dc, text, -1, &box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    PlannerInstanceState& p = Planner();
+    p.twinkleX = r.left + (r.right - r.left - s.cx) / 2 - 4;
+    p.twinkleY = r.top + 6;
+    if (caption == 2) {
+        const int x = (r.left + r.right + s.cx) / 2, y = r.top + 1;
+        ViewDrawBitmap(dc, x, y, p.bitmaps.roseMask, kRoseWidth, kRoseHeight, SRCAND);
+        ViewDrawBitmap(dc, x, y, p.bitmaps.rose, kRoseWidth, kRoseHeight, SRCPAINT);
+    }
+}
+
+void ViewTwinkleStep(HWND view) {
+    PlannerInstanceState& p = Planner();
+    if (p.twinkleFrame == 0) SetTimer(view, kTwinkleTimer, 50, nullptr);
+    ViewDrawTwinkle(view, p.twinkleX, p.twinkleY, p.twinkleFrame);
+    if (++p.twinkleFrame > 6) {
+        SetTimer(view, kTwinkleTimer, 10000, nullptr);
+        p.twinkleFrame = 0;
+    }
 }
 
 int ViewDeleteEntry(const ViewContext& c, HGLOBAL entry, bool not_own) {

@@ -40,6 +40,14 @@ void ViewCreateButtons(const ViewContext& c, int count);
 // carries greyed, Today and Another date enabled, Insert with a calendar,
 // Edit with an entry, Delete with an entry that is not locked.
 void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HGLOBAL entry, bool not_own);
+// The twinkle's timer, started at 1000 ms when a view is made.
+constexpr UINT kTwinkleTimer = 1;
+// The personal caption (DayViewPersonalCaption's number) in the title
+// band r, the rose after the second one's text; the twinkle moves to the
+// left end of the text.
+void ViewDrawPersonalCaption(HDC dc, const RECT& r, int caption);
+// One step of the twinkle: seven frames 50 ms apart every ten seconds.
+void ViewTwinkleStep(HWND view);
 // Delete (152) of an entry: never one another user set, also when a macro
 // or an execute string sends it without the menu. Nonzero when it went.
 int ViewDeleteEntry(const ViewContext& c, HGLOBAL entry, bool not_own);

@@ -14,6 +14,7 @@
 #include "timemgr/views/resource.h"
 #include "timemgr/views/taskstore.h"
 #include "timemgr/views/view.h"
+#include "timemgr/views/viewentry.h"
 #include "timemgr/views/viewframe.h"
 #include "timemgr/views/yearlist.h"
 
@@ -168,9 +169,17 @@ void OnListNotice(const ViewContext& c, unsigned code, LPARAM lParam) {
     }
 }
 
+ViewEntries EntriesOf(const ViewContext& c) {
+    ViewEntries e;
+    e.entry = e.clip = ViewSelectedEntry(c.b->list, &e.notOwn);
+    e.clipNotOwn = e.notOwn;
+    return e;
+}
+
 void OnItemCommand(const ViewContext& c, UINT id) {
     bool notOwn = false;
     HGLOBAL entry = ViewSelectedEntry(c.b->list, &notOwn);
+    if (ViewEntryCommand(c, id, EntriesOf(c), ViewNewPlaceOf(c), [&c] { Changed(c); })) return;
     switch (id) {
     case CMD_INSERT:
         if (c.calendar && PlannerItems().Insert(ViewItemsOf(c), c.b->shownDate, c.prefs ? c.prefs->WorkDayStart : 540,
@@ -266,9 +275,9 @@ LRESULT YearViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         return OnCommand(c, wParam, lParam);
     case WM_INITMENU: {
-        bool notOwn = false;
-        HGLOBAL entry = ViewSelectedEntry(c.b->list, &notOwn);
-        ViewPlannerMenuState(c, reinterpret_cast<HMENU>(wParam), CMD_VIEW_YEARLY, entry, notOwn);
+        const ViewEntries e = EntriesOf(c);
+        ViewPlannerMenuState(c, reinterpret_cast<HMENU>(wParam), CMD_VIEW_YEARLY, e.entry, e.notOwn);
+        ViewEntryMenuState(c, reinterpret_cast<HMENU>(wParam), e);
         return 0;
     }
     case PLM_SETCOLOUR1:

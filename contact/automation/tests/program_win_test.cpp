@@ -109,26 +109,7 @@ std::string StoredCompany(const std::string& base, uint32_t record) {
     return company;
 }
 
-// A top-level window of the process with this title.
-HWND WindowOf(DWORD process, const char* title) {
-    struct Search {
-        DWORD process;
-        const char* title;
-        HWND found;
-    } s{process, title, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            char text[128] = "";
-            GetWindowTextA(w, text, sizeof text);
-            if (pid == s->process && std::strcmp(text, s->title) == 0) s->found = w;
-            return s->found == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
+using testsupport::TopWindowOf;
 
 // The sample installation with its database open in a card at start-up.
 class SampleInstallation {
@@ -390,7 +371,7 @@ TEST(ContactService, AnotherProgramFindsAReadsAndSetsARecord) {
     out = Client("CVNINFO", "execute [SelectDB(Pick a database)][NextRecord]\nrequest status\n");
     EXPECT_EQ(T("Busy"), Shown(out, "request status")) << out;
     HWND picker = nullptr;
-    ASSERT_TRUE(testsupport::WaitFor([&] { return (picker = WindowOf(pi.dwProcessId, "Pick a database")) != nullptr; },
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (picker = TopWindowOf(pi.dwProcessId, "Pick a database")) != nullptr; },
                                      10000));
     PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(picker); }, 10000));

@@ -384,8 +384,10 @@ TEST_F(Dialogs, TheVariableListsFiltersAndTheLabelListsOrdersStayWithTheDocument
     });
     At(0);
     Key(VK_RETURN);
-    ASSERT_EQ(all.size(), 13u);   // eleven system variables and V, W
-    EXPECT_EQ(all.front(), "[Cancel]");
+    // The system variables of the installed modules (eleven of CVNMACRO,
+    // two of ZCONTACT, four of ZTIME) and V, W.
+    ASSERT_EQ(all.size(), 19u);
+    EXPECT_EQ(all.front(), "[ActiveCard]");
     EXPECT_TRUE(unreferenced.empty());   // V and W are named by lines
     EXPECT_EQ(current, (std::vector<std::string>{"V", "W"}));
     EXPECT_TRUE(Doc().list_only_module);

@@ -11,9 +11,17 @@ unsigned MacParseCommandLine(std::string_view line, std::string* name) {
     size_t i = 0;
     while (i < line.size() && line[i] == ' ') ++i;
     size_t start = i;
-    if (i < line.size() && line[i] != '/')
-        while (i < line.size() && line[i] != ' ' && line[i] != '/' && line[i] != 0) ++i;
-    if (name) name->assign(line.substr(start, i - start));
+    if (i < line.size() && line[i] == '"') {
+        // A quoted name (a path with spaces) runs to its closing quote.
+        start = ++i;
+        while (i < line.size() && line[i] != '"' && line[i] != 0) ++i;
+        if (name) name->assign(line.substr(start, i - start));
+        if (i < line.size() && line[i] == '"') ++i;
+    } else {
+        if (i < line.size() && line[i] != '/')
+            while (i < line.size() && line[i] != ' ' && line[i] != '/' && line[i] != 0) ++i;
+        if (name) name->assign(line.substr(start, i - start));
+    }
     unsigned flags = 0;
     std::string rest(line.substr(i));   // NUL-terminated for the prefix comparison
     for (size_t k = 0; k < rest.size() && rest[k] != 0; ++k) {

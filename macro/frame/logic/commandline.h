@@ -1,7 +1,8 @@
 // The macro manager's command line and its hand-over from a second start.
 //
 // Command line: the first word names a macro file (the extension MAC is
-// added when it is read); switches follow a '/': "nowin" opens no macro
+// added when it is read); a word in double quotes is the name between them,
+// spaces and all; switches follow a '/': "nowin" opens no macro
 // window and loads nothing, "play" plays the named macro once it is loaded.
 // Each switch is matched over its own length without regard to case, so
 // "/NoWindow" is "nowin" too.

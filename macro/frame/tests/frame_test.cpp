@@ -357,6 +357,32 @@ TEST_F(Frame, MenuSelectionSetsTheHelpContext) {
     EXPECT_EQ(GETHELPCONTEXT(help), 0u);
 }
 
+// F1 in a dialog or menu: the filter swallows the key and asks the frame,
+// which shows help once, even when asked again while it shows it.
+std::vector<HWND> g_helpShown;
+BOOL CVNAPI RecordHelp(HWND frame, const char*, UINT, ULONG_PTR) {
+    g_helpShown.push_back(frame);
+    SendMessageA(frame, kFrameShowHelp, 0, 0);
+    return TRUE;
+}
+
+TEST_F(Frame, F1InADialogOrMenuShowsHelpOnce) {
+    Start();
+    ASSERT_NE(Program().helpHook, nullptr);
+    MSG key = {frame_, WM_KEYDOWN, VK_F1, 0, 0, {0, 0}};
+    EXPECT_EQ(MACROMSGFILTER(MSGF_MENU, 0, reinterpret_cast<LPARAM>(&key)), 1);
+    MSG other = {frame_, WM_KEYDOWN, VK_F2, 0, 0, {0, 0}};
+    EXPECT_EQ(MACROMSGFILTER(MSGF_DIALOGBOX, 0, reinterpret_cast<LPARAM>(&other)), 0);
+    MSG posted;
+    ASSERT_TRUE(PeekMessageA(&posted, frame_, kFrameShowHelp, kFrameShowHelp, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&posted, frame_, kFrameShowHelp, kFrameShowHelp, PM_NOREMOVE));
+    g_helpShown.clear();
+    SETWINHELPPROC(RecordHelp);
+    DispatchMessageA(&posted);
+    SETWINHELPPROC(NoHelp);
+    EXPECT_EQ(g_helpShown.size(), 1u);
+}
+
 // ---------------------------------------------------------------- recent files
 
 TEST_F(Frame, RecentFilesFollowTheOpensAndGoToTheProfile) {

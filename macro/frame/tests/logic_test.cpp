@@ -30,6 +30,9 @@ TEST(CommandLine, FirstWordAndSwitches) {
         {"TEST /nowindow", "TEST", kCmdNoWindow},   // matched over the switch's length
         {"TEST /no /pla", "TEST", 0},
         {"A B /play", "A", kCmdPlay},               // a second word is skipped
+        {"\"C:\\My macros\\A.MAC\" /play", "C:\\My macros\\A.MAC", kCmdPlay},
+        {" \"C:\\a/b\"/nowin", "C:\\a/b", kCmdNoWindow},
+        {"\"unclosed /play", "unclosed /play", 0},
     };
     for (const Case& c : cases) {
         std::string name = "?";

@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kTextMax = 127;
 constexpr size_t kClipboardMax = 8191;
 constexpr size_t kFileNameMax = 79;
+constexpr size_t kDdeNameMax = 63;
 constexpr char kMenuExt[] = ".MMN";
 
 // Takes the call's arguments in order, one per format letter. An omitted
@@ -103,27 +104,56 @@ std::string MacTextMid(const std::string& text, int start, int count) {
     return count == 0 ? text.substr(from) : text.substr(from, static_cast<size_t>(count));
 }
 
-MacroValue MacBuiltins::new_menu() {
-    // Ids go round 1 .. 65535, skipping those still in use.
+namespace {
+
+// A new block in a table of MENU or DDE values and the value naming it; ids
+// go round 1 .. 65535, skipping those still in use. No type when all are.
+template <class Block>
+MacroValue NewValue(std::map<uint16_t, std::weak_ptr<Block>>& table, uint16_t& next, MacroTypeCode type,
+                    std::shared_ptr<Block> block) {
     for (int tries = 0; tries < 65535; ++tries) {
-        next_menu_ = static_cast<uint16_t>(next_menu_ == 65535 ? 1 : next_menu_ + 1);
-        auto it = menus_.find(next_menu_);
-        if (it != menus_.end() && !it->second.expired()) continue;
-        auto menu = std::make_shared<MacroMenu>();
-        menus_[next_menu_] = menu;
-        MacroValue v = MacValueWord(mtype::kMenu, next_menu_);
-        v.block = menu;
+        next = static_cast<uint16_t>(next == 65535 ? 1 : next + 1);
+        auto it = table.find(next);
+        if (it != table.end() && !it->second.expired()) continue;
+        table[next] = block;
+        MacroValue v = MacValueWord(type, next);
+        v.block = std::move(block);
         return v;
     }
     return {};
 }
 
+// The block a value of the type names: its id in the table, naming the
+// value's own block.
+template <class Block>
+std::shared_ptr<Block> BlockOf(const std::map<uint16_t, std::weak_ptr<Block>>& table, MacroTypeCode type,
+                               const MacroValue& v) {
+    if (v.type != type) return nullptr;
+    auto it = table.find(MacValueGetWord(v));
+    if (it == table.end()) return nullptr;
+    std::shared_ptr<Block> block = it->second.lock();
+    return block && block == v.block ? block : nullptr;
+}
+
+}  // namespace
+
+MacroValue MacBuiltins::new_menu() {
+    return NewValue(menus_, next_menu_, mtype::kMenu, std::make_shared<MacroMenu>());
+}
+
 std::shared_ptr<MacroMenu> MacBuiltins::menu_of(const MacroValue& v) const {
-    if (v.type != mtype::kMenu) return nullptr;
-    auto it = menus_.find(MacValueGetWord(v));
-    if (it == menus_.end()) return nullptr;
-    std::shared_ptr<MacroMenu> menu = it->second.lock();
-    return menu && menu == v.block ? menu : nullptr;
+    return BlockOf(menus_, mtype::kMenu, v);
+}
+
+MacroValue MacBuiltins::new_channel(const std::string& service, const std::string& topic) {
+    auto channel = std::make_shared<MacroDdeChannel>();
+    channel->service = service;
+    channel->topic = topic;
+    return NewValue(channels_, next_channel_, mtype::kDde, std::move(channel));
+}
+
+std::shared_ptr<MacroDdeChannel> MacBuiltins::channel_of(const MacroValue& v) const {
+    return BlockOf(channels_, mtype::kDde, v);
 }
 
 bool MacBuiltins::call(MacroEnv& env, uint32_t number, const std::vector<MacroValue>& values,
@@ -310,14 +340,40 @@ bool MacBuiltins::call(MacroEnv& env, uint32_t number, const std::vector<MacroVa
         else Reply(r, cancelled ? kResultCancelled : kResultOk, MacValueWord(mtype::kFlag, cancelled ? 4 : 0));
         return true;
     }
-    case 9060:
-    case 9061:
+    case 9060: {
+        const std::string service = a.text({}, kDdeNameMax), topic = a.text({}, kDdeNameMax);
+        MacroValue v = host.dde_test(service, topic) ? new_channel(service, topic) : MacroValue{};
+        if (v.type == mtype::kDde) Reply(r, kResultOk, std::move(v));
+        else Reply(r, kResultFailed, MacValueWord(mtype::kDde, 0));
+        return true;
+    }
+    case 9061: {
+        const MacroValue* h = a.handle(mtype::kDde);
+        std::shared_ptr<MacroDdeChannel> channel = h ? channel_of(*h) : nullptr;
+        if (!channel || !host.dde_test(channel->service, channel->topic)) {
+            Reply(r, kResultFailed);
+        } else {
+            channel->service.clear();
+            channel->topic.clear();
+        }
+        return true;
+    }
     case 9062:
     case 9063:
-    case 9064:
-        env.show("The DDE channel functions (" + std::to_string(number) +
-                 ") cannot be played: this macro manager opens no DDE channels of its own.");
-        return false;
+    case 9064: {
+        const MacroValue* h = a.handle(mtype::kDde);
+        std::shared_ptr<MacroDdeChannel> channel = h ? channel_of(*h) : nullptr;
+        const std::string first = a.text(), second = a.text();
+        const bool open = channel && !channel->service.empty();
+        std::string data;
+        bool ok = false;
+        if (open && number == 9062) ok = host.dde_execute(channel->service, channel->topic, first);
+        if (open && number == 9063) ok = host.dde_poke(channel->service, channel->topic, first, second);
+        if (open && number == 9064) ok = host.dde_request(channel->service, channel->topic, first, &data);
+        if (number == 9064) Reply(r, ok ? kResultOk : kResultFailed, MacValueString(ok ? data : ""));
+        else if (!ok) Reply(r, kResultFailed);
+        return true;
+    }
     case 9070: env.number_decimals = static_cast<int16_t>(std::clamp(a.number(6), 0, 9)); return true;
     case 9990:
         if (!host.launch(a.text())) Reply(r, kResultFailed);

@@ -9,8 +9,10 @@
 // characters unless a built-in takes more. Every built-in answers with one
 // reply (a result code and maybe a value); 9999 waits for the user instead.
 //
-// MENU values are ids into the program's menu table; each value holds its
-// menu, so the menu lives while a value names it. What needs the desktop
+// MENU and DDE values are ids into the program's menu and channel tables;
+// each value holds its menu or channel, so it lives while a value names it,
+// and a value counts only when its id is in the table and names its own
+// block. What needs the desktop
 // (boxes, clipboard, profile, files, the user, the menu dialog, the wait)
 // goes through a MacBuiltinHost.
 #pragma once
@@ -83,6 +85,26 @@ public:
     virtual bool progress_text(const std::string& text) = 0;
     virtual bool progress_percent(int percent) = 0;
     virtual int progress_cancelled() = 0;
+    // 9060-9064: one conversation with the service on the topic for each
+    // call, opened and closed again; false when no server answers or the
+    // transaction fails. A request gets at most 127 characters of text.
+    virtual bool dde_test(const std::string& service, const std::string& topic) = 0;
+    virtual bool dde_execute(const std::string& service, const std::string& topic, const std::string& command) = 0;
+    virtual bool dde_poke(const std::string& service, const std::string& topic, const std::string& item,
+                          const std::string& text) = 0;
+    virtual bool dde_request(const std::string& service, const std::string& topic, const std::string& item,
+                             std::string* data) = 0;
+};
+
+// The channel behind a DDE value: the service and topic it was opened on
+// (each use opens a conversation of its own); closing clears them. Copies
+// of a value share the channel, so closing it through an argument closes
+// the variable's channel too.
+struct MacroDdeChannel : MacroValueBlock {
+    std::string service, topic;
+    std::shared_ptr<MacroValueBlock> copy_for(const std::shared_ptr<MacroValueBlock>& self) const override {
+        return self;
+    }
 };
 
 struct MacBuiltinReply {
@@ -106,10 +128,16 @@ public:
     std::shared_ptr<MacroMenu> menu_of(const MacroValue& v) const;
     // A new MENU value with an empty menu.
     MacroValue new_menu();
+    // The channel a DDE value names, or null.
+    std::shared_ptr<MacroDdeChannel> channel_of(const MacroValue& v) const;
+    // A new DDE value with a channel on these names.
+    MacroValue new_channel(const std::string& service, const std::string& topic);
 
 private:
     std::map<uint16_t, std::weak_ptr<MacroMenu>> menus_;
     uint16_t next_menu_ = 0;
+    std::map<uint16_t, std::weak_ptr<MacroDdeChannel>> channels_;
+    uint16_t next_channel_ = 0;
 };
 
 // The text built-ins, as they answer.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,31 @@ struct FakeHost : zmacro::MacBuiltinHost {
     bool progress_text(const std::string&) override { return progress >= 0; }
     bool progress_percent(int) override { return progress >= 0; }
     int progress_cancelled() override { return progress; }
+    std::set<std::string> dde_servers;   // "SERVICE|TOPIC" pairs that answer
+    std::vector<std::string> dde_calls;
+    bool dde_answers(const std::string& service, const std::string& topic) const {
+        return dde_servers.count(service + "|" + topic) != 0;
+    }
+    bool dde_test(const std::string& service, const std::string& topic) override {
+        dde_calls.push_back("test " + service + "|" + topic);
+        return dde_answers(service, topic);
+    }
+    bool dde_execute(const std::string& service, const std::string& topic, const std::string& command) override {
+        dde_calls.push_back("execute " + command);
+        return dde_answers(service, topic);
+    }
+    bool dde_poke(const std::string& service, const std::string& topic, const std::string& item,
+                  const std::string& text) override {
+        dde_calls.push_back("poke " + item + "=" + text);
+        return dde_answers(service, topic);
+    }
+    bool dde_request(const std::string& service, const std::string& topic, const std::string& item,
+                     std::string* data) override {
+        dde_calls.push_back("request " + item);
+        if (!dde_answers(service, topic)) return false;
+        *data = "data of " + item;
+        return true;
+    }
 
     std::string file(const std::string& name) const {
         auto it = files.find(name);

@@ -262,7 +262,7 @@ namespace {
 using namespace runtest;
 using namespace zmacro;
 
-TEST(RunBuiltins, ProgressToolBarAndTheCallsNotPlayedYet) {
+TEST(RunBuiltins, ProgressAndToolBar) {
     mtest::World world;
     MacBuiltins b;
     FakeHost host;
@@ -296,11 +296,66 @@ TEST(RunBuiltins, ProgressToolBarAndTheCallsNotPlayedYet) {
     ASSERT_TRUE(b.call(world.env, 9030, {MacValueString("x"), MacValueString("BAR")}, none, host, &r));
     ASSERT_TRUE(b.call(world.env, 9030, {MacValueWord(mtype::kToolbar, 12), MacValueString("")}, none, host, &r));
     EXPECT_EQ(host.bars, std::vector<std::string>{"0 BAR.tlb"});
-    // DDE channels: a bad call with its message; an unknown number too.
-    EXPECT_FALSE(b.call(world.env, 9062, {}, none, host, &r));
-    ASSERT_EQ(world.shown.size(), 1u);
-    EXPECT_NE(world.shown[0].find("9062"), std::string::npos);
+    // An unknown number is a bad call.
     EXPECT_FALSE(b.call(world.env, 9007, {}, none, host, &r));
+}
+
+// DDE channels: opened only on a server that answers; execute, poke and
+// request each on its own conversation; a made-up or wrong-typed value is
+// no channel; closing through a copy closes the variable's channel.
+TEST(RunBuiltins, DdeChannelsOpenServeAndClose) {
+    mtest::World world;
+    MacBuiltins b;
+    FakeHost host;
+    host.dde_servers = {"SRV|TOPIC", std::string(63, 'S') + "|T"};
+    MacBuiltinReply r;
+    const std::vector<bool> none(3, false);
+    auto call = [&](uint32_t number, std::vector<MacroValue> args) {
+        EXPECT_TRUE(b.call(world.env, number, args, none, host, &r)) << number;
+        return r.code;
+    };
+    EXPECT_EQ(call(9060, {MacValueString("NONE"), MacValueString("X")}), kResultFailed);
+    EXPECT_EQ(r.value.type, mtype::kDde);
+    EXPECT_EQ(MacValueGetWord(r.value), 0);
+    EXPECT_EQ(b.channel_of(r.value), nullptr);
+
+    ASSERT_EQ(call(9060, {MacValueString("SRV"), MacValueString("TOPIC")}), kResultOk);
+    const MacroValue channel = r.value;
+    ASSERT_NE(b.channel_of(channel), nullptr);
+    MacroValue copy;
+    ASSERT_TRUE(MacValueCopy(copy, channel));
+    EXPECT_EQ(b.channel_of(copy), b.channel_of(channel));
+    // A service name is cut to 63 characters.
+    EXPECT_EQ(call(9060, {MacValueString(std::string(70, 'S')), MacValueString("T")}), kResultOk);
+    const MacroValue other = r.value;
+
+    host.dde_calls.clear();
+    EXPECT_EQ(call(9062, {channel, MacValueString("[Go]")}), kResultOk);
+    EXPECT_EQ(call(9063, {channel, MacValueString("item"), MacValueString("text")}), kResultOk);
+    EXPECT_EQ(call(9064, {channel, MacValueString("item")}), kResultOk);
+    EXPECT_EQ(MacValueText(r.value), "data of item");
+    EXPECT_EQ(host.dde_calls, (std::vector<std::string>{"execute [Go]", "poke item=text", "request item"}));
+
+    // No channel: nothing is sent.
+    host.dde_calls.clear();
+    EXPECT_EQ(call(9062, {MacValueWord(mtype::kDde, MacValueGetWord(channel)), MacValueString("[Go]")}),
+              kResultFailed);
+    EXPECT_EQ(call(9062, {MacValueDouble(mtype::kNumber, 1), MacValueString("[Go]")}), kResultFailed);
+    EXPECT_EQ(call(9064, {MacroValue{}, MacValueString("item")}), kResultFailed);
+    EXPECT_EQ(r.value.type, mtype::kString);
+    EXPECT_EQ(call(9061, {MacValueWord(mtype::kDde, 77)}), kResultFailed);
+    EXPECT_TRUE(host.dde_calls.empty());
+
+    // Closed through the copy: the channel is gone for the original too.
+    EXPECT_EQ(call(9061, {copy}), kResultOk);
+    EXPECT_EQ(call(9062, {channel, MacValueString("[Go]")}), kResultFailed);
+    EXPECT_EQ(call(9061, {channel}), kResultFailed);
+    // A server that stopped answering fails the transaction.
+    host.dde_servers.clear();
+    EXPECT_EQ(call(9063, {other, MacValueString("i"), MacValueString("t")}), kResultFailed);
+    EXPECT_EQ(call(9064, {other, MacValueString("i")}), kResultFailed);
+    EXPECT_EQ(MacValueText(r.value), "");
+    EXPECT_EQ(host.dde_calls.back(), "request i");
 }
 
 }  // namespace

@@ -174,6 +174,9 @@ public:
     Bytes StrayCall(int16_t result, uint16_t key, std::initializer_list<Bytes> args) {
         return line(mcode::kExpression, mtest::expr(result, {mtest::call(':', key, StrayRef(), args)}));
     }
+    Bytes OwnCall(int16_t result, uint16_t key, std::initializer_list<Bytes> args) {
+        return line(mcode::kExpression, mtest::expr(result, {mtest::call(':', key, Own(), args)}));
+    }
     Bytes Append(const Bytes& what) {
         return line(mcode::kExpression,
                     mtest::expr(0, {mtest::call(':', 9044, Own(), {Text(Out()), mtest::empty(), what})}));
@@ -346,6 +349,29 @@ TEST_F(Talking, ARecordingTurnsTheServersEventsIntoLines) {
     EXPECT_EQ(GetFrameState(frame_)->runMode, kRunIdle);
     EXPECT_EQ(stub.commands(), (std::vector<std::string>{"record", "stop"}));
     EXPECT_EQ(MacRecordEvent(frame_, conv, good), 0);   // not recording
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Talking, DdeChannelsOfAMacroTalkToAnotherServer) {
+    // The channel reaches the stub's COMMAND topic: a poke arrives, an
+    // execute is taken; once closed nothing more is sent and the line's
+    // reply is code 2.
+    Stub stub([](const std::string&, const Bytes&) -> std::vector<Bytes> { return {}; });
+    const int16_t c = MacVarAdd(Doc(), {mtype::kDde, "C"});
+    const int16_t none = MacVarAdd(Doc(), {mtype::kDde, "None"});
+    Add(OwnCall(none, 9060, {Text("NOSUCHSV"), Text("COMMAND")}));
+    Add(OwnCall(c, 9060, {Text("STRAY"), Text("COMMAND")}));
+    Add(OwnCall(0, 9063, {Var(c), Text("hello"), Text("there")}));
+    Add(OwnCall(0, 9062, {Var(c), Text("[Go]")}));
+    Add(OwnCall(0, 9061, {Var(c)}));
+    Add(OwnCall(0, 9063, {Var(c), Text("after"), Text("close")}));
+    EXPECT_EQ(MacRunPlay(frame_, Window()), 1);
+    EXPECT_TRUE(Shown().empty()) << Shown()[0].text;
+    EXPECT_EQ(stub.commands(), std::vector<std::string>{"hello"});
+    EXPECT_EQ(Status(), "[Error]=1  [Cancel]=0  [Yes]=0  [No]=0");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "timemgr/items/logic/editrules.h"
+#include "timemgr/items/logic/priority.h"
 
 using namespace timemgr;
 
@@ -119,4 +120,15 @@ TEST(EditRules, ContactDetailsAppendTheAskedFieldsAndStayInTheBlock) {
     AppendContactDetails(&full, d, all);
     EXPECT_LE(full.size(), kItemTextBlock - 1);
     EXPECT_EQ(full.substr(29990), "\r\nAcme\r\n");
+}
+
+TEST(Priority, StepsStayInTheRangeAndTheTextFollowsTheFormat) {
+    struct {
+        int value, by, expected;
+    } steps[] = {{1, -1, 1}, {4, 1, 4}, {2, 1, 3}, {3, -1, 2}, {0, 1, 1}, {9, -1, 4}, {-3, -1, 1}};
+    for (auto s : steps) EXPECT_EQ(PriorityStep(s.value, s.by, 1, 4), s.expected) << s.value << " " << s.by;
+    EXPECT_EQ(PriorityLabel(4, true), "D");
+    EXPECT_EQ(PriorityLabel(1, true), "A");
+    EXPECT_EQ(PriorityLabel(3, false), "3");
+    EXPECT_EQ(PriorityLabel(0, true), "0");  // never a control character
 }

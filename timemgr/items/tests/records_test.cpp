@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvntools.h"
 #include "timemgr/items/records.h"
 
 using namespace timemgr;
@@ -154,4 +155,15 @@ TEST(ItemTexts, CountingAndFlattening) {
     EXPECT_STREQ(small, "one ");
     std::string big(cvnappdb::kTextMax - 1, 'x');
     EXPECT_EQ(AppCountTextChars(big.c_str()), cvnappdb::kTextMax - 1);
+}
+
+TEST(ClipBlock, CsvFieldsDoubleTheirQuotes) {
+    const uint32_t june4 = static_cast<uint32_t>(DATETOJULIAN(4, 6, 1997));
+    ClipItem budget;
+    budget.record = AppNewRecord(june4, 540, 600, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    budget.text = "Budget";
+    EXPECT_EQ(AppClipWrite({budget}).size(), 125u);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Budget", "\"Budget\""}, {"", "\"\""}, {"Say \"hello\"", "\"Say \"\"hello\"\"\""}, {"\"", "\"\"\"\""}};
+    for (auto [text, want] : cases) EXPECT_EQ(AppCsvQuoted(text), want) << text;
 }

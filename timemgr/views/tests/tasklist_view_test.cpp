@@ -4,11 +4,15 @@
 // colours by due date, the strip's step buttons, Delete with its lock, a
 // click without movement dropping nothing, a task dragged onto the
 // weekly grid of another window becoming an appointment there, and group
-// tasks made and edited through the task dialog's Group button.
+// tasks made and edited through the task dialog's Group button; Cancel,
+// Done, the clipboard, Delegate, the range commands and the description
+// search, none of them changing a task another user set.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +113,14 @@ protected:
         for (size_t i = 0; i < t.size(); ++i)
             if (t[i] == text) return static_cast<int>(i);
         return -1;
+    }
+    // Clicks the row with this first line.
+    void Select(const std::string& text) {
+        const int row = RowOf(text);
+        ASSERT_GE(row, 0) << text;
+        SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+        SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
+        ASSERT_EQ(S()->rows.selected, row);
     }
     void Command(UINT id) {
         SendMessageA(b_->view, WM_COMMAND, id, 0);
@@ -402,14 +414,6 @@ TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeep
         EXPECT_EQ(owner(n), "$$GROUP/1");
         EXPECT_EQ(MembersOf(cal, n), members);
     };
-    auto select = [this](const char* text) {
-        const int row = RowOf(text);
-        ASSERT_GE(row, 0) << text;
-        SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
-        SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(10, TodoRowTop(S()->grid, row) + 2));
-        ASSERT_EQ(S()->rows.selected, row);
-    };
-
     // Insert with ANNA and BOB, who are told: the notice goes out through
     // the mail library without an error.
     edit("Plan the fair", {"Anna Berg", "Bob Carr"}, true);
@@ -419,7 +423,7 @@ TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeep
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 
     // Edit keeps a group task a group task: new text, members ANNA and CARL.
-    select("Plan the fair");
+    Select("Plan the fair");
     edit("Plan the spring fair", {"Anna Berg", "Carl Dahl"});
     Command(CMD_EDIT);
     EXPECT_TRUE(okEnabled);
@@ -428,7 +432,7 @@ TEST_F(TaskListView, TheGroupButtonMakesAGroupTaskKeyedForEachMemberThatEditKeep
     EXPECT_EQ(FiledFor(cal, "BOB", "Plan the fair"), 0u);
 
     // All members taken away: the shown user's own plain task again.
-    select("Plan the spring fair");
+    Select("Plan the spring fair");
     edit("Plan alone", {});
     Command(CMD_EDIT);
     EXPECT_EQ(COUNT_TODOS(cal), before + 1);
@@ -558,8 +562,12 @@ TEST_F(TaskListView, TasksDroppedFromAnotherTaskListAreAddedForItsShownUser) {
         EXPECT_EQ(answer != 0, d.done);
         EXPECT_EQ(COUNT_TODOS(cal), tasks + d.added);
         EXPECT_EQ(RowOf(d.text) >= 0, d.stays);
-        if (lstrcmpA(d.user, "BOB") == 0) EXPECT_EQ(secondHas(d.text), d.done ? 1 : 0);
-        if (!d.done) EXPECT_EQ(secondHas(d.text), before);
+        if (lstrcmpA(d.user, "BOB") == 0) {
+            EXPECT_EQ(secondHas(d.text), d.done ? 1 : 0);
+        }
+        if (!d.done) {
+            EXPECT_EQ(secondHas(d.text), before);
+        }
         if (d.done && d.added == 0) {
             LockedTask t(S()->entries[RowOf(d.text)]);
             EXPECT_NE(t.block()->recordNumber, number);
@@ -577,4 +585,226 @@ TEST_F(TaskListView, TasksDroppedFromAnotherTaskListAreAddedForItsShownUser) {
         EXPECT_EQ(t.block()->notOwn, 1);  // set by BOB, not the signed-in ANNA
     }
     EXPECT_TRUE(seen);
+}
+
+namespace {
+
+// The stored flags of a task filed under ANNA; 0xFFFF when it is not there.
+uint16_t FlagsOf(HAPPDB cal, const std::string& text) {
+    const uint32_t n = FiledFor(cal, "ANNA", text);
+    std::array<uint8_t, TaskRecord::kSize> rec{};
+    if (!n || !READ_TODO(cal, rec.data(), n)) return 0xFFFF;
+    return codec::get<TaskRecord::Flags>(rec.data());
+}
+
+std::string ClipboardText() {
+    std::string out;
+    if (!OpenClipboard(nullptr)) return out;
+    if (HANDLE h = GetClipboardData(CF_TEXT))
+        if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+            out = p;
+            GlobalUnlock(h);
+        }
+    CloseClipboard();
+    return out;
+}
+
+std::string LongDate(int32_t day) {
+    char out[CVN_TEXT_MAX] = "";
+    return STRDATE(day, out, 1);
+}
+
+}  // namespace
+
+TEST_F(TaskListView, CancelDoneCutCopyAndPasteChangeOwnTasksAndNeverLockedOnes) {
+    StartInTasks();
+    Command(CMD_SORT_DATE);
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    testsupport::DialogDriver driver;
+
+    // BOB set this one: none of the commands changes it, and Delegate
+    // asks nothing.
+    const uint16_t bobFlags = FlagsOf(cal, "From Bob");
+    for (UINT id : {CMD_DONE, CMD_CANCEL_ITEM, CMD_DELEGATE, CMD_CUT, CMD_LINK}) {
+        Select("From Bob");
+        Command(id);
+        EXPECT_EQ(FlagsOf(cal, "From Bob"), bobFlags) << id;
+        EXPECT_EQ(COUNT_TODOS(cal), before) << id;
+    }
+    EXPECT_TRUE(driver.shown().empty());
+
+    Select("Write report");
+    Command(CMD_DONE);
+    EXPECT_EQ(FlagsOf(cal, "Write report"), cvnappdb::kFlagComplete);
+    Select("Write report");
+    Command(CMD_COPY);
+    EXPECT_EQ(ClipboardText(),
+              LongDate(kToday) + " - " + LongDate(kToday) + " 1\r\nWrite report\r\nfor the board\r\n");
+    Command(CMD_PASTE);
+    ASSERT_EQ(COUNT_TODOS(cal), before + 1);
+    int copies = 0;
+    for (HGLOBAL h : S()->entries) {
+        LockedTask t(h);
+        if (TaskFirstLine(PlannerEntryText(t.block())) != "Write report") continue;
+        ++copies;
+        EXPECT_EQ(t.block()->notOwn, 0);
+        EXPECT_EQ(t.block()->flags & cvnappdb::kFlagComplete, cvnappdb::kFlagComplete);
+    }
+    EXPECT_EQ(copies, 2);
+
+    // Cut takes an own task away; Paste brings it back.
+    Select("Call Bob");
+    Command(CMD_CUT);
+    EXPECT_EQ(COUNT_TODOS(cal), before);
+    EXPECT_EQ(RowOf("Call Bob"), -1);
+    Command(CMD_PASTE);
+    EXPECT_EQ(COUNT_TODOS(cal), before + 1);
+    EXPECT_GE(RowOf("Call Bob"), 0);
+
+    // Appointments on the clipboard become tasks up to the first repeating
+    // one, which is refused with a notice.
+    ClipItem plain, repeating;
+    plain.record = AppNewRecord(static_cast<uint32_t>(kToday + 3), 600, 660, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    plain.text = "Pasted meeting";
+    repeating.record = plain.record;
+    codec::put<AppRecord::Kind>(repeating.record.data(), cvnappdb::kItemRepeating);
+    repeating.text = "Weekly meeting";
+    const std::vector<uint8_t> block = AppClipWrite({plain, repeating, plain});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, block.size());
+    std::memcpy(GlobalLock(h), block.data(), block.size());
+    GlobalUnlock(h);
+    SetClipboardData(Planner().appointFormat, h);
+    CloseClipboard();
+    Command(CMD_PASTE);
+    EXPECT_EQ(COUNT_TODOS(cal), before + 2);
+    ASSERT_GE(RowOf("Pasted meeting"), 0);
+    LockedTask pasted(S()->entries[RowOf("Pasted meeting")]);
+    EXPECT_EQ(pasted.block()->priority, 0);
+    EXPECT_EQ(pasted.block()->due, static_cast<uint32_t>(kToday + 3));
+    EXPECT_EQ(RowOf("Weekly meeting"), -1);
+    EXPECT_TRUE(driver.shown().empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "You can't paste a repeating appointment into the task list");
+}
+
+TEST_F(TaskListView, RangesAreDeletedAndCopiedAndTheSearchSelectsTheFirstMatch) {
+    StartInTasks();
+    Command(CMD_SORT_DATE);
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t before = COUNT_TODOS(cal);
+    ztimetest::EventLog events;
+    testsupport::DialogDriver driver;
+    auto byCompletion = [](testsupport::DialogControl& d) {
+        d.SetCheck(110, false);
+        d.SetCheck(111, true);
+        d.Click(IDOK);
+    };
+    // Offered up to yesterday: by completion only the old invoice goes.
+    driver.Expect("Delete Tasks", byCompletion);
+    Command(CMD_DELETE_RANGE);
+    EXPECT_EQ(COUNT_TODOS(cal), before - 1);
+    EXPECT_EQ(FiledFor(cal, "ANNA", "Old invoice"), 0u);
+    EXPECT_NE(FiledFor(cal, "ANNA", "Call Bob"), 0u);
+    driver.ExpectClick("Delete Tasks", IDCANCEL);
+    Command(CMD_DELETE_RANGE);
+    EXPECT_EQ(std::count(events.numbers.begin(), events.numbers.end(), 1107u), 1);
+
+    // Offered the shown week: by completion the tasks due in it.
+    driver.Expect("Copy Tasks", byCompletion);
+    Command(CMD_COPY_RANGE);
+    const std::string copied = ClipboardText();
+    for (const char* text : {"Write report", "Call Bob", "From Bob"})
+        EXPECT_NE(copied.find(text), std::string::npos) << text;
+    EXPECT_EQ(copied.find("Cancelled trip"), std::string::npos);  // the settings hide cancelled tasks
+    const UINT taskFormat = Planner().taskFormat;
+    EXPECT_TRUE(IsClipboardFormatAvailable(taskFormat));
+
+    driver.Expect("Search by Description", [](testsupport::DialogControl& d) {
+        d.SetText(400, "board");
+        d.Click(IDOK);
+    });
+    Command(CMD_SEARCH_TEXT);
+    EXPECT_EQ(S()->rows.selected, RowOf("Write report"));
+    driver.Expect("Search by Description", [](testsupport::DialogControl& d) {
+        d.SetText(400, "nowhere");
+        d.Click(IDOK);
+    });
+    Command(CMD_SEARCH_TEXT);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "No matching entries found");
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(TaskListView, DelegateGivesAnOwnTaskToTheChosenUserLeavingAReminderWhenAsked) {
+    inst_.AddUser("BOB", "Bob Carr", AllRights());
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    auto toBob = [](bool reminder) {
+        return [=](testsupport::DialogControl& d) {
+            EXPECT_TRUE(d.SelectString(350, "Bob Carr"));
+            d.SetCheck(122, false);
+            d.SetCheck(302, reminder);
+            d.Click(IDOK);
+        };
+    };
+    struct Row {
+        const char* text;
+        bool reminder;
+    } rows[] = {{"Write report", true}, {"Call Bob", false}};
+    for (const Row& r : rows) {
+        Select(r.text);
+        driver.Expect("Delegate", toBob(r.reminder));
+        Command(CMD_DELEGATE);
+        const uint32_t bobs = FiledFor(cal, "BOB", r.text);
+        ASSERT_NE(bobs, 0u) << r.text;
+        std::array<uint8_t, TaskRecord::kSize> rec{};
+        ASSERT_TRUE(READ_TODO(cal, rec.data(), bobs));
+        EXPECT_EQ(codec::get_text<TaskRecord::SetBy>(rec.data()), "ANNA");
+        EXPECT_EQ(codec::get<TaskRecord::Flags>(rec.data()) & cvnappdb::kFlagDelegated, 0);
+        if (r.reminder) {
+            EXPECT_EQ(FlagsOf(cal, r.text) & cvnappdb::kFlagDelegated, cvnappdb::kFlagDelegated);
+        } else {
+            EXPECT_EQ(FiledFor(cal, "ANNA", r.text), 0u);
+        }
+    }
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(TaskListView, TheMenuFollowsTheLockAndAPersonalCaptionMovesTheTwinkle) {
+    StartInTasks();
+    HMENU menu = GetMenu(frame());
+    ASSERT_NE(menu, nullptr);
+    auto grey = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    auto selectAndInit = [&](const std::string& text) {
+        Select(text);
+        SendMessageA(b_->view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    };
+    const UINT changing[] = {CMD_DELETE, CMD_DELEGATE, CMD_CANCEL_ITEM, CMD_DONE, CMD_LINK, CMD_CUT, CMD_COPY};
+    selectAndInit("Write report");
+    for (UINT id : changing) EXPECT_FALSE(grey(id)) << id;
+    selectAndInit("From Bob");
+    for (UINT id : changing) EXPECT_TRUE(grey(id)) << id;
+    EXPECT_FALSE(grey(CMD_EDIT));  // opens read-only
+    for (UINT id : {CMD_RESCHEDULE, CMD_ALARM, CMD_SEARCH_FREE, CMD_SELECT_USERS, CMD_LINKED_CONTACT})
+        EXPECT_TRUE(grey(id)) << id;
+    for (UINT id : {CMD_INSERT, CMD_REPEATING, CMD_DELETE_RANGE, CMD_COPY_RANGE, CMD_SEARCH_TEXT, CMD_SORT_PRIORITY})
+        EXPECT_FALSE(grey(id)) << id;
+
+    // The title of a built-in user's list names that user's tasks, and
+    // the twinkle moves to the left end of the caption.
+    Planner().twinkleX = Planner().twinkleY = -100;
+    lstrcpynA(b_->shownUser, "Corvane", sizeof b_->shownUser);
+    Command(CMD_REFRESH);
+    SendMessageA(b_->view, WM_PAINT, 0, 0);
+    EXPECT_GT(Planner().twinkleX, 5);
+    EXPECT_EQ(Planner().twinkleY, 11);
+    Planner().twinkleX = Planner().twinkleY = -100;
+    lstrcpynA(b_->shownUser, "ANNA", sizeof b_->shownUser);
+    Command(CMD_REFRESH);
+    SendMessageA(b_->view, WM_PAINT, 0, 0);
+    EXPECT_EQ(Planner().twinkleX, -100);
 }

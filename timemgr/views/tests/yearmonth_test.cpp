@@ -8,7 +8,6 @@
 
 #include "platform/cvntools.h"
 #include "timemgr/views/logic/monthgrid.h"
-#include "timemgr/views/logic/priority.h"
 #include "timemgr/views/logic/yeargrid.h"
 
 using namespace timemgr;
@@ -220,13 +219,3 @@ TEST(MonthGrid, TheViewsStepsAndPlaces) {
     EXPECT_EQ(p.buttons[3], (Place{617, 4, 19, 19}));
 }
 
-TEST(Priority, StepsStayInTheRangeAndTheTextFollowsTheFormat) {
-    struct {
-        int value, by, expected;
-    } steps[] = {{1, -1, 1}, {4, 1, 4}, {2, 1, 3}, {3, -1, 2}, {0, 1, 1}, {9, -1, 4}, {-3, -1, 1}};
-    for (auto s : steps) EXPECT_EQ(PriorityStep(s.value, s.by, 1, 4), s.expected) << s.value << " " << s.by;
-    EXPECT_EQ(PriorityLabel(4, true), "D");
-    EXPECT_EQ(PriorityLabel(1, true), "A");
-    EXPECT_EQ(PriorityLabel(3, false), "3");
-    EXPECT_EQ(PriorityLabel(0, true), "0");  // never a control character
-}

@@ -17,6 +17,7 @@
 
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/priority_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/itemops.h"
@@ -26,7 +27,6 @@
 #include "timemgr/views/monthlist.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
-#include "timemgr/views/priority.h"
 #include "timemgr/views/resource.h"
 #include "timemgr/views/tests/frame_util.h"
 #include "timemgr/views/weeklist.h"
@@ -322,4 +322,68 @@ TEST_F(YearMonthView, ThePriorityControlStepsWithinItsRange) {
     EXPECT_EQ(SendMessageA(p, PRM_GETVALUE, 0, 0), 4);
     EXPECT_EQ(SendMessageA(p, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
     DestroyWindow(owner);
+}
+
+TEST_F(YearMonthView, EntryCommandsWorkOnTheGridsSelectionAndNeverOnALockedOne) {
+    {
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        AppImage r =
+            AppNewRecord(static_cast<uint32_t>(D(16, 5, 1996)), 540, 600, cvnappdb::kFlagConfirmed, "ANNA", "BOB");
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Set by Bob"));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+        CLOSE_APPOINT(cal);
+    }
+    struct Case {
+        UINT view;
+        bool locked;
+        UINT command;
+        uint16_t flag;  // expected in the store afterwards
+    } cases[] = {
+        {CMD_VIEW_MONTHLY, false, CMD_DONE, cvnappdb::kFlagComplete},
+        {CMD_VIEW_MONTHLY, false, CMD_CANCEL_ITEM, cvnappdb::kFlagCancelled},
+        {CMD_VIEW_MONTHLY, true, CMD_DONE, 0},
+        {CMD_VIEW_YEARLY, false, CMD_DONE, cvnappdb::kFlagComplete},
+        {CMD_VIEW_YEARLY, true, CMD_CANCEL_ITEM, 0},
+    };
+    StartIn(CMD_VIEW_MONTHLY, D(15, 5, 1996));
+    HAPPDB cal = CalCalendar(window_);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.view << " " << k.locked << " " << k.command);
+        SendMessageA(window_, WM_COMMAND, k.view, 0);
+        testsupport::PumpMessages();
+        const int32_t day = k.locked ? D(16, 5, 1996) : D(15, 5, 1996);
+        const POINT p = k.view == CMD_VIEW_MONTHLY ? MonthPoint(day - D(1, 5, 1996), 0) : YearPoint(day, 0);
+        SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        testsupport::PumpMessages();
+        const LRESULT selected = SendMessageA(b_->view, PLM_GETSELITEM, 0, 0);
+        const uint32_t record = RecordOf(reinterpret_cast<HGLOBAL>(PlannerSelectedEntry(selected)));
+        ASSERT_NE(record, 0u);
+        AppImage before{};
+        ASSERT_TRUE(READ_APP(cal, before.data(), record));
+        Command(k.command);
+        AppImage after{};
+        ASSERT_TRUE(READ_APP(cal, after.data(), record));
+        EXPECT_EQ(codec::get<AppRecord::Flags>(after.data()),
+                  static_cast<uint16_t>(codec::get<AppRecord::Flags>(before.data()) | k.flag));
+        // Put back for the next case.
+        ASSERT_TRUE(WRITE_APP(cal, before.data(), record));
+    }
+
+    // Copy and Cut take the monthly grid's selection: the appointment on
+    // the clipboard, then gone from the store.
+    SendMessageA(window_, WM_COMMAND, CMD_VIEW_MONTHLY, 0);
+    testsupport::PumpMessages();
+    const POINT p = MonthPoint(14, 1);
+    SendMessageA(b_->list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageA(b_->list, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    testsupport::PumpMessages();
+    const uint32_t apps = COUNT_APPOINTMENTS(cal);
+    Command(CMD_COPY);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().appointFormat));
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps);
+    Command(CMD_CUT);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps - 1);
+    EXPECT_EQ(MonthListStateOf(b_->list)->places.At(14, 1), nullptr);
 }

@@ -1,5 +1,5 @@
 // The task priority control's rules (priority.h).
-#include "timemgr/views/logic/priority.h"
+#include "timemgr/items/logic/priority.h"
 
 #include <algorithm>
 
