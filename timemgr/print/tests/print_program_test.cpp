@@ -708,9 +708,11 @@ TEST_F(PrintProgram, ACancelledJobEndsWithAbortDocAndWithoutAPrinterPrintSaysSo)
 
 namespace {
 
-// The text of the message box the program shows now, closing it.
+// The text of the message box the program shows now, closing it; returns
+// once the box is gone.
 std::string CloseMessageBox() {
     std::string said;
+    HWND box = nullptr;
     testsupport::WaitFor(
         [&] {
             for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w;
@@ -724,6 +726,7 @@ std::string CloseMessageBox() {
                     if (t[0]) said = t;
                 }
                 if (!said.empty()) {
+                    box = w;
                     PostMessageA(w, WM_COMMAND, IDOK, 0);
                     return true;
                 }
@@ -731,6 +734,7 @@ std::string CloseMessageBox() {
             return false;
         },
         20000);
+    if (box) testsupport::WaitFor([&] { return !IsWindow(box); }, 10000);
     return said;
 }
 
