@@ -3,11 +3,13 @@
 
 #include "platform/cvntools.h"
 
-HDC PrintCreateDC(HWND, PrinterBlock* block) {
+HDC PrintCreateDC(HWND window, PrinterBlock* block) { return PrintCreateDCOriented(window, block, DMORIENT_PORTRAIT); }
+
+HDC PrintCreateDCOriented(HWND, PrinterBlock* block, short orientation) {
     if (!block || !block->printer.device[0]) return nullptr;
     DEVMODEA* settings = block->devMode ? static_cast<DEVMODEA*>(GlobalLock(block->devMode)) : nullptr;
     if (settings) {
-        settings->dmOrientation = DMORIENT_PORTRAIT;
+        settings->dmOrientation = orientation;
         settings->dmFields |= DM_ORIENTATION;
     }
     const char* driver = block->printer.driver[0] ? block->printer.driver : "WINSPOOL";

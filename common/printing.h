@@ -12,6 +12,8 @@
 // block's device settings (a DEVMODE in block->devMode) get the portrait
 // orientation first. 0 when the printer gives none.
 HDC PrintCreateDC(HWND window, PrinterBlock* block);
+// The same in the given orientation (DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE).
+HDC PrintCreateDCOriented(HWND window, PrinterBlock* block, short orientation);
 
 // The printable area in device units: left half an inch plus the printer's
 // physical offset, right three quarters of an inch short of the printable

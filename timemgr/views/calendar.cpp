@@ -13,6 +13,7 @@
 #include "timemgr/items/daynotes_win.h"
 #include "timemgr/items/smalldlg_win.h"
 #include "timemgr/items/types_win.h"
+#include "timemgr/print/print_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/caption.h"
@@ -426,7 +427,12 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
         TakeDialogCalendar(window, b, calendar, CalOpenDialog(window, calendar, Prefs()));
         return 0;
     case CMD_PRINT:
-        RightOrRefuse(id);  // printing is not in this build
+        if (RightOrRefuse(id)) {
+            SaveNotes(window, b);  // the report prints the notes as stored
+            PrintReport({window, calendar, Planner().prefs.get(), b->shownDate, b->shownUser, b->taskSort,
+                         {Planner().bitmaps.marks, Planner().bitmaps.types}});
+            MacroAnnounceEvent(1053);
+        }
         return 0;
     case CMD_DESCRIPTION:
         CalEditDescription(window, calendar);
