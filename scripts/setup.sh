@@ -21,6 +21,8 @@ have_cmd import || need+=(imagemagick)
 have_cmd xdotool || need+=(xdotool)
 have_cmd tmux || need+=(tmux)
 have_pkg libsqlite3-dev || need+=(libsqlite3-dev)
+have_pkg libical-dev || need+=(libical-dev)
+have_pkg libcsv-dev || need+=(libcsv-dev)
 [ -f /usr/share/dict/american-english ] || need+=(wamerican)
 
 if [ ${#need[@]} -eq 0 ]; then

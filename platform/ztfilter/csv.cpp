@@ -49,12 +49,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-struct Row {
-    size_t line = 0;
-    std::vector<std::string> fields;
-};
+}  // namespace
 
-char FindSeparator(std::string_view text) {
+char CsvSeparator(std::string_view text) {
     size_t counts[3] = {0, 0, 0};
     bool quoted = false;
     for (const char c : text) {
@@ -69,10 +66,10 @@ char FindSeparator(std::string_view text) {
     return ',';
 }
 
-bool SplitRows(std::string_view text, char sep, std::vector<Row>* rows, ReadFault* fault) {
+bool CsvSplitRows(std::string_view text, char sep, std::vector<CsvRow>* rows, ReadFault* fault) {
     size_t line = 1, i = 0;
     while (i < text.size()) {
-        Row row;
+        CsvRow row;
         row.line = line;
         const size_t begun = i;
         std::string field;
@@ -114,6 +111,7 @@ bool SplitRows(std::string_view text, char sep, std::vector<Row>* rows, ReadFaul
     return true;
 }
 
+namespace {
 
 // "14:30", "14:30:00", "2:30 PM", "2 pm"; minutes or -1.
 int ParseClock(std::string_view s) {
@@ -143,9 +141,9 @@ class Reader {
 public:
     Reader(const ReadOptions& options, ReadResult* out, ReadFault* fault) : options_(options), out_(out), fault_(fault) {}
 
-    bool Run(const std::vector<Row>& rows) {
+    bool Run(const std::vector<CsvRow>& rows) {
         if (rows.empty()) return Fail(fault_, 0, "no header row");
-        const Row& header = rows[0];
+        const CsvRow& header = rows[0];
         for (const std::string& h : header.fields) {
             Column col = kUnknown;
             const std::string name = Lower(Trim(h));
@@ -164,7 +162,7 @@ public:
     }
 
 private:
-    bool Date(const Row& row, std::string_view text, int32_t* day, int* minute) {
+    bool Date(const CsvRow& row, std::string_view text, int32_t* day, int* minute) {
         text = Trim(text);
         int y, m, d;
         if (text.size() >= 10 && text[4] == '-' && text[7] == '-' && Digits(text, 0, 4, &y) && Digits(text, 5, 2, &m) &&
@@ -190,7 +188,7 @@ private:
         return v == "true" || v == "yes" || v == "1" || v == "x" || v == "on";
     }
 
-    bool ReadRow(const Row& row) {
+    bool ReadRow(const CsvRow& row) {
         if (row.fields.size() > columns_.size()) return Fail(fault_, row.line, "a row wider than its header");
         ++out_->report.read;
         std::string v[kColumns];
@@ -306,8 +304,8 @@ bool CsvRead(std::string_view file, const ReadOptions& options, ReadResult* out,
     if (ValidUtf8(body, &bad)) text.assign(body);
     else if (bom) return Fail(fault, 1 + static_cast<size_t>(std::count(body.begin(), body.begin() + bad, '\n')), "bad UTF-8");
     else text = Windows1252().ToUtf8(body);
-    std::vector<Row> rows;
-    if (!SplitRows(text, FindSeparator(text), &rows, fault)) return false;
+    std::vector<CsvRow> rows;
+    if (!CsvSplitRows(text, CsvSeparator(text), &rows, fault)) return false;
     ReadResult result;
     Reader reader(options, &result, fault);
     if (!reader.Run(rows)) return false;

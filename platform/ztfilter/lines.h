@@ -37,4 +37,16 @@ inline int ExportLead(const Item& item) {
     return item.alarm_at && item.alarm_at <= item.start && item.lead == 0 ? item.start - item.alarm_at : item.lead;
 }
 
+// A CSV row: its fields and the line it starts on.
+struct CsvRow {
+    size_t line = 0;
+    std::vector<std::string> fields;
+};
+// ",", ";" or tab, whichever the first row has most of outside quotes.
+char CsvSeparator(std::string_view text);
+// The rows of CSV text split into fields (quotes, doubled quotes, line
+// breaks in quotes); blank rows are dropped. False with the line of an
+// unclosed quote or an over-long row.
+bool CsvSplitRows(std::string_view text, char sep, std::vector<CsvRow>* rows, ReadFault* fault);
+
 }  // namespace ztfilter
