@@ -57,7 +57,7 @@ struct Text {
 struct Page {
     std::vector<Font> fonts;
     std::vector<Text> texts;
-    std::vector<RECT> rectangles, ellipses, pictures, fills;
+    std::vector<RECT> rectangles, ellipses, pictures, fills, textBounds;
     std::vector<std::pair<POINT, POINT>> lines;
 
     const Text* Find(const std::string& t) const {
@@ -114,6 +114,8 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM d
         const auto* chars = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(r) + t->emrtext.offString);
         w.page.texts.push_back({t->emrtext.ptlReference.x, t->emrtext.ptlReference.y,
                                 Narrow(chars, t->emrtext.nChars), w.current});
+        const RECTL& b = t->rclBounds;
+        if (b.right >= b.left && b.bottom >= b.top) w.page.textBounds.push_back({b.left, b.top, b.right, b.bottom});
         break;
     }
     case EMR_RECTANGLE: {
@@ -660,6 +662,112 @@ TEST_F(PrintProgram, PrintsEveryReportOnPlainAndOrganiserPaper) {
         int bars = 0;
         for (const RECT& r : p.fills) bars += r.right - r.left == cw - 1 ? 1 : 0;
         EXPECT_EQ(bars, 5 + 2);
+    }
+}
+
+namespace {
+
+// Twips to the metafiles' device units.
+int32_t Dots(int32_t twips) { return static_cast<int32_t>(int64_t{twips} * kDpi / 1440); }
+
+struct Paper {
+    int32_t width, height;
+    size_t holes;
+};
+Paper PaperOf(int paper) {
+    switch (paper) {
+    case 1: return {7937, 12246, 3};
+    case 4: return {8391, 11906, 6};
+    case 5: return {5386, 9695, 6};
+    case 6: return {4592, 6803, 4};
+    case 8: return {11905, 16838, 0};   // A4
+    case 9: return {8419, 11905, 0};    // A5
+    case 14: return {12240, 15840, 0};  // Letter
+    default: ADD_FAILURE() << "paper " << paper; return {};
+    }
+}
+
+using Line = std::pair<POINT, POINT>;
+bool Same(const Line& a, const Line& b) {
+    return a.first.x == b.first.x && a.first.y == b.first.y && a.second.x == b.second.x && a.second.y == b.second.y;
+}
+
+}  // namespace
+
+// Each report on plain and organiser paper in both orientations, with the
+// crop marks, small calendar, legend and notes switched on in some jobs and
+// off in others: each element is there exactly when switched on, and
+// nothing but the crop marks, which stand on the sheet beyond the paper's
+// edge, is drawn outside the page.
+TEST_F(PrintProgram, EachPageElementIsDrawnWhenSwitchedOnAndNothingLeavesThePage) {
+    StartProgram(true);
+    // name, paper, report, from, pages, landscape, crop, calendar, legend, notes
+    const Choice jobs[] = {
+        {"day A4", 8, 0, kDay, 2, false, true, true, false, true},
+        {"day A5 landscape", 9, 0, kDay, 1, true, false, false, true, false},
+        {"day organiser", 4, 0, kDay, 1, false, true, false, true, true},
+        {"day personal landscape", 5, 0, kDay, 1, true, false, true, false, false},
+        {"week Letter", 14, 1, kDay, 1, false, false, true, true, false},
+        {"week A4 landscape", 8, 1, kDay, 1, true, true, false, false, true},
+        {"week 3-hole", 1, 1, kDay, 1, false, false, false, false, true},
+        {"week personal landscape", 5, 1, kDay, 1, true, true, true, true, false},
+        {"month A4", 8, 2, kDay, 2, false, true, false, true, false},
+        {"month Letter landscape", 14, 2, kDay, 1, true, false, false, false, false},
+        {"month organiser", 4, 2, kDay, 1, false, false, false, true, false},
+        {"month pocket landscape", 6, 2, kDay, 1, true, true, false, false, false},
+        {"year A4", 8, 3, kDay, 1, false, false, false, false, false},
+        {"year A5 landscape", 9, 3, kDay, 1, true, true, false, false, false},
+        {"year personal", 5, 3, kDay, 1, false, true, false, false, false},
+        {"year organiser landscape", 4, 3, kDay, 1, true, false, false, false, false},
+        {"tasks A4", 8, 4, kDay, 1, false, true, false, false, false},
+        {"tasks Letter landscape", 14, 4, kDay, 1, true, false, false, true, false},
+        {"tasks 3-hole", 1, 4, kDay, 1, false, false, false, true, false},
+        {"tasks organiser landscape", 4, 4, kDay, 1, true, true, false, false, false},
+    };
+    for (const Choice& c : jobs) {
+        SCOPED_TRACE(c.name);
+        std::string expected = "StartDoc Corvane Time Manager Report\r\n";
+        for (int n = 1; n <= c.pages; ++n)
+            expected += "StartPage " + std::to_string(n) + "\r\nEndPage " + std::to_string(n) + "\r\n";
+        expected += "EndDoc\r\n";
+        ASSERT_EQ(PrintJob(c), expected);
+        EXPECT_EQ(GetFileAttributesA(PagePath(c.pages + 1).c_str()), INVALID_FILE_ATTRIBUTES);
+
+        const Paper paper = PaperOf(c.paper);
+        const int32_t tw = c.landscape ? paper.height : paper.width, th = c.landscape ? paper.width : paper.height;
+        const int32_t w = Dots(tw), h = Dots(th);
+        const Line crops[4] = {{{w, 0}, {w, Dots(1440)}},
+                               {{w, Dots(th - 720)}, {w, Dots(th + 720)}},
+                               {{Dots(tw - 720), h}, {Dots(tw + 720), h}},
+                               {{0, h}, {Dots(1440), h}}};
+        for (int n = 1; n <= c.pages; ++n) {
+            SCOPED_TRACE("page " + std::to_string(n));
+            Page p = ReadPage(PagePath(n));
+            for (const auto& [a, b] : crops) EXPECT_EQ(p.HasLine(a, b), c.crop) << a.x << "," << a.y;
+            EXPECT_EQ(p.ellipses.size(), c.crop ? paper.holes : 0u) << "binder holes";
+            // Everything but the crop lines lies on the page.
+            if (c.crop)
+                p.lines.erase(std::remove_if(p.lines.begin(), p.lines.end(),
+                                             [&](const Line& l) {
+                                                 return std::any_of(std::begin(crops), std::end(crops),
+                                                                    [&](const Line& k) { return Same(k, l); });
+                                             }),
+                              p.lines.end());
+            std::vector<RECT> drawn;
+            for (const auto& [a, b] : p.lines)
+                drawn.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+            for (const Text& t : p.texts) drawn.push_back({t.x, t.y, t.x, t.y});
+            for (const std::vector<RECT>* rs : {&p.rectangles, &p.ellipses, &p.pictures, &p.fills, &p.textBounds})
+                drawn.insert(drawn.end(), rs->begin(), rs->end());
+            EXPECT_EQ(CountInside(drawn, RECT{0, 0, w, h}), static_cast<int>(drawn.size())) << "drawn off the page";
+            if (n > 1) continue;
+            // The small calendar's weekday heads, the legend's types, the notes of the 9th.
+            for (const char* head : {"Mo", "Su"}) EXPECT_EQ(p.Find(head) != nullptr, c.calendar) << head;
+            for (const char* type : {"Meeting", "Private"}) EXPECT_EQ(p.Find(type) != nullptr, c.legend) << type;
+            const bool notes = std::any_of(p.texts.begin(), p.texts.end(),
+                                           [](const Text& t) { return t.text.find("Notes") != std::string::npos; });
+            EXPECT_EQ(notes, c.notes);
+        }
     }
 }
 
