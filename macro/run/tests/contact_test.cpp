@@ -22,6 +22,7 @@
 #include "macro/frame/resource.h"
 #include "macro/frame/tests/test_frame.h"
 #include "macro/run/run.h"
+#include "macro/run/tests/macro_file.h"
 #include "platform/cvndb.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -43,12 +44,6 @@ constexpr int kSelName = 1100, kSelNewDescription = 1108;
 Bytes ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-Bytes Field(const std::string& text, size_t width) {
-    Bytes b(width, 0);
-    std::memcpy(b.data(), text.data(), std::min(width, text.size()));
-    return b;
 }
 
 // The captions and texts of another process's top-level windows and their
@@ -187,21 +182,7 @@ Bytes RecordedFile(const std::string& database, const std::string& typed) {
         line('@', expr(0, {call(':', 1406, contact, {omitted(), textArg(typed)})})),      // FieldText
         line('@', expr(0, {call(':', 1401, contact, {omitted()})})),                      // EndEdit
     };
-    Bytes index, code;
-    for (const Bytes& l : lines) {
-        const uint32_t at = static_cast<uint32_t>(code.size());
-        index.insert(index.end(), {static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8), 0, 0});
-        code.insert(code.end(), l.begin(), l.end());
-    }
-    const uint32_t total = static_cast<uint32_t>(code.size());
-    return cat({
-        {'Z', 'W', 'M', 'A', 'C', ' ', 'V', 'e', 'r', 's', ' ', '1', '.', '0', 0x1A, 0x00}, u16(512),
-        Field("Recorded", 41), Field("", 61), Field("", 17),
-        u16(1), u16(0), u16(0), u16(0), u16(0), u16(static_cast<uint16_t>(lines.size())),
-        {static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8), 0, 0},   // counts
-        u16(1), u16(0), u16(static_cast<uint16_t>(lines.size())), Field("ZCONTACT", 9),  // module reference
-        index, code,
-    });
+    return MacroFileOf("Recorded", "ZCONTACT", lines);
 }
 
 TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
