@@ -1,5 +1,5 @@
 // The module ZTIME against the time manager's own macro function table:
-// a function of the module for every number the server carries out, with
+// a function of the module for every number the server answers, with
 // the parameter types its arguments are read as and the result type it
 // answers.
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ struct Reading {
 };
 constexpr Reading kReadings[] = {
     {MacroAction::kMenu, "", ""},
+    {MacroAction::kNothing, "", ""},
     {MacroAction::kMoveDays, "", ""},
     {MacroAction::kMoveMonths, "", ""},
     {MacroAction::kMoveYears, "", ""},
@@ -80,8 +81,8 @@ std::vector<std::string> TypesOf(const char* letters) {
 }
 
 // Every number 0-2100: a function of the module exactly when the server
-// carries it out (numbers that do nothing are not offered), typed as the
-// server reads and answers it.
+// answers it (those that do nothing included: recorded actions carry
+// them), typed as the server reads and answers it.
 TEST(TimeModuleAgainstServer, FunctionsAreTheServersWithItsTypes) {
     uint8_t m[zmi::ModuleRecord::kSize] = {};
     ASSERT_EQ(1, CvnModuleInfo(m, 0));
@@ -89,7 +90,7 @@ TEST(TimeModuleAgainstServer, FunctionsAreTheServersWithItsTypes) {
     for (uint32_t n = 0; n <= 2100; ++n) {
         SCOPED_TRACE(n);
         const ta::MacroFunction* f = ta::MacroFindFunction(n);
-        const bool serves = f && f->action != MacroAction::kNothing;
+        const bool serves = f != nullptr;
         uint8_t r[FunctionRecord::kSize] = {};
         ASSERT_EQ(serves, CvnFunctionDesc(r, 0, n) == 1);
         if (!serves) continue;
