@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "macro/frame/tests/test_frame.h"
 #include "macro/run/run.h"
 #include "macro/run/tests/macro_file.h"
+#include "macro/run/tests/recording.h"
 #include "platform/cvndb.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -33,18 +32,14 @@ using namespace zmacro;
 using namespace zmacro::frametest;
 using mtest::Bytes;
 using mtest::cat;
+using mtest::ReadAll;
 using mtest::u16;
 using testsupport::ProgramDir;
 
 // The contact program's commands and controls the test works with.
 constexpr WPARAM kContactOpenDatabase = 1100, kContactNextRecord = 1416, kContactModify = 1202,
                  kContactAccept = 900, kContactExit = 991;
-constexpr int kSelName = 1100, kSelNewDescription = 1108;
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+constexpr int kSelName = 1100;   // the database selection's name
 
 // The captions and texts of another process's top-level windows and their
 // controls, for a failure's message.
@@ -153,12 +148,7 @@ public:
             ASSERT_TRUE(CopyFileA((keep_ + "\\" + f).c_str(), (data_ + "\\" + f).c_str(), FALSE)) << f;
         ASSERT_TRUE(CopyFileA((keep_ + "\\PROFILE").c_str(), inst_.profilePath().c_str(), FALSE));
     }
-    HWND Window() { return MacFrameActiveWindow(frame_); }
-    MacroDocument& Doc() { return *MacWindowDocument(Window()); }
-    // Waits, dispatching this frame's messages, for the recording to reach n lines.
-    bool Lines(size_t n) {
-        return testsupport::WaitFor([&] { return Doc().line_count() >= n; }, 60000);
-    }
+    bool Lines(size_t n) { return recordingtest::RecordedLines(frame_, n); }
 
     testsupport::Installation inst_;
     std::string dir_, data_, base_, keep_;
@@ -189,7 +179,7 @@ TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
     frame_ = MacStartUp(GetModuleHandleA(nullptr), SW_SHOWNORMAL, "");
     ASSERT_NE(frame_, nullptr);
     testsupport::PumpMessages();
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(MacFrameActiveWindow(frame_), nullptr);
     const uint16_t module = Program().catalogue.module_by_service("ZCONTACT");
     ASSERT_NE(module, 0) << "zmi_contact.dll not in the catalogue";
 
@@ -200,12 +190,7 @@ TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
     ASSERT_TRUE(contact.Start("ZCONTACT.EXE")) << GetLastError();
     const ContactWindows cw = WaitForContact();
     ASSERT_NE(cw.card, nullptr);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            CatModule m;
-            return Program().catalogue.module(module, &m) && m.conversations[kConvEvent] != 0;
-        },
-        60000));
+    ASSERT_TRUE(recordingtest::Joined(module));
     const DWORD pid = GetProcessId(contact.handle());
 
     // The sample opened in the card through the database selection.
@@ -232,17 +217,7 @@ TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
 
     // Saved through the dialogs.
     const std::string path = dir_ + "\\RECORDED";
-    {
-        testsupport::DialogDriver driver;
-        driver.Expect("Save macro file as", [&](testsupport::DialogControl& d) {
-            d.SetText(kSelName, path);
-            d.SetText(kSelNewDescription, "Recorded");
-            d.Click(IDOK);
-        });
-        driver.Expect("Macro information", [](testsupport::DialogControl& d) { d.Click(IDOK); });
-        SendMessageA(frame_, WM_COMMAND, CMD_FILE_SAVE, 0);
-        EXPECT_EQ(driver.PendingScripts(), 0u);
-    }
+    EXPECT_TRUE(recordingtest::SaveRecording(frame_, path, "Recorded"));
     EXPECT_EQ(mtest::hex(ReadAll(path + ".MAC")), mtest::hex(RecordedFile(base_ + ".CVN", "ACME")));
     EXPECT_TRUE(Shown().empty()) << Shown()[0].text;
 

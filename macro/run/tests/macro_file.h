@@ -1,10 +1,12 @@
 // A macro file worked out by hand: the header with its description, the
 // counts, one module reference used by every line, the line index and the
-// lines. No variables or labels.
+// lines. No variables or labels. And a file's bytes, to compare with one.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ inline Bytes Field(const std::string& text, size_t width) {
     Bytes b(width, 0);
     std::memcpy(b.data(), text.data(), std::min(width, text.size()));
     return b;
+}
+
+inline Bytes ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 inline Bytes MacroFileOf(const std::string& description, const std::string& module, const std::vector<Bytes>& lines) {
