@@ -2,7 +2,8 @@
 //
 // No object types; the variables 100-103 of the active calendar window and
 // the macro functions 1000-1300 the time manager answers, keyed by their
-// numbers (its recorded actions carry the same numbers). Dates and times
+// numbers (its recorded actions carry the same numbers, so 1059 Exit and
+// 1118 LinkContact stand here although they do nothing when played). Dates and times
 // left out take the defaults named in their parameters: the calendar
 // window's current date, the settings' working day start and day interval.
 #include "platform/zmi_table.h"
@@ -39,6 +40,12 @@ constexpr TableFunction kFunctions[] = {
     {1051, "OpenCalendar", "Opens a calendar", "STRING File", "", ""},
     {1052, "ReindexCalendar", "Rebuilds a calendar's indexes", "STRING File", "", ""},
     {1053, "Print", "Prints", "", "", ""},
+    {1054, "NoAction1054", "Does nothing", "", "", ""},
+    {1055, "NoAction1055", "Does nothing", "", "", ""},
+    {1056, "NoAction1056", "Does nothing", "", "", ""},
+    {1057, "NoAction1057", "Does nothing", "", "", ""},
+    {1058, "NoAction1058", "Does nothing", "", "", ""},
+    {1059, "Exit", "Leaves the time manager when recorded; nothing when played", "", "", ""},
     {1060, "ConvertCalendar", "Converts a calendar", "STRING File", "", ""},
     {1061, "MergeCalendar", "Merges a calendar into the open one", "STRING File", "", ""},
     {1100, "Insert", "Inserts an entry through its dialog", "", "", ""},
@@ -61,6 +68,7 @@ constexpr TableFunction kFunctions[] = {
     {1115, "SetAlarm", "Sets an alarm through the dialog", "", "", ""},
     {1116, "Cancel", "Cancels the selected entry", "", "", ""},
     {1117, "Done", "Marks the selected entry done", "", "", ""},
+    {1118, "LinkContact", "Links an entry to a contact when recorded; nothing when played", "", "", ""},
     {1119, "AppointmentTypes", "Edits the appointment types", "", "", ""},
     {1120, "SetAppointmentType", "Sets an appointment type's icon and description",
      "NUMBER Type=1; NUMBER Icon=The type's icon; STRING Description", "", ""},

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +20,8 @@
 #include "macro/frame/resource.h"
 #include "macro/frame/tests/test_frame.h"
 #include "macro/run/run.h"
+#include "macro/run/tests/macro_file.h"
+#include "macro/run/tests/recording.h"
 #include "platform/cvndb.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -32,24 +32,14 @@ using namespace zmacro;
 using namespace zmacro::frametest;
 using mtest::Bytes;
 using mtest::cat;
+using mtest::ReadAll;
 using mtest::u16;
 using testsupport::ProgramDir;
 
 // The contact program's commands and controls the test works with.
 constexpr WPARAM kContactOpenDatabase = 1100, kContactNextRecord = 1416, kContactModify = 1202,
                  kContactAccept = 900, kContactExit = 991;
-constexpr int kSelName = 1100, kSelNewDescription = 1108;
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-Bytes Field(const std::string& text, size_t width) {
-    Bytes b(width, 0);
-    std::memcpy(b.data(), text.data(), std::min(width, text.size()));
-    return b;
-}
+constexpr int kSelName = 1100;   // the database selection's name
 
 // The captions and texts of another process's top-level windows and their
 // controls, for a failure's message.
@@ -158,12 +148,7 @@ public:
             ASSERT_TRUE(CopyFileA((keep_ + "\\" + f).c_str(), (data_ + "\\" + f).c_str(), FALSE)) << f;
         ASSERT_TRUE(CopyFileA((keep_ + "\\PROFILE").c_str(), inst_.profilePath().c_str(), FALSE));
     }
-    HWND Window() { return MacFrameActiveWindow(frame_); }
-    MacroDocument& Doc() { return *MacWindowDocument(Window()); }
-    // Waits, dispatching this frame's messages, for the recording to reach n lines.
-    bool Lines(size_t n) {
-        return testsupport::WaitFor([&] { return Doc().line_count() >= n; }, 60000);
-    }
+    bool Lines(size_t n) { return recordingtest::RecordedLines(frame_, n); }
 
     testsupport::Installation inst_;
     std::string dir_, data_, base_, keep_;
@@ -187,28 +172,14 @@ Bytes RecordedFile(const std::string& database, const std::string& typed) {
         line('@', expr(0, {call(':', 1406, contact, {omitted(), textArg(typed)})})),      // FieldText
         line('@', expr(0, {call(':', 1401, contact, {omitted()})})),                      // EndEdit
     };
-    Bytes index, code;
-    for (const Bytes& l : lines) {
-        const uint32_t at = static_cast<uint32_t>(code.size());
-        index.insert(index.end(), {static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8), 0, 0});
-        code.insert(code.end(), l.begin(), l.end());
-    }
-    const uint32_t total = static_cast<uint32_t>(code.size());
-    return cat({
-        {'Z', 'W', 'M', 'A', 'C', ' ', 'V', 'e', 'r', 's', ' ', '1', '.', '0', 0x1A, 0x00}, u16(512),
-        Field("Recorded", 41), Field("", 61), Field("", 17),
-        u16(1), u16(0), u16(0), u16(0), u16(0), u16(static_cast<uint16_t>(lines.size())),
-        {static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8), 0, 0},   // counts
-        u16(1), u16(0), u16(static_cast<uint16_t>(lines.size())), Field("ZCONTACT", 9),  // module reference
-        index, code,
-    });
+    return MacroFileOf("Recorded", "ZCONTACT", lines);
 }
 
 TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
     frame_ = MacStartUp(GetModuleHandleA(nullptr), SW_SHOWNORMAL, "");
     ASSERT_NE(frame_, nullptr);
     testsupport::PumpMessages();
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(MacFrameActiveWindow(frame_), nullptr);
     const uint16_t module = Program().catalogue.module_by_service("ZCONTACT");
     ASSERT_NE(module, 0) << "zmi_contact.dll not in the catalogue";
 
@@ -219,12 +190,7 @@ TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
     ASSERT_TRUE(contact.Start("ZCONTACT.EXE")) << GetLastError();
     const ContactWindows cw = WaitForContact();
     ASSERT_NE(cw.card, nullptr);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            CatModule m;
-            return Program().catalogue.module(module, &m) && m.conversations[kConvEvent] != 0;
-        },
-        60000));
+    ASSERT_TRUE(recordingtest::Joined(module));
     const DWORD pid = GetProcessId(contact.handle());
 
     // The sample opened in the card through the database selection.
@@ -251,17 +217,7 @@ TEST_F(WithContact, ARecordingOfTheContactProgramIsSavedAndPlaysBack) {
 
     // Saved through the dialogs.
     const std::string path = dir_ + "\\RECORDED";
-    {
-        testsupport::DialogDriver driver;
-        driver.Expect("Save macro file as", [&](testsupport::DialogControl& d) {
-            d.SetText(kSelName, path);
-            d.SetText(kSelNewDescription, "Recorded");
-            d.Click(IDOK);
-        });
-        driver.Expect("Macro information", [](testsupport::DialogControl& d) { d.Click(IDOK); });
-        SendMessageA(frame_, WM_COMMAND, CMD_FILE_SAVE, 0);
-        EXPECT_EQ(driver.PendingScripts(), 0u);
-    }
+    EXPECT_TRUE(recordingtest::SaveRecording(frame_, path, "Recorded"));
     EXPECT_EQ(mtest::hex(ReadAll(path + ".MAC")), mtest::hex(RecordedFile(base_ + ".CVN", "ACME")));
     EXPECT_TRUE(Shown().empty()) << Shown()[0].text;
 

@@ -60,8 +60,9 @@ TEST(TimeModule, FunctionsReadTheirArgumentsByTheseTypes) {
         {1151, {"DATE", "DATE", "STRING"}},
         {1153, {"DATE", "DATE", "NUMBER", "NUMBER", "NUMBER"}},
         {1207, {"DATE"}},
-        {1054, {"<none>"}},   // numbers that do nothing are not offered
-        {1118, {"<none>"}},
+        {1054, {}},   // numbers that do nothing are offered: actions are recorded by them
+        {1059, {}},
+        {1118, {}},
         {1301, {"<none>"}},
         {70000, {"<none>"}},
     };
