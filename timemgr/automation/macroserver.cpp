@@ -205,25 +205,41 @@ void MacroPerformCall(HWND frame) {
     PostReply(*s, work->service, reply ? std::move(*reply) : talk::WriteReply(callId, talk::kFailed));
 }
 
-void MacroAnswerVariable(HWND) {
+namespace {
+
+// Answers the waiting VARIABLE request from a calendar window's block and
+// calendar (no block: code 1).
+void AnswerVariable(const CalendarWindowBlock* block, HAPPDB calendar) {
     AutomationState* s = Automation();
     if (!s) return;
     std::optional<automation::PendingWork> work = s->queue.Take(automation::PendingKind::kVariable);
     if (!work) return;
-    const ActiveCalendar cal = AutomationActiveCalendar();
     automation::VariableFacts facts;
-    if (cal.present()) {
+    if (block) {
         char path[cvnappdb::kPathMax] = "";
         char description[41] = "";
-        if (cal.calendar && !APPOINT_FNAME(cal.calendar, path)) path[0] = 0;
-        if (cal.calendar && !GET_APPDESC(cal.calendar, description)) description[0] = 0;
+        if (calendar && !APPOINT_FNAME(calendar, path)) path[0] = 0;
+        if (calendar && !GET_APPDESC(calendar, description)) description[0] = 0;
         facts.fileName = path;
         facts.description = description;
-        facts.date = static_cast<uint32_t>(cal.block->shownDate);
-        facts.viewKind = cal.block->viewKind;
+        facts.date = static_cast<uint32_t>(block->shownDate);
+        facts.viewKind = block->viewKind;
     }
-    s->variableReply = automation::MacroVariableReply(work->data, cal.present() ? &facts : nullptr);
+    s->variableReply = automation::MacroVariableReply(work->data, block ? &facts : nullptr);
     DDEPOSTADVISE(work->service, "VARIABLE", "return");
+}
+
+}  // namespace
+
+void MacroValueRequested(HWND) {
+    const ActiveCalendar cal = AutomationActiveCalendar();
+    if (cal.present() && SendMessageA(cal.window, FRM_MACROVALUE, 0, 0)) return;
+    AnswerVariable(cal.block, cal.calendar);
+}
+
+void MacroAnswerVariable(HWND view) {
+    HWND window = GetParent(view);
+    AnswerVariable(CalBlock(window), CalCalendar(window));
 }
 
 void MacroTakeConvert(HWND) {

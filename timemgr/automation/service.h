@@ -25,11 +25,16 @@ void DdeUnregisterService();
 CVNDDESERVICE DdeServiceHandle();
 
 // The frame's handlers: FRM_RUNEXECUTE, FRM_RUNMACROCALL, FRM_MACROVALUE,
-// FRM_MACROCONVERT.
+// FRM_MACROCONVERT. FRM_MACROVALUE goes to the active calendar window,
+// whose view answers with MacroAnswerVariable; with no calendar window the
+// request is answered code 1, and for a view that does not answer, with the
+// window's own facts.
 void DdeRunExecuteString(HWND frame);
 void MacroPerformCall(HWND frame);
-void MacroAnswerVariable(HWND frame);
+void MacroValueRequested(HWND frame);
 void MacroTakeConvert(HWND frame);
+// A view's answer to the waiting VARIABLE request, from its calendar window.
+void MacroAnswerVariable(HWND view);
 
 // Docking: code 11 answered with the frame when Docking is on; codes 8
 // and 9 kept and posted as FRM_DOCK and FRM_UNDOCK, whose handlers run

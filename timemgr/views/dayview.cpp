@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/cvntools.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/fill_win.h"
 #include "timemgr/items/links_win.h"
@@ -154,11 +155,7 @@ ItemContext SearchItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.
 // Delete range (153): the rights are checked when it runs, also from a
 // macro or an execute string.
 void OnDeleteRange(const ViewContext& c) {
-    if (!c.calendar || !RightAllows(CMD_DELETE, FrameUserRights())) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        return;
-    }
-    if (PlannerItems().DeleteRange(SearchItemsOf(c))) Changed(c);
+    if (ViewDeleteRange(c, c.b->shownDate, c.b->shownDate)) Changed(c);
 }
 
 // Search by description (200): the view moves to the day of the appointment
@@ -436,6 +433,9 @@ LRESULT DayViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kTwinkleTimer) ViewTwinkleStep(view);
         return 0;
+    case FRM_MACROVALUE:
+        MacroAnswerVariable(view);
+        return 1;
     case WM_INITMENU:
         OnInitMenu(c, reinterpret_cast<HMENU>(wParam));
         return 0;

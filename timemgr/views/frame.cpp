@@ -548,7 +548,7 @@ extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPA
         MacroPerformCall(frame);
         return 0;
     case FRM_MACROVALUE:
-        MacroAnswerVariable(frame);
+        MacroValueRequested(frame);
         return 0;
     case FRM_MACROCONVERT:
         MacroTakeConvert(frame);

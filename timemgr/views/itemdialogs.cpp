@@ -475,9 +475,9 @@ public:
         return 1;
     }
 
-    int DeleteRange(const ItemContext& c) override {
+    int DeleteRange(const ItemContext& c, int32_t from, int32_t to) override {
         if (!c.calendar || !c.block) return 0;
-        DateRangeBlock r{0, static_cast<uint32_t>(c.block->shownDate), static_cast<uint32_t>(c.block->shownDate)};
+        DateRangeBlock r{0, static_cast<uint32_t>(std::max(from, 0)), static_cast<uint32_t>(std::max(to, 0))};
         if (!AppRangeDialog(c.view, "APPOINTRANGE", &r)) return 0;
         if (r.to < r.from) {
             FrameReportError(kToBeforeFrom);

@@ -21,7 +21,7 @@ int PlannerItemOperations::Reschedule(const ItemContext&, HGLOBAL) { return Refu
 int PlannerItemOperations::Alarm(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::Delegate(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::FindFree(const ItemContext&) { return Refuse(); }
-int PlannerItemOperations::DeleteRange(const ItemContext&) { return Refuse(); }
+int PlannerItemOperations::DeleteRange(const ItemContext&, int32_t, int32_t) { return Refuse(); }
 uint32_t PlannerItemOperations::SearchText(const ItemContext&) { return static_cast<uint32_t>(Refuse()); }
 
 PlannerItemOperations& PlannerItems() {

@@ -61,10 +61,10 @@ public:
     // Refused as Reschedule.
     virtual int Delegate(const ItemContext& c, HGLOBAL entry);
     // Delete range: the shown user's own appointments of a range of dates
-    // the user picks, under a status window whose Cancel stops it; group
-    // items and the notes of the days stay. Refused with a beep where no
-    // dialog is set.
-    virtual int DeleteRange(const ItemContext& c);
+    // the user picks (from..to offered), under a status window whose Cancel
+    // stops it; group items and the notes of the days stay. Refused with a
+    // beep where no dialog is set.
+    virtual int DeleteRange(const ItemContext& c, int32_t from, int32_t to);
     // Search by description: the record number of the shown user's
     // appointment found (0: none or cancelled); the block's shown date
     // moves to its day. Refused with a beep where no dialog is set.

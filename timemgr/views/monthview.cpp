@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/cvntools.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/items/fill_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/dayview.h"
@@ -245,7 +246,20 @@ void Changed(const ViewContext& c) {
     Notice(c);
 }
 
+// After a search: the month of the shown date in both lists.
+void ShowSearched(const ViewContext& c) {
+    SetMonth(c);
+    Refill(c);
+    InvalidateRect(c.view, nullptr, TRUE);
+    ViewDateFollowUp(c);
+}
+
 void OnItemCommand(const ViewContext& c, UINT id) {
+    const ViewSearchMoves moves{[&c] { Changed(c); }, [&c] { ShowSearched(c); }, [&c](uint32_t found) {
+                                    for (HWND list : {c.b->list, c.b->secondList})
+                                        if (list) SendMessageA(list, PLM_SELECTRECORD, 0, static_cast<LPARAM>(found));
+                                }};
+    if (ViewRangeOrSearchCommand(c, id, moves)) return;
     bool notOwn = false;
     HGLOBAL entry = Entry(c, &notOwn);
     if (ViewEntryCommand(c, id, EntriesOf(c), ViewNewPlaceOf(c), [&c] { Changed(c); })) return;
@@ -368,6 +382,9 @@ LRESULT MonthViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         return OnCommand(c, wParam, lParam);
+    case FRM_MACROVALUE:
+        MacroAnswerVariable(view);
+        return 1;
     case WM_INITMENU: {
         // The lock of the entry the commands take, not of the other list's.
         const ViewEntries e = EntriesOf(c);

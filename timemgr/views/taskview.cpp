@@ -6,6 +6,7 @@
 
 #include "common/textload.h"
 #include "platform/cvntools.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/settings/macroevents.h"
 #include "platform/cvnmsg.h"
 #include "timemgr/items/links_win.h"
@@ -401,6 +402,9 @@ LRESULT TaskViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kTwinkleTimer) ViewTwinkleStep(view);
         return 0;
+    case FRM_MACROVALUE:
+        MacroAnswerVariable(view);
+        return 1;
     case WM_INITMENU:
         OnInitMenu(c, reinterpret_cast<HMENU>(wParam));
         return 0;

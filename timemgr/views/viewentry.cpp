@@ -10,6 +10,7 @@
 #include "timemgr/views/notes.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/resource.h"
+#include "timemgr/views/view.h"
 #include "timemgr/views/weeklist.h"
 
 namespace timemgr {
@@ -106,6 +107,41 @@ bool ViewEntryCommand(const ViewContext& c, UINT id, const ViewEntries& e, const
         if (c.calendar && items.Paste(ic, place.date, place.start, place.interval)) changed();
         MacroAnnounceEvent(1125);
         return true;
+    default:
+        return false;
+    }
+}
+
+bool ViewDeleteRange(const ViewContext& c, int32_t from, int32_t to) {
+    if (!c.calendar || !RightAllows(CMD_DELETE, FrameUserRights())) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return false;
+    }
+    return PlannerItems().DeleteRange(ViewItemsOf(c), from, to) != 0;
+}
+
+bool ViewRangeOrSearchCommand(const ViewContext& c, UINT id, const ViewSearchMoves& m) {
+    switch (id) {
+    case CMD_DELETE_RANGE:
+        if (ViewDeleteRange(c, 0, c.b->shownDate - 1)) {
+            m.changed();
+            MacroAnnounceEvent(1107, "d*", {talk::EventValue::Number(0)});
+        }
+        return true;
+    case CMD_SEARCH_TEXT:
+        if (const uint32_t found = PlannerItems().SearchText(ViewItemsOf(c))) {
+            m.show();
+            m.select(found);
+        }
+        MacroAnnounceEvent(1150);
+        return true;
+    case CMD_SEARCH_FREE: {
+        const int inserted = PlannerItems().FindFree(ViewItemsOf(c));
+        m.show();
+        if (inserted) ViewNotifyItemsChanged(c.view, static_cast<WPARAM>(c.calendar));
+        MacroAnnounceEvent(1154);
+        return true;
+    }
     default:
         return false;
     }

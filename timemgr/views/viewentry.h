@@ -42,6 +42,24 @@ ViewNewPlace ViewNewPlaceOf(const ViewContext& c);
 // tells the calendar window. False for any other command.
 bool ViewEntryCommand(const ViewContext& c, UINT id, const ViewEntries& e, const ViewNewPlace& place,
                       const std::function<void()>& changed);
+// Delete range (153) offering from..to; refused with a beep without a
+// calendar or Delete's right, also from a macro or an execute string.
+// True when something was deleted.
+bool ViewDeleteRange(const ViewContext& c, int32_t from, int32_t to);
+
+// The monthly and yearly views' Delete range (153: up to the day before the
+// shown date; after a deletion `changed` and event 1107 "d*" with 0),
+// Search by description (200: `show` moves the view to the shown date the
+// search left, `select` picks the record found; event 1150) and Search for
+// free time (201: `show`, a notice when something was inserted; event
+// 1154). False for any other command.
+struct ViewSearchMoves {
+    std::function<void()> changed;
+    std::function<void()> show;
+    std::function<void(uint32_t record)> select;
+};
+bool ViewRangeOrSearchCommand(const ViewContext& c, UINT id, const ViewSearchMoves& m);
+
 // Their menu state; Cut, Copy and Paste left alone while the notes
 // window's edit has the focus.
 void ViewEntryMenuState(const ViewContext& c, HMENU menu, const ViewEntries& e);

@@ -4,6 +4,7 @@
 #include "timemgr/views/yearview.h"
 
 #include "platform/cvntools.h"
+#include "timemgr/automation/service.h"
 #include "timemgr/items/fill_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/draw.h"
@@ -177,6 +178,10 @@ ViewEntries EntriesOf(const ViewContext& c) {
 }
 
 void OnItemCommand(const ViewContext& c, UINT id) {
+    const ViewSearchMoves moves{[&c] { Changed(c); }, [&c] { MoveTo(c, c.b->shownDate, 0); }, [&c](uint32_t found) {
+                                    if (c.b->list) SendMessageA(c.b->list, PLM_SELECTRECORD, 0, static_cast<LPARAM>(found));
+                                }};
+    if (ViewRangeOrSearchCommand(c, id, moves)) return;
     bool notOwn = false;
     HGLOBAL entry = ViewSelectedEntry(c.b->list, &notOwn);
     if (ViewEntryCommand(c, id, EntriesOf(c), ViewNewPlaceOf(c), [&c] { Changed(c); })) return;
@@ -274,6 +279,9 @@ LRESULT YearViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         return OnCommand(c, wParam, lParam);
+    case FRM_MACROVALUE:
+        MacroAnswerVariable(view);
+        return 1;
     case WM_INITMENU: {
         const ViewEntries e = EntriesOf(c);
         ViewPlannerMenuState(c, reinterpret_cast<HMENU>(wParam), CMD_VIEW_YEARLY, e.entry, e.notOwn);

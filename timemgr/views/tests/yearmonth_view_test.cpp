@@ -5,20 +5,28 @@
 // first appointment; the monthly grid's cells, a day click moving the day
 // list without refilling the grid, pages by months and years; drags in
 // both grids reaching the store, drops off a day or on a calendar window
-// refused, a Ctrl-click without movement copying nothing; and the task
+// refused, a Ctrl-click without movement copying nothing; range deletes
+// and description searches in both views with their menu state; value
+// requests of the macro server answered by each view; and the task
 // priority control staying in its range.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/talk.h"
+#include "controls/cvnctl_date.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/automation/service.h"
+#include "timemgr/automation/servicestate.h"
 #include "timemgr/items/priority_win.h"
 #include "timemgr/items/records.h"
+#include "timemgr/items/walk.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/logic/monthgrid.h"
@@ -386,4 +394,103 @@ TEST_F(YearMonthView, EntryCommandsWorkOnTheGridsSelectionAndNeverOnALockedOne) 
     Command(CMD_CUT);
     EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps - 1);
     EXPECT_EQ(MonthListStateOf(b_->list)->places.At(14, 1), nullptr);
+}
+
+TEST_F(YearMonthView, RangeDeletesAndDescriptionSearchesWorkInBothViews) {
+    struct Case {
+        UINT view;
+        int32_t firstDate;     // after the search found "Far" on 10 January 1998
+        int32_t deleteFrom;    // the range deleted up to the day before it
+        const char* deleted;   // the one appointment in that range
+    } cases[] = {
+        {CMD_VIEW_YEARLY, D(1, 4, 1997), D(1, 6, 1997), "Next span"},
+        {CMD_VIEW_MONTHLY, D(1, 1, 1998), D(1, 1, 1997), "February"},
+    };
+    StartIn(CMD_VIEW_MONTHLY, D(15, 5, 1996));
+    Planner().prefs->DayViewIncomplete = Planner().prefs->WeekViewIncomplete = 1;
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.view);
+        b_->shownDate = D(15, 5, 1996);
+        SendMessageA(window_, WM_COMMAND, k.view, 0);
+        testsupport::PumpMessages();
+
+        // The menu: the range and search commands with a calendar; Copy
+        // range is not offered.
+        HMENU menu = GetMenu(Planner().frame);
+        SendMessageA(b_->view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        for (UINT id : {CMD_DELETE_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE})
+            EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+        EXPECT_TRUE(GetMenuState(menu, CMD_COPY_RANGE, MF_BYCOMMAND) & MF_GRAYED);
+
+        driver.Expect("Search by Description", [&](testsupport::DialogControl& d) {
+            d.SetText(400, "far");
+            SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(D(31, 12, 1998)));
+            d.Click(IDOK);
+        });
+        Command(CMD_SEARCH_TEXT);
+        EXPECT_EQ(b_->shownDate, D(10, 1, 1998));
+        EXPECT_EQ(b_->firstDate, k.firstDate);
+        // The entry the item commands act on.
+        const LRESULT selected = SendMessageA(b_->view, PLM_GETSELITEM, 0, 0);
+        EXPECT_EQ(TextOf(reinterpret_cast<HGLOBAL>(PlannerSelectedEntry(selected))), "Far");
+
+        // Delete range offers day 0 to the day before the shown date.
+        const uint32_t before = COUNT_APPOINTMENTS(cal);
+        int32_t offeredFrom = -1, offeredTo = -1;
+        driver.Expect("Delete Appointments", [&](testsupport::DialogControl& d) {
+            offeredFrom = static_cast<int32_t>(SendMessageA(d.Item(100), DATE_GETDATE, 0, 0));
+            offeredTo = static_cast<int32_t>(SendMessageA(d.Item(103), DATE_GETDATE, 0, 0));
+            SendMessageA(d.Item(100), DATE_SETDATE, 0, static_cast<LPARAM>(k.deleteFrom));
+            d.Click(IDOK);
+        });
+        Command(CMD_DELETE_RANGE);
+        EXPECT_EQ(offeredFrom, 0);
+        EXPECT_EQ(offeredTo, D(9, 1, 1998));
+        EXPECT_EQ(COUNT_APPOINTMENTS(cal), before - 1);
+        AppImage rec{};
+        std::vector<char> text(30000);
+        bool found = false;
+        WalkKey key = AppWalkKey("ANNA", 0, -10);
+        AppWalkFrom(cal, WalkOrder::kAppointments, rec.data(), key.data(), nullptr,
+                    [&](uint32_t, const uint8_t* r, const uint8_t*) {
+                        if (READ_APPNOTES(cal, r, text.data()) && std::string(text.data()) == k.deleted) found = true;
+                        return true;
+                    });
+        EXPECT_FALSE(found) << k.deleted;
+    }
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(YearMonthView, EachViewAnswersTheMacroServersValueRequest) {
+    StartIn(CMD_VIEW_MONTHLY, D(15, 5, 1996));
+    AutomationState* s = Automation();
+    ASSERT_NE(s, nullptr);
+    const UINT views[] = {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_MONTHLY, CMD_VIEW_YEARLY, CMD_VIEW_TASKS};
+    uint16_t id = 1;
+    for (UINT view : views) {
+        SCOPED_TRACE(view);
+        SendMessageA(window_, WM_COMMAND, view, 0);
+        testsupport::PumpMessages();
+        ASSERT_NE(b_->view, nullptr);
+        // The view itself answers what the frame hands on.
+        const std::vector<uint8_t> kind = talk::WriteVariable(++id, 103);
+        ASSERT_TRUE(s->queue.Push(automation::PendingKind::kVariable, kind.data(), kind.size(), 0));
+        EXPECT_EQ(SendMessageA(window_, FRM_MACROVALUE, 0, 0), 1);
+        ASSERT_EQ(s->variableReply.size(), 31u);
+        EXPECT_EQ(s->variableReply[0], id);
+        EXPECT_EQ(talk::ReadDouble(s->variableReply.data() + 23), static_cast<double>(ViewKindOfCommand(view)));
+        // Through the frame, the shown date.
+        b_->shownDate = D(2, 3, 1997) + static_cast<int32_t>(id);
+        const std::vector<uint8_t> date = talk::WriteVariable(++id, 102);
+        ASSERT_TRUE(s->queue.Push(automation::PendingKind::kVariable, date.data(), date.size(), 0));
+        SendMessageA(Planner().frame, FRM_MACROVALUE, 0, 0);
+        ASSERT_EQ(s->variableReply.size(), 27u);
+        uint32_t day = 0;
+        std::memcpy(&day, s->variableReply.data() + 23, 4);
+        EXPECT_EQ(day, static_cast<uint32_t>(D(2, 3, 1997) + id - 1));
+    }
+    EXPECT_EQ(s->queue.size(), 0u);
 }
