@@ -127,7 +127,12 @@ bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam) {
         LAUNCHFROMMENU(0, static_cast<UINT>(program));
         return true;
     }
+    if (MailFolderCommand(frame, static_cast<int>(id))) return true;
     switch (id) {
+    case CMD_ADDRESS_BOOK:
+        OPEN_ADDRESSBOOK(frame, FrameGetMailPrefText(frame, kPrefMailDirectory));
+        MailRecordCommand(frame, 1124);
+        return true;
     case CMD_PREFERENCES:
         if (!s.prefsOpen) MailPreferencesDialog(frame, 0);
         return true;

@@ -6,6 +6,7 @@
 #include "mail/common.h"
 #include "mail/folderopen.h"
 #include "mail/logic/texts.h"
+#include "mail/mailboxes.h"
 #include "mail/mailtable.h"
 #include "mail/resource.h"
 
@@ -67,7 +68,9 @@ int FolderDeleteAll(HWND owner, uint8_t* record) {
             CLOSE_FOLDER(opened.folder);
             return r == IDS_NO_MEMORY ? IDS_NOT_DELETED : r;
         }
+        MailNotifyFolder(owner, kNoticeDeleted, key, record);
     }
+    MailNotifyFolder(owner, kNoticeFolderGone, 0, record);
     if (!DELETE_FOLDER(opened.folder, 0)) return IDS_NOT_DELETED;
     return IDS_DONE;
 }
@@ -75,18 +78,28 @@ int FolderDeleteAll(HWND owner, uint8_t* record) {
 int FolderMoveItem(HWND owner, HMAILFOLDER from, const uint8_t* fromRecord, DWORD key, uint8_t* toRecord,
                    bool copy) {
     if (SameFolder(fromRecord, toRecord)) return 0;
+    FolderOpenResult target = FolderOpenChecked(owner, toRecord);
+    if (target.result != 1) return OpeningText(target.result);
+    int r = FolderTransferItem(owner, from, fromRecord, key, target.folder, toRecord, copy);
+    CLOSE_FOLDER(target.folder);
+    return r;
+}
+
+int FolderTransferItem(HWND frame, HMAILFOLDER from, const uint8_t* fromRecord, DWORD key, HMAILFOLDER to,
+                       const uint8_t* toRecord, bool copy) {
+    if (SameFolder(fromRecord, toRecord)) return 0;
     ItemBuffers buffers(true);
     if (!buffers.ok()) return IDS_NO_MEMORY;
     MailItemHeader* h = buffers.header();
     MailItemBody* b = buffers.body();
     if (int r = ItemReadFolderRecords(from, key, h, MAIL_HEADER_BUFFER, b, MAIL_BODY_BUFFER)) return r;
-    FolderOpenResult target = FolderOpenChecked(owner, toRecord);
-    if (target.result != 1) return OpeningText(target.result);
     DWORD added = 0;
-    int r = FolderWriteItem(target.folder, h, h->size, b, b->size, &added);
-    CLOSE_FOLDER(target.folder);
-    if (r != 0) return r;
-    return copy ? 0 : ItemDeleteFolderRecords(from, key);
+    if (int r = FolderWriteItem(to, h, h->size, b, b->size, &added)) return r;
+    MailNotifyFolder(frame, kNoticeAdded, added, toRecord, h, b);
+    if (copy) return 0;
+    if (int r = ItemDeleteFolderRecords(from, key)) return r;
+    MailNotifyFolder(frame, kNoticeDeleted, key, fromRecord);
+    return 0;
 }
 
 }  // namespace zmail

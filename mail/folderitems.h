@@ -26,7 +26,7 @@ int ItemDeleteFolderRecords(HMAILFOLDER folder, DWORD key);
 int FolderWriteItem(HMAILFOLDER folder, const MailItemHeader* header, UINT headerSize, const MailItemBody* body,
                     UINT bodySize, DWORD* headerKey);
 // FolderDeleteAll: opens the folder (password check), deletes every item
-// and then the folder; 499, 234 cancelled, the text of a failed opening, or
+// and then the folder, telling every window (each item, then the folder); 499, 234 cancelled, the text of a failed opening, or
 // 503 at the first item that cannot be deleted (the rest stays).
 int FolderDeleteAll(HWND owner, uint8_t* record);
 // Moves (or copies) item `key` of the open folder `from` (its record
@@ -34,5 +34,9 @@ int FolderDeleteAll(HWND owner, uint8_t* record);
 // (0); the item stays where it was unless the target took it whole.
 int FolderMoveItem(HWND owner, HMAILFOLDER from, const uint8_t* fromRecord, DWORD key, uint8_t* toRecord,
                    bool copy);
+// The same into the open folder `to` (its record `toRecord`); every window
+// hears of the added item and, unless copying, of the removed one.
+int FolderTransferItem(HWND frame, HMAILFOLDER from, const uint8_t* fromRecord, DWORD key, HMAILFOLDER to,
+                       const uint8_t* toRecord, bool copy);
 
 }  // namespace zmail

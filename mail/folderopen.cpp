@@ -1,5 +1,6 @@
 #include "mail/folderopen.h"
 
+#include <cstring>
 #include <string>
 
 #include "common/storekeysetting.h"
@@ -78,6 +79,17 @@ FolderOpenResult FolderOpenChecked(HWND owner, uint8_t* record) {
     if (kind == 0) {
         out.result = open();
         return out;
+    }
+    // A window that shows the folder lends its password.
+    HWND shown = owner ? reinterpret_cast<HWND>(SendMessageA(owner, kFrameFindFolderWindow, 0, reinterpret_cast<LPARAM>(record)))
+                       : nullptr;
+    uint8_t lent[MAIL_FOLDERRECORD_SIZE] = {};
+    if (shown && SendMessageA(shown, kChildFolderRecord, 0, reinterpret_cast<LPARAM>(lent))) {
+        std::memcpy(record + MailFolderLayout::PasswordLength::offset, lent + MailFolderLayout::PasswordLength::offset,
+                    MailFolderLayout::PasswordLength::width + MailFolderLayout::Password::width);
+        SecureZeroMemory(lent, sizeof lent);
+        out.result = open();
+        if (out.result != 0) return out;
     }
     std::string key;
     if (!storekey::ReadSetting(key)) key = storekey::kDefault;

@@ -198,6 +198,7 @@ void OnDeferredStart(HWND frame, MailFrameState& s) {
     if (s.inbox) SendMessageA(s.inbox, WM_SETFONT, reinterpret_cast<WPARAM>(s.itemFont), FALSE);
     s.outbox = OutboxOpen(p.instance, s.mdiClient, m.outboxX, m.outboxY, m.outboxWidth, m.outboxHeight, m.outboxState);
     if (s.outbox) SendMessageA(s.outbox, WM_SETFONT, reinterpret_cast<WPARAM>(s.itemFont), FALSE);
+    MailReopenFolderWindows(frame);
 }
 
 void OnDestroy(HWND frame, MailFrameState* s) {

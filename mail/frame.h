@@ -42,6 +42,9 @@ enum FrameMessage : UINT {
 
 // Messages the frame sends to its children.
 enum ChildMessage : UINT {
+    kChildOpenFolder = 1056,    // wParam folder, lParam record: the window's folder, filled
+    kChildKeepFolder = 1057,    // the same, kept without filling
+    kChildModifyFolder = 1058,
     kChildDeleteKey = 1059,     // lParam a key text
     kChildType = 1060,          // MailWindowType
     kChildFocusMove = 1062,
@@ -55,6 +58,7 @@ enum ChildMessage : UINT {
     kChildFolderRecord = 1077,
     kChildMacro = 1079,         // wParam request type, lParam the block
     kChildKind = 1081,          // MailWindowKind
+    kChildFolder = 1084,        // the window's open folder
     kChildEditPossible = 1086,  // wParam the Edit command
     kChildShowsFolder = 1087,
     kChildCommand = 1088,       // wParam command id, lParam argument text
@@ -135,6 +139,7 @@ void MailFrameSetStatusPane(HWND frame, int pane, UINT textId, const char* text)
 void MailFrameSetStatusValue(HWND frame, int pane, uint32_t value);
 int32_t FrameGetMailPref(HWND frame, int index);
 const char* FrameGetMailPrefText(HWND frame, int index);
+bool FrameSetMailPrefText(HWND frame, int index, const char* text);
 bool FrameSetMailPref(HWND frame, int index, int32_t value);
 bool MailUserMaySend(int command);
 void MailFrameSetTitle(HWND frame);
@@ -143,7 +148,23 @@ int MailChildType(HWND child);
 int MailChildKind(HWND child);
 void MailCloseChildWindow(HWND frame, HWND child);
 void MailSaveFolderWindows(HWND frame);
+// Opens the folder windows of the window list (slots 47-54) again, each
+// when its user still has the folder.
 void MailReopenFolderWindows(HWND frame);
+// MailOpenFolderWindow: the folder opened with its password check and shown
+// in a folder window (for 202 in the active folder window, else a new one
+// placed by `place`: minimised, x, y, width, height). Answers the window,
+// or nullptr with *result the opening's result (0 cancelled, 29 three wrong
+// passwords, a store error) or 508 when no window could be made.
+HWND MailOpenFolderWindow(HWND frame, uint8_t* record, int command, const int place[5], int* result);
+// MailCreateFolderWindow: the folder created and shown in a new window;
+// nullptr on failure.
+HWND MailCreateFolderWindow(HWND frame, uint8_t* record);
+// MailDeleteFolder: the active folder window's folder, or one chosen,
+// deleted with its items and windows after the question.
+void MailDeleteFolder(HWND frame);
+// Frame commands 201-204 and 261; false for another command.
+bool MailFolderCommand(HWND frame, int command);
 // MailPreferencesDialog: the dialog on a copy of the settings; its result.
 int MailPreferencesDialog(HWND frame, int startPage);
 // Settings of the frame to and from the profile and the mail store.

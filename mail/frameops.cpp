@@ -108,6 +108,11 @@ const char* FrameGetMailPrefText(HWND frame, int index) {
     return out;
 }
 
+bool FrameSetMailPrefText(HWND frame, int index, const char* text) {
+    MailFrameState* s = GetFrameState(frame);
+    return s && MailPrefSetText(s->settings, index, text);
+}
+
 bool FrameSetMailPref(HWND frame, int index, int32_t value) {
     MailFrameState* s = GetFrameState(frame);
     return s && MailPrefSet(s->settings, index, value);

@@ -141,10 +141,6 @@ HWND MakeControl(MailWindowState& s, const ControlDesc& d) {
     return w;
 }
 
-void ShowControls(MailWindowState& s, bool show) {
-    for (ControlSlot& slot : s.slots)
-        if (slot.window && GetDlgCtrlID(slot.window) != kCtlTable) ShowWindow(slot.window, show ? SW_SHOW : SW_HIDE);
-}
 
 void SetReadOnly(MailWindowState& s) {
     for (int id : {kCtlTo, kCtlCc}) SendMessageA(MailWndControl(s, id), EDITLIST_SETREADONLY, 1, 0);
@@ -312,6 +308,12 @@ void MailWndMeasureFont(MailWindowState& s) {
 }
 
 void MailWndLayout(MailWindowState& s) {
+    if (s.mode == kModeFolder) {
+        RECT r;
+        GetClientRect(s.window, &r);
+        if (HWND table = s.slots[kCtlTable].window) MoveWindow(table, 0, 0, r.right, r.bottom, TRUE);
+        return;
+    }
     for (const FormRect& r : FormLayout(ShapeOf(s), Measure(s))) {
         ControlSlot& slot = s.slots[r.id];
         slot.rect = r;
@@ -334,20 +336,24 @@ bool MailWndCreateControls(MailWindowState& s) {
         SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     }
     MailWndLayout(s);
-    ShowControls(s, true);
+    MailWndShowControls(s, true);
     if (Stored(s)) SetReadOnly(s);
     else EnableWindow(MailWndControl(s, kCtlSend), MailUserMaySend(CMD_SEND));
-    // Folders to save into and the contact link come with their windows.
-    EnableWindow(MailWndControl(s, kCtlSave), FALSE);
+    // The contact link comes with its window.
     EnableWindow(MailWndControl(s, kCtlLink), FALSE);
-    EnableWindow(MailWndControl(s, kCtlList), FALSE);
     return true;
 }
 
-void MailWndRemoveControls(MailWindowState& s) {
+void MailWndShowControls(MailWindowState& s, bool show) {
+    for (int id = 0; id < kFormSlots; ++id)
+        if (id != kCtlTable && s.slots[id].window) ShowWindow(s.slots[id].window, show ? SW_SHOW : SW_HIDE);
+}
+
+void MailWndRemoveControls(MailWindowState& s, bool withTable) {
     s.focusControl = nullptr;
-    for (ControlSlot& slot : s.slots) {
-        if (!slot.window) continue;
+    for (int id = 0; id < kFormSlots; ++id) {
+        ControlSlot& slot = s.slots[id];
+        if (!slot.window || (id == kCtlTable && !withTable)) continue;
         if (slot.previous) SetWindowLongPtrA(slot.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(slot.previous));
         DestroyWindow(slot.window);
         slot = ControlSlot{};

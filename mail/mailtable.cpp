@@ -5,6 +5,8 @@
 
 #include "controls/cvnctl_table.h"
 #include "mail/common.h"
+#include "mail/folderitems.h"
+#include "mail/folderwindow.h"
 #include "mail/frame.h"
 #include "mail/macro.h"
 #include "mail/mailwindow.h"
@@ -30,6 +32,10 @@ TableColumn Column(UINT title, WORD kind, WORD flags, int width, int minWidth) {
     return c;
 }
 
+// The table over the parent's client area with these columns, sorted by
+// column 1 and subclassed; nothing is left made when it fails.
+HWND MakeTable(HWND parent, const TableColumn* columns, int count, WNDPROC subclass, WNDPROC* previous);
+
 }  // namespace
 
 HWND MailTableCreate(HWND parent, UINT nameTitle, int widthSlot, WNDPROC subclass, WNDPROC* previous) {
@@ -41,6 +47,39 @@ HWND MailTableCreate(HWND parent, UINT nameTitle, int widthSlot, WNDPROC subclas
         Column(IDS_COL_DATE, TBL_CELL_DATETIME, TBL_COL_NEWESTFIRST | TBL_COL_RIGHT | 0x2, w[1], w[1] * 5 / 6),
         Column(IDS_COL_SUBJECT, TBL_CELL_TEXT, 0x12, w[2], w[2] * 5 / 6),
     };
+    return MakeTable(parent, columns, 4, subclass, previous);
+}
+
+HWND MailFolderTableCreate(HWND parent, WNDPROC subclass, WNDPROC* previous) {
+    const TableColumn columns[5] = {
+        Column(0, TBL_CELL_PICTURE, TBL_COL_PIXELS | TBL_COL_CENTRED | TBL_COL_HIDDEN, 30, 30),
+        Column(IDS_COL_SENDER, TBL_CELL_TEXT, 0x12, 19, 15),
+        Column(IDS_COL_RECIPIENTS, TBL_CELL_TEXT, 0x12, 18, 15),
+        Column(IDS_COL_DATE, TBL_CELL_DATETIME, TBL_COL_NEWESTFIRST | TBL_COL_RIGHT | 0x2, 18, 15),
+        Column(IDS_COL_SUBJECT, TBL_CELL_TEXT, 0x12, 45, 37),
+    };
+    return MakeTable(parent, columns, 5, subclass, previous);
+}
+
+int MailFolderTableAddItem(HWND table, DWORD key, const MailItemHeader* h) {
+    const bool attached = h->attachmentCount != 0;
+    TableCell cells[5] = {};
+    cells[0].bitmap = MailRowBitmap(MAIL_STATUS_READ, attached, false);
+    cells[0].mask = MailRowBitmap(MAIL_STATUS_READ, attached, true);
+    cells[1].text = h->sender && h->sender->name ? h->sender->name : "";
+    cells[2].text = h->recipientCount && h->recipients && h->recipients->name ? h->recipients->name : "";
+    cells[3].day = static_cast<DWORD>(h->date);
+    cells[3].minutes = static_cast<WORD>(h->time);
+    cells[4].text = h->type == 1 ? MailLoadText(IDS_PHONE_MESSAGE, 0) : h->subject ? h->subject : "";
+    int row = static_cast<int>(SendMessageA(table, TBL_ADDROWS, 0, reinterpret_cast<LPARAM>(cells)));
+    if (row < 0) return -1;
+    SendMessageA(table, TBL_SETROWDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(key));
+    return row;
+}
+
+namespace {
+
+HWND MakeTable(HWND parent, const TableColumn* columns, int count, WNDPROC subclass, WNDPROC* previous) {
     RECT r;
     GetClientRect(parent, &r);
     HWND table = CreateWindowExA(0, TABLE_CLASS, "", WS_CHILD | WS_VSCROLL, 0, 0, r.right, r.bottom, parent,
@@ -49,7 +88,7 @@ HWND MailTableCreate(HWND parent, UINT nameTitle, int widthSlot, WNDPROC subclas
     TableLayout layout = {};
     layout.flags = TBL_LAYOUT_SORTED;
     layout.sortColumn = 1;
-    layout.columnCount = 4;
+    layout.columnCount = static_cast<WORD>(count);
     layout.columns = columns;
     if (!SendMessageA(table, TBL_SETLAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) {
         DestroyWindow(table);
@@ -62,6 +101,8 @@ HWND MailTableCreate(HWND parent, UINT nameTitle, int widthSlot, WNDPROC subclas
     }
     return table;
 }
+
+}  // namespace
 
 int MailTableAddItem(HWND table, const char* key, const MailItemHeader* header, const char* name,
                      int pictureStatus) {
@@ -177,15 +218,16 @@ int BoxWindowPosChanged(BoxWindow& b, const WINDOWPOS* pos, int firstPlace) {
     return state;
 }
 
+void MailStartDrag(HWND frame, HWND source) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(frame, &p);
+    SendMessageA(frame, kFrameStartDrag, reinterpret_cast<WPARAM>(source), MAKELPARAM(p.x, p.y));
+}
+
 void BoxTableNotice(BoxWindow& b, WPARAM wParam, LPARAM lParam) {
     switch (TableNoticeCode(wParam)) {
-    case TBLN_DRAGSTART: {
-        POINT p;
-        GetCursorPos(&p);
-        ScreenToClient(b.frame, &p);
-        SendMessageA(b.frame, kFrameStartDrag, reinterpret_cast<WPARAM>(b.self), MAKELPARAM(p.x, p.y));
-        break;
-    }
+    case TBLN_DRAGSTART: MailStartDrag(b.frame, b.self); break;
     case TBLN_CTRLKEY:
         SendMessageA(b.frame, kFrameDragCopyCursor, reinterpret_cast<WPARAM>(b.self), lParam);
         break;
@@ -242,6 +284,60 @@ UINT BoxDeleteSelected(BoxWindow& b, const char* key, BOOL(WINAPI* remove)(HMAIL
     return IDS_DONE;
 }
 
+bool BoxSaveSelected(BoxWindow& b, HWND target, bool copy) {
+    if (SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(-1), 0) < 0) {
+        MailFrameMessageBox(b.frame, IDS_SELECT_FIRST, 0);
+        return false;
+    }
+    ItemBuffers buffers(true);
+    if (!buffers.ok()) {
+        MailFrameMessageBox(b.frame, IDS_NO_MEMORY, 0);
+        return false;
+    }
+    const bool inbox = b.Source() == 1;
+    uint8_t record[MAIL_FOLDERRECORD_SIZE] = {};
+    HMAILFOLDER folder = 0;
+    bool opened = false;
+    UINT ready = MailTargetFolder(b.frame, target, inbox ? IDS_SAVE_ITEM : IDS_SAVE_OUTBOX_ITEM, HELP_SAVE_TO_FOLDER,
+                                  record, &folder, &opened);
+    if (ready != 1) {
+        if (ready != 0) MailFrameMessageBox(b.frame, ready, 0);
+        return false;
+    }
+    MailClearInput();
+    Hourglass hourglass;
+    HMAILBOX mailbox = BoxMailbox(b);
+    MailItemHeader* h = buffers.header();
+    MailItemBody* body = buffers.body();
+    bool all = true;
+    int row = -1;
+    while ((row = static_cast<int>(SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(row), 0))) >= 0) {
+        std::string key = MailTableKey(b.table, row);
+        if (key.empty()) continue;
+        BOOL read = inbox ? READ_INBOXITEM(mailbox, key.c_str(), 5, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER)
+                          : READ_OUTBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER);
+        if (!read) continue;
+        DWORD added = 0;
+        if (int r = FolderWriteItem(folder, h, h->size, body, body->size, &added)) {
+            MailFrameMessageBox(b.frame, static_cast<UINT>(r), 0);
+            all = false;
+            break;
+        }
+        MailNotifyFolder(b.frame, kNoticeAdded, added, record, h, body);
+        if (copy) continue;
+        if (!(inbox ? DEL_INBOXITEM(mailbox, key.c_str()) : DEL_OUTBOXITEM(mailbox, key.c_str()))) {
+            MailFrameMessageBox(b.frame, IDS_NOT_DELETED, 0);
+            all = false;
+            break;
+        }
+        SendMessageA(b.table, TBL_DELETEROW, static_cast<WPARAM>(row), 0);
+        row = -1;
+    }
+    if (opened) CLOSE_FOLDER(folder);
+    if (all) MailFrameMessageBox(b.frame, IDS_SAVED, 256);
+    return all;
+}
+
 const BoxCommand* BoxCommandOf(std::span<const BoxCommand> table, int id, bool byMacro) {
     for (const BoxCommand& c : table)
         if ((byMacro ? c.macro : c.menu) == id) return &c;
@@ -278,6 +374,7 @@ std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
         return kMacroDone;
     }
     if (id == 1118) return b.DeleteSelected(nullptr) == IDS_DONE ? kMacroDone : kMacroFailed;
+    if (id == 1117) return BoxSaveSelected(b, nullptr, true) ? kMacroDone : kMacroFailed;
     if (int command = OpeningCommandOf(id)) return BoxOpenCurrent(b, command) == IDS_DONE ? kMacroDone : kMacroFailed;
     if (id >= 1187 && id <= 1189) {
         BoxShow(b, id);
@@ -299,6 +396,7 @@ void BoxMacroRequest(BoxWindow& b, WPARAM type, LPARAM block) {
 
 void BoxCommandString(BoxWindow& b, int id) {
     if (id == 1118) b.DeleteSelected(nullptr);
+    else if (id == 1117) BoxSaveSelected(b, nullptr, true);
     else if (id >= 1187 && id <= 1189) BoxShow(b, id);
     else if (const BoxCommand* c = BoxCommandOf(b.Commands(), id, true)) BoxRun(b, *c);
 }
@@ -324,6 +422,10 @@ bool BoxMenuCommand(BoxWindow& b, int id) {
         UINT r = BoxOpenCurrent(b, id);
         if (r == IDS_DONE) MailRecordCommand(b.frame, id == CMD_READ ? 1116 : id == CMD_REPLY ? 1113 : 1114);
         else if (r != IDS_CANCELLED) MailFrameMessageBox(b.frame, r, 0);
+        return true;
+    }
+    if (id == CMD_SAVE) {
+        if (BoxSaveSelected(b, nullptr, true)) MailRecordCommand(b.frame, 1117);
         return true;
     }
     if (id == CMD_DELETE) {
@@ -365,6 +467,11 @@ bool BoxCommonMessage(BoxWindow& b, UINT msg, WPARAM wParam, LPARAM lParam, LRES
         SendMessageA(b.frame, kFrameDragCopyCursor, reinterpret_cast<WPARAM>(b.self), msg == WM_KEYDOWN);
         return true;
     case kChildFocusMove: MailMoveFocus(b.self, reinterpret_cast<HWND>(lParam), wParam != 0); return true;
+    case kChildDrop: {
+        HWND target = reinterpret_cast<HWND>(wParam);
+        if (target && target != b.self && MailChildKind(target) == kKindFolderList) BoxSaveSelected(b, target, lParam != 0);
+        return true;
+    }
     case kChildNextKey:
     case kChildPreviousKey:
         *result = BoxHandOutKey(b, MailTableNeighbourKey(b.table, reinterpret_cast<const char*>(lParam),

@@ -29,6 +29,13 @@ HWND MailTableCreate(HWND parent, UINT nameTitle, int widthSlot, WNDPROC subclas
 // table refused it.
 int MailTableAddItem(HWND table, const char* key, const MailItemHeader* header, const char* name,
                      int pictureStatus);
+// The five-column table of a folder window (the picture, sender,
+// recipients, date, subject; sorted by sender), subclassed like the above.
+HWND MailFolderTableCreate(HWND parent, WNDPROC subclass, WNDPROC* previous);
+// A folder item's row: the opened picture, the sender's and the first
+// recipient's name, the date and time and the subject; the row's data is
+// the item's key. The row's index, -1 when the table refused it.
+int MailFolderTableAddItem(HWND table, DWORD key, const MailItemHeader* header);
 // A mail window made with WM_MDICREATE; with width and height 0 the
 // system places it. state: 1 minimised, 2 maximised.
 HWND MailChildOpen(const char* className, HWND mdiClient, int x, int y, int width, int height, int state);
@@ -97,6 +104,8 @@ void BoxSetFont(BoxWindow& b, WPARAM font);
 // firstPlace (x, y, width, height, then the state), the table over the
 // client area unless minimised. Answers the placement state.
 int BoxWindowPosChanged(BoxWindow& b, const WINDOWPOS* pos, int firstPlace);
+// A drag of `source` starts at the cursor (frame message 1074).
+void MailStartDrag(HWND frame, HWND source);
 // The table's drag start (frame message 1074) and Ctrl key (1085).
 void BoxTableNotice(BoxWindow& b, WPARAM wParam, LPARAM lParam);
 // Macro and command-string ids 1187-1189: minimise, maximise, restore.
@@ -119,6 +128,11 @@ bool BoxMenuCommand(BoxWindow& b, int id);
 // 29 turns it off); a result id: 499 done, 234 cancelled, 507 nothing
 // selected, 503 a delete failed.
 UINT BoxDeleteSelected(BoxWindow& b, const char* key, BOOL(WINAPI* remove)(HMAILBOX, LPCSTR));
+// InboxSaveSelected / OutboxSaveSelected: every selected row's item
+// written into the folder of the folder window `target`, or of one chosen
+// in the folder dialog; unless copying, each item then leaves the box. True
+// when every selected row was done (the notice 516 shown).
+bool BoxSaveSelected(BoxWindow& b, HWND target, bool copy);
 // Read (229), Reply (226) or Forward (227) of the current row: an item
 // window opened on it. 499, 507 no current row, 234 when the window could
 // not be made (its reason already shown).

@@ -1,7 +1,8 @@
-// MailFoldWClass: the mail window. This build carries its item mode: one
-// note or phone message in an item form, composed (New Note, a reply, a
-// forward) or stored (an Inbox or Outbox item, read only), with sending,
-// stepping to the next and previous item, deleting and the close question.
+// MailFoldWClass: the mail window. In folder mode it shows a folder's items
+// in a table (folderwindow.cpp); in item mode one note or phone message in
+// an item form, composed (New Note, a reply, a forward) or stored (an Inbox,
+// Outbox or folder item, read only), with sending, stepping to the next and
+// previous item, deleting, saving into a folder and the close question.
 #include "mail/mailwindow.h"
 
 #include <cstring>
@@ -11,7 +12,11 @@
 #include "common/bytecodec.h"
 #include "common/suitemsg.h"
 #include "controls/cvnctl_editbox.h"
+#include "controls/cvnctl_table.h"
 #include "mail/common.h"
+#include "mail/folderitems.h"
+#include "mail/folderopen.h"
+#include "mail/folderwindow.h"
 #include "mail/frame.h"
 #include "mail/itemread.h"
 #include "mail/logic/settings.h"
@@ -53,10 +58,15 @@ std::string ControlText(const MailWindowState& s, int id) {
     return t;
 }
 
-// MailWndSetTitle for item windows.
-void SetTitle(MailWindowState& s) {
+void TellFrameKind(MailWindowState& s);
+
+}  // namespace
+
+void MailWndSetTitle(MailWindowState& s) {
     std::string title;
-    if (s.source == kSourceInbox) {
+    if (s.mode == kModeFolder) {
+        title = FolderWndTitle(s);
+    } else if (s.source == kSourceInbox) {
         title = std::string(MailLoadText(IDS_INBOX_ITEM, 0)) + ControlText(s, kCtlSender);
     } else if (s.source == kSourceOutbox) {
         std::string to = ControlText(s, kCtlTo);
@@ -66,6 +76,8 @@ void SetTitle(MailWindowState& s) {
         wsprintfA(text, MailLoadText(IDS_OUTBOX_ITEM, 0), first.empty() ? MailLoadText(IDS_UNKNOWN, 1) : first.c_str());
         title = text;
         if (cut != std::string::npos) title += MailLoadText(IDS_ET_AL, 0);
+    } else if (s.formKind == kFormStored) {
+        title = FolderItemTitlePrefix(s) + ControlText(s, kCtlSubject);
     } else {
         title = MailLoadText(s.itemType ? IDS_NEW_PHONE : s.formKind == kFormMerge ? IDS_NEW_MERGE : IDS_NEW_NOTE, 0);
     }
@@ -73,7 +85,36 @@ void SetTitle(MailWindowState& s) {
     SetWindowTextA(s.window, title.c_str());
 }
 
-void TellFrameKind(MailWindowState& s) { SendMessageA(s.frame, kFrameAccelerator, s.itemType ? 5 : 4, 0); }
+namespace {
+
+void SetTitle(MailWindowState& s) { MailWndSetTitle(s); }
+
+void TellFrameKind(MailWindowState& s) {
+    SendMessageA(s.frame, kFrameAccelerator, s.mode == kModeFolder ? 3 : s.itemType ? 5 : 4, 0);
+}
+
+// A folder item read with the folder of the window's record, opened for the
+// read (a private folder's password is lent by a window that shows it).
+bool ReadFromRecord(MailWindowState& s, DWORD key) {
+    FolderOpenResult opened = FolderOpenChecked(s.frame, s.folderRecord);
+    if (opened.result != 1) {
+        ShowResult(s, opened.result == 0 ? IDS_CANCELLED : opened.result == MAIL_ERR_PASSWORD ? SendResultText(opened.result) : IDS_NO_FOLDER);
+        return false;
+    }
+    ItemBuffers buffers(true);
+    int result = buffers.ok() ? ItemReadFolderRecords(opened.folder, key, buffers.header(), MAIL_HEADER_BUFFER,
+                                                      buffers.body(), MAIL_BODY_BUFFER)
+                              : IDS_NO_MEMORY;
+    CLOSE_FOLDER(opened.folder);
+    if (result) {
+        ShowResult(s, static_cast<UINT>(result));
+        return false;
+    }
+    MailItemHeader* h = buffers.header();
+    if (!MailWndSwitchForm(s, h->type ? 1 : 0, s.formKind)) return false;
+    ItemShowRecords(s, h, buffers.body());
+    return true;
+}
 
 // ItemReadInbox / ItemReadOutbox: the item of `key` read and shown; a
 // reply or forward (open command 226, 227) becomes a composed item.
@@ -131,30 +172,45 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
     s->window = w;
     s->mdiClient = GetParent(w);
     s->frame = GetParent(s->mdiClient);
+    s->folderIcon = LoadIconA(Program().instance, "MailFoldIcon");
+    s->lockIcon = LoadIconA(Program().instance, "MailLockIcon");
     s->itemIcon = LoadIconA(Program().instance, "MailItemIcon");
     s->phoneIcon = LoadIconA(Program().instance, "MailPhoneIcon");
     s->attachList = CREATEMEMLIST();
-    const MailWindowRequest* r = RequestOf(lParam);
-    // Folder mode comes with the folder windows.
-    if (!r || r->mode != kModeItem || !s->attachList) return -1;
-    s->formKind = r->formKind == kFormShowRecords ? kFormComposed : r->formKind;
-    s->readMode = r->readMode;
-    s->itemType = r->itemType;
-    s->openCommand = r->openCommand;
-    s->source = r->source;
+    if (!s->attachList) return -1;
+    MailWindowRequest defaults;
+    defaults.mode = kModeFolder;
+    defaults.formKind = kFormStored;
+    const MailWindowRequest* given = RequestOf(lParam);
+    const MailWindowRequest& r = given ? *given : defaults;
+    s->mode = r.mode == kModeItem ? kModeItem : kModeFolder;
+    s->formKind = r.formKind == kFormShowRecords ? kFormComposed : r.formKind;
+    s->readMode = r.readMode;
+    s->itemType = r.itemType;
+    s->openCommand = r.openCommand;
+    s->source = r.source;
     MailFrameState* f = GetFrameState(s->frame);
-    s->font = r->font ? r->font : (f ? f->itemFont : nullptr);
+    s->font = r.font ? r.font : (f ? f->itemFont : nullptr);
     MailWndMeasureFont(*s);
-    if (!MailWndCreateControls(*s)) return -1;
+    if (s->mode == kModeFolder ? !FolderWndCreateTable(*s) : !MailWndCreateControls(*s)) return -1;
+    if (!given) return 0;
+    // A window made minimised keeps the placement it was asked for.
+    if (r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0) s->rest = {r.x, r.y, r.x + r.width, r.y + r.height};
     if (s->source == kSourceInbox || s->source == kSourceOutbox) {
-        if (!r->keyText || !ReadBoxItem(*s, r->keyText, r->openCommand)) return -1;
-    } else if (r->formKind == kFormShowRecords && r->header && r->body) {
-        ItemShowRecords(*s, r->header, r->body);
-    } else if (s->formKind == kFormStored) {
-        return -1;  // a stored folder item comes with the folder windows
+        if (!r.keyText || !ReadBoxItem(*s, r.keyText, r.openCommand)) return -1;
+    } else if (r.formKind == kFormShowRecords && r.header && r.body) {
+        ItemShowRecords(*s, r.header, r.body);
+    } else {
+        s->itemKey = r.itemKey;
+        if (r.folderRecord) std::memcpy(s->folderRecord, r.folderRecord, MAIL_FOLDERRECORD_SIZE);
+        const bool fromFolder = s->mode == kModeItem && (r.folderRecord || s->formKind == kFormStored);
+        if (fromFolder && (!r.folderRecord || !ReadFromRecord(*s, r.itemKey))) return -1;
+        if (r.minimised) s->fillPending = true;
+        if (s->formKind != kFormStored || s->openCommand == CMD_SEND) s->openCommand = 0;
+        if (s->mode == kModeItem && s->formKind != kFormStored) s->itemKey = 0;
     }
     SetTitle(*s);
-    if (r->x < 0 && r->y < 0) PullInside(*s);
+    if (r.x < 0 && r.y < 0) PullInside(*s);
     return 0;
 }
 
@@ -167,10 +223,13 @@ void OnDestroy(MailWindowState& s) {
         DESTROYMEMLIST(s.attachList);
         s.attachList = nullptr;
     }
-    MailWndRemoveControls(s);
-    if (s.itemIcon) DestroyIcon(s.itemIcon);
-    if (s.phoneIcon) DestroyIcon(s.phoneIcon);
-    s.itemIcon = s.phoneIcon = nullptr;
+    MailWndRemoveControls(s, true);
+    for (HICON* icon : {&s.folderIcon, &s.lockIcon, &s.itemIcon, &s.phoneIcon}) {
+        if (*icon) DestroyIcon(*icon);
+        *icon = nullptr;
+    }
+    if (s.folder) CLOSE_FOLDER(s.folder);
+    s.folder = 0;
 }
 
 void OnNcDestroy(HWND w, MailWindowState* s) {
@@ -185,14 +244,15 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG:
         CENTRECHILDWINDOW(dialog);
         SetDlgItemTextA(dialog, IDC_SAVEITEM_TEXT, reinterpret_cast<const char*>(lParam));
-        // Saving into a folder or a message file comes with those windows.
+        // Saving as a message file comes with message files.
         EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_FILE), FALSE);
-        EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_FOLDER), FALSE);
         EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_SEND), MailUserMaySend(CMD_SEND));
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDCANCEL: case IDNO: case IDC_SAVEITEM_SEND: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        case IDCANCEL: case IDNO: case IDC_SAVEITEM_SEND: case IDC_SAVEITEM_FOLDER:
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
         case IDC_SAVEITEM_TEXT:
             if (MailFrameState* f = GetFrameState(GetParent(dialog)); f && f->helpStack) SHOWHELPCONTEXT(f->helpStack, 0);
             return TRUE;
@@ -206,7 +266,7 @@ int Send(MailWindowState& s);
 
 // ItemConfirmClose: 1 the window may close, 0 it stays.
 bool ConfirmClose(MailWindowState& s) {
-    if (s.formKind == kFormStored || !s.modified) return true;
+    if (s.mode == kModeFolder || s.formKind == kFormStored || !s.modified) return true;
     if (IsIconic(s.window)) ShowWindow(s.window, SW_RESTORE);
     SendMessageA(s.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s.window), 0);
     const char* description =
@@ -221,6 +281,15 @@ bool ConfirmClose(MailWindowState& s) {
     if (pushed) POPHELPCONTEXT(f->helpStack);
     switch (answer) {
     case IDNO: s.modified = false; return true;
+    case IDC_SAVEITEM_FOLDER: {
+        UINT result = ItemSaveToFolder(s, nullptr);
+        if (result == IDS_SAVED) {
+            s.modified = false;
+            return true;
+        }
+        ShowResult(s, result);
+        return false;
+    }
     case IDC_SAVEITEM_SEND: {
         int result = ItemSend(s.frame, ItemMakeForm(s));
         if (result == IDS_SENT) {
@@ -249,8 +318,25 @@ HWND BoxWindowOf(const MailWindowState& s) {
     return reinterpret_cast<HWND>(SendMessageA(s.frame, ask, 0, 0));
 }
 
-// ItemNext / ItemPrevious of an Inbox or Outbox item.
+// The folder table's row after (before) the shown item, wrapping around.
+DWORD NeighbourRow(const MailWindowState& s, bool next) {
+    HWND table = MailWndControl(s, kCtlTable);
+    int count = table ? static_cast<int>(SendMessageA(table, TBL_GETCOUNT, 0, 0)) : 0;
+    int row = table ? static_cast<int>(SendMessageA(table, TBL_FINDROWDATA, 0, static_cast<LPARAM>(s.itemKey))) : -1;
+    if (count <= 1 || row < 0) return 0;
+    row = next ? (row + 1) % count : (row + count - 1) % count;
+    SendMessageA(table, TBL_SELECTONLY, static_cast<WPARAM>(row), 0);
+    return static_cast<DWORD>(SendMessageA(table, TBL_GETROWDATA, static_cast<WPARAM>(row), 0));
+}
+
+// ItemNext / ItemPrevious.
 void Step(MailWindowState& s, bool next) {
+    if (s.mode == kModeItem && s.source == kSourceFolder && s.folder && s.formKind == kFormStored) {
+        DWORD key = NeighbourRow(s, next);
+        if (!key) ShowResult(s, next ? IDS_NO_NEXT : IDS_NO_PREVIOUS);
+        else MailWndReadFolderItem(s, key);
+        return;
+    }
     if (s.source != kSourceInbox && s.source != kSourceOutbox) {
         MessageBeep(0);
         return;
@@ -268,8 +354,18 @@ void Step(MailWindowState& s, bool next) {
     if (ReadBoxItem(s, key, s.source == kSourceOutbox ? s.openCommand : 0)) SetTitle(s);
 }
 
-// ItemDelete of an Inbox or Outbox item.
+void ShowList(MailWindowState& s);
+
+// ItemDelete of the shown item: a folder item goes from every window of
+// its folder and this one shows the list again.
 UINT Delete(MailWindowState& s) {
+    if (s.source == kSourceFolder && s.folder && s.itemKey) {
+        DWORD key = s.itemKey;
+        if (int r = ItemDeleteFolderRecords(s.folder, key)) return static_cast<UINT>(r);
+        MailNotifyFolder(s.frame, kNoticeDeleted, key, s.folderRecord);
+        ShowList(s);
+        return IDS_DONE;
+    }
     if (s.source != kSourceInbox && s.source != kSourceOutbox) return IDS_NOT_DELETED;
     HWND box = BoxWindowOf(s);
     if (s.keyText.empty() || !box) return IDS_NOT_DELETED;
@@ -278,8 +374,38 @@ UINT Delete(MailWindowState& s) {
     return result;
 }
 
-// Reply or forward of the shown Inbox or Outbox item: this window becomes it.
+// List: a folder item shown in place goes back to its folder's table.
+void ShowList(MailWindowState& s) {
+    HWND table = MailWndControl(s, kCtlTable);
+    if (s.mode != kModeItem || s.source != kSourceFolder || !table) {
+        MessageBeep(0);
+        return;
+    }
+    s.switching = true;
+    MailWndRemoveControls(s);
+    s.switching = false;
+    s.mode = kModeFolder;
+    s.formKind = kFormStored;
+    s.itemType = 0;
+    s.modified = false;
+    EnableWindow(table, TRUE);
+    MailWndLayout(s);
+    ShowWindow(table, SW_SHOW);
+    SetFocus(table);
+    TellFrameKind(s);
+    DrawMenuBar(s.frame);
+    SetTitle(s);
+    FolderWndShowCount(s);
+}
+
+// Reply or forward of the shown item: an Inbox or Outbox item's window
+// becomes it; a folder item's goes into a new window.
 void Quote(MailWindowState& s, int command) {
+    if (s.source == kSourceFolder && (s.mode == kModeFolder || s.formKind == kFormStored) && s.folder) {
+        FolderWndReplyForward(s, command);
+        MailRecordCommand(s.frame, command == CMD_REPLY ? 1113 : 1114);
+        return;
+    }
     if (s.source != kSourceInbox && s.source != kSourceOutbox) {
         MessageBeep(0);
         return;
@@ -325,13 +451,57 @@ void Click(MailWindowState& s, int id) {
     SendMessageA(w, WM_LBUTTONUP, 0, 0);
 }
 
+// The commands of folder mode.
+LRESULT OnFolderCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    switch (id) {
+    case kCtlTable: FolderWndTableNotice(s, wParam, lParam); return 0;
+    case CMD_READ: case 2: FolderWndReadSelected(s); return 0;
+    case CMD_DELETE: case kCtlDelete: FolderWndDeleteSelected(s); return 0;
+    case CMD_MOVE: case 4: FolderWndMoveSelected(s, nullptr, false); return 0;
+    case CMD_SAVE: case kCtlSave: FolderWndMoveSelected(s, nullptr, true); return 0;
+    case CMD_SEND: case kCtlSend: FolderWndReplyForward(s, CMD_SEND); MailRecordCommand(s.frame, 1119); return 0;
+    case CMD_REPLY: case CMD_FORWARD: Quote(s, id); return 0;
+    case CMD_CANCEL_ITEM: case kCmdClose: Close(s); return 0;
+    case CMD_SORT_SENDER: case CMD_SORT_RECIPIENT: case CMD_SORT_DATE: case CMD_SORT_SUBJECT: {
+        static const uint32_t recorded[4] = {1141, 1140, 1142, 1143};
+        if (FolderWndSort(s, id)) MailRecordCommand(s.frame, recorded[id - CMD_SORT_SENDER]);
+        return 0;
+    }
+    case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_LIST: MessageBeep(0); return 0;
+    default: return 0;
+    }
+}
+
 LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
+    if (s.mode == kModeFolder) return OnFolderCommand(s, wParam, lParam);
     switch (id) {
     case CMD_SEND: case kCtlSend:
-        if (s.formKind == kFormStored) MessageBeep(0);
-        else if (MailUserMaySend(CMD_SEND)) Send(s);
+        if (s.formKind == kFormStored && s.source == kSourceFolder && s.folder) {
+            FolderWndReplyForward(s, CMD_SEND);
+            MailRecordCommand(s.frame, 1119);
+        } else if (s.formKind == kFormStored) {
+            MessageBeep(0);
+        } else if (MailUserMaySend(CMD_SEND)) {
+            Send(s);
+        }
+        return 0;
+    case CMD_LIST: case kCtlList: ShowList(s); MailRecordCommand(s.frame, 1110); return 0;
+    case CMD_SAVE: case kCtlSave: {
+        UINT result = ItemSaveToFolder(s, nullptr);
+        if (result == IDS_SAVED) {
+            MailFrameMessageBox(s.frame, IDS_SAVED, 256);
+            MailRecordCommand(s.frame, 1117);
+        } else {
+            ShowResult(s, result);
+        }
+        return 0;
+    }
+    case CMD_MOVE: case 4: return 0;  // an item window moves nothing
+    case CMD_SORT_RECIPIENT: case CMD_SORT_SUBJECT:
+        if (FolderWndSort(s, id)) MailRecordCommand(s.frame, id == CMD_SORT_RECIPIENT ? 1140 : 1143);
         return 0;
     case CMD_DELETE: case kCtlDelete: {
         UINT result = Delete(s);
@@ -374,7 +544,7 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     if (id >= kCtlTo && id <= kCtlPhone && code == EN_CHANGE && !s.loading) s.modified = true;
     else if (((id >= kCtlPleaseCall && id <= kCtlWillCall) || id == kCtlReceipt) && code == BN_CLICKED && !s.loading)
         s.modified = true;
-    else if (id == CMD_READ || id == CMD_LIST || id == CMD_MOVE || id == CMD_SAVE) MessageBeep(0);
+    else if (id == CMD_READ) MessageBeep(0);
     return 0;
 }
 
@@ -385,17 +555,31 @@ void OnPaint(MailWindowState& s) {
         RECT r;
         GetClientRect(s.window, &r);
         FillRect(dc, &r, GetSysColorBrush(COLOR_APPWORKSPACE));
-        if (HICON icon = s.itemType ? s.phoneIcon : s.itemIcon) DrawIcon(dc, 0, 0, icon);
-    } else {
+        HICON icon = s.mode == kModeFolder
+                         ? (codec::get<MailFolderLayout::Private>(s.folderRecord) ? s.lockIcon : s.folderIcon)
+                         : (s.itemType ? s.phoneIcon : s.itemIcon);
+        if (icon) DrawIcon(dc, 0, 0, icon);
+    } else if (s.mode == kModeItem) {
         MailWndPaint(s, dc);
     }
     EndPaint(s.window, &ps);
 }
 
 void OnWindowPosChanged(MailWindowState& s) {
+    const bool wasIconic = s.iconic;
     s.iconic = IsIconic(s.window) != FALSE;
-    if (!s.iconic && !IsZoomed(s.window)) GetWindowRect(s.window, &s.rest);
-    if (!s.iconic) MailWndLayout(s);
+    if (!s.iconic && !IsZoomed(s.window)) {
+        GetWindowRect(s.window, &s.rest);
+        MapWindowPoints(nullptr, s.mdiClient, reinterpret_cast<POINT*>(&s.rest), 2);
+    }
+    if (!s.iconic) {
+        MailWndLayout(s);
+        if (s.fillPending) {
+            s.fillPending = false;
+            PostMessageA(s.window, kChildRefresh, 0, 0);
+        }
+    }
+    if (wasIconic != s.iconic) SetTitle(s);
 }
 
 void OnSetFont(MailWindowState& s, HFONT font) {
@@ -407,8 +591,13 @@ void OnSetFont(MailWindowState& s, HFONT font) {
 }
 
 void OnActivate(MailWindowState& s, HWND activated) {
-    if (activated == s.window) TellFrameKind(s);
     MailFrameSetStatusPane(s.frame, kPaneCount, 0, nullptr);
+    if (activated != s.window) return;
+    TellFrameKind(s);
+    if (s.mode == kModeFolder) {
+        DrawMenuBar(s.frame);
+        MailShowRowCount(s.frame, MailWndControl(s, kCtlTable));
+    }
 }
 
 // Check boxes ask for their colours as statics do.
@@ -419,6 +608,7 @@ bool IsButton(HWND control) {
 }
 
 int KindOf(const MailWindowState& s) {
+    if (s.mode == kModeFolder) return kKindFolderList;
     if (s.source == kSourceInbox) return kKindInboxItem;
     if (s.source == kSourceOutbox) return kKindOutboxItem;
     if (s.formKind == kFormStored) return kKindFolderItem;
@@ -426,6 +616,7 @@ int KindOf(const MailWindowState& s) {
 }
 
 int HelpOf(const MailWindowState& s) {
+    if (s.mode == kModeFolder) return HELP_FOLDER;
     if (s.source == kSourceInbox) return HELP_INBOX_ITEM;
     if (s.source == kSourceOutbox) return HELP_OUTBOX_ITEM;
     if (s.formKind == kFormStored) return HELP_STORED_ITEM;
@@ -433,6 +624,43 @@ int HelpOf(const MailWindowState& s) {
 }
 
 }  // namespace
+
+bool MailWndReadFolderItem(MailWindowState& s, DWORD key) {
+    ItemBuffers buffers(true);
+    int result = !buffers.ok() ? IDS_NO_MEMORY
+                 : !s.folder   ? IDS_NO_FOLDER
+                               : ItemReadFolderRecords(s.folder, key, buffers.header(), MAIL_HEADER_BUFFER,
+                                                       buffers.body(), MAIL_BODY_BUFFER);
+    if (result) {
+        ShowResult(s, static_cast<UINT>(result));
+        return false;
+    }
+    MailItemHeader* h = buffers.header();
+    HWND table = MailWndControl(s, kCtlTable);
+    const bool wasFolder = s.mode == kModeFolder;
+    s.mode = kModeItem;
+    s.source = kSourceFolder;
+    s.openCommand = 0;
+    if (wasFolder && table) {
+        ShowWindow(table, SW_HIDE);
+        EnableWindow(table, FALSE);
+    }
+    s.switching = true;
+    bool made = MailWndSwitchForm(s, h->type ? 1 : 0, kFormStored);
+    s.switching = false;
+    if (!made) {
+        ShowResult(s, IDS_NO_MEMORY);
+        ShowList(s);
+        return false;
+    }
+    s.itemKey = key;
+    ItemShowRecords(s, h, buffers.body());
+    SetTitle(s);
+    TellFrameKind(s);
+    DrawMenuBar(s.frame);
+    if (HWND text = MailWndControl(s, kCtlText)) SetFocus(text);
+    return true;
+}
 
 MailWindowState* MailWndState(HWND w) {
     return w ? reinterpret_cast<MailWindowState*>(GetWindowLongPtrA(w, 0)) : nullptr;
@@ -449,7 +677,8 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
     switch (msg) {
     case WM_SETFOCUS:
         if (!s->switching) {
-            HWND to = s->focusControl ? s->focusControl : MailWndControl(*s, kCtlText);
+            HWND to = s->focusControl ? s->focusControl
+                                      : MailWndControl(*s, s->mode == kModeFolder ? kCtlTable : kCtlText);
             if (to) SetFocus(to);
         }
         return 0;
@@ -473,14 +702,52 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
     case WM_MOUSEMOVE: MailFrameSetStatusText(s->frame, 0); return 0;
     case WM_COMMAND: return OnCommand(*s, wParam, lParam);
     case WM_MDIACTIVATE: OnActivate(*s, reinterpret_cast<HWND>(lParam)); break;
-    case kChildType: return kTypeItem;
+    case kChildType: return s->mode == kModeFolder ? kTypeFolder : kTypeItem;
     case kChildFocusMove: MailWndMoveFocus(*s, reinterpret_cast<HWND>(lParam), wParam != 0); return 0;
-    case kChildSortCommand: return 0;
-    case kChildChange: return 0;  // only folder windows act on change notices
+    case kChildOpenFolder:
+        FolderWndSetFolder(*s, static_cast<HMAILFOLDER>(wParam), reinterpret_cast<const uint8_t*>(lParam), true);
+        break;
+    case kChildKeepFolder:
+        FolderWndSetFolder(*s, static_cast<HMAILFOLDER>(wParam), reinterpret_cast<const uint8_t*>(lParam), false);
+        return 0;
+    case kChildModifyFolder: FolderWndModify(*s); return 0;
+    case kChildRefresh:
+        if (s->mode == kModeFolder) {
+            FolderWndFill(*s);
+            FolderWndShowCount(*s);
+            DrawMenuBar(s->frame);
+            SetTitle(*s);
+        }
+        return 0;
+    case kChildSortCommand: {
+        HWND table = MailWndControl(*s, kCtlTable);
+        return table ? CMD_SORT_SENDER - 1 + SendMessageA(table, TBL_GETSORTCOL, 0, 0) : 0;
+    }
+    case kChildChange:
+        if (lParam) FolderWndChange(*s, *reinterpret_cast<const MailChangeNotice*>(lParam));
+        return 0;
+    case kChildDrop: MailWndDrop(*s, reinterpret_cast<HWND>(wParam), lParam != 0); return 0;
+    case kChildFolderRecord:
+        if (!lParam) return 0;
+        std::memcpy(reinterpret_cast<void*>(lParam), s->folderRecord, MAIL_FOLDERRECORD_SIZE);
+        return 1;
+    case kChildMacro:
+        if (s->mode == kModeFolder) FolderWndMacroRequest(*s, wParam, lParam);
+        return 0;
+    case kChildCommand:
+        if (s->mode == kModeFolder) FolderWndCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
+        return 0;
+    case kChildFolder: return static_cast<LRESULT>(s->folder);
     case kChildKind: return KindOf(*s);
-    case kChildEditPossible: return ItemCanEdit(*s, static_cast<int>(wParam)) ? 1 : 0;
-    case kChildShowsFolder: return 0;
-    case kChildWindowList: return static_cast<LRESULT>(wParam);
+    case kChildEditPossible: return s->mode == kModeItem && ItemCanEdit(*s, static_cast<int>(wParam)) ? 1 : 0;
+    case kChildShowsFolder: {
+        if (s->mode != kModeFolder || !lParam) return 0;
+        std::string mine = codec::get_text<MailFolderLayout::FileName>(s->folderRecord);
+        std::string asked = codec::get_text<MailFolderLayout::FileName>(reinterpret_cast<const uint8_t*>(lParam));
+        return !mine.empty() && lstrcmpiA(mine.c_str(), asked.c_str()) == 0 ? 1 : 0;
+    }
+    case kChildWindowList:
+        return s->mode == kModeFolder ? FolderWndWindowList(*s, static_cast<int>(wParam)) : static_cast<LRESULT>(wParam);
     case kChildHelpContext: return HelpOf(*s);
     case kChildMayClose: return ConfirmClose(*s) ? 1 : 0;
     case kChildShowsPhone: return s->itemType ? 1 : 0;

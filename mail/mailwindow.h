@@ -1,6 +1,7 @@
-// The mail window (class MailFoldWClass): an MDI child that shows one mail
-// item in an item form (a note or a phone message, composed or stored).
-// Its state, the request its openers fill, and the form's routines.
+// The mail window (class MailFoldWClass): an MDI child that shows either
+// the items of one mail folder in a table (folder mode) or one mail item in
+// an item form (a note or a phone message, composed or stored). Its state,
+// the request its openers fill, the form's and the folder table's routines.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +29,7 @@ struct MailWindowRequest {
     int source = kSourceFolder;
     const char* keyText = nullptr; // the Inbox or Outbox key
     DWORD itemKey = 0;
+    const uint8_t* folderRecord = nullptr;  // 183 bytes, or none
     bool minimised = false;
     int x = -1, y = -1, width = -1, height = -1;  // negative: the default
     MailItemHeader* header = nullptr;  // form kind 4; shown, left as it was
@@ -52,10 +54,13 @@ struct MailWindowState {
     int itemType = 0;
     ControlSlot slots[kFormSlots];
     int source = kSourceFolder;
+    HMAILFOLDER folder = 0;                            // the open folder, 0 none
+    uint8_t folderRecord[MAIL_FOLDERRECORD_SIZE] = {};  // its file name names the folder
     DWORD itemKey = 0;
     std::string keyText;
     HMEMLIST attachList = nullptr;
-    HICON itemIcon = nullptr, phoneIcon = nullptr;
+    HICON folderIcon = nullptr, lockIcon = nullptr, itemIcon = nullptr, phoneIcon = nullptr;
+    bool fillPending = false;  // created minimised: the table is filled at the first restore
     bool iconic = false;
     RECT rest = {0, 0, 0, 0};
     HWND focusControl = nullptr;
@@ -86,8 +91,11 @@ extern "C" LRESULT CALLBACK CHILDFTABWNDPROC(HWND control, UINT msg, WPARAM wPar
 // Creates the controls of the state's kind, in Tab order, with the font,
 // laid out and shown; false after removing what was made.
 bool MailWndCreateControls(MailWindowState& s);
-// Every control's procedure back, the controls destroyed.
-void MailWndRemoveControls(MailWindowState& s);
+// Every control's procedure back, the controls destroyed; the folder table
+// stays unless `withTable`.
+void MailWndRemoveControls(MailWindowState& s, bool withTable = false);
+// Shows or hides the controls of the item form (never the table).
+void MailWndShowControls(MailWindowState& s, bool show);
 // Rebuilds the controls for another item type or form kind.
 bool MailWndSwitchForm(MailWindowState& s, int itemType, int formKind);
 void MailWndLayout(MailWindowState& s);
@@ -105,5 +113,10 @@ void ItemEdit(MailWindowState& s, int command);
 // Message 1062: to the control after (before) `from`, skipping hidden and
 // disabled ones, wrapping around.
 void MailWndMoveFocus(MailWindowState& s, HWND from, bool next);
+// MailWndSetTitle: the caption of any mail window.
+void MailWndSetTitle(MailWindowState& s);
+// Reads item `key` of the window's folder into its form as a stored item
+// (folder mode turns into item mode); false after showing why it could not.
+bool MailWndReadFolderItem(MailWindowState& s, DWORD key);
 
 }  // namespace zmail

@@ -34,8 +34,8 @@ struct OutboxState final : BoxWindow {
     void SetView(int view, bool refill) override;
     void ApplyFilter(const ViewFilter& filter) override;
     UINT DeleteSelected(const char* key) override;
-    // Printing and saving into folders come with printing and the folders.
-    bool Waits(int macro) const override { return macro == 1059 || macro == 1117; }
+    // Printing comes with printing.
+    bool Waits(int macro) const override { return macro == 1059; }
     int Source() const override { return 2; }
     std::span<const BoxCommand> Commands() const override;
     std::optional<double> Property(uint32_t property) override;

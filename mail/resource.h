@@ -155,6 +155,24 @@
 #define IDS_LABEL_CALLER      757
 #define IDS_LABEL_COMPANY     758
 #define IDS_LABEL_PHONE       759
+// Folders and their windows.
+#define IDS_PRIVATE_FOLDER    105
+#define IDS_SAVED             516
+#define IDS_MOVED             530
+#define IDS_DELETE_FOLDER_ASK 532
+#define IDS_FOLDER_CAPTION    533
+#define IDS_MODIFY_FOLDER     534
+#define IDS_DELETE_FOLDER     535
+#define IDS_NEW_FOLDER        536
+#define IDS_OPEN_FOLDER       537
+#define IDS_VERIFY_MISMATCH   540
+#define IDS_PUBLIC_FOLDER     560
+#define IDS_MOVE_ITEM         562
+#define IDS_NO_DESCRIPTION    565
+#define IDS_SAVE_ITEM         589
+#define IDS_SAVE_OUTBOX_ITEM  590
+#define IDS_FML_PATTERN       604
+#define IDS_FML_NAME          605
 
 // ---------------------------------------------------------------- help contexts
 #define HELP_PREFERENCES      206
@@ -168,11 +186,24 @@
 #define HELP_PHONE            379
 #define HELP_SAVE_ITEM        140
 #define HELP_FOLDER_PASSWORD  106
+#define HELP_NEW_FOLDER       201
+#define HELP_OPEN_FOLDER      202
+#define HELP_MODIFY_FOLDER    203
+#define HELP_DELETE_FOLDER    204
+#define HELP_MOVE_ITEM        228
+#define HELP_SAVE_TO_FOLDER   230
+#define HELP_FOLDER           376
+#define HELP_VERIFY_MISMATCH  540
 
 // ---------------------------------------------------------------- folder dialogs
 #define IDC_FOLDER_NAME       104
 #define IDC_FOLDER_PASSWORD   107
 #define IDC_FOLDER_HELP       140
+#define IDC_FOLDER_PRIVATE    105
+#define IDC_FOLDER_USEPWD     106
+#define IDC_FOLDER_VERIFY     108
+#define IDC_FOLDER_DESC       109
+#define IDC_FOLDER_FRAME      104
 
 // ---------------------------------------------------------------- preferences
 #define IDD_PREF_GENERAL      154

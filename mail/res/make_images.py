@@ -61,6 +61,24 @@ def phone_icon(x, y):
 icon("item.ico", item_icon)
 icon("phone.ico", phone_icon)
 
+# A folder: a yellow file folder with its tab; the private one carries a lock.
+def folder_icon(locked):
+    def px(x, y):
+        if locked and 18 <= x <= 28 and 16 <= y <= 28:
+            if 20 <= x <= 26 and 16 <= y <= 21:
+                return BLACK if (x in (20, 26) or y == 16) else None
+            if 18 <= x <= 28 and 21 <= y <= 28:
+                return BLACK if x in (18, 28) or y in (21, 28) else (128, 128, 0)
+        if 3 <= x <= 13 and 6 <= y <= 9:
+            return BLACK if y == 6 or x in (3, 13) else (255, 224, 96)
+        if 3 <= x <= 28 and 9 <= y <= 25:
+            return BLACK if x in (3, 28) or y in (9, 25) else (255, 224, 96)
+        return None
+    return px
+
+icon("folder.ico", folder_icon(False))
+icon("lock.ico", folder_icon(True))
+
 def drag_cursor(plus):
     def px(x, y):
         if y < 20 and x <= y // 2 + 1 and x < 12:

@@ -21,6 +21,8 @@
 #include "mail/common.h"
 #include "mail/folderitems.h"
 #include "mail/folderopen.h"
+#include "mail/folderdialogs.h"
+#include "mail/folderwindow.h"
 #include "mail/itemread.h"
 #include "mail/frame.h"
 #include "mail/logic/folders.h"
@@ -710,22 +712,19 @@ TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
         SCOPED_TRACE(user);
         Start(user);
         HMENU mail = GetSubMenu(GetMenu(frame_), 2);
-        // Built here: Read, Reply, Forward, Delete, Check Mailbox and the
-        // new items in the Inbox, Read, Forward, Delete and Send in the
-        // Outbox; Save waits for the folders, Merge Send and the Address
-        // Book for their windows.
+        // Built here: Read, Reply, Forward, Save, Delete, Check Mailbox, the
+        // Address Book and the new items in the Inbox, Read, Forward, Save,
+        // Delete and Send in the Outbox; Merge Send waits for its window.
         Activate(Inbox());
         SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
         std::map<UINT, bool> got = EnabledItems(mail);
-        for (UINT id : {223u, 224u, 225u, 228u, 230u, 232u, 233u, 234u, 235u, 237u})
-            EXPECT_FALSE(got[id]) << "Inbox " << id;
-        for (UINT id : {221u, 222u, 226u, 227u, 229u, 231u, 236u}) EXPECT_TRUE(got[id]) << "Inbox " << id;
+        for (UINT id : {223u, 224u, 225u, 228u, 232u, 233u, 234u, 235u}) EXPECT_FALSE(got[id]) << "Inbox " << id;
+        for (UINT id : {221u, 222u, 226u, 227u, 229u, 230u, 231u, 236u, 237u}) EXPECT_TRUE(got[id]) << "Inbox " << id;
         Activate(Outbox());
         SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
         got = EnabledItems(mail);
-        for (UINT id : {223u, 224u, 225u, 226u, 228u, 230u, 233u, 234u, 235u})
-            EXPECT_FALSE(got[id]) << "Outbox " << id;
-        for (UINT id : {227u, 229u, 231u}) EXPECT_TRUE(got[id]) << "Outbox " << id;
+        for (UINT id : {223u, 224u, 225u, 226u, 228u, 233u, 234u, 235u}) EXPECT_FALSE(got[id]) << "Outbox " << id;
+        for (UINT id : {227u, 229u, 230u, 231u}) EXPECT_TRUE(got[id]) << "Outbox " << id;
         EXPECT_TRUE(got[232]) << "the Outbox's Send is offered whatever the right";
 
         HMENU view = GetSubMenu(GetMenu(frame_), 3);
@@ -1319,7 +1318,8 @@ TEST_F(ItemWindows, ClosingAChangedNoteAsksToSendOrDropIt) {
     HWND w = Compose("B", "", "asked", "text", false);
     driver.Expect("Send or Save Mail Item", [](testsupport::DialogControl& d) {
         EXPECT_EQ(d.Text(IDC_SAVEITEM_TEXT), "asked\nMail item has been modified");
-        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FOLDER)));
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FOLDER)));
+        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FILE))) << "message files come later";
         d.Click(IDCANCEL);
     });
     SendMessageA(w, WM_CLOSE, 0, 0);
@@ -1370,6 +1370,205 @@ TEST_F(ItemWindows, TwentyNotesReadWithNextSendTwentyReceiptsAndLeaveNoneUnread)
     EXPECT_EQ(UnreadSeenElsewhere(), 0);
     std::multiset<std::string> back = InboxSubjectsOf("B");
     EXPECT_EQ(back.count("Message Delivery Receipt"), 20u);
+}
+
+
+// ---------------------------------------------------------------- folder windows
+
+class FolderWindows : public ItemWindows {
+protected:
+    // A public (or private) folder of A's made in a new window.
+    HWND MakeFolder(const std::string& name, uint8_t* rec, const std::string& password = "") {
+        EXPECT_TRUE(FolderBuildRecord(rec, !password.empty(), inst_.root() + "\\" + name, name, password, "Z6KEYS"));
+        HWND w = MailCreateFolderWindow(frame_, rec);
+        EXPECT_NE(w, nullptr) << name;
+        testsupport::PumpMessages();
+        return w;
+    }
+    HWND Open(const std::string& name, int* result, const int place[5] = nullptr) {
+        static const int defaults[5] = {0, -1, -1, -1, -1};
+        uint8_t rec[MAIL_FOLDERRECORD_SIZE] = {};
+        codec::put_text<MailFolderLayout::FileName>(rec, inst_.root() + "\\" + name);
+        HWND w = MailOpenFolderWindow(frame_, rec, CMD_NEW_WINDOW, place ? place : defaults, result);
+        testsupport::PumpMessages();
+        return w;
+    }
+    int Count(HWND w) { return static_cast<int>(SendMessageA(TableOf(w), TBL_GETCOUNT, 0, 0)); }
+    std::vector<std::string> Cells(HWND w, int row) {
+        TableCell cells[5] = {};
+        SendMessageA(TableOf(w), TBL_GETROWCELLS, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(cells));
+        std::vector<std::string> out;
+        for (int i = 1; i < 5; ++i) out.push_back(cells[i].text ? cells[i].text : "");
+        return out;
+    }
+    void Select(HWND w, int row) { SendMessageA(TableOf(w), TBL_SELECTONLY, static_cast<WPARAM>(row), 0); }
+    void WindowCommand(HWND w, int id) {
+        SendMessageA(w, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        testsupport::PumpMessages();
+    }
+    void Drop(HWND from, HWND on, bool copy) {
+        SendMessageA(from, kChildDrop, reinterpret_cast<WPARAM>(on), copy ? 1 : 0);
+        testsupport::PumpMessages();
+    }
+};
+
+// A note filed by dropping it on a folder window shows in every window of
+// that folder; a row reads in place as a stored item and goes back to the
+// list; deleting, moving and a folder's deletion reach every window of it,
+// and a move into the folder itself does nothing.
+TEST_F(FolderWindows, ItemsFiledIntoAFolderShowInEveryWindowOfItAndReadInPlace) {
+    Start();
+    uint8_t work[MAIL_FOLDERRECORD_SIZE], archive[MAIL_FOLDERRECORD_SIZE];
+    HWND w1 = MakeFolder("Work", work);
+    ASSERT_NE(w1, nullptr);
+    char cls[64] = "";
+    GetClassNameA(w1, cls, sizeof cls);
+    EXPECT_STREQ(cls, "MailFoldWClass");
+    EXPECT_EQ(Title(w1), "Public Folder: Work");
+    EXPECT_EQ(SendMessageA(w1, kChildType, 0, 0), kTypeFolder);
+    EXPECT_EQ(SendMessageA(w1, kChildKind, 0, 0), kKindFolderList);
+    EXPECT_EQ(Count(w1), 0);
+
+    HWND note = Compose("B", "", "filed", "kept text", false);
+    g_boxes.clear();
+    Drop(note, w1, false);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Mail message(s) saved successfully");
+    EXPECT_TRUE(IsWindow(note)) << "an item window keeps its item";
+    ASSERT_EQ(Count(w1), 1);
+    std::vector<std::string> cells = Cells(w1, 0);
+    EXPECT_FALSE(cells[0].empty()) << "sender";
+    EXPECT_FALSE(cells[1].empty()) << "recipient";
+    EXPECT_EQ(cells[3], "filed");
+
+    int result = 0;
+    HWND w2 = Open("Work", &result);
+    ASSERT_NE(w2, nullptr) << result;
+    EXPECT_NE(w2, w1);
+    EXPECT_EQ(Count(w2), 1) << "filled from the folder";
+    Drop(note, w2, true);
+    EXPECT_EQ(Count(w1), 2) << "both windows hear of the added item";
+    EXPECT_EQ(Count(w2), 2);
+
+    // Read in place: a stored folder item with List and without Save.
+    Select(w1, 0);
+    WindowCommand(w1, CMD_READ);
+    EXPECT_EQ(SendMessageA(w1, kChildType, 0, 0), kTypeItem);
+    EXPECT_EQ(SendMessageA(w1, kChildKind, 0, 0), kKindFolderItem);
+    EXPECT_EQ(Title(w1), "Work: filed");
+    EXPECT_EQ(TextOf(Control(w1, kCtlText)), "kept text");
+    EXPECT_NE(Control(w1, kCtlList), nullptr);
+    EXPECT_EQ(Control(w1, kCtlSave), nullptr);
+    EXPECT_FALSE(IsWindowVisible(TableOf(w1))) << "the table waits hidden";
+    WindowCommand(w1, kCtlList);
+    EXPECT_EQ(SendMessageA(w1, kChildType, 0, 0), kTypeFolder);
+    EXPECT_TRUE(IsWindowVisible(TableOf(w1)));
+    EXPECT_EQ(Control(w1, kCtlText), nullptr);
+
+    // Deleting the shown item takes its row from both windows.
+    Select(w1, 0);
+    WindowCommand(w1, CMD_READ);
+    WindowCommand(w1, kCtlDelete);
+    EXPECT_EQ(SendMessageA(w1, kChildType, 0, 0), kTypeFolder);
+    EXPECT_EQ(Count(w1), 1);
+    EXPECT_EQ(Count(w2), 1);
+
+    // A move into its own folder does nothing; into another it takes the row.
+    g_boxes.clear();
+    Select(w2, 0);
+    Drop(w2, w1, false);
+    EXPECT_EQ(Count(w1), 1);
+    EXPECT_TRUE(g_boxes.empty());
+    HWND w3 = MakeFolder("Archive", archive);
+    Select(w2, 0);
+    Drop(w2, w3, false);
+    EXPECT_EQ(Count(w1), 0);
+    EXPECT_EQ(Count(w2), 0);
+    EXPECT_EQ(Count(w3), 1);
+
+    // A reply to a folder item opens a new item window.
+    Select(w3, 0);
+    Activate(w3);
+    WindowCommand(w3, CMD_REPLY);
+    HWND reply = Active();
+    EXPECT_NE(reply, w3);
+    EXPECT_EQ(SendMessageA(reply, kChildKind, 0, 0), kKindComposing);
+    EXPECT_EQ(TextOf(Control(reply, kCtlSubject)), "RE: filed");
+
+    // The folder deleted with its items closes both of its windows.
+    EXPECT_EQ(FolderDeleteAll(frame_, work), IDS_DONE);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w1));
+    EXPECT_FALSE(IsWindow(w2));
+    EXPECT_TRUE(IsWindow(w3));
+}
+
+// A private folder's second window asks nothing; three folder windows at
+// exit fill slots 47-49 and empty 50-54, and the next start opens them
+// again (the private one after its password).
+TEST_F(FolderWindows, TheWindowListKeepsThreeFoldersAndTheNextStartReopensThem) {
+    Start();
+    for (int slot = kSlotWindowListFirst; slot <= kSlotWindowListLast; ++slot)
+        SET_MAILSETTING(slot, reinterpret_cast<LPARAM>("stale 0 1 2 3 4"));
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    HWND secret = MakeFolder("Secret Plans", rec, "Secret");
+    ASSERT_NE(secret, nullptr);
+    EXPECT_EQ(Title(secret), "Private Folder: Secret Plans");
+    {
+        testsupport::DialogDriver none;
+        int result = 0;
+        HWND again = Open("Secret Plans", &result);
+        EXPECT_NE(again, nullptr) << result;
+        EXPECT_TRUE(none.shown().empty()) << "the open window lends its password";
+        SendMessageA(State().mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(again), 0);
+    }
+    MakeFolder("Team", rec);
+    const int place[5] = {1, 10, 20, 300, 200};
+    ASSERT_TRUE(FolderBuildRecord(rec, false, inst_.root() + "\\Old", "Old", "", "Z6KEYS"));
+    CLOSE_FOLDER(FolderCreateRecord(rec));
+    int result = 0;
+    HWND old = Open("Old", &result, place);
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(IsIconic(old));
+    EXPECT_EQ(Title(old), "Old") << "minimised: the description alone";
+
+    MailSaveFolderWindows(frame_);
+    std::vector<std::string> lines;
+    for (int slot = kSlotWindowListFirst; slot <= kSlotWindowListLast; ++slot) {
+        char text[256] = "";
+        GET_MAILSETTING(slot, text, sizeof text);
+        lines.push_back(text);
+    }
+    int filled = 0;
+    for (const std::string& l : lines) filled += !l.empty();
+    EXPECT_EQ(filled, 3);
+    for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << "slot " << 47 + i;
+    std::set<std::string> files;
+    for (size_t i = 0; i < 3; ++i) {
+        auto line = ParseWindowListLine(lines[i]);
+        ASSERT_TRUE(line) << lines[i];
+        files.insert(line->file);
+    }
+    EXPECT_EQ(files.count(inst_.root() + "\\Secret Plans"), 1u) << "a name with a blank stays whole";
+    bool iconicKept = false;
+    for (const std::string& l : lines)
+        iconicKept |= l == inst_.root() + "\\Old 1 10 20 300 200";
+    EXPECT_TRUE(iconicKept);
+
+    DestroyWindow(frame_);
+    MailEndInstance(GetModuleHandleA(nullptr));
+    DrainQuit();
+    testsupport::DialogDriver driver;
+    driver.Expect("Mail Folder Password", [](testsupport::DialogControl& d) {
+        d.SetText(IDC_FOLDER_PASSWORD, "sECRET");
+        d.Click(IDOK);
+    });
+    Start();
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    std::multiset<std::string> titles;
+    for (HWND c = GetWindow(State().mdiClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (MailChildType(c) == kTypeFolder) titles.insert(TextOf(c));
+    EXPECT_EQ(titles, (std::multiset<std::string>{"Private Folder: Secret Plans", "Public Folder: Team", "Old"}));
 }
 
 }  // namespace
