@@ -1571,5 +1571,72 @@ TEST_F(FolderWindows, TheWindowListKeepsThreeFoldersAndTheNextStartReopensThem) 
     EXPECT_EQ(titles, (std::multiset<std::string>{"Private Folder: Secret Plans", "Public Folder: Team", "Old"}));
 }
 
+// The folder dialog refuses a verification that differs (in more than the
+// case of its letters), keeps the stored password when its fields stay
+// empty and removes it when its box is turned off; the file handlers know
+// the user's folders and nothing else.
+TEST_F(FolderWindows, TheFolderDialogKeepsOrRemovesThePasswordAndTheFileHandlersKnowTheFolders) {
+    Start();
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    HWND w = MakeFolder("Plans", rec, "Secret");
+    ASSERT_NE(w, nullptr);
+    auto opensWith = [&](const std::string& typed) {
+        testsupport::DialogDriver driver;
+        driver.Expect("Mail Folder Password", [typed](testsupport::DialogControl& d) {
+            d.SetText(IDC_FOLDER_PASSWORD, typed);
+            d.Click(IDOK);
+        });
+        uint8_t asked[MAIL_FOLDERRECORD_SIZE] = {};
+        codec::put_text<MailFolderLayout::FileName>(asked, inst_.root() + "\\Plans");
+        FolderOpenResult r = FolderOpenChecked(nullptr, asked);
+        if (r.folder) CLOSE_FOLDER(r.folder);
+        return r.result == 1;
+    };
+    auto modify = [&](const testsupport::DialogDriver::Script& script) {
+        testsupport::DialogDriver driver;
+        driver.Expect("Modify Mail Folder", script);
+        SendMessageA(w, kChildModifyFolder, 0, 0);
+        testsupport::PumpMessages();
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+    };
+
+    g_boxes.clear();
+    modify([](testsupport::DialogControl& d) {
+        EXPECT_TRUE(d.IsChecked(IDC_FOLDER_PRIVATE));
+        EXPECT_TRUE(d.IsChecked(IDC_FOLDER_USEPWD));
+        EXPECT_EQ(d.Text(IDC_FOLDER_DESC), "Plans");
+        EXPECT_EQ(d.Text(IDC_FOLDER_PASSWORD), "") << "the stored password is never shown";
+        d.SetText(IDC_FOLDER_PASSWORD, "abc");
+        d.SetText(IDC_FOLDER_VERIFY, "abd");
+        d.Click(IDOK);
+        EXPECT_TRUE(IsWindow(d.hwnd())) << "a differing verification keeps the dialog";
+        d.SetText(IDC_FOLDER_VERIFY, "ABC");
+        d.SetText(IDC_FOLDER_DESC, "Plans 2");
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Verify password does not match"}));
+    EXPECT_EQ(Title(w), "Private Folder: Plans 2");
+    EXPECT_TRUE(opensWith("aBc"));
+    EXPECT_FALSE(opensWith("Secret"));
+
+    modify([](testsupport::DialogControl& d) { d.Click(IDOK); });
+    EXPECT_TRUE(opensWith("abc")) << "empty fields keep the password";
+    modify([](testsupport::DialogControl& d) {
+        d.SetCheck(IDC_FOLDER_USEPWD, false);
+        d.Click(IDOK);
+    });
+    EXPECT_TRUE(opensWith("")) << "the box off removes it";
+
+    char text[81] = "x";
+    std::string own = inst_.root() + "\\Plans.fml";
+    EXPECT_TRUE(FMLVALID(own.c_str()));
+    EXPECT_TRUE(FMLDESCRIPTION(own.c_str(), text));
+    EXPECT_STREQ(text, "Plans 2");
+    std::string none = inst_.root() + "\\Nothing.fml";
+    EXPECT_FALSE(FMLVALID(none.c_str()));
+    EXPECT_FALSE(FMLDESCRIPTION(none.c_str(), text));
+    EXPECT_STREQ(text, "");
+}
+
 }  // namespace
 }  // namespace zmail
