@@ -314,4 +314,72 @@ TEST_F(Program, ItemWindowsReadWithOneReceiptAndSendWhatIsTypedIntoTheirForm) {
     ASSERT_TRUE(mail.Ended(30000));
 }
 
+// A folder window of the running program, driven from outside: the window
+// list reopens it at the start, a note dropped on it is filed there, and
+// the program ended and started again shows the folder with its item.
+HWND FolderWindowTitled(HWND frame, const std::string& title) {
+    HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (WindowText(c) == title && GetDlgItem(c, 1)) return c;
+    return nullptr;
+}
+
+TEST_F(Program, AFiledNoteComesBackWithItsFolderWindowAtTheNextStart) {
+    const std::string file = inst_.root() + "\\Filed";
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    HMAILBOX mb = OPEN_MAILBOX(nullptr);
+    ASSERT_NE(mb, 0u);
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE] = {};
+    codec::put_text<MailFolderLayout::Owner>(rec, "A");
+    codec::put_text<MailFolderLayout::Description>(rec, "Filed");
+    codec::put_text<MailFolderLayout::FileName>(rec, file);
+    HMAILFOLDER folder = CREATE_FOLDER(rec, 0);
+    ASSERT_NE(folder, 0u) << GET_MAILERROR();
+    CLOSE_FOLDER(folder);
+    const std::string line = file + " 0 -1 -1 -1 -1";
+    ASSERT_TRUE(SET_MAILSETTING(47, reinterpret_cast<LPARAM>(line.c_str())));
+    CLOSE_MAILBOX(mb);
+    DESTROYWORLD(nullptr);
+
+    const std::string title = "Public Folder: Filed";
+    {
+        Process mail;
+        ASSERT_TRUE(mail.Start());
+        HWND frame = WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        HWND shown = nullptr;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return (shown = FolderWindowTitled(frame, title)) != nullptr; }, 60000))
+            << "the window list opens the folder";
+        HWND table = GetDlgItem(shown, 1);
+        EXPECT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 0);
+
+        PostMessageA(frame, WM_COMMAND, 221, 0);
+        HWND note = WaitForItemWindow(frame, shown);
+        ASSERT_NE(note, nullptr);
+        SendMessageA(GetDlgItem(note, 10), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("B"));
+        SendMessageA(GetDlgItem(note, 13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("kept"));
+        SendMessageA(GetDlgItem(note, 21), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Kept text"));
+        PostMessageA(note, 1075, reinterpret_cast<WPARAM>(shown), 0);  // dropped on the folder window
+        HWND box = nullptr;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return (box = FindWindowA("#32770", "Mail Manager")) != nullptr; }, 30000))
+            << "the saved notice";
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return SendMessageA(table, TBL_GETCOUNT, 0, 0) == 1; }, 30000));
+        PostMessageA(note, WM_COMMAND, 234, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(note); }, 30000));
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(mail.Ended(30000));
+    }
+    Process again;
+    ASSERT_TRUE(again.Start());
+    HWND frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND shown = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (shown = FolderWindowTitled(frame, title)) != nullptr; }, 60000));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SendMessageA(GetDlgItem(shown, 1), TBL_GETCOUNT, 0, 0) == 1; }, 30000))
+        << "the folder comes back with its item";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(again.Ended(30000));
+}
+
 }  // namespace
