@@ -8,6 +8,7 @@
 #include <string>
 
 #include "controls/cvnctl_table.h"
+#include "mail/archive.h"
 #include "mail/common.h"
 #include "mail/frame.h"
 #include "mail/macro.h"
@@ -263,6 +264,13 @@ extern "C" LRESULT CALLBACK MAILINBOXWNDPROC(HWND w, UINT msg, WPARAM wParam, LP
     case kChildCommand: BoxCommandString(*s, static_cast<int>(wParam)); return 0;
     case kChildHelpContext: return HELP_INBOX;
     case kChildMayClose: MailSaveColumnWidths(s->table, kSlotInboxColumns); return 1;
+    case WM_ENDSESSION:
+        if (wParam && FrameGetMailPref(s->frame, kPrefArchiveOn)) {
+            UINT result = InboxArchive(s->frame);
+            if (result == MAIL_ERR_PASSWORD) result = SendResultText(static_cast<int>(result));
+            if (result != IDS_DONE && result != 0 && result != IDS_CANCELLED) MailFrameMessageBox(s->frame, result, 0);
+        }
+        return 0;
     case kChildChecking: return s->check.state() == kCheckBackground ? 1 : 0;
     default:
         if (BoxCommonMessage(*s, msg, wParam, lParam, &result)) return result;

@@ -170,6 +170,7 @@
 #define IDS_MOVE_ITEM         562
 #define IDS_NO_DESCRIPTION    565
 #define IDS_SAVE_ITEM         589
+#define IDS_ARCHIVING         714
 #define IDS_SAVE_OUTBOX_ITEM  590
 #define IDS_FML_PATTERN       604
 #define IDS_FML_NAME          605

@@ -1638,5 +1638,51 @@ TEST_F(FolderWindows, TheFolderDialogKeepsOrRemovesThePasswordAndTheFileHandlers
     EXPECT_STREQ(text, "");
 }
 
+// At close the Inbox moves read items older than the set days into the
+// archive folder; an unread item and one dated on the cut-off day stay.
+TEST_F(FolderWindows, TheArchiveAtCloseMovesOldReadItemsIntoItsFolder) {
+    Start();
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE];
+    ASSERT_TRUE(FolderBuildRecord(rec, false, inst_.root() + "\\Old mail", "Old mail", "", "Z6KEYS"));
+    CLOSE_FOLDER(FolderCreateRecord(rec));
+    const int32_t today = TODAY();
+    for (int age : {1, 2, 3, 30}) {
+        Note n("A", "age-" + std::to_string(age), today - age);
+        ASSERT_EQ(SEND_MAILITEM(Mailbox(), n.h(), MAIL_HEADER_BUFFER, n.b(), MAIL_BODY_BUFFER, nullptr, 0), MAIL_OK);
+    }
+    Note unread("A", "unread", today - 30);
+    ASSERT_EQ(SEND_MAILITEM(Mailbox(), unread.h(), MAIL_HEADER_BUFFER, unread.b(), MAIL_BODY_BUFFER, nullptr, 0), MAIL_OK);
+    Command(CMD_CHECK_MAILBOX);
+    ItemBuffers buffers(true);
+    for (const Row& r : Rows(TableOf(Inbox())))
+        if (r.subject != "unread")
+            ASSERT_TRUE(READ_INBOXITEM(Mailbox(), r.key.c_str(), 1, buffers.header(), MAIL_HEADER_BUFFER, nullptr, 0));
+    FrameSetMailPref(frame_, kPrefArchiveOn, 1);
+    FrameSetMailPrefText(frame_, kPrefArchiveFolder, (inst_.root() + "\\Old mail").c_str());
+    FrameSetMailPref(frame_, kPrefArchiveDays, 2);
+    g_boxes.clear();
+    SendMessageA(Inbox(), WM_ENDSESSION, 1, 0);
+    EXPECT_TRUE(g_boxes.empty());
+    std::multiset<std::string> left;
+    std::string key;
+    for (LPCSTR next; (next = NEXT_INBOXITEM(Mailbox(), key.empty() ? nullptr : key.c_str(), MAIL_VIEW_ALL, nullptr));) {
+        key = next;
+        ASSERT_TRUE(READ_INBOXITEM(Mailbox(), key.c_str(), 0, buffers.header(), MAIL_HEADER_BUFFER, nullptr, 0));
+        left.insert(buffers.header()->subject);
+    }
+    EXPECT_EQ(left, (std::multiset<std::string>{"age-1", "age-2", "unread"}));
+    int result = 0;
+    HWND w = Open("Old mail", &result);
+    ASSERT_NE(w, nullptr) << result;
+    std::multiset<std::string> archived;
+    for (int row = 0; row < Count(w); ++row) archived.insert(Cells(w, row)[3]);
+    EXPECT_EQ(archived, (std::multiset<std::string>{"age-3", "age-30"}));
+
+    // A folder that is gone is said as such.
+    FrameSetMailPrefText(frame_, kPrefArchiveFolder, (inst_.root() + "\\Missing").c_str());
+    SendMessageA(Inbox(), WM_ENDSESSION, 1, 0);
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Could not open Mail Folder"}));
+}
+
 }  // namespace
 }  // namespace zmail
