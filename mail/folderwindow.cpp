@@ -374,9 +374,34 @@ bool RunShared(MailWindowState& s, int id) {
     }
 }
 
+// GetMailFolderCount, GetMailFolderDesc and GetMailFolderType; false for
+// another request.
+bool AnswerFolderQuery(MailWindowState& s, LPARAM block) {
+    bool answered = false;
+    HMAILCONTEXT ctx = MailContextOf(s.frame);
+    WithMacroCall(block, [&](const talk::CallView& call) {
+        switch (call.function) {
+        case 1210:
+            MACRO_RETURNNUMBER(ctx, call.callId, static_cast<LONG>(SendMessageA(TableOf(s), TBL_GETCOUNT, 0, 0)), kMacroDone);
+            break;
+        case 1211:
+            MACRO_RETURNSTRING(ctx, call.callId, codec::get_text<MailFolderLayout::Description>(s.folderRecord).c_str(),
+                               kMacroDone);
+            break;
+        case 1212:
+            MACRO_RETURNNUMBER(ctx, call.callId, codec::get<MailFolderLayout::Private>(s.folderRecord), kMacroDone);
+            break;
+        default: return;
+        }
+        answered = true;
+    });
+    return answered;
+}
+
 }  // namespace
 
 void FolderWndMacroRequest(MailWindowState& s, WPARAM type, LPARAM block) {
+    if (type == kRequestCommand && AnswerFolderQuery(s, block)) return;
     AnswerMacroRequest(
         s.frame, type, block, [](uint32_t) { return std::optional<double>(); },
         [&](const talk::CallView& call) -> std::optional<UINT> {

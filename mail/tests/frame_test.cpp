@@ -1495,6 +1495,39 @@ TEST_F(FolderWindows, ItemsFiledIntoAFolderShowInEveryWindowOfItAndReadInPlace) 
     EXPECT_EQ(SendMessageA(reply, kChildKind, 0, 0), kKindComposing);
     EXPECT_EQ(TextOf(Control(reply, kCtlSubject)), "RE: filed");
 
+    // Macros ask the folder window for its count, description and type.
+    HMAILCONTEXT ctx = State().mailContext;
+    auto ask = [&](uint32_t id, uint32_t function) {
+        talk::CallWriter call(id, function);
+        HGLOBAL block = Block(*call.Finish());
+        SendMessageA(w3, kChildMacro, 2, reinterpret_cast<LPARAM>(block));
+        GlobalFree(block);
+        std::vector<uint8_t> reply(512);
+        reply.resize(MACRO_TAKEREPLY(ctx, id, reply.data(), static_cast<UINT>(reply.size())));
+        uint8_t again[512];
+        EXPECT_EQ(MACRO_TAKEREPLY(ctx, id, again, sizeof again), 0u) << "one reply";
+        return reply;
+    };
+    auto number = [&](uint32_t id, uint32_t function) {
+        std::vector<uint8_t> bytes = ask(id, function);
+        auto reply = talk::ReadReply(bytes);
+        EXPECT_TRUE(reply && reply->value.Is(talk::Type::kNumber)) << function;
+        return reply && reply->value.Is(talk::Type::kNumber) ? talk::ReadDouble(reply->value.data.data()) : -1.0;
+    };
+    EXPECT_EQ(number(21, 1210), 1.0) << "the row count";
+    EXPECT_EQ(number(22, 1212), 0.0) << "public";
+    std::vector<uint8_t> bytes = ask(23, 1211);
+    auto description = talk::ReadReply(bytes);
+    ASSERT_TRUE(description && description->value.Is(talk::Type::kString));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(description->value.data.data()),
+                          strnlen(reinterpret_cast<const char*>(description->value.data.data()),
+                                  description->value.data.size())),
+              "Archive");
+    bytes = ask(24, 1149);
+    auto bad = talk::ReadReply(bytes);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->code, talk::kBadCall);
+
     // The folder deleted with its items closes both of its windows.
     EXPECT_EQ(FolderDeleteAll(frame_, work), IDS_DONE);
     testsupport::PumpMessages();
