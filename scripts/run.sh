@@ -11,7 +11,7 @@
 # and screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
 # and yearly planner and its task list; the mail program
 # screenshot-zmail-item.png and screenshot-zmail-note.png, an Inbox item and
-# a new note; the contact program screenshot-zcontact-notepad.png, its card
+# a new note, its first one showing the sample folder's window; the contact program screenshot-zcontact-notepad.png, its card
 # with the notepad open). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.

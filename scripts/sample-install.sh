@@ -124,7 +124,9 @@ fi
 # Sample mail, written once.
 mark=$shared/POSTOFF/SAMPLE.MRK
 if [ ! -f "$mark" ] && [ -n "$prefix" ] && [ -f "$bin/MKMAIL.EXE" ]; then
-  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKMAIL.EXE" </dev/null \
+  mkdir -p "$shared/MAIL"
+  CVNWORLD_PROFILE=$(winpath "$ini") "$root/scripts/wine.sh" "$prefix" run "$bin/MKMAIL.EXE" \
+    --folder "$(winpath "$shared/MAIL/PROJECTS")" </dev/null \
     && touch "$mark" || echo "sample-install: the sample mail was not written" >&2
 fi
 

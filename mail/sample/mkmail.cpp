@@ -6,6 +6,9 @@
 //                           signed-in user writes to NAME, then MKMAIL runs
 //                           again as NAME to answer
 //   MKMAIL --answer NAME    as that second run: notes to NAME
+//   MKMAIL ... --folder PATH  also a public folder "Projects" at PATH (no
+//                           extension) with two notes, opened by the mail
+//                           program at its start (its window list)
 // Exit code: 0 done, 1 failed, 2 usage.
 #include <windows.h>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "platform/cvnmail.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -34,8 +38,9 @@ int Fail(const std::string& text) {
     return 1;
 }
 
-// A note or phone message to one user in the two buffers.
-void Build(const std::string& to, const Note& n) {
+// A note or phone message to one user in the two buffers, from `from`
+// when one is given (the post office fills in the sender of a sent item).
+void Build(const std::string& to, const Note& n, const char* from = nullptr) {
     std::memset(g_header, 0, sizeof g_header);
     std::memset(g_body, 0, sizeof g_body);
     auto* h = reinterpret_cast<MailItemHeader*>(g_header);
@@ -48,6 +53,10 @@ void Build(const std::string& to, const Note& n) {
     p += MAKE_ADDRESS(MAIL_ADDR_RECIPIENT, MAIL_ADDRFLAG_USER, to.c_str(), to.c_str(),
                       reinterpret_cast<MailAddress*>(p), 512);
     h->recipientCount = 1;
+    if (from) {
+        h->sender = reinterpret_cast<MailAddress*>(p);
+        p += MAKE_ADDRESS(MAIL_ADDR_SENDER, MAIL_ADDRFLAG_USER, from, from, reinterpret_cast<MailAddress*>(p), 512);
+    }
     h->subject = reinterpret_cast<char*>(p);
     std::memcpy(p, n.subject, std::strlen(n.subject) + 1);
     p += std::strlen(n.subject) + 1;
@@ -99,6 +108,39 @@ int SendAll(const std::string& to, const std::vector<Note>& notes) {
     return 0;
 }
 
+const std::vector<Note> kFiled = {
+    {"Shop fitting plan", "The new shelves go in on the 14th; the back room stays closed that day.", false},
+    {"Supplier list", "Harbour Supplies for pallets, Northgate for the shop floor.", false},
+};
+
+// The sample folder with its notes, in the window list's first slot.
+int FileSample(const std::string& path, const std::string& me, const std::string& peer) {
+    uint8_t rec[MAIL_FOLDERRECORD_SIZE] = {};
+    if (path.size() >= MailFolderLayout::FileName::width) return Fail("the folder path is too long");
+    codec::put_text<MailFolderLayout::Owner>(rec, me);
+    codec::put_text<MailFolderLayout::Description>(rec, "Projects");
+    codec::put_text<MailFolderLayout::FileName>(rec, path);
+    HMAILFOLDER folder = CREATE_FOLDER(rec, 0);
+    if (!folder) return Fail(std::string("the sample folder cannot be made: ") + GET_MAILERRORTEXT(0));
+    for (const Note& n : kFiled) {
+        Build(peer, n, me.c_str());
+        auto* h = reinterpret_cast<MailItemHeader*>(g_header);
+        auto* b = reinterpret_cast<MailItemBody*>(g_body);
+        h->status = MAIL_STATUS_READ;
+        if (!WRITE_FOLDERITEM(folder, h, h->size, b, b->size, "")) {
+            CLOSE_FOLDER(folder);
+            return Fail("a sample note cannot be filed");
+        }
+    }
+    CLOSE_FOLDER(folder);
+    HMAILBOX mb = OPEN_MAILBOX(nullptr);
+    if (!mb) return Fail("the mailbox of the signed-in user cannot be opened");
+    const std::string line = path + " 0 240 130 700 330";
+    SET_MAILSETTING(47, reinterpret_cast<LPARAM>(line.c_str()));
+    CLOSE_MAILBOX(mb);
+    return 0;
+}
+
 bool EnsureUser(const std::string& login) {
     if (FIND_USER(login.c_str())) return true;
     UserRecord u = {};
@@ -143,13 +185,14 @@ const std::vector<Note> kToMe = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string peer = "ROBIN", answerTo;
+    std::string peer = "ROBIN", answerTo, folder;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--peer" && i + 1 < argc) peer = argv[++i];
         else if (a == "--answer" && i + 1 < argc) answerTo = argv[++i];
+        else if (a == "--folder" && i + 1 < argc) folder = argv[++i];
         else {
-            std::fprintf(stderr, "usage: MKMAIL [--peer NAME] | --answer NAME\n");
+            std::fprintf(stderr, "usage: MKMAIL [--peer NAME] [--folder PATH] | --answer NAME\n");
             return 2;
         }
     }
@@ -162,6 +205,7 @@ int main(int argc, char** argv) {
         GETUSER(me, nullptr);
         if (!EnsureUser(peer)) r = Fail("the user " + peer + " cannot be made");
         else if ((r = SendAll(peer, kToPeer)) == 0) r = AnswerAs(peer, me);
+        if (r == 0 && !folder.empty()) r = FileSample(folder, me, peer);
         if (r == 0) std::printf("sample mail between %s and %s\n", me, peer.c_str());
     }
     DESTROYWORLD(nullptr);
