@@ -58,7 +58,7 @@ if [ "${1:-}" = planner ]; then
 fi
 if [ "${1:-}" = freeview ]; then
   shift
-  win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;controls;timemgr;bench" freeview_bench "${1:-DATA}"
+  win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;platform/ztfilter;controls;timemgr;bench" freeview_bench "${1:-DATA}"
   exit $?
 fi
 if ! command -v strace >/dev/null 2>&1; then

@@ -17,7 +17,8 @@ void PeopleGridLayout(PeopleGrid& g, int textWidth, int textHeight, int averageC
     g.visibleRows = std::max(0, (H - G - g.headerHeight - 8) / (g.rowHeight + 1));
     g.hourWidth = (textWidth + 4 + 3) / 4 * 4;
     g.nameWidth = 20 * averageCharWidth + 4;
-    g.hourColumns = std::max(0, (W - g.nameWidth - V - 7) / (g.hourWidth + 2));
+    // A day has 24 hours: a wider grid gives the rest to the names.
+    g.hourColumns = std::clamp((W - g.nameWidth - V - 7) / (g.hourWidth + 2), 0, 24);
     const int d = V + g.nameWidth + (g.hourWidth + 2) * g.hourColumns + 7;
     if (d < W) g.nameWidth += W - d;
     // Every layout shows the first person again; the first time stays.

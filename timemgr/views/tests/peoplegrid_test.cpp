@@ -105,6 +105,17 @@ TEST(PeopleGrid, LayoutHitsAndScrolling) {
     EXPECT_EQ(PeopleHit(many, 10, 30, true), 7);                        // rows show from the first person
     EXPECT_EQ(PeoplePersonRange(Laid(3)), 0);
     EXPECT_EQ(Laid(400).personCount, kPeopleMax);
+
+    // Wider than a day's hours: 24 columns from midnight, the names wider.
+    PeopleGrid wide;
+    wide.clientWidth = 2000;
+    wide.clientHeight = 300;
+    wide.scrollWidth = wide.scrollHeight = 16;
+    PeopleGridLayout(wide, 50, 16, 7);
+    EXPECT_EQ(wide.hourColumns, 24);
+    EXPECT_EQ(wide.firstTime, 0);
+    EXPECT_EQ(wide.nameWidth, 2000 - 16 - 24 * 58 - 7);
+    EXPECT_EQ(PeopleScrolledHours(wide, GridScroll::kLineDown, 0), 0);
 }
 
 TEST(PeopleGrid, TheListSkipsAnIdentifierRepeatedRightAfterItselfAndTheTitleNamesTheDay) {
