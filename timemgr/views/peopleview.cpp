@@ -314,11 +314,15 @@ LRESULT PeopleViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
         ViewConfigureList(view, c.prefs, c.b);
         PeopleViewFill(c);
         return 0;
+    case PVM_REFILL:
+        // Items changed in another window of the calendar.
+        PeopleViewFill(c);
+        return 0;
     case PLN_SHOWDATE:
         ViewShowDate(c, lParam);
         return 0;
     default:
-        // Refills, drops, keys and timers: nothing here (a drop is answered 0).
+        // Drops, keys and timers: nothing here (a drop is answered 0).
         return DefWindowProcA(view, msg, wParam, lParam);
     }
 }
