@@ -22,6 +22,7 @@
 #include "timemgr/views/freeview.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/logic/viewkinds.h"
+#include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/peoplelist.h"
 #include "timemgr/views/peopleview.h"
 #include "timemgr/views/planner.h"
@@ -288,6 +289,48 @@ TEST_F(FreePeopleView, ANameClickNeedsThePersonsPasswordAndADoubleClickInsertsFo
     EXPECT_STREQ(b_->shownUser, "DORA");
     EXPECT_EQ(b_->viewKind, kViewWeekly);
     EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(FreePeopleView, BothGridsPaintBusyWorkingAndOtherTime) {
+    StartIn(CMD_VIEW_FREE, kMonday);
+    const PrefRecord& p = *Planner().prefs;
+    const COLORREF working = ViewBackgroundColour(p, 0), other = ViewBackgroundColour(p, 1), busy = 0x7F7F7F;
+    ASSERT_NE(working, other);
+    RECT r;
+    GetClientRect(b_->list, &r);
+    {
+        testsupport::Canvas canvas(r.right, r.bottom);
+        canvas.PrintClient(b_->list);
+        const FreeGrid& g = FreeListStateOf(b_->list)->grid;
+        const int monday = kMonday - FreeListStateOf(b_->list)->firstDate;
+        auto slot = [&](int column, int t) {
+            const int row = (t - g.firstTime) / g.interval;
+            EXPECT_LT(row, g.visibleRows) << t;
+            return canvas.Pixel(FreeColumnLeft(g, column) + 3, g.headerHeight + 5 + row * (g.rowHeight + 1) + 2);
+        };
+        EXPECT_EQ(slot(monday, 540), busy);        // ANNA's 9:00
+        EXPECT_EQ(slot(monday, 600), working);
+        EXPECT_EQ(slot(monday, 510), other);       // before the working day
+        EXPECT_EQ(slot(monday + 5, 600), other);   // Saturday
+    }
+    SendMessageA(window_, WM_COMMAND, CMD_VIEW_PEOPLE, 0);
+    testsupport::PumpMessages();
+    GetClientRect(b_->list, &r);
+    testsupport::Canvas canvas(r.right, r.bottom);
+    canvas.PrintClient(b_->list);
+    const PeopleGrid& g = PeopleListStateOf(b_->list)->grid;
+    auto quarter = [&](int row, int t) {
+        const int column = (t - g.firstTime) / 60;
+        EXPECT_LT(column, g.hourColumns) << t;
+        return canvas.Pixel(PeopleHourLeft(g, column) + (t % 60) / 15 * (g.hourWidth / 4) + 2, PeopleRowTop(g, row) + 2);
+    };
+    const COLORREF bob = quarter(1, 600);  // BOB's 10:00-10:30 in his type's colour
+    EXPECT_NE(bob, working);
+    EXPECT_NE(bob, other);
+    EXPECT_EQ(quarter(1, 615), bob);
+    EXPECT_EQ(quarter(1, 630), working);
+    EXPECT_EQ(quarter(0, 540), bob);       // ANNA's 9:00, the same type
+    EXPECT_EQ(quarter(0, 600), working);
 }
 
 }  // namespace
