@@ -8,6 +8,7 @@
 # The converter's: scripts/bench.sh convert [prospects [folder]]
 # The planner views', under Wine: scripts/bench.sh planner [folder]
 # The time manager's free-time search: scripts/bench.sh freetime
+# The free-time and people views' grids, under Wine: scripts/bench.sh freeview [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/bench"
@@ -53,6 +54,11 @@ win_bench() {
 if [ "${1:-}" = planner ]; then
   shift
   win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;controls;timemgr;bench" planner_bench "${1:-DATA}"
+  exit $?
+fi
+if [ "${1:-}" = freeview ]; then
+  shift
+  win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;platform/ztfilter;controls;timemgr;bench" freeview_bench "${1:-DATA}"
   exit $?
 fi
 if ! command -v strace >/dev/null 2>&1; then

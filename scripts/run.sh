@@ -8,8 +8,9 @@
 # build/run/screenshot-<program>.png (the time manager also
 # screenshot-ztime-appointment.png, its appointment editor, and
 # screenshot-ztime-daily.png, the daily view of the sample week's Monday,
-# and screenshot-ztime-monthly.png, -yearly.png and -tasks.png, its monthly
-# and yearly planner and its task list; the mail program
+# and screenshot-ztime-monthly.png, -yearly.png, -tasks.png, -free.png and
+# -people.png, its monthly and yearly planner, its task list, its free-time
+# view and its people view with the sample installation's users; the mail program
 # screenshot-zmail-item.png and screenshot-zmail-note.png, an Inbox item and
 # a new note, its first one showing the sample folder's window; the contact program screenshot-zcontact-notepad.png, its card
 # with the notepad open). The converter runs in the terminal
@@ -94,8 +95,9 @@ if [ $headless -eq 1 ]; then
     xdotool key Escape sleep 1 key ctrl+d sleep 2 ${lefts[@]+key "${lefts[@]}"} && sleep 3
     shot=$run/screenshot-$program-daily.png
     import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
-    # Then the monthly and yearly planner and the task list by their keys.
-    for view in monthly:ctrl+m yearly:ctrl+y tasks:ctrl+t; do
+    # Then the monthly and yearly planner, the task list, the free-time and
+    # the people view by their keys.
+    for view in monthly:ctrl+m yearly:ctrl+y tasks:ctrl+t free:ctrl+f people:ctrl+p; do
       xdotool key Escape sleep 1 key "${view#*:}" && sleep 3
       shot=$run/screenshot-$program-${view%%:*}.png
       import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"

@@ -36,6 +36,10 @@ ViewFilter FilterOf(const PrefRecord& p, int view) {
                 p.MonthViewRepeating, 2};
     case kFillYear:
         return {p.YearViewCancelled, p.YearViewComplete, p.YearViewIncomplete, p.YearViewGroup, p.YearViewRepeating, 4};
+    case kFillFree:
+        return {p.FreeViewCancelled, p.FreeViewComplete, p.FreeViewIncomplete, p.FreeViewGroup, p.FreeViewRepeating, 8};
+    case kFillPeople:
+        return {p.PeopleViewCancelled, p.PeopleViewComplete, p.PeopleViewIncomplete, p.PeopleViewGroup, 0, 8};
     default:
         return {p.DayViewCancelled, p.DayViewComplete, p.DayViewIncomplete, p.DayViewGroup, p.DayViewRepeating, 8};
     }
@@ -138,6 +142,18 @@ private:
     char* text_;
 };
 
+void FillItems(PlannerListPort& list, HAPPDB calendar, const PrefRecord& prefs, const char* user,
+               const char* current_user, uint32_t first_day, uint16_t day_count, int view, char* text) {
+    const ViewFilter filter = FilterOf(prefs, view);
+    // One bracket over the walks: no other program changes an item half
+    // way through them (a calendar without write access is read as it is).
+    const bool held = BEGIN_APPCHANGE(calendar) != 0;
+    Fill fill(list, calendar, prefs, user, current_user, first_day, day_count, filter, text);
+    fill.Items();
+    if (filter.repeating) fill.Repeating();
+    if (held) END_APPCHANGE(calendar);
+}
+
 int SundayWeekday(uint32_t day) {
     int d = DAYOFWEEK(static_cast<int32_t>(day));
     return d == 6 ? 0 : d + 1;
@@ -158,17 +174,17 @@ void AppFillListTo(PlannerListPort& list, HAPPDB calendar, const PrefRecord* pre
     list.Send(PLM_SETDAYSPAN, day_count, 1);
     list.Send(PLM_SETFIRSTMONTH, static_cast<uintptr_t>(prefs->YearFirstMonth), 0);
     list.Send(PLM_SETWEEKSTART, static_cast<uintptr_t>(prefs->WeekStart), 0);
-    const ViewFilter filter = FilterOf(*prefs, view);
     list.Busy(true);
-    // One bracket over the walks: no other program changes an item half
-    // way through them (a calendar without write access is read as it is).
-    const bool held = BEGIN_APPCHANGE(calendar) != 0;
-    Fill fill(list, calendar, *prefs, user, current_user, first_day, day_count, filter, text.get());
-    fill.Items();
-    if (filter.repeating) fill.Repeating();
-    if (held) END_APPCHANGE(calendar);
+    FillItems(list, calendar, *prefs, user, current_user, first_day, day_count, view, text.get());
     list.Send(PLM_SELECTRECORD, 0, static_cast<intptr_t>(selected));
     list.Busy(false);
+}
+
+void AppFillBusyTo(PlannerListPort& list, HAPPDB calendar, const PrefRecord* prefs, const char* user,
+                   const char* current_user, uint32_t first_day, uint16_t day_count, int view) {
+    if (!prefs || !user || !current_user) return;
+    std::unique_ptr<char[]> text(new (std::nothrow) char[cvnappdb::kTextMax]);
+    if (text) FillItems(list, calendar, *prefs, user, current_user, first_day, day_count, view, text.get());
 }
 
 }  // namespace timemgr

@@ -40,5 +40,11 @@ public:
 // to PLM_RESETITEMS as its wParam.
 void AppFillListTo(PlannerListPort& list, HAPPDB calendar, const PrefRecord* prefs, const char* user,
                    const char* current_user, uint32_t first_day, uint16_t day_count, int view, uintptr_t reset);
+// Only the PLM_ADDITEM messages of one user's fill, for lists that merge
+// several users (the free-time grid) or keep one row per user (the people
+// grid): no reset, dates or selection. The people filter leaves the
+// repeating appointments out.
+void AppFillBusyTo(PlannerListPort& list, HAPPDB calendar, const PrefRecord* prefs, const char* user,
+                   const char* current_user, uint32_t first_day, uint16_t day_count, int view);
 
 }  // namespace timemgr

@@ -367,13 +367,10 @@ bool RightOrRefuse(unsigned command) {
 
 // The Another user command: the user choice (with the chosen user's
 // password), then the window shows that user's calendar.
-void ShowAnotherUser(HWND window, CalendarWindowBlock* b, HAPPDB calendar) {
+void ShowAnotherUser(HWND window, CalendarWindowBlock* b) {
     const std::string chosen = ViewSelectUserDialog(window, b->shownUser);
     if (lstrcmpiA(chosen.c_str(), b->shownUser) != 0) {
-        SaveNotes(window, b);
-        lstrcpynA(b->shownUser, chosen.c_str(), sizeof b->shownUser);
-        LoadNotes(window, b);
-        CalSetCaption(window, Prefs(), b, calendar);
+        CalShowUser(window, chosen.c_str());
         ToView(b, WM_COMMAND, CMD_REFRESH, 0);
     }
     MacroAnnounceEvent(1205, "s", {talk::EventValue::Text(b->shownUser)});
@@ -462,7 +459,7 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
         AppTypesDialog(window, calendar);
         return 0;
     case CMD_ANOTHER_USER:
-        if (RightOrRefuse(id)) ShowAnotherUser(window, b, calendar);
+        if (RightOrRefuse(id)) ShowAnotherUser(window, b);
         return 0;
     case CMD_EDIT_TYPE:  // from the legend: the row in the notice code, -1 for none
         AppEditTypeDialog(window, calendar, static_cast<int16_t>(HIWORD(wParam)));
@@ -507,6 +504,15 @@ bool IsCalendarWindow(HWND window) {
     char name[32] = "";
     GetClassNameA(window, name, sizeof name);
     return lstrcmpiA(name, kCalendarClass) == 0;
+}
+
+void CalShowUser(HWND window, const char* user) {
+    CalendarWindowBlock* b = CalBlock(window);
+    if (!b || !user) return;
+    SaveNotes(window, b);
+    lstrcpynA(b->shownUser, user, sizeof b->shownUser);
+    LoadNotes(window, b);
+    CalSetCaption(window, Prefs(), b, CalCalendar(window));
 }
 
 void CalSetCaption(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, HAPPDB calendar) {

@@ -62,6 +62,9 @@ void CalSetCaption(HWND window, const PrefRecord* prefs, CalendarWindowBlock* bl
 // The notes window moves to the block's shown date when it shows another
 // day: that day's notes stored first, the shown date's loaded.
 void CalNotesFollowDate(HWND window, const CalendarWindowBlock* block);
+// Another user shown in the window: the notes for the day stored for the
+// user shown so far first, the new user's loaded after, the caption set.
+void CalShowUser(HWND window, const char* user);
 void CalLayout(HWND window, const PrefRecord* prefs, CalendarWindowBlock* block, int side);
 
 }  // namespace timemgr

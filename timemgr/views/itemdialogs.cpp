@@ -283,6 +283,11 @@ public:
         return InsertWith(c, date, start, duration, "");
     }
 
+    int InsertFor(const ItemContext& c, int32_t date, int start, int duration, const std::string& owner,
+                  const std::vector<std::string>& members) override {
+        return InsertWith(c, date, start, duration, "", owner.c_str(), MemberList(members));
+    }
+
     int Paste(const ItemContext& c, int32_t date, int start, int length) override {
         if (!c.calendar || !c.block) return 0;
         const ClipContents clip = AppReadClipboard(c.view);
@@ -298,7 +303,7 @@ public:
                 continue;
             }
             AppEditBlock e = PastedBlockOf(c, item);
-            if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e);
+            if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e, c.block->shownUser);
         }
         return 1;
     }
@@ -331,8 +336,8 @@ private:
 
     // A new appointment of the shown user from the editor's block, its
     // members told when the list asks for it.
-    static int StoreEdited(const ItemContext& c, const AppEditBlock& e) {
-        AppImage r = AppNewRecord(e.date, e.start, e.end, 0, c.block->shownUser, e.setBy);
+    static int StoreEdited(const ItemContext& c, const AppEditBlock& e, const char* owner) {
+        AppImage r = AppNewRecord(e.date, e.start, e.end, 0, owner, e.setBy);
         PutEdited(e, r.data());
         {
             ChangeBracket bracket(c.calendar);
@@ -342,10 +347,26 @@ private:
         return 1;
     }
 
-    static int InsertWith(const ItemContext& c, int32_t date, int start, int duration, const std::string& text) {
+    // An AppUserList of the names; empty for none.
+    static std::vector<uint8_t> MemberList(const std::vector<std::string>& names) {
+        if (names.empty() || names.size() > AppUserList::kMaxMembers) return {};
+        std::vector<uint8_t> list(AppUserList::SizeFor(static_cast<uint32_t>(names.size())), 0);
+        codec::put<AppUserList::Count>(list.data(), static_cast<uint16_t>(names.size()));
+        for (size_t i = 0; i < names.size(); ++i)
+            codec::put_text(list.data(), AppUserList::NameAt(static_cast<uint32_t>(i)), 9, names[i]);
+        return list;
+    }
+
+    static int InsertWith(const ItemContext& c, int32_t date, int start, int duration, const std::string& text,
+                          const char* owner = nullptr, const std::vector<uint8_t>& members = {}) {
         if (!c.calendar || !c.block) return 0;
+        if (!owner) owner = c.block->shownUser;
         AppEditBlock e;
         e.text = text;
+        if (!members.empty()) {
+            e.members = members;
+            e.group = 1;
+        }
         PlaceNew(&date, start, duration, &e.start, &e.end);
         e.date = static_cast<uint32_t>(date);
         e.length = static_cast<int16_t>(e.start < 0 ? 0 : e.end - e.start);
@@ -354,10 +375,10 @@ private:
             e.lead = c.prefs->AlarmLead;
             e.lengthUnit = c.prefs->DefaultUnits ? 1 : 0;
         }
-        lstrcpynA(e.forUser, c.block->shownUser, sizeof e.forUser);
+        lstrcpynA(e.forUser, owner, sizeof e.forUser);
         lstrcpynA(e.setBy, c.block->signedInUser, sizeof e.setBy);
         if (!EditUntilSettled(c, &e, 0)) return 0;
-        return StoreEdited(c, e);
+        return StoreEdited(c, e, owner);
     }
 
 public:

@@ -16,6 +16,10 @@ int Refuse() {
 }  // namespace
 
 int PlannerItemOperations::InsertRepeating(const ItemContext&, int32_t, int, int) { return Refuse(); }
+int PlannerItemOperations::InsertFor(const ItemContext&, int32_t, int, int, const std::string&,
+                                     const std::vector<std::string>&) {
+    return Refuse();
+}
 int PlannerItemOperations::Paste(const ItemContext&, int32_t, int, int) { return Refuse(); }
 int PlannerItemOperations::Reschedule(const ItemContext&, HGLOBAL) { return Refuse(); }
 int PlannerItemOperations::Alarm(const ItemContext&, HGLOBAL) { return Refuse(); }

@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/cvnappdb.h"
 #include "timemgr/settings/prefs.h"
@@ -32,6 +34,11 @@ public:
     virtual ~PlannerItemOperations() = default;
     // A new appointment on a date from `start` minutes lasting `duration`.
     virtual int Insert(const ItemContext& c, int32_t date, int start, int duration) = 0;
+    // A new appointment of `owner` through the editor; with members a
+    // group item of every one of them (owner first in the editor's list).
+    // Refused with a beep where no editor is set.
+    virtual int InsertFor(const ItemContext& c, int32_t date, int start, int duration, const std::string& owner,
+                          const std::vector<std::string>& members);
     // A new repeating appointment, its rule from the user; refused with a
     // beep where no editor is set.
     virtual int InsertRepeating(const ItemContext& c, int32_t date, int start, int duration);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "timemgr/views/logic/freetime.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/weeklist.h"
@@ -33,6 +34,10 @@ HGLOBAL PlannerGridCopyEntry(const AppListEntry& given);
 // brush, the other-day brush or the line pen replaced by one of the colour
 // in lParam and the grid invalidated; false for any other message.
 bool PlannerGridSetColour(HWND grid, UINT msg, LPARAM lParam, HBRUSH& working, HBRUSH& other, HPEN& line);
+// PLM_SETWORKHOURS, PLM_SETSIESTA, PLM_SETWORKWEEK and PLM_SETFIRSTWEEKDAY
+// into the working time and first weekday of a grid, which is invalidated
+// (erased when the message asks); false for any other message.
+bool PlannerGridSetWorkTime(HWND grid, UINT msg, WPARAM wParam, LPARAM lParam, FreeWorkTime& work, int& weekday);
 // The drag cursors: moving inside the grid, outside it, copying.
 enum PlannerDragCursor { kDragMove = 0, kDragOutside = 1, kDragCopy = 2 };
 void PlannerGridSetCursor(PlannerDragCursor which);
@@ -55,6 +60,22 @@ void PlannerFill(HDC dc, int x, int y, int width, int height, HBRUSH brush);
 void PlannerLine(HDC dc, int x1, int y1, int x2, int y2);
 // Red for Sunday (0), blue for Saturday (6), black otherwise.
 COLORREF PlannerWeekdayColour(int weekday);
+// A raised light grey cell w x h at (x, y), a black line under it, cut at
+// the y `limit`.
+void PlannerRaisedCell(HDC dc, int x, int y, int w, int h, int limit);
+// A day column's head in r: the weekday (nameFit letters) and the day in
+// the day's colour, the moon phase after it and the holiday at the right
+// when each fits.
+void PlannerDayHeader(HDC dc, int32_t date, const RECT& r, int nameFit);
+// The short time text of minutes (STRSHORTTIME).
+std::string PlannerShortTime(int minutes);
+// A scroll bar's code as a scroll request (SB_THUMBTRACK as kTrack).
+GridScroll PlannerScrollRequest(WORD code);
+// Page Up, Page Down, End, Home, Up and Down as WM_VSCROLL to the grid,
+// with horizontal Left and Right as WM_HSCROLL line up and down.
+void PlannerKeyScroll(HWND grid, WPARAM key, bool horizontal);
+// A time row's label: the short time text on the hour, else ":mm".
+std::string PlannerTimeLabel(int minutes);
 
 // The places of a grid that holds at most one entry in each of the two
 // places of a day, and the selected place. The blocks are the grid's: it

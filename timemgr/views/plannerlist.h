@@ -212,7 +212,7 @@ constexpr size_t PlannerEntrySize(size_t length) {
 }
 
 // View kinds of AppFillList: the filters of the day, week, month and year
-// views.
-enum FillView : int { kFillDay = 8, kFillWeek = 1, kFillMonth = 2, kFillYear = 4 };
+// views; the free-time and people views' filters for AppFillBusyTo.
+enum FillView : int { kFillDay = 8, kFillWeek = 1, kFillMonth = 2, kFillYear = 4, kFillFree = 16, kFillPeople = 32 };
 
 }  // namespace timemgr

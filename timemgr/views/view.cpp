@@ -3,6 +3,8 @@
 
 #include "platform/cvntools.h"
 #include "timemgr/views/dayview.h"
+#include "timemgr/views/freeview.h"
+#include "timemgr/views/peopleview.h"
 #include "timemgr/views/monthview.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/caption.h"
@@ -36,12 +38,6 @@ HFONT MakeFont(int height, int weight) {
     return CreateFontIndirectA(&lf);
 }
 
-// The view of a kind this build does not hold yet: an empty light grey
-// window that carries none of the kind's commands.
-LRESULT EmptyViewProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(view, msg, wParam, lParam);
-}
-
 int KindOf(HWND view) {
     const CalendarWindowBlock* block = CalBlock(GetParent(view));
     return block ? block->viewKind : 0;
@@ -61,8 +57,9 @@ extern "C" LRESULT CALLBACK APPVIEWWNDPROC(HWND view, UINT msg, WPARAM wParam, L
     case kViewTaskList:
         return TaskViewProc(view, msg, wParam, lParam);
     case kViewFreeTime:
+        return FreeViewProc(view, msg, wParam, lParam);
     case kViewPeople:
-        return EmptyViewProc(view, msg, wParam, lParam);
+        return PeopleViewProc(view, msg, wParam, lParam);
     default:
         return DefWindowProcA(view, msg, wParam, lParam);
     }

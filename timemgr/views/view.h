@@ -17,7 +17,7 @@
 namespace timemgr {
 
 // Hands each message to the procedure of the kind its calendar window
-// shows; the views of this build are empty.
+// shows.
 extern "C" LRESULT CALLBACK APPVIEWWNDPROC(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
 extern "C" LRESULT CALLBACK SwatchWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 

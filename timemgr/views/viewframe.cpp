@@ -1,11 +1,15 @@
 // The planner view frame the monthly and yearly views share (viewframe.h).
 #include "timemgr/views/viewframe.h"
 
+#include "timemgr/automation/service.h"
+#include "platform/cvntools.h"
+#include "timemgr/settings/macroevents.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/dayview.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
 #include "timemgr/views/logic/menus.h"
+#include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/resource.h"
@@ -80,6 +84,81 @@ void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HG
     for (UINT id : {CMD_DELETE_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE}) enable(id, c.calendar != 0);
     // The item layer has no appointment range copy yet.
     enable(CMD_COPY_RANGE, false);
+}
+
+void ViewNoEntryMenuState(const ViewContext& c, HMENU menu, unsigned checked, bool select_users) {
+    if (HMENU frameMenu = Planner().frame ? GetMenu(Planner().frame) : nullptr)
+        for (UINT id = CMD_VIEW_DAILY; id <= CMD_VIEW_PEOPLE; ++id)
+            CheckMenuItem(frameMenu, id, MF_BYCOMMAND | (id == checked ? MF_CHECKED : MF_UNCHECKED));
+    auto enable = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    for (UINT id : {CMD_ANOTHER_USER, CMD_SORT_PRIORITY, CMD_SORT_DATE}) enable(id, false);
+    enable(CMD_SELECT_USERS, select_users && c.calendar);
+    static constexpr UINT kEntryCommands[] = {CMD_EDIT,  CMD_DELETE, CMD_DELETE_RANGE, CMD_RESCHEDULE, CMD_DELEGATE,
+                                              CMD_ALARM, CMD_CANCEL_ITEM, CMD_DONE, CMD_LINK, CMD_CUT, CMD_COPY,
+                                              CMD_COPY_RANGE, CMD_SEARCH_TEXT};
+    for (UINT id : kEntryCommands) enable(id, false);
+    const bool on = c.calendar != 0;
+    for (UINT id : {CMD_INSERT, CMD_REPEATING, CMD_TYPES, CMD_SEARCH_FREE}) enable(id, on);
+    if (on) return;
+    static constexpr UINT kFileCommands[] = {CMD_MERGE,  CMD_DESCRIPTION, CMD_UPLOAD, CMD_DOWNLOAD,
+                                             CMD_IMPORT, CMD_EXPORT,      CMD_PRINT,  CMD_CHANGE_PASSWORD};
+    for (UINT id : kFileCommands) enable(id, false);
+    enable(CMD_PASTE, false);
+}
+
+bool ViewGridMessage(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (msg) {
+    case FRM_MACROVALUE:
+        MacroAnswerVariable(c.view);
+        *result = 1;
+        return true;
+    case PLM_SETINTERVAL:
+    case PLM_SETCOLOUR1:
+    case PLM_SETCOLOUR2:
+    case PLM_SETLINECOLOUR:
+    case PLM_SETWORKHOURS:
+    case PLM_SETSIESTA:
+    case PLM_SETWORKWEEK:
+        *result = c.b->list ? SendMessageA(c.b->list, msg, wParam, lParam) : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const std::function<void()>& moved) {
+    CalendarWindowBlock* b = c.b;
+    auto align = [&] {
+        if (range && c.prefs) b->firstDate = ViewRangeStart(b->shownDate, b->dayCount, *c.prefs);
+    };
+    const DateStep s = DayViewDateStep(id, {range ? b->firstDate : b->shownDate, b->shownDate}, page);
+    if (s.handled) {
+        if (range) b->firstDate = s.range.first;
+        b->shownDate = s.range.shown;
+        moved();
+        MacroAnnounceEvent(s.event);
+        return true;
+    }
+    if (id == CMD_TODAY || id == 1143) {
+        b->shownDate = TODAY();
+        align();
+        moved();
+        MacroAnnounceEvent(1206);
+        return true;
+    }
+    if (id != CMD_ANOTHER_DATE) return false;
+    int32_t day = b->shownDate;
+    if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) b->shownDate = day;
+    align();
+    moved();
+    MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(range ? b->firstDate : b->shownDate)});
+    return true;
+}
+
+bool ViewMayInsert() {
+    if (RightAllows(CMD_INSERT, FrameUserRights())) return true;
+    MessageBeep(MB_ICONEXCLAMATION);
+    return false;
 }
 
 void ViewDrawPersonalCaption(HDC dc, const RECT& r, int caption) {

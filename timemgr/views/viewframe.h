@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/itemops.h"
 
@@ -40,6 +42,25 @@ void ViewCreateButtons(const ViewContext& c, int count);
 // carries greyed, Today and Another date enabled, Insert with a calendar,
 // Edit with an entry, Delete with an entry that is not locked.
 void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HGLOBAL entry, bool not_own);
+// The menu of a view without entries (free time, people): its check mark;
+// 307, 311 and 312 greyed, 308 enabled only with select_users and a
+// calendar; without a calendar every item command greyed; with one Insert,
+// Repeating, Types, Search for free time enabled and the entry, range and
+// description commands greyed.
+void ViewNoEntryMenuState(const ViewContext& c, HMENU menu, unsigned checked, bool select_users);
+// What the free-time and people views hand their grid unchanged (the
+// working time, the colours, the interval) and FRM_MACROVALUE; false for
+// any other message.
+bool ViewGridMessage(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// The date commands of the free-time and people views: the steps by a day
+// and by `page` days, months and years, Today and Another date, each with
+// its event, then `moved`. With a range the first date moves with the
+// steps and follows the range start of the block's day count otherwise;
+// without one only the shown date moves. False for any other command.
+bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const std::function<void()>& moved);
+// Whether the signed-in user may insert; a refusal beeps. Item commands
+// from macros and execute strings meet the same check as the menu.
+bool ViewMayInsert();
 // The twinkle's timer, started at 1000 ms when a view is made.
 constexpr UINT kTwinkleTimer = 1;
 // The personal caption (DayViewPersonalCaption's number) in the title

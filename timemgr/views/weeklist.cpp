@@ -12,6 +12,7 @@
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/planner.h"
+#include "timemgr/views/plannergrid.h"
 #include "timemgr/views/windowstate.h"
 #include "timemgr/views/view.h"
 
@@ -56,12 +57,6 @@ void Fill(HDC dc, int x, int y, int w, int h, HBRUSH brush) {
     if (w <= 0 || h <= 0) return;
     RECT r = {x, y, x + w, y + h};
     FillRect(dc, &r, brush);
-}
-
-std::string ShortTime(int minutes) {
-    char text[32] = "";
-    STRSHORTTIME(static_cast<int16_t>(minutes), text);
-    return text;
 }
 
 SIZE TextSize(HDC dc, const std::string& text) {
@@ -178,7 +173,7 @@ void Layout(HWND list, WeekListState* s) {
     s->grid.clientHeight = c.bottom;
     HDC dc = GetDC(list);
     HGDIOBJ old = s->font ? SelectObject(dc, s->font) : nullptr;
-    const SIZE size = TextSize(dc, ShortTime(720));
+    const SIZE size = TextSize(dc, PlannerShortTime(720));
     if (old) SelectObject(dc, old);
     ReleaseDC(list, dc);
     WeekGridLayout(s->grid, size.cx, size.cy, GetSystemMetrics(SM_CXVSCROLL));
@@ -236,23 +231,6 @@ void OnVScroll(HWND list, WeekListState* s, WPARAM wParam) {
 
 // --- painting ------------------------------------------------------------------------------
 
-// A raised cell clipped at c.
-void RaisedCell(HDC dc, int x, int y, int w, int h, int c) {
-    const PlannerTools& t = Planner().tools;
-    const int b = y + h, r = x + w;
-    if (c >= b) {
-        SelectObject(dc, t.blackPen);
-        Line(dc, x, b, r, b);
-    }
-    SelectObject(dc, t.whitePen);
-    Line(dc, x, y, r, y);
-    Line(dc, x, y, x, std::min(b, c));
-    SelectObject(dc, t.darkGreyPen);
-    Line(dc, r, std::min(b - 1, c), r, y);
-    if (c >= b - 1) Line(dc, r, b - 1, x - 1, b - 1);
-    Fill(dc, x + 1, y + 1, w - 1, std::min(h - 2, c - y), t.lightGreyBrush);
-}
-
 // The width of column i's frame, as the column frames and headers draw it.
 int ColumnFrameWidth(const WeekGrid& g, int i) {
     int width = g.columnWidth;
@@ -260,32 +238,14 @@ int ColumnFrameWidth(const WeekGrid& g, int i) {
     return width;
 }
 
-std::string HolidayOf(int32_t date) {
-    const PrefRecord* prefs = Planner().prefs.get();
-    int day = 0, month = 0, year = 0;
-    DATEFROMJULIAN(date, &day, &month, &year);
-    AnniRecord record{};
-    if (!AnniReadDay(AnniPathOf(prefs ? prefs->AnniversaryPath : nullptr), day, month, &record)) return {};
-    const char* text = reinterpret_cast<const char*>(record.data() + AnniDayRecord::Text::offset);
-    return std::string(text, strnlen(text, AnniDayRecord::Text::width));
-}
-
 void PaintHeaders(HDC dc, const WeekListState* s, int H) {
     const WeekGrid& g = s->grid;
     const int nameFit = ViewDayNameFit(dc, g.columnWidth - 4);
     for (int i = 0, x = g.timeColumnWidth + 4; i < g.columns; ++i, x += g.columnWidth + kColumnGap) {
         const int32_t date = s->firstDate + i;
-        RaisedCell(dc, x, 4, ColumnFrameWidth(g, i), g.headerHeight, H - 4);
-        SetTextColor(dc, ViewDateColour(date));
-        const std::string text = ViewFormatDayHeader(date, nameFit);
-        RECT r = {x + 2, 5, x + g.columnWidth - 2, g.headerHeight + 5};
-        DrawTextA(dc, text.c_str(), -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-        const int width = TextSize(dc, text).cx, room = r.right - r.left;
-        if (width + 12 < room) ViewDrawMoonPhase(dc, date, r.left + width + 4, 7);
-        // The holidays file is read only where a holiday's text could fit.
-        const std::string holiday = width + 17 < room ? HolidayOf(date) : std::string();
-        if (!holiday.empty() && width + TextSize(dc, holiday).cx + 16 < room)
-            DrawTextA(dc, holiday.c_str(), -1, &r, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        PlannerRaisedCell(dc, x, 4, ColumnFrameWidth(g, i), g.headerHeight, H - 4);
+        const RECT r = {x + 2, 5, x + g.columnWidth - 2, g.headerHeight + 5};
+        PlannerDayHeader(dc, date, r, nameFit);
     }
     SetTextColor(dc, 0);
 }
@@ -300,10 +260,8 @@ void PaintTimeLabels(HDC dc, const WeekListState* s, int H) {
     int row = 0;
     for (int y = g.headerHeight + 5, time = g.firstTime; y < H - 4 && time < kMinutesPerDay && g.interval > 0;
          y += g.rowHeight + 1, time += g.interval, ++row) {
-        RaisedCell(dc, 4, y, g.timeColumnWidth - 2, g.rowHeight, H - 4);
-        char minutes[8];
-        wsprintfA(minutes, ":%2.2d", time % 60);
-        const std::string label = time % 60 == 0 ? ShortTime(time) : std::string(minutes);
+        PlannerRaisedCell(dc, 4, y, g.timeColumnWidth - 2, g.rowHeight, H - 4);
+        const std::string label = PlannerTimeLabel(time);
         RECT r = {4, y + 1, 4 + g.timeColumnWidth - 4, std::min(y + g.rowHeight, H - 3)};
         DrawTextA(dc, label.c_str(), -1, &r, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
         if (row == 0 && marks.up) ViewDrawBitmap(dc, r.right, r.top + 2, b.arrows[4], kMarkSize, kMarkSize, SRCCOPY);

@@ -37,12 +37,16 @@ bool FreeBusyMap::Busy(int column, int from, int length) const {
     return false;
 }
 
-FreeSlot FreeSlotOf(const FreeBusyMap& map, int column, int t, int interval, int weekday, const FreeWorkTime& w) {
-    if (map.Busy(column, t, interval)) return FreeSlot::kBusy;
+FreeSlotKind FreeSlotOf(const FreeBusyMap& map, int column, int t, int interval, int weekday, const FreeWorkTime& w) {
+    if (map.Busy(column, t, interval)) return FreeSlotKind::kBusy;
+    return FreeTimeKind(t, weekday, w);
+}
+
+FreeSlotKind FreeTimeKind(int t, int weekday, const FreeWorkTime& w) {
     const bool inSiesta = t >= w.siestaStart && t < w.siestaEnd;
     if (t >= w.workStart && t < w.workEnd && !inSiesta && ViewIsWorkWeekDay(weekday, w.workWeek))
-        return FreeSlot::kWorking;
-    return FreeSlot::kOther;
+        return FreeSlotKind::kWorking;
+    return FreeSlotKind::kOther;
 }
 
 int FreeIntervalSetting(int interval) {
@@ -87,19 +91,24 @@ int FreeTimeAt(const FreeGrid& g, int y) {
 }
 
 int FreeScrolled(const FreeGrid& g, GridScroll request, int position) {
-    const int t = g.firstTime, I = FreeIntervalSetting(g.interval), page = g.visibleRows * I;
-    const int bottom = std::max(0, kMinutesPerDay - page);
+    const int I = FreeIntervalSetting(g.interval);
+    return GridScrolledBy(g.firstTime, I, g.visibleRows * I, kMinutesPerDay, request, position);
+}
+
+int GridScrolledBy(int p, int line, int page, int total, GridScroll request, int position) {
+    const int bottom = std::max(0, total - page);
+    line = std::max(line, 1);
     switch (request) {
-    case GridScroll::kLineUp: return t != 0 ? std::max(0, t - I) : t;
-    case GridScroll::kLineDown: return page + t < kMinutesPerDay ? t + I : t;
-    case GridScroll::kPageUp: return std::max(0, t - page);
-    case GridScroll::kPageDown: return t + 2 * page >= kMinutesPerDay ? bottom : std::max(0, t + page);
+    case GridScroll::kLineUp: return p != 0 ? std::max(0, p - line) : p;
+    case GridScroll::kLineDown: return page + p < total ? p + line : p;
+    case GridScroll::kPageUp: return std::max(0, p - page);
+    case GridScroll::kPageDown: return p + 2 * page >= total ? bottom : std::max(0, p + page);
     case GridScroll::kThumb:
-    case GridScroll::kTrack: return std::clamp(position / I * I, 0, bottom);
+    case GridScroll::kTrack: return std::clamp(position / line * line, 0, bottom);
     case GridScroll::kTop: return 0;
     case GridScroll::kBottom: return bottom;
     }
-    return t;
+    return p;
 }
 
 int FreeFirstTimeForInterval(const FreeGrid& g, int interval) {
@@ -133,6 +142,7 @@ FreeFound FreeSearch(const FreeRequest& r, const FreeWorkTime& w, const FreeDayB
         if (r.workingWeekOnly && !ViewIsWorkWeekDay(SundayWeekday(d), w.workWeek)) continue;
         map.Clear();
         if (!busy(d, &map)) return f;
+        if (d == r.from) map.Mark(0, 0, r.firstMinute);
         const int start = FreeDayStart(map.Day(0), r.minutes, r.workingDayOnly, w);
         if (start >= 0) return {true, d, start};
     }

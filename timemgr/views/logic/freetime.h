@@ -39,11 +39,13 @@ struct FreeWorkTime {
     uint32_t workWeek = 1 | (5u << 16);  // low word the first working day, high word the last
 };
 
-enum class FreeSlot { kBusy, kWorking, kOther };
+enum class FreeSlotKind { kBusy, kWorking, kOther };
 // The colour of the slot from t lasting interval minutes in a column of
 // weekday (0 Sunday): busy when any minute is, else working time inside
 // the working hours of a working day outside the siesta, else other time.
-FreeSlot FreeSlotOf(const FreeBusyMap& map, int column, int t, int interval, int weekday, const FreeWorkTime& w);
+FreeSlotKind FreeSlotOf(const FreeBusyMap& map, int column, int t, int interval, int weekday, const FreeWorkTime& w);
+// The colour of a free slot from t: working or other time.
+FreeSlotKind FreeTimeKind(int t, int weekday, const FreeWorkTime& w);
 
 // A setting read as the grid and view take it: out of range, the default.
 int FreeIntervalSetting(int interval);  // 1-1440, default 30
@@ -64,6 +66,10 @@ int FreeColumnAt(const FreeGrid& g, int x);
 int FreeTimeAt(const FreeGrid& g, int y);
 // The first time after a scroll request (position for kThumb).
 int FreeScrolled(const FreeGrid& g, GridScroll request, int position);
+// The scroll rule of the free-time and people grids: position p moved by
+// `line`, a page of `page`, within 0 .. total - page (position for kThumb
+// and kTrack, rounded down to a line).
+int GridScrolledBy(int p, int line, int page, int total, GridScroll request, int position);
 // The first time kept by a new interval: rounded down to it and pulled
 // back so the shown rows end by midnight, not below 0.
 int FreeFirstTimeForInterval(const FreeGrid& g, int interval);
@@ -84,6 +90,7 @@ struct FreeRequest {
     int32_t from = 0, to = 0;
     int minutes = 30;
     bool workingWeekOnly = false, workingDayOnly = false;
+    int firstMinute = 0;  // on the from day, no start before it (Find next)
 };
 struct FreeFound {
     bool found = false;

@@ -42,19 +42,19 @@ TEST(FreeTime, SlotsAreBusyWhenAnyMinuteIsElseWorkingOrOtherTime) {
     FreeBusyMap map;
     map.Mark(0, 550, 560);  // 9:10-9:20
     FreeWorkTime w;         // 9:00-17:00, Monday to Friday
-    EXPECT_EQ(FreeSlotOf(map, 0, 540, 30, 1, w), FreeSlot::kBusy);
-    EXPECT_EQ(FreeSlotOf(map, 0, 540, 15, 1, w), FreeSlot::kBusy);
-    EXPECT_EQ(FreeSlotOf(map, 0, 555, 15, 1, w), FreeSlot::kBusy);
-    EXPECT_EQ(FreeSlotOf(map, 0, 570, 15, 1, w), FreeSlot::kWorking);
+    EXPECT_EQ(FreeSlotOf(map, 0, 540, 30, 1, w), FreeSlotKind::kBusy);
+    EXPECT_EQ(FreeSlotOf(map, 0, 540, 15, 1, w), FreeSlotKind::kBusy);
+    EXPECT_EQ(FreeSlotOf(map, 0, 555, 15, 1, w), FreeSlotKind::kBusy);
+    EXPECT_EQ(FreeSlotOf(map, 0, 570, 15, 1, w), FreeSlotKind::kWorking);
     struct Row {
         int t, weekday, siestaStart, siestaEnd;
-        FreeSlot slot;
+        FreeSlotKind slot;
     } rows[] = {
-        {720, 1, 720, 780, FreeSlot::kOther},   {690, 1, 720, 780, FreeSlot::kWorking},
-        {780, 1, 720, 780, FreeSlot::kWorking}, {720, 1, 0, 0, FreeSlot::kWorking},
-        {720, 1, -1, -1, FreeSlot::kWorking},   {720, 0, 0, 0, FreeSlot::kOther},
-        {720, 6, 0, 0, FreeSlot::kOther},       {1020, 3, 0, 0, FreeSlot::kOther},
-        {510, 3, 0, 0, FreeSlot::kOther},
+        {720, 1, 720, 780, FreeSlotKind::kOther},   {690, 1, 720, 780, FreeSlotKind::kWorking},
+        {780, 1, 720, 780, FreeSlotKind::kWorking}, {720, 1, 0, 0, FreeSlotKind::kWorking},
+        {720, 1, -1, -1, FreeSlotKind::kWorking},   {720, 0, 0, 0, FreeSlotKind::kOther},
+        {720, 6, 0, 0, FreeSlotKind::kOther},       {1020, 3, 0, 0, FreeSlotKind::kOther},
+        {510, 3, 0, 0, FreeSlotKind::kOther},
     };
     for (const Row& r : rows) {
         w.siestaStart = r.siestaStart;

@@ -1,12 +1,13 @@
 // ZTIME.EXE as a process of its own on a throw-away installation: its frame,
 // menu, status bar, launch bar and the calendar window of the default
 // diary or of its command line; a second start that brings the first
-// forward; and the settings written back on closing and at the end of the
-// Windows session.
+// forward; the settings written back on closing and at the end of the
+// Windows session; and the free-time view of several users.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/records.h"
+#include "timemgr/items/tests/calfixture.h"
+#include "timemgr/items/walk.h"
 
 namespace {
 
@@ -254,4 +258,117 @@ TEST_F(Program, NotesForTheDayAreKeptOverADayStepAndARestart) {
     EXPECT_TRUE(testsupport::WaitFor([&] { return EditText(edit) == "Auditors at ten"; }, 5000)) << EditText(edit);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(again.Ended(30000));
+}
+
+namespace {
+
+// A top-level window of this caption, once it shows.
+HWND WaitForDialog(const char* caption) {
+    HWND w = nullptr;
+    testsupport::WaitFor([&] { return (w = FindWindowA(nullptr, caption)) != nullptr && IsWindowVisible(w); }, 15000);
+    return w;
+}
+
+// The item data of each selected line of a list box in another process.
+std::vector<int32_t> SelectedIds(HWND box) {
+    std::vector<int32_t> ids;
+    const LRESULT count = SendMessageA(box, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageA(box, LB_GETSEL, i, 0) > 0) ids.push_back(static_cast<int32_t>(SendMessageA(box, LB_GETITEMDATA, i, 0)));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::pair<int, int>> StoredTimes(HAPPDB cal, const char* user, uint32_t day) {
+    std::vector<std::pair<int, int>> out;
+    timemgr::AppImage rec{};
+    timemgr::WalkKey key = timemgr::AppWalkKey(user, day, 0);
+    timemgr::AppWalkFrom(cal, timemgr::WalkOrder::kAppointments, rec.data(), key.data(),
+                         [&](const uint8_t* r, const uint8_t* k) {
+                             return codec::get<timemgr::AppRecord::Date>(r) == day && codec::get_text(k, 0, 9) == user;
+                         },
+                         [&](uint32_t, const uint8_t* r, const uint8_t*) {
+                             out.emplace_back(codec::get_i16(r, timemgr::AppRecord::Start::offset),
+                                              codec::get_i16(r, timemgr::AppRecord::End::offset));
+                             return true;
+                         });
+    return out;
+}
+
+}  // namespace
+
+// Four users, a group of two and appointments of each kind: choosing the
+// group in the free-time view chooses its members, and the day search
+// offers the first slot in which neither is busy, counting the group item
+// and the repeating lunch, and stores the appointment for both.
+TEST_F(Program, TheFreeTimeViewsGroupChoosesItsMembersWhoseSearchStoresForBoth) {
+    const int32_t bob = inst_.AddUser("BOB", "Bob Carr", testsupport::AllRights());
+    const int32_t carl = inst_.AddUser("CARL", "Carl Dahl", testsupport::AllRights());
+    inst_.AddUser("DORA", "Dora Eck", testsupport::AllRights());
+    inst_.AddGroup("TEAM", "The team", {bob, carl});
+    for (const char* key : {"FreeViewIncomplete", "FreeViewGroup", "FreeViewRepeating"})
+        inst_.SetProfile("Time Manager", key, "1");
+    inst_.SetProfile("Time Manager", "CheckConflicting", "0");
+    inst_.SetProfile("Time Manager", "DefaultView", "1");
+    // The first working day from today is the first one searched.
+    uint32_t day = static_cast<uint32_t>(TODAY());
+    while (DAYOFWEEK(static_cast<int32_t>(day)) > 4) ++day;
+    {
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        auto app = [day](const char* owner, int32_t offset, int16_t s, int16_t e) {
+            return timemgr::AppNewRecord(day + offset, s, e, cvnappdb::kFlagConfirmed, owner, owner);
+        };
+        ASSERT_NE(timemgr::testcal::AddPlain(cal, app("BOB", 0, 600, 630)), 0u);
+        ASSERT_NE(timemgr::testcal::AddGroup(cal, app("ANNA", 0, 660, 690), {"CARL", "DORA"}), 0u);
+        ASSERT_NE(timemgr::testcal::AddRepeating(cal, app("CARL", -7, 720, 750), timemgr::kRuleDaily, {0}), 0u);
+        ASSERT_NE(timemgr::testcal::AddPlain(cal, app("DORA", 0, 750, 900)), 0u);  // not chosen
+        CLOSE_APPOINT(cal);
+    }
+    Process p;
+    HWND frame = StartAndWait(p);
+    ASSERT_NE(frame, nullptr);
+    HWND window = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (window = FirstCalendarWindow(frame)) != nullptr; }, 5000));
+    SendMessageA(window, WM_COMMAND, 305, 0);
+    HWND view = FindWindowExA(window, nullptr, "AppViewWClass", nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(FindWindowExA(view, nullptr, "FreeList", nullptr), nullptr);
+    HWND users = GetDlgItem(view, 1301), groups = GetDlgItem(view, 1302);
+    ASSERT_NE(users, nullptr);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(SendMessageA(users, LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SelectedIds(users), (std::vector<int32_t>{FIND_USER("ANNA")}));
+    SendMessageA(groups, LB_SETSEL, TRUE, 0);
+    SendMessageA(view, WM_COMMAND, MAKEWPARAM(1302, LBN_SELCHANGE), reinterpret_cast<LPARAM>(groups));
+    EXPECT_EQ(SelectedIds(users), (std::vector<int32_t>{bob, carl}));
+
+    // 90 minutes: 9:00 runs into BOB's 10:00, 10:30 into the group item,
+    // 11:30 into CARL's lunch; 12:30 is free for both.
+    PostMessageA(view, WM_COMMAND, 201, 0);
+    HWND find = WaitForDialog("Find Free Time");
+    ASSERT_NE(find, nullptr);
+    SetDlgItemTextA(find, 450, "90");
+    PostMessageA(find, WM_COMMAND, IDOK, 0);
+    HWND found = WaitForDialog("Found Free Time");
+    ASSERT_NE(found, nullptr);
+    char offered[64] = "", expected[CVN_TEXT_MAX] = "";
+    GetDlgItemTextA(found, 701, offered, sizeof offered);
+    EXPECT_STREQ(offered, STRTIME(750, expected));
+    PostMessageA(found, WM_COMMAND, IDOK, 0);
+    HWND editor = WaitForDialog("Appointment");
+    ASSERT_NE(editor, nullptr);
+    SetDlgItemTextA(editor, 110, "Planning");
+    PostMessageA(editor, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(editor); }, 15000));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(p.Ended(30000));
+
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    using Times = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(StoredTimes(cal, "BOB", day), (Times{{600, 630}, {750, 840}}));
+    EXPECT_EQ(StoredTimes(cal, "CARL", day), (Times{{660, 690}, {750, 840}}));
+    EXPECT_EQ(StoredTimes(cal, "DORA", day), (Times{{660, 690}, {750, 900}}));
+    CLOSE_APPOINT(cal);
 }
