@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -140,6 +141,25 @@ std::vector<Stored> Appointments(const std::string& diary, bool tasks) {
     }
     CLOSE_APPOINT(h);
     return all;
+}
+
+// A FUNCTION call block: id, number and its arguments (type name and value).
+struct Arg {
+    std::string type;
+    Bytes value;
+};
+Arg DateArg(uint32_t day) { return {"DATE", U32Bytes(day)}; }
+Arg TimeArg(uint16_t minutes) { return {"TIME", Block().U16(minutes).b}; }
+Arg NumberArg(double v) { return {"NUMBER", Double(v)}; }
+Arg TextArg(const std::string& t) { return {"STRING", Block().Text(t).b}; }
+Bytes Call(uint16_t id, uint32_t function, const std::vector<Arg>& args) {
+    Block b;
+    b.U16(id).U32(function).U16(static_cast<uint16_t>(args.size()));
+    for (const Arg& a : args) {
+        b.Name(a.type).U16(static_cast<uint16_t>(a.value.size()));
+        b.b.insert(b.b.end(), a.value.begin(), a.value.end());
+    }
+    return b.b;
 }
 
 }  // namespace
@@ -364,4 +384,80 @@ TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
     EXPECT_EQ(apps[0].flags, 0x0080);
     EXPECT_EQ(apps[0].start, 600);
     EXPECT_EQ(apps[0].end, 630);
+}
+
+// Macro functions and execute commands on the items: a search selects the
+// appointment the resize and the reschedule then act on, a type and a
+// holiday are written, a range deletion removes what lies in it, and the
+// refused calls answer 2; everything read back after the end.
+TEST_F(TimeService, ItemOperationsOfMacrosAndExecutes) {
+    std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
+                                        "[InsertAppointment(,2:00p,30,\"Lunch\")][EditType(3,7,\"Board\")]"
+                                        "[EditType(16,1,\"Never\")][EditHoliday(12,25,\"Christmas\")]"
+                                        "[EditHoliday(13,1,\"Never\")]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    const uint32_t first = CurrentDate();
+    ASSERT_NE(first, 0u);
+
+    struct Case {
+        Bytes call;
+        Bytes reply;
+    } cases[] = {
+        // Found and selected, then lengthened to 90 minutes, its alarm set
+        // and moved to the next day at 13:00 without a reminder.
+        {Call(0x31, 1151, {DateArg(first), DateArg(first + 1), TextArg("lunch")}), TalkReply(0x31, 0)},
+        {Call(0x32, 1128, {NumberArg(90)}), TalkReply(0x32, 0)},
+        {Call(0x3D, 1114, {NumberArg(1), NumberArg(10)}), TalkReply(0x3D, 0)},
+        {Call(0x33, 1110, {DateArg(first + 1), TimeArg(780), NumberArg(0)}), TalkReply(0x33, 0)},
+        {Call(0x34, 1151, {DateArg(first), DateArg(first + 3), TextArg("Nothing like it")}), TalkReply(0x34, 2)},
+        // Free time within working hours on any weekday (the day may be a Sunday).
+        {Call(0x35, 1153, {DateArg(first), DateArg(first), NumberArg(60), NumberArg(1), NumberArg(0)}),
+         TalkReply(0x35, 0, "NUMBER", Double(1))},
+        {Call(0x36, 1153, {DateArg(first), DateArg(first), NumberArg(1440), NumberArg(0), NumberArg(0)}),
+         TalkReply(0x36, 0, "NUMBER", Double(0))},
+        {Call(0x37, 1120, {NumberArg(16), NumberArg(1), TextArg("x")}), TalkReply(0x37, 2)},
+        {Call(0x38, 1120, {NumberArg(4), NumberArg(36), TextArg("x")}), TalkReply(0x38, 2)},
+        {Call(0x39, 1122, {NumberArg(2), NumberArg(32), TextArg("x")}), TalkReply(0x39, 2)},
+        {Call(0x3A, 1112, {}), TalkReply(0x3A, 2)},
+        {Call(0x3B, 1112, {TextArg("NOBODY")}), TalkReply(0x3B, 2)},
+        {Call(0x3C, 1205, {TextArg("NOBODY")}), TalkReply(0x3C, 2)},
+        // Equal dates delete nothing; the day before up to the first day
+        // takes Call Bob and leaves the moved Lunch.
+        {Call(0x3E, 1108, {}), TalkReply(0x3E, 0)},
+        {Call(0x3F, 1108, {DateArg(first - 1), DateArg(first)}), TalkReply(0x3F, 0)},
+    };
+    std::string script = kTalk;
+    for (const Case& c : cases) script += "pokehex perform " + Hex(c.call) + "\nwait 1\n";
+    out = Client("FUNCTION", script);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(DdeShown(out, "data FUNCTION.return", static_cast<int>(i)), cases[i].reply) << i << "\n" << out;
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].text, "Lunch");
+    EXPECT_EQ(apps[0].date, first + 1);
+    EXPECT_EQ(apps[0].start, 780);
+    EXPECT_EQ(apps[0].end, 870);
+    EXPECT_EQ(apps[0].flags, cvnappdb::kFlagAlarm);
+
+    HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(h, 0u);
+    uint8_t type[cvnappdb::AppTypeRecord::kSize] = {};
+    ASSERT_TRUE(GET_APPTYPE(h, 3, type));
+    CLOSE_APPOINT(h);
+    EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(type), "Board");
+    EXPECT_EQ(codec::get<cvnappdb::AppTypeRecord::Switches>(type) >> 8, 7u);
+
+    // The holidays file: 25 December written, nothing for month 13.
+    std::string ann;
+    {
+        FILE* f = std::fopen((inst_.root() + "\\CORVANE.ANN").c_str(), "rb");
+        ASSERT_TRUE(f);
+        char buf[20000];
+        ann.assign(buf, std::fread(buf, 1, sizeof buf, f));
+        std::fclose(f);
+    }
+    ASSERT_EQ(ann.size(), 17502u);
+    EXPECT_STREQ(ann.c_str() + 18 + 11 * 1457 + 24 * 47 + 6, "Christmas");
 }
