@@ -87,50 +87,56 @@ bool ReadSelected(const ActiveCalendar& cal, Selected* s) {
 bool Repeating(const AppImage& r) { return codec::get<R::Kind>(r.data()) == cvnappdb::kItemRepeating; }
 
 // The new appointment written, then the old one removed, or kept marked
-// with `mark` as a reminder.
-bool WriteMoved(const ActiveCalendar& cal, Selected& s, const AppImage& fresh, const std::vector<uint8_t>& members,
-                uint16_t mark, bool reminder) {
+// with `mark` as a reminder; the new record's number, 0 when nothing was
+// written.
+uint32_t WriteMoved(const ActiveCalendar& cal, Selected& s, const AppImage& fresh, const std::vector<uint8_t>& members,
+                    uint16_t mark, bool reminder) {
     ChangeBracket bracket(cal.calendar);
-    if (!bracket.ok() || !ItemStoreNew(cal.calendar, fresh, s.notes.get(), members)) return false;
-    if (!reminder) return ItemRemove(cal.calendar, s.number, s.record);
+    const uint32_t made = bracket.ok() ? ItemStoreNew(cal.calendar, fresh, s.notes.get(), members) : 0;
+    if (!made) return 0;
+    if (!reminder) return ItemRemove(cal.calendar, s.number, s.record) ? made : 0;
     uint8_t* old = s.record.data();
     codec::put<R::Flags>(old, static_cast<uint16_t>(codec::get<R::Flags>(old) | mark));
-    return WRITE_APP(cal.calendar, old, s.number) != 0;
+    return WRITE_APP(cal.calendar, old, s.number) ? made : 0;
 }
 
-bool Rewrite(const ActiveCalendar& cal, const Selected& s, const AppImage& fresh) {
+bool Rewrite(const ActiveCalendar& cal, const Selected& s, AppImage fresh) {
     ChangeBracket bracket(cal.calendar);
-    return bracket.ok() && WRITE_APP(cal.calendar, const_cast<uint8_t*>(fresh.data()), s.number);
+    return bracket.ok() && WRITE_APP(cal.calendar, fresh.data(), s.number);
 }
 
+// The operation's appointment stays selected after the refresh: the moved
+// one, or the one that was there (a dragged copy leaves it selected).
 ItemCallAnswer OnSelected(HWND frame, const ExecStep& step, const ActiveCalendar& cal) {
     Selected s;
     if (!ReadSelected(cal, &s)) return Failed();
-    const ExecAction action = step.command->action;
-    bool ok = false;
-    switch (action) {
+    uint32_t kept = 0;
+    switch (step.command->action) {
     case ExecAction::kReschedule:
         if (Repeating(s.record)) return Failed();  // moves only as a whole, in its editor
-        ok = WriteMoved(cal, s, automation::RescheduledAppointment(s.record, step.dates[0], step.time),
-                        ItemMembers(cal.calendar, s.record), cvnappdb::kFlagRescheduled, step.numbers[0] != 0);
+        kept = WriteMoved(cal, s, automation::RescheduledAppointment(s.record, step.dates[0], step.time),
+                          ItemMembers(cal.calendar, s.record), cvnappdb::kFlagRescheduled, step.numbers[0] != 0);
         break;
     case ExecAction::kDelegate: {
         const int32_t user = FIND_USER(step.texts[0].c_str());
         char name[cvnappdb::kNameSize] = "";
         if (!user || !USER_NAME(user, name)) return Failed();
         const AppImage fresh = automation::DelegatedAppointment(s.record, name, cal.block->shownUser);
-        ok = WriteMoved(cal, s, fresh, {}, cvnappdb::kFlagDelegated, step.numbers[1] != 0);
-        if (ok && step.numbers[0]) AppSendNotice(name, TextLoad(kDelegatedSubject), AppItemText({fresh, s.notes.get(), {}}));
+        const bool reminder = step.numbers[1] != 0;
+        if (!WriteMoved(cal, s, fresh, {}, cvnappdb::kFlagDelegated, reminder)) return Failed();
+        if (step.numbers[0]) AppSendNotice(name, TextLoad(kDelegatedSubject), AppItemText({fresh, s.notes.get(), {}}));
+        kept = reminder ? s.number : 0;  // the delegated one is no longer the shown user's
         break;
     }
     case ExecAction::kSetAlarm: {
         const bool had = codec::get<R::Flags>(s.record.data()) & cvnappdb::kFlagAlarm;
-        const AppImage fresh = automation::AlarmedAppointment(s.record, step.numbers[0] != 0, step.numbers[1]);
+        AppImage fresh = automation::AlarmedAppointment(s.record, step.numbers[0] != 0, step.numbers[1]);
         ChangeBracket bracket(cal.calendar);
         if (!bracket.ok()) return Failed();
         if (had && !step.numbers[0]) DEL_APPALARM(cal.calendar, s.record.data(), s.number);
-        ok = WRITE_APP(cal.calendar, const_cast<uint8_t*>(fresh.data()), s.number) != 0;
-        if (ok && step.numbers[0]) ADD_APPALARM(cal.calendar, const_cast<uint8_t*>(fresh.data()), s.number);
+        if (!WRITE_APP(cal.calendar, fresh.data(), s.number)) return Failed();
+        if (step.numbers[0]) ADD_APPALARM(cal.calendar, fresh.data(), s.number);
+        kept = s.number;
         break;
     }
     case ExecAction::kDrag: {
@@ -140,20 +146,23 @@ ItemCallAnswer OnSelected(HWND frame, const ExecStep& step, const ActiveCalendar
         const std::vector<uint8_t> members = ItemMembers(cal.calendar, s.record);
         if (step.command->variant == automation::kCopy) {
             ChangeBracket bracket(cal.calendar);
-            ok = bracket.ok() && ItemStoreNew(cal.calendar, fresh, s.notes.get(), members);
+            if (!bracket.ok() || !ItemStoreNew(cal.calendar, fresh, s.notes.get(), members)) return Failed();
+            kept = s.number;
         } else {
-            ok = WriteMoved(cal, s, fresh, members, 0, false);
+            kept = WriteMoved(cal, s, fresh, members, 0, false);
         }
         break;
     }
     case ExecAction::kResize:
-        ok = Rewrite(cal, s, automation::ResizedAppointment(s.record, step.numbers[0]));
+        if (!Rewrite(cal, s, automation::ResizedAppointment(s.record, step.numbers[0]))) return Failed();
+        kept = s.number;
         break;
     default:
-        break;
+        return Failed();
     }
-    if (!ok) return Failed();
+    if (!kept && step.command->action != ExecAction::kDelegate) return Failed();
     Send(frame, CMD_REFRESH);
+    if (kept) SendMessageA(frame, PLM_SELECTRECORD, 0, static_cast<LPARAM>(kept));
     return Done();
 }
 

@@ -121,6 +121,7 @@ struct Stored {
     uint16_t flags;
     uint32_t date, due;
     std::string text;
+    std::string owner;
 };
 std::vector<Stored> Appointments(const std::string& diary, bool tasks) {
     std::vector<Stored> all;
@@ -136,7 +137,7 @@ std::vector<Stored> Appointments(const std::string& diary, bool tasks) {
         using R = cvnappdb::AppRecord;
         all.push_back({codec::get_i16(rec, R::Start::offset), codec::get_i16(rec, R::End::offset),
                        codec::get<R::Flags>(rec), codec::get<R::Date>(rec),
-                       codec::get<cvnappdb::TaskRecord::Due>(rec), text.data()});
+                       codec::get<cvnappdb::TaskRecord::Due>(rec), text.data(), codec::get_text<R::Owner>(rec)});
         if (all.size() > 20) break;
     }
     CLOSE_APPOINT(h);
@@ -460,4 +461,28 @@ TEST_F(TimeService, ItemOperationsOfMacrosAndExecutes) {
     }
     ASSERT_EQ(ann.size(), 17502u);
     EXPECT_STREQ(ann.c_str() + 18 + 11 * 1457 + 24 * 47 + 6, "Christmas");
+}
+
+// The execute forms on the selected appointment: found by its text and
+// copied by dragging; a delegation to an unknown user changes nothing.
+TEST_F(TimeService, ExecutesActOnTheSelectedAppointment) {
+    const std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
+                                              "[SearchAppointmentDescription(,,\"call\")]"
+                                              "[DragCopyAppointment(,11:00,15)][Delegate(NOBODY)]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    const uint32_t first = CurrentDate();
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 2u);
+    int seen = 0;
+    for (const Stored& a : apps) {
+        EXPECT_EQ(a.text, "Call Bob");
+        EXPECT_EQ(a.date, first);
+        EXPECT_EQ(a.owner, "ANNA");
+        EXPECT_EQ(a.flags, 0u);
+        if (a.start == 540 && a.end == 600) seen |= 1;
+        if (a.start == 660 && a.end == 675) seen |= 2;  // the dragged copy
+    }
+    EXPECT_EQ(seen, 3);
 }
