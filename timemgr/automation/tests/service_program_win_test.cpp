@@ -463,26 +463,51 @@ TEST_F(TimeService, ItemOperationsOfMacrosAndExecutes) {
     EXPECT_STREQ(ann.c_str() + 18 + 11 * 1457 + 24 * 47 + 6, "Christmas");
 }
 
-// The execute forms on the selected appointment: found by its text and
-// copied by dragging; a delegation to an unknown user changes nothing.
-TEST_F(TimeService, ExecutesActOnTheSelectedAppointment) {
-    const std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
-                                              "[SearchAppointmentDescription(,,\"call\")]"
-                                              "[DragCopyAppointment(,11:00,15)][Delegate(NOBODY)]\n");
+// The execute forms on the selected appointment, one after another on it:
+// found by its text, its alarm set, copied by dragging; then found by
+// macro, shortened and delegated to a user made while the program runs,
+// the old one kept as a reminder. A delegation to an unknown user changes
+// nothing.
+TEST_F(TimeService, OperationsFollowOneAnotherOnTheSelectedAppointment) {
+    std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
+                                        "[SearchAppointmentDescription(,,\"call\")][SetAlarm(1,5)]"
+                                        "[DragCopyAppointment(,11:00,15)][Delegate(NOBODY)]\n");
     EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
     const uint32_t first = CurrentDate();
+    inst_.AddUser("BOB", "Bob Hill", testsupport::AllRights());
+    out = Client("FUNCTION", kTalk + "pokehex perform " +
+                                 Hex(Call(0x41, 1151, {DateArg(first), DateArg(first), TextArg("Call")})) +
+                                 "\nwait 1\npokehex perform " + Hex(Call(0x42, 1128, {NumberArg(45)})) +
+                                 "\nwait 1\npokehex perform " +
+                                 Hex(Call(0x43, 1112, {TextArg("bob"), NumberArg(0), NumberArg(1)})) + "\nwait 1\n");
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 0), TalkReply(0x41, 0)) << out;
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 1), TalkReply(0x42, 0)) << out;
+    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 2), TalkReply(0x43, 0)) << out;
 
     Close();
     const std::vector<Stored> apps = Appointments(diary_, false);
-    ASSERT_EQ(apps.size(), 2u);
+    ASSERT_EQ(apps.size(), 3u);
     int seen = 0;
     for (const Stored& a : apps) {
         EXPECT_EQ(a.text, "Call Bob");
         EXPECT_EQ(a.date, first);
-        EXPECT_EQ(a.owner, "ANNA");
-        EXPECT_EQ(a.flags, 0u);
-        if (a.start == 540 && a.end == 600) seen |= 1;
-        if (a.start == 660 && a.end == 675) seen |= 2;  // the dragged copy
+        if (a.owner == "BOB") {
+            seen |= 1;
+            EXPECT_EQ(a.start, 540);
+            EXPECT_EQ(a.end, 585);
+            EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm);
+        } else if (a.start == 540) {
+            seen |= 2;  // the reminder
+            EXPECT_EQ(a.owner, "ANNA");
+            EXPECT_EQ(a.end, 585);
+            EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm | cvnappdb::kFlagDelegated);
+        } else {
+            seen |= 4;  // the dragged copy, its alarm with it
+            EXPECT_EQ(a.owner, "ANNA");
+            EXPECT_EQ(a.start, 660);
+            EXPECT_EQ(a.end, 675);
+            EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm);
+        }
     }
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(seen, 7);
 }
