@@ -163,6 +163,17 @@ Bytes Call(uint16_t id, uint32_t function, const std::vector<Arg>& args) {
     return b.b;
 }
 
+// The last history event the contact stand-in's frame received (its code-5
+// record), after which the stand-in ends; *out the client's output.
+Bytes StandInHistory(std::string* out) {
+    *out = testsupport::DdeClient("ZCONTACT", "COMMAND", "request history\npoke quit\n");
+    const auto hex = DdeShown(*out, "request history");
+    Bytes record;
+    for (size_t i = 0; hex && i + 1 < hex->size() && (*hex)[i]; i += 2)
+        record.push_back(static_cast<uint8_t>(std::stoi(std::string(hex->begin() + i, hex->begin() + i + 2), nullptr, 16)));
+    return record;
+}
+
 }  // namespace
 
 TEST_F(TimeService, AnswersCommandsStatusExecutesAndMacroCalls) {
@@ -353,12 +364,8 @@ TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
     EXPECT_EQ(DdeShown(out, "data FUNCTION.return"), TalkReply(0x51, 0)) << out;
 
     // The stand-in's frame got the whole event, for its first card.
-    out = testsupport::DdeClient("ZCONTACT", "COMMAND", "request history\npoke quit\n");
-    const auto hex = DdeShown(out, "request history");
-    ASSERT_TRUE(hex) << out;
-    Bytes record;
-    for (size_t i = 0; i + 1 < hex->size() && (*hex)[i]; i += 2)
-        record.push_back(static_cast<uint8_t>(std::stoi(std::string(hex->begin() + i, hex->begin() + i + 2), nullptr, 16)));
+    out.clear();
+    const Bytes record = StandInHistory(&out);
     using H = suitemsg::HistoryEventHeader;
     ASSERT_GE(record.size(), 6 + H::kSize) << out;
     EXPECT_EQ(codec::get_u16(record.data(), 0), 8u);  // for the active card
@@ -466,8 +473,8 @@ TEST_F(TimeService, ItemOperationsOfMacrosAndExecutes) {
 // The execute forms on the selected appointment, one after another on it:
 // found by its text, its alarm set, copied by dragging; then found by
 // macro, shortened and delegated to a user made while the program runs,
-// the old one kept as a reminder. A delegation to an unknown user changes
-// nothing.
+// the old one kept as a reminder; then the window shows that user, whose
+// is a new appointment. A delegation to an unknown user changes nothing.
 TEST_F(TimeService, OperationsFollowOneAnotherOnTheSelectedAppointment) {
     std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
                                         "[SearchAppointmentDescription(,,\"call\")][SetAlarm(1,5)]"
@@ -479,16 +486,26 @@ TEST_F(TimeService, OperationsFollowOneAnotherOnTheSelectedAppointment) {
                                  Hex(Call(0x41, 1151, {DateArg(first), DateArg(first), TextArg("Call")})) +
                                  "\nwait 1\npokehex perform " + Hex(Call(0x42, 1128, {NumberArg(45)})) +
                                  "\nwait 1\npokehex perform " +
-                                 Hex(Call(0x43, 1112, {TextArg("bob"), NumberArg(0), NumberArg(1)})) + "\nwait 1\n");
-    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 0), TalkReply(0x41, 0)) << out;
-    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 1), TalkReply(0x42, 0)) << out;
-    EXPECT_EQ(DdeShown(out, "data FUNCTION.return", 2), TalkReply(0x43, 0)) << out;
+                                 Hex(Call(0x43, 1112, {TextArg("bob"), NumberArg(0), NumberArg(1)})) +
+                                 // The window then shows Bob's calendar: a new appointment is his.
+                                 "\nwait 1\npokehex perform " + Hex(Call(0x44, 1205, {TextArg("Bob")})) +
+                                 "\nwait 1\npokehex perform " +
+                                 Hex(Call(0x45, 1101, {DateArg(first), TimeArg(720), NumberArg(30), TextArg("His own")})) +
+                                 "\nwait 1\n");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(DdeShown(out, "data FUNCTION.return", i), TalkReply(static_cast<uint16_t>(0x41 + i), 0)) << i << out;
 
     Close();
     const std::vector<Stored> apps = Appointments(diary_, false);
-    ASSERT_EQ(apps.size(), 3u);
+    ASSERT_EQ(apps.size(), 4u);
     int seen = 0;
     for (const Stored& a : apps) {
+        if (a.text == "His own") {
+            seen |= 8;
+            EXPECT_EQ(a.owner, "BOB");
+            EXPECT_EQ(a.start, 720);
+            continue;
+        }
         EXPECT_EQ(a.text, "Call Bob");
         EXPECT_EQ(a.date, first);
         if (a.owner == "BOB") {
@@ -509,5 +526,37 @@ TEST_F(TimeService, OperationsFollowOneAnotherOnTheSelectedAppointment) {
             EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm);
         }
     }
-    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(seen, 15);
+}
+
+// The execute form of a linked task: the contact's texts appended to the
+// task and the history event (kind 22, no time) sent to the contact program.
+TEST_F(TimeService, ALinkedTaskByExecuteTellsTheContactProgram) {
+    testsupport::HelperProgram standIn("CONTACTSTANDIN.EXE", "");
+    ASSERT_TRUE(standIn.started());
+    const std::vector<uint8_t> started = suitemsg::BuildProgramIdentity(kProgramContact, "ZCONTACT");
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kStarted, started.data(), started.size()));
+
+    const uint32_t day = CurrentDate();
+    std::string out = Client("COMMAND", "execute [InsertLinkedTask(,,\"Send quote\",2)]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    const Bytes record = StandInHistory(&out);
+    using H = suitemsg::HistoryEventHeader;
+    ASSERT_GE(record.size(), 6 + H::kSize) << out;
+    const uint8_t* e = record.data() + 6;
+    EXPECT_EQ(codec::get<H::Record>(e), 7u);
+    EXPECT_EQ(codec::get<H::Date>(e), day);
+    EXPECT_EQ(codec::get<H::Time>(e), 0u);
+    EXPECT_EQ(codec::get<H::Kind>(e), 22u);
+    const std::string text(reinterpret_cast<const char*>(e + H::kSize));
+    EXPECT_EQ(text.rfind("Send quote", 0), 0u) << text;
+    EXPECT_NE(text.find("Acme Ltd"), std::string::npos) << text;
+    EXPECT_EQ(standIn.WaitExit(), 0);
+
+    Close();
+    const std::vector<Stored> tasks = Appointments(diary_, true);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].flags, 0x0081);  // linked, priority 2
+    EXPECT_EQ(tasks[0].text.rfind("Send quote", 0), 0u) << tasks[0].text;
+    EXPECT_NE(tasks[0].text.find("Acme Ltd"), std::string::npos) << tasks[0].text;
 }
