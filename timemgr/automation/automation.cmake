@@ -8,6 +8,7 @@ suite_library(timemgr_automation_logic SOURCES ${automation_logic_sources} LIBS 
 suite_test(timemgr_automation_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/execute_test.cpp
            ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/macrocall_test.cpp
            ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/docking_test.cpp
+           ${CMAKE_CURRENT_SOURCE_DIR}/automation/tests/itemcalls_test.cpp
            LIBS timemgr_automation_logic)
 file(GLOB timemgr_automation_win_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/automation/*.cpp)
 

@@ -20,30 +20,14 @@ namespace {
 
 using automation::ExecAction;
 
-automation::ExecDefaults DefaultsOf(const PrefRecord& prefs, const ActiveCalendar& cal) {
-    automation::ExecDefaults d;
-    d.currentDate = cal.present() ? static_cast<uint32_t>(cal.block->shownDate) : static_cast<uint32_t>(TODAY());
-    d.today = static_cast<uint32_t>(TODAY());
-    d.workDayStart = prefs.WorkDayStart;
-    d.dayInterval = prefs.DayInterval;
-    d.rescheduleRemind = prefs.RescheduleRemind;
-    d.delegateMail = prefs.DelegateMail;
-    d.delegateRemind = prefs.DelegateRemind;
-    d.alarmLead = prefs.AlarmLead;
-    return d;
-}
-
 bool ReadDate(const std::string& text, int32_t* day) { return PARSEDATE(text.c_str(), day) != 0; }
 
 void Send(HWND frame, UINT command) { SendMessageA(frame, WM_COMMAND, command, 0); }
 
 void Insert(HWND frame, const PrefRecord& prefs, const ActiveCalendar& cal, const automation::ExecStep& step) {
-    // Links of inserted items need the contact program's side, which the
-    // macro functions give; an execute string inserts the item alone.
-    const uint32_t number = step.command->action == ExecAction::kInsertAppointment
-                                ? AutomationInsertAppointment(cal, prefs, step.insert, step.texts[0])
-                                : AutomationInsertTask(cal, step.insert, step.texts[0]);
-    if (number) Send(frame, CMD_REFRESH);
+    if (AutomationInsertItem(cal, prefs, step.command->action == ExecAction::kInsertAppointment, step.insert,
+                             step.texts[0]))
+        Send(frame, CMD_REFRESH);
 }
 
 }  // namespace
@@ -53,7 +37,7 @@ bool ExecRunCommand(HWND frame, AutomationState& s, std::string_view command) {
     PrefRecord* prefs = AutomationPrefs();
     if (!prefs) return false;
     const ActiveCalendar cal = AutomationActiveCalendar();
-    const automation::ExecStep step = ExecReadStep(command, DefaultsOf(*prefs, cal), ReadDate);
+    const automation::ExecStep step = ExecReadStep(command, AutomationDefaults(*prefs, cal), ReadDate);
     if (!step.command) return true;
     switch (step.command->action) {
     case ExecAction::kMenu:
@@ -87,10 +71,13 @@ bool ExecRunCommand(HWND frame, AutomationState& s, std::string_view command) {
         codec::put<ContactLinkBlock::ContactId>(s.viewLink, static_cast<uint32_t>(step.numbers[1]));
         PostMessageA(frame, FRM_VIEWLINK, 0, reinterpret_cast<LPARAM>(s.viewLink));
         break;
+    case ExecAction::kNewCalendar:
+        break;  // new calendars are not carried out by execute strings here
+    case ExecAction::kNothing:
+        break;
     default:
-        // The item operations on a selected entry, type and holiday edits,
-        // searches, free time, another user and new calendars by name are
-        // not carried out by execute strings in this build.
+        // The item operations; their answer goes nowhere.
+        AutomationRunItemStep(frame, step, *prefs, cal);
         break;
     }
     return true;

@@ -3,15 +3,13 @@
 // requests on VARIABLE "return" and keeps OBJECT requests (service.h).
 #include <string>
 
-#include "platform/cvnlink.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/automation/logic/execnames.h"
+#include "timemgr/automation/logic/itemcalls.h"
 #include "timemgr/automation/service.h"
 #include "timemgr/automation/servicestate.h"
 #include "timemgr/items/calfiles_win.h"
-#include "timemgr/items/contacttalk_win.h"
-#include "timemgr/items/links_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/items/daynotes_win.h"
 #include "timemgr/views/frame.h"
@@ -30,10 +28,7 @@ constexpr size_t kNameArg = 80;
 constexpr size_t kItemTextArg = 29999;
 
 // A function's answer: a code and, when there is one, a value.
-struct Answer {
-    uint16_t code = talk::kDone;
-    std::optional<talk::TypedValue> value;
-};
+using Answer = ItemCallAnswer;
 Answer Code(uint16_t code) { return Answer{code, std::nullopt}; }
 
 void Send(HWND frame, UINT command) { SendMessageA(frame, WM_COMMAND, command, 0); }
@@ -51,58 +46,28 @@ uint32_t Moved(MacroAction action, int16_t by, uint32_t date) {
     }
 }
 
-// A linked insert: the history event to the contact program's frames and
-// the link into the link store.
-void TellContactProgram(bool appointment, const automation::ItemInsert& in, uint32_t number, const std::string& text,
-                        const ActiveCalendar& cal) {
-    automation::LinkedContact c;
-    c.recordNumber = DdeRequestProRecNo();
-    c.contactNumber = DdeRequestConRecNo();
-    std::vector<char> line(text.size() + 1);
-    AppFlattenText(line.data(), line.size(), text.c_str());
-    const std::vector<uint8_t> event = automation::BuildLinkedHistoryEvent(
-        c, appointment ? automation::kHistoryAppointment : automation::kHistoryTask, in.date,
-        static_cast<int16_t>(appointment ? in.start : 0), cal.block->shownUser, line.data());
-    HISTORYEVENT(nullptr, event.data());
-    const CVNLINKSTORE store = Planner().linkStore;
-    if (!store) return;
-    c.database = DdeRequestDbLink();
-    c.proid = DdeRequestProId();
-    c.conid = DdeRequestConId();
-    const auto link = automation::BuildLinkedItemLink(c, appointment ? 1 : 0, number, cal.block->shownUser,
-                                                      appointment ? in.date : in.completion,
-                                                      static_cast<int16_t>(appointment ? in.start : 0));
-    CVNADDLINK(store, link.data());
-}
-
 Answer Insert(HWND frame, const automation::MacroFunction& f, const talk::CallView& call, const PrefRecord& prefs,
               const ActiveCalendar& cal) {
     if (!cal.present() || !cal.calendar) return Code(talk::kFailed);
-    const bool linked = f.variant == automation::kLinked;
     const uint32_t current = static_cast<uint32_t>(cal.block->shownDate);
+    const bool appointment = f.action == MacroAction::kInsertAppointment;
     automation::ItemInsert in;
     in.variant = f.variant;
-    uint32_t number = 0;
     std::string text;
-    if (f.action == MacroAction::kInsertAppointment) {
+    if (appointment) {
         in.date = automation::MacroArgLong(MacroArgAt(call, 0), current);
         in.start = static_cast<int16_t>(automation::MacroArgWord(MacroArgAt(call, 1), 0));
         in.length = automation::MacroArgInt(MacroArgAt(call, 2), prefs.DayInterval);
         text = automation::MacroArgText(MacroArgAt(call, 3), kItemTextArg);
         in.type = automation::MacroArgInt(MacroArgAt(call, 4), 0);
-        if (linked) AppAppendContactText(&text);
-        number = AutomationInsertAppointment(cal, prefs, in, text);
     } else {
         in.date = automation::MacroArgLong(MacroArgAt(call, 0), current);
         in.completion = automation::MacroArgLong(MacroArgAt(call, 1), current);
         text = automation::MacroArgText(MacroArgAt(call, 2), kItemTextArg);
         in.priority = automation::MacroArgInt(MacroArgAt(call, 3), 0);
         in.type = automation::MacroArgInt(MacroArgAt(call, 4), 0);
-        if (linked) AppAppendContactText(&text);
-        number = AutomationInsertTask(cal, in, text);
     }
-    if (!number) return Code(talk::kFailed);
-    if (linked) TellContactProgram(f.action == MacroAction::kInsertAppointment, in, number, text, cal);
+    if (!AutomationInsertItem(cal, prefs, appointment, in, std::move(text))) return Code(talk::kFailed);
     Send(frame, CMD_REFRESH);
     return Code(talk::kDone);
 }
@@ -171,11 +136,14 @@ Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView&
     case MacroAction::kToolbar:
         return Answer{talk::kDone, talk::TypedValue::Toolbar(static_cast<uint16_t>(
                                        reinterpret_cast<UINT_PTR>(Planner().macroToolbar)))};
-    default:
-        // New calendars and merges by name, the item operations on a
-        // selected entry, type and holiday edits, searches, free time and
-        // another user are not carried out here: answered as failed.
+    case MacroAction::kNewCalendar:
+    case MacroAction::kMerge:
+        // New calendars and merges are not carried out here: answered as failed.
         return Code(talk::kFailed);
+    default:
+        // The item operations, as the execute commands carry them out.
+        return AutomationRunItemStep(frame, automation::MacroReadStep(f, call, AutomationDefaults(prefs, cal)), prefs,
+                                     cal);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/talk.h"
+#include "platform/cvntools.h"
 #include "timemgr/automation/logic/execnames.h"
 #include "timemgr/automation/servicestate.h"
 #include "timemgr/items/records.h"
@@ -187,24 +188,17 @@ ActiveCalendar AutomationActiveCalendar() {
 
 PrefRecord* AutomationPrefs() { return Planner().prefs.get(); }
 
-uint32_t AutomationInsertAppointment(const ActiveCalendar& cal, const PrefRecord& prefs,
-                                     const automation::ItemInsert& in, const std::string& text) {
-    if (!cal.present() || !cal.calendar) return 0;
-    const char* setBy = in.variant == automation::kLinked ? cal.block->signedInUser : cal.block->shownUser;
-    std::optional<AppImage> rec = automation::BuildInsertedAppointment(
-        in, cal.block->shownUser, setBy, {prefs.AlarmNew != 0, prefs.AlarmLead});
-    if (!rec) return 0;
-    WRITE_APPNOTES(cal.calendar, rec->data(), text.c_str());
-    AppNewId(rec->data());
-    return ADD_APP(cal.calendar, rec->data(), 1);
-}
-
-uint32_t AutomationInsertTask(const ActiveCalendar& cal, const automation::ItemInsert& in, const std::string& text) {
-    if (!cal.present() || !cal.calendar) return 0;
-    AppImage rec = automation::BuildInsertedTask(in, cal.block->shownUser, cal.block->shownUser);
-    WRITE_TODONOTES(cal.calendar, rec.data(), text.c_str());
-    TaskNewId(rec.data());
-    return ADD_TODO(cal.calendar, rec.data(), 1);
+automation::ExecDefaults AutomationDefaults(const PrefRecord& prefs, const ActiveCalendar& cal) {
+    automation::ExecDefaults d;
+    d.today = static_cast<uint32_t>(TODAY());
+    d.currentDate = cal.present() ? static_cast<uint32_t>(cal.block->shownDate) : d.today;
+    d.workDayStart = prefs.WorkDayStart;
+    d.dayInterval = prefs.DayInterval;
+    d.rescheduleRemind = prefs.RescheduleRemind;
+    d.delegateMail = prefs.DelegateMail;
+    d.delegateRemind = prefs.DelegateRemind;
+    d.alarmLead = prefs.AlarmLead;
+    return d;
 }
 
 }  // namespace timemgr

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "platform/cvnappdb.h"
 #include "platform/cvndde.h"
+#include "timemgr/automation/logic/execstep.h"
 #include "timemgr/automation/logic/macrocall.h"
 #include "timemgr/automation/logic/pending.h"
 #include "timemgr/items/records.h"
@@ -69,10 +71,24 @@ struct ActiveCalendar {
 ActiveCalendar AutomationActiveCalendar();
 PrefRecord* AutomationPrefs();
 
+// The defaults of a command's arguments: the settings and the window's
+// current date (today without a window).
+automation::ExecDefaults AutomationDefaults(const PrefRecord& prefs, const ActiveCalendar& cal);
+
 // Inserts an appointment or task into the active calendar window's
-// calendar; the new record number, 0 when nothing was stored.
-uint32_t AutomationInsertAppointment(const ActiveCalendar& cal, const PrefRecord& prefs,
-                                     const automation::ItemInsert& in, const std::string& text);
-uint32_t AutomationInsertTask(const ActiveCalendar& cal, const automation::ItemInsert& in, const std::string& text);
+// calendar; the new record number, 0 when nothing was stored. A linked one
+// gets the contact program's current contact: its texts appended, the
+// history event sent to the contact program and the link stored.
+uint32_t AutomationInsertItem(const ActiveCalendar& cal, const PrefRecord& prefs, bool appointment,
+                              const automation::ItemInsert& in, std::string text);
+
+// An item operation's step (itemcalls.cpp): code 0 when carried out, 2 when
+// refused or failed; FindFreeTime answers a NUMBER 1 or 0 with code 0.
+struct ItemCallAnswer {
+    uint16_t code = talk::kDone;
+    std::optional<talk::TypedValue> value;
+};
+ItemCallAnswer AutomationRunItemStep(HWND frame, const automation::ExecStep& step, const PrefRecord& prefs,
+                                     const ActiveCalendar& cal);
 
 }  // namespace timemgr

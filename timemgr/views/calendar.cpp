@@ -1,6 +1,7 @@
 // AppChildWClass: the calendar window (calendar.h).
 #include "timemgr/views/calendar.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/textload.h"
@@ -11,6 +12,7 @@
 #include "timemgr/filters/impexp_win.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/daynotes_win.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/items/smalldlg_win.h"
 #include "timemgr/items/types_win.h"
 #include "timemgr/print/print_win.h"
@@ -367,13 +369,37 @@ bool RightOrRefuse(unsigned command) {
 
 // The Another user command: the user choice (with the chosen user's
 // password), then the window shows that user's calendar.
+// The window shows another user's calendar: the notes of the day follow.
+void ShowUser(HWND window, CalendarWindowBlock* b, const char* user) {
+    if (!user || lstrcmpiA(user, b->shownUser) == 0) return;
+    CalShowUser(window, user);
+    ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+}
+
 void ShowAnotherUser(HWND window, CalendarWindowBlock* b) {
-    const std::string chosen = ViewSelectUserDialog(window, b->shownUser);
-    if (lstrcmpiA(chosen.c_str(), b->shownUser) != 0) {
-        CalShowUser(window, chosen.c_str());
-        ToView(b, WM_COMMAND, CMD_REFRESH, 0);
-    }
+    ShowUser(window, b, ViewSelectUserDialog(window, b->shownUser).c_str());
     MacroAnnounceEvent(1205, "s", {talk::EventValue::Text(b->shownUser)});
+}
+
+// A contact's link sent by another program: the shown user's item linked
+// to it, on the shown date when one is there, else on any date, is shown
+// and selected (a task in the task list).
+void OnViewLink(HWND window, CalendarWindowBlock* b, const uint8_t* search) {
+    if (!search) return;
+    LinkBlock link{};
+    std::copy(search, search + link.size(), link.begin());
+    if (!AppFindLink(&link, static_cast<uint32_t>(b->shownDate), b->shownUser) &&
+        !AppFindLink(&link, 0, b->shownUser)) {
+        FrameReportError(IDS_LINK_NOT_FOUND);
+        return;
+    }
+    HWND frame = Planner().frame;
+    ShowWindow(frame, IsIconic(frame) ? SW_RESTORE : SW_SHOWNORMAL);
+    if (codec::get<ContactLinkBlock::ItemKind>(link.data()) == 0 && b->viewKind != kViewTaskList)
+        SwitchView(window, b, kViewTaskList);
+    b->shownDate = static_cast<int32_t>(codec::get<ContactLinkBlock::ItemDate>(link.data()));
+    SendMessageA(frame, WM_COMMAND, CMD_SHOW_DATE, 0);
+    SendMessageA(frame, PLM_SELECTRECORD, 0, static_cast<LPARAM>(codec::get<ContactLinkBlock::ItemNumber>(link.data())));
 }
 
 // The notes window's message for an Edit menu command while its edit has
@@ -636,8 +662,13 @@ extern "C" LRESULT CALLBACK CalChildWndProc(HWND window, UINT msg, WPARAM wParam
         OnOpenCalendar(window, b, reinterpret_cast<const char*>(lParam));
         return 0;
     case FRM_MERGECLIPFILE:
+        return 0;  // clip files are not in this build
     case FRM_VIEWLINK:
-        return 0;  // clip files and contact links are not in this build
+        OnViewLink(window, b, reinterpret_cast<const uint8_t*>(lParam));
+        return 0;
+    case FRM_SHOWUSER:
+        ShowUser(window, b, reinterpret_cast<const char*>(lParam));
+        return 0;
     case FRM_STARTED:
         OnStarted(window, b);
         return 0;

@@ -127,6 +127,7 @@
 #define FRM_REFRESH 1165
 #define FRM_DOCK 1166
 #define FRM_UNDOCK 1167
+#define FRM_SHOWUSER 1175  // to a calendar window: lParam the user to show
 
 // --------------------------------------------------------------------- texts
 // Menu help texts have the numbers of their commands.
@@ -161,6 +162,7 @@
 #define IDS_UNDOCKED 2951          // " (Undocked)"
 #define IDS_WORD_TOO_LONG 2952
 #define IDS_NO_RIGHT 2953
+#define IDS_LINK_NOT_FOUND 2214
 #define IDS_NO_MACRO_MANAGER 2954
 #define IDS_BAD_STORE_KEY 2957
 #define IDS_CREATE_FAILED 2958

@@ -557,6 +557,9 @@ LRESULT OnSelectRecord(WeekListState* s, LPARAM record) {
     for (HWND e : s->entries) {
         LockedEntry b(AppEntryBlock(e));
         if (b.block() && b.block()->recordNumber == static_cast<uint32_t>(record)) {
+            // A window taken again by the refill may still hold the focus it
+            // had for another entry: it must take it anew to be the selection.
+            if (GetFocus() == e) SetFocus(nullptr);
             SetFocus(e);
             return 1;
         }

@@ -41,6 +41,7 @@ struct ExecStep {
     int32_t time = 0;
     int32_t numbers[3] = {0, 0, 0};
     std::string texts[2];
+    bool keepIcon = false;  // EditType: the type's icon stays
     ItemInsert insert;  // the inserts
 };
 

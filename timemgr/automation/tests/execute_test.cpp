@@ -10,6 +10,7 @@
 #include "timemgr/automation/logic/execnames.h"
 #include "timemgr/automation/logic/execstep.h"
 #include "timemgr/automation/logic/pending.h"
+#include "timemgr/automation/tests/testdefaults.h"
 
 namespace timemgr::automation {
 namespace {
@@ -66,19 +67,6 @@ TEST(ExecuteStrings, TimesReadHoursMinutesAndTheMark) {
         {"9p", 1260},  {"  7.15 PM", 1155}, {"", 0}, {"abc", 0}, {"99999999999:5", 1385},
     };
     for (const Case& c : cases) EXPECT_EQ(ExecParseTime(c.text), c.minutes) << c.text;
-}
-
-ExecDefaults Defaults() {
-    ExecDefaults d;
-    d.currentDate = 700000;
-    d.today = 700100;
-    d.workDayStart = 540;
-    d.dayInterval = 30;
-    d.rescheduleRemind = 1;
-    d.delegateMail = 1;
-    d.delegateRemind = 0;
-    d.alarmLead = 15;
-    return d;
 }
 
 // Dates in the tests are written as day numbers.

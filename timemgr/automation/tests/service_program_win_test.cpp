@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -120,6 +121,7 @@ struct Stored {
     uint16_t flags;
     uint32_t date, due;
     std::string text;
+    std::string owner;
 };
 std::vector<Stored> Appointments(const std::string& diary, bool tasks) {
     std::vector<Stored> all;
@@ -135,11 +137,41 @@ std::vector<Stored> Appointments(const std::string& diary, bool tasks) {
         using R = cvnappdb::AppRecord;
         all.push_back({codec::get_i16(rec, R::Start::offset), codec::get_i16(rec, R::End::offset),
                        codec::get<R::Flags>(rec), codec::get<R::Date>(rec),
-                       codec::get<cvnappdb::TaskRecord::Due>(rec), text.data()});
+                       codec::get<cvnappdb::TaskRecord::Due>(rec), text.data(), codec::get_text<R::Owner>(rec)});
         if (all.size() > 20) break;
     }
     CLOSE_APPOINT(h);
     return all;
+}
+
+// A FUNCTION call block: id, number and its arguments (type name and value).
+struct Arg {
+    std::string type;
+    Bytes value;
+};
+Arg DateArg(uint32_t day) { return {"DATE", U32Bytes(day)}; }
+Arg TimeArg(uint16_t minutes) { return {"TIME", Block().U16(minutes).b}; }
+Arg NumberArg(double v) { return {"NUMBER", Double(v)}; }
+Arg TextArg(const std::string& t) { return {"STRING", Block().Text(t).b}; }
+Bytes Call(uint16_t id, uint32_t function, const std::vector<Arg>& args) {
+    Block b;
+    b.U16(id).U32(function).U16(static_cast<uint16_t>(args.size()));
+    for (const Arg& a : args) {
+        b.Name(a.type).U16(static_cast<uint16_t>(a.value.size()));
+        b.b.insert(b.b.end(), a.value.begin(), a.value.end());
+    }
+    return b.b;
+}
+
+// The last history event the contact stand-in's frame received (its code-5
+// record), after which the stand-in ends; *out the client's output.
+Bytes StandInHistory(std::string* out) {
+    *out = testsupport::DdeClient("ZCONTACT", "COMMAND", "request history\npoke quit\n");
+    const auto hex = DdeShown(*out, "request history");
+    Bytes record;
+    for (size_t i = 0; hex && i + 1 < hex->size() && (*hex)[i]; i += 2)
+        record.push_back(static_cast<uint8_t>(std::stoi(std::string(hex->begin() + i, hex->begin() + i + 2), nullptr, 16)));
+    return record;
 }
 
 }  // namespace
@@ -332,12 +364,8 @@ TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
     EXPECT_EQ(DdeShown(out, "data FUNCTION.return"), TalkReply(0x51, 0)) << out;
 
     // The stand-in's frame got the whole event, for its first card.
-    out = testsupport::DdeClient("ZCONTACT", "COMMAND", "request history\npoke quit\n");
-    const auto hex = DdeShown(out, "request history");
-    ASSERT_TRUE(hex) << out;
-    Bytes record;
-    for (size_t i = 0; i + 1 < hex->size() && (*hex)[i]; i += 2)
-        record.push_back(static_cast<uint8_t>(std::stoi(std::string(hex->begin() + i, hex->begin() + i + 2), nullptr, 16)));
+    out.clear();
+    const Bytes record = StandInHistory(&out);
     using H = suitemsg::HistoryEventHeader;
     ASSERT_GE(record.size(), 6 + H::kSize) << out;
     EXPECT_EQ(codec::get_u16(record.data(), 0), 8u);  // for the active card
@@ -364,4 +392,171 @@ TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
     EXPECT_EQ(apps[0].flags, 0x0080);
     EXPECT_EQ(apps[0].start, 600);
     EXPECT_EQ(apps[0].end, 630);
+}
+
+// Macro functions and execute commands on the items: a search selects the
+// appointment the resize and the reschedule then act on, a type and a
+// holiday are written, a range deletion removes what lies in it, and the
+// refused calls answer 2; everything read back after the end.
+TEST_F(TimeService, ItemOperationsOfMacrosAndExecutes) {
+    std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
+                                        "[InsertAppointment(,2:00p,30,\"Lunch\")][EditType(3,7,\"Board\")]"
+                                        "[EditType(16,1,\"Never\")][EditHoliday(12,25,\"Christmas\")]"
+                                        "[EditHoliday(13,1,\"Never\")]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    const uint32_t first = CurrentDate();
+    ASSERT_NE(first, 0u);
+
+    struct Case {
+        Bytes call;
+        Bytes reply;
+    } cases[] = {
+        // Found and selected, then lengthened to 90 minutes, its alarm set
+        // and moved to the next day at 13:00 without a reminder.
+        {Call(0x31, 1151, {DateArg(first), DateArg(first + 1), TextArg("lunch")}), TalkReply(0x31, 0)},
+        {Call(0x32, 1128, {NumberArg(90)}), TalkReply(0x32, 0)},
+        {Call(0x3D, 1114, {NumberArg(1), NumberArg(10)}), TalkReply(0x3D, 0)},
+        {Call(0x33, 1110, {DateArg(first + 1), TimeArg(780), NumberArg(0)}), TalkReply(0x33, 0)},
+        {Call(0x34, 1151, {DateArg(first), DateArg(first + 3), TextArg("Nothing like it")}), TalkReply(0x34, 2)},
+        // Free time within working hours on any weekday (the day may be a Sunday).
+        {Call(0x35, 1153, {DateArg(first), DateArg(first), NumberArg(60), NumberArg(1), NumberArg(0)}),
+         TalkReply(0x35, 0, "NUMBER", Double(1))},
+        {Call(0x36, 1153, {DateArg(first), DateArg(first), NumberArg(1440), NumberArg(0), NumberArg(0)}),
+         TalkReply(0x36, 0, "NUMBER", Double(0))},
+        {Call(0x37, 1120, {NumberArg(16), NumberArg(1), TextArg("x")}), TalkReply(0x37, 2)},
+        {Call(0x38, 1120, {NumberArg(4), NumberArg(36), TextArg("x")}), TalkReply(0x38, 2)},
+        {Call(0x39, 1122, {NumberArg(2), NumberArg(32), TextArg("x")}), TalkReply(0x39, 2)},
+        {Call(0x3A, 1112, {}), TalkReply(0x3A, 2)},
+        {Call(0x3B, 1112, {TextArg("NOBODY")}), TalkReply(0x3B, 2)},
+        {Call(0x3C, 1205, {TextArg("NOBODY")}), TalkReply(0x3C, 2)},
+        // Equal dates delete nothing; the day before up to the first day
+        // takes Call Bob and leaves the moved Lunch.
+        {Call(0x3E, 1108, {}), TalkReply(0x3E, 0)},
+        {Call(0x3F, 1108, {DateArg(first - 1), DateArg(first)}), TalkReply(0x3F, 0)},
+    };
+    std::string script = kTalk;
+    for (const Case& c : cases) script += "pokehex perform " + Hex(c.call) + "\nwait 1\n";
+    out = Client("FUNCTION", script);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(DdeShown(out, "data FUNCTION.return", static_cast<int>(i)), cases[i].reply) << i << "\n" << out;
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].text, "Lunch");
+    EXPECT_EQ(apps[0].date, first + 1);
+    EXPECT_EQ(apps[0].start, 780);
+    EXPECT_EQ(apps[0].end, 870);
+    EXPECT_EQ(apps[0].flags, cvnappdb::kFlagAlarm);
+
+    HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(h, 0u);
+    uint8_t type[cvnappdb::AppTypeRecord::kSize] = {};
+    ASSERT_TRUE(GET_APPTYPE(h, 3, type));
+    CLOSE_APPOINT(h);
+    EXPECT_EQ(codec::get_text<cvnappdb::AppTypeRecord::Description>(type), "Board");
+    EXPECT_EQ(codec::get<cvnappdb::AppTypeRecord::Switches>(type) >> 8, 7u);
+
+    // The holidays file: 25 December written, nothing for month 13.
+    std::string ann;
+    {
+        FILE* f = std::fopen((inst_.root() + "\\CORVANE.ANN").c_str(), "rb");
+        ASSERT_TRUE(f);
+        char buf[20000];
+        ann.assign(buf, std::fread(buf, 1, sizeof buf, f));
+        std::fclose(f);
+    }
+    ASSERT_EQ(ann.size(), 17502u);
+    EXPECT_STREQ(ann.c_str() + 18 + 11 * 1457 + 24 * 47 + 6, "Christmas");
+}
+
+// The execute forms on the selected appointment, one after another on it:
+// found by its text, its alarm set, copied by dragging; then found by
+// macro, shortened and delegated to a user made while the program runs,
+// the old one kept as a reminder; then the window shows that user, whose
+// is a new appointment. A delegation to an unknown user changes nothing.
+TEST_F(TimeService, OperationsFollowOneAnotherOnTheSelectedAppointment) {
+    std::string out = Client("COMMAND", "execute [ViewDaily][InsertAppointment(,9:00,60,\"Call Bob\")]"
+                                        "[SearchAppointmentDescription(,,\"call\")][SetAlarm(1,5)]"
+                                        "[DragCopyAppointment(,11:00,15)][Delegate(NOBODY)]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    const uint32_t first = CurrentDate();
+    inst_.AddUser("BOB", "Bob Hill", testsupport::AllRights());
+    out = Client("FUNCTION", kTalk + "pokehex perform " +
+                                 Hex(Call(0x41, 1151, {DateArg(first), DateArg(first), TextArg("Call")})) +
+                                 "\nwait 1\npokehex perform " + Hex(Call(0x42, 1128, {NumberArg(45)})) +
+                                 "\nwait 1\npokehex perform " +
+                                 Hex(Call(0x43, 1112, {TextArg("bob"), NumberArg(0), NumberArg(1)})) +
+                                 // The window then shows Bob's calendar: a new appointment is his.
+                                 "\nwait 1\npokehex perform " + Hex(Call(0x44, 1205, {TextArg("Bob")})) +
+                                 "\nwait 1\npokehex perform " +
+                                 Hex(Call(0x45, 1101, {DateArg(first), TimeArg(720), NumberArg(30), TextArg("His own")})) +
+                                 "\nwait 1\n");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(DdeShown(out, "data FUNCTION.return", i), TalkReply(static_cast<uint16_t>(0x41 + i), 0)) << i << out;
+
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 4u);
+    int seen = 0;
+    for (const Stored& a : apps) {
+        if (a.text == "His own") {
+            seen |= 8;
+            EXPECT_EQ(a.owner, "BOB");
+            EXPECT_EQ(a.start, 720);
+            continue;
+        }
+        EXPECT_EQ(a.text, "Call Bob");
+        EXPECT_EQ(a.date, first);
+        if (a.owner == "BOB") {
+            seen |= 1;
+            EXPECT_EQ(a.start, 540);
+            EXPECT_EQ(a.end, 585);
+            EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm);
+        } else if (a.start == 540) {
+            seen |= 2;  // the reminder
+            EXPECT_EQ(a.owner, "ANNA");
+            EXPECT_EQ(a.end, 585);
+            EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm | cvnappdb::kFlagDelegated);
+        } else {
+            seen |= 4;  // the dragged copy, its alarm with it
+            EXPECT_EQ(a.owner, "ANNA");
+            EXPECT_EQ(a.start, 660);
+            EXPECT_EQ(a.end, 675);
+            EXPECT_EQ(a.flags, cvnappdb::kFlagAlarm);
+        }
+    }
+    EXPECT_EQ(seen, 15);
+}
+
+// The execute form of a linked task: the contact's texts appended to the
+// task and the history event (kind 22, no time) sent to the contact program.
+TEST_F(TimeService, ALinkedTaskByExecuteTellsTheContactProgram) {
+    testsupport::HelperProgram standIn("CONTACTSTANDIN.EXE", "");
+    ASSERT_TRUE(standIn.started());
+    const std::vector<uint8_t> started = suitemsg::BuildProgramIdentity(kProgramContact, "ZCONTACT");
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kStarted, started.data(), started.size()));
+
+    const uint32_t day = CurrentDate();
+    std::string out = Client("COMMAND", "execute [InsertLinkedTask(,,\"Send quote\",2)]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+    const Bytes record = StandInHistory(&out);
+    using H = suitemsg::HistoryEventHeader;
+    ASSERT_GE(record.size(), 6 + H::kSize) << out;
+    const uint8_t* e = record.data() + 6;
+    EXPECT_EQ(codec::get<H::Record>(e), 7u);
+    EXPECT_EQ(codec::get<H::Date>(e), day);
+    EXPECT_EQ(codec::get<H::Time>(e), 0u);
+    EXPECT_EQ(codec::get<H::Kind>(e), 22u);
+    const std::string text(reinterpret_cast<const char*>(e + H::kSize));
+    EXPECT_EQ(text.rfind("Send quote", 0), 0u) << text;
+    EXPECT_NE(text.find("Acme Ltd"), std::string::npos) << text;
+    EXPECT_EQ(standIn.WaitExit(), 0);
+
+    Close();
+    const std::vector<Stored> tasks = Appointments(diary_, true);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].flags, 0x0081);  // linked, priority 2
+    EXPECT_EQ(tasks[0].text.rfind("Send quote", 0), 0u) << tasks[0].text;
+    EXPECT_NE(tasks[0].text.find("Acme Ltd"), std::string::npos) << tasks[0].text;
 }
