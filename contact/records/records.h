@@ -68,6 +68,17 @@ void SelReportFileError(UINT textId, const char* file);
 int RecSelRunDialog(HWND parent, HWND card, const char* title, uint8_t* criteria, int flags);
 // The field-range restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
 int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria);
+// The contents, notepad and history restrictions, answering the same way.
+int RecSelContentsRestrictions(HWND parent, HWND card, uint8_t* criteria);
+int RecSelNoteRestrictions(HWND parent, HWND card, uint8_t* criteria);
+int RecSelHistoryRestrictions(HWND parent, HWND card, uint8_t* criteria);
+// For the restriction dialogs: an edit's text (at most 40 characters), and
+// the long form of the date typed in an edit shown in a static.
+std::string RecSelDlgText(HWND dialog, int id);
+// Runs a restriction dialog with its help context: its end code, or -1
+// after the box naming a template that cannot be made.
+int RecSelRunRestriction(HWND parent, const char* templ, DWORD helpContext, DLGPROC proc, LPARAM param);
+void RecSelShowLongDate(HWND dialog, int edit, int label);
 
 // The selection macro functions (1220-1240), their execute-string commands
 // (steps 120-140: the result, nothing for another step), and the report of

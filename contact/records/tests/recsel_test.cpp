@@ -150,6 +150,120 @@ TEST_F(RecSel, SelectionFilesRefuseOtherExtensionsAndReportFailedSaves) {
     EXPECT_EQ(Program().selTypeUses, 0);
 }
 
+// The contents, notepad and history dialogs write their group on OK and
+// nothing on Cancel; RECSEL opens them while Restricted is chosen.
+TEST_F(RecSel, ContentsNotesAndHistoryDialogsWriteTheirGroupOnOkOnly) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    uint8_t* live = CardCriteria(*CardLockRecord(card));
+    using L = SelCriteriaLayout;
+    DialogDriver d;
+
+    // Contents: Reset then Cancel changes nothing; Set then OK stores the text.
+    SelSetFieldText(live, 3, SelBound::kContents, "Kept");
+    std::vector<uint8_t> before = Criteria(card);
+    d.Expect("Field contents restrictions", [](DialogControl& cr) {
+        cr.Click(IDC_FR_RESET);
+        cr.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RecSelContentsRestrictions(frame_, card, live), IDCANCEL);
+    EXPECT_EQ(Criteria(card), before);
+    d.Expect("Field contents restrictions", [&d](DialogControl& cr) {
+        SendMessageA(cr.Item(IDC_FR_LIST), LB_SETCURSEL, 0, 0);
+        d.Expect("Set field contents restrictions", [](DialogControl& one) {
+            EXPECT_EQ(one.Text(IDC_FR_NAME), " Company name");
+            EXPECT_EQ(one.Item(IDC_FR_FROM), nullptr);
+            one.SetText(IDC_CR_TEXT, "Gum");
+            one.Click(IDOK);
+        });
+        cr.Click(IDC_FR_SET);
+        char line[128] = "";
+        SendMessageA(cr.Item(IDC_FR_LIST), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+        EXPECT_STREQ(line, "- Company name\tGum");
+        cr.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelContentsRestrictions(frame_, card, live), IDOK);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(SelFieldText(live, 0, SelBound::kContents), "Gum");
+    EXPECT_EQ(SelFieldText(live, 3, SelBound::kContents), "Kept");
+    EXPECT_EQ(SelFieldText(live, 0, SelBound::kFrom), "");
+
+    // Notes: labels numbered from 1 (the tenth "1&0 "), the text and the boxes.
+    before = Criteria(card);
+    d.Expect("Notepad restrictions", [](DialogControl& nr) {
+        EXPECT_EQ(nr.Text(IDC_NR_NOTEPAD0).substr(0, 3), "&1 ");
+        EXPECT_EQ(nr.Text(IDC_NR_NOTEPAD0 + 9).substr(0, 4), "1&0 ");
+        EXPECT_TRUE(nr.IsChecked(IDC_NR_NOTEPAD0 + 1));
+        nr.SetText(IDC_NR_TEXT, "changed");
+        nr.SetCheck(IDC_NR_NOTEPAD0 + 1, false);
+        nr.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RecSelNoteRestrictions(frame_, card, live), IDCANCEL);
+    EXPECT_EQ(Criteria(card), before);
+    d.Expect("Notepad restrictions", [](DialogControl& nr) {
+        nr.SetText(IDC_NR_TEXT, "invoice");
+        nr.SetCheck(IDC_NR_NOTEPAD0 + 1, false);
+        nr.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelNoteRestrictions(frame_, card, live), IDOK);
+    EXPECT_EQ(SelText(live, L::Notes::offset, L::Notes::width), "invoice");
+    EXPECT_TRUE(SelNotepadFlag(live, 0));
+    EXPECT_FALSE(SelNotepadFlag(live, 1));
+    EXPECT_TRUE(SelHasNoteSearch(live));
+
+    // History: the date statics start empty and follow the typing; OK with
+    // the empty user entry keeps the user empty.
+    before = Criteria(card);
+    d.Expect("History Restrictions", [](DialogControl& hr) {
+        EXPECT_EQ(hr.Text(IDC_HR_FROMDATE), "");
+        hr.SetText(IDC_HR_FROM, "02/28/2024");
+        EXPECT_NE(hr.Text(IDC_HR_FROMDATE), "");
+        EXPECT_EQ(hr.Text(IDC_HR_TODATE), "");
+        EXPECT_EQ(hr.Text(IDC_HR_USER), "");
+        EXPECT_GE(SendMessageA(hr.Item(IDC_HR_USER), CB_GETCOUNT, 0, 0), 2);  // the empty entry and the users
+        hr.SetCheck(1151, true);
+        hr.SetCheck(1161, true);
+        hr.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelHistoryRestrictions(frame_, card, live), IDOK);
+    EXPECT_EQ(SelText(live, L::HistoryFrom::offset, L::HistoryFrom::width), "02/28/2024");
+    EXPECT_EQ(codec::get<L::HistoryKinds>(live), 0x0201u);
+    EXPECT_EQ(SelText(live, L::HistoryUser::offset, L::HistoryUser::width), "");
+    before = Criteria(card);
+    d.Expect("History Restrictions", [](DialogControl& hr) {
+        EXPECT_TRUE(hr.IsChecked(1161));
+        hr.SetCheck(1152, true);
+        hr.SetText(IDC_HR_TO, "03/01/2024");
+        hr.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RecSelHistoryRestrictions(frame_, card, live), IDCANCEL);
+    EXPECT_EQ(Criteria(card), before);
+
+    // RECSEL: the buttons follow Restricted and open their dialogs.
+    d.Expect("Selected records", [&d](DialogControl& rs) {
+        rs.SetCheck(IDC_RS_RESTRICTED, false);
+        rs.SetCheck(IDC_RS_ALL, true);
+        rs.Click(IDC_RS_ALL);
+        for (int id : {IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_HISTORY}) EXPECT_FALSE(IsWindowEnabled(rs.Item(id))) << id;
+        rs.SetCheck(IDC_RS_ALL, false);
+        rs.SetCheck(IDC_RS_RESTRICTED, true);
+        rs.Click(IDC_RS_RESTRICTED);
+        for (int id : {IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_HISTORY}) EXPECT_TRUE(IsWindowEnabled(rs.Item(id))) << id;
+        d.Expect("Notepad restrictions", [](DialogControl& nr) {
+            EXPECT_EQ(nr.Text(IDC_NR_TEXT), "invoice");
+            nr.SetText(IDC_NR_TEXT, "");
+            nr.Click(IDOK);
+        });
+        rs.Click(IDC_RS_NOTES);
+        EXPECT_EQ(SendMessageA(rs.Item(IDC_RS_NOTES), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        rs.Click(IDCANCEL);
+    });
+    EXPECT_EQ(SearchBySelection(card, true), 3);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(Criteria(card), before);
+}
+
 TEST_F(RecSel, TaggedSearchShowsTheTaggedRecordsOrLeavesTheCard) {
     Start();
     HWND card = OpenAt(base_, 1, 0);
