@@ -24,18 +24,64 @@ const FileTypeHandlers* DbTypeTableAcquire(HINSTANCE instance);
 void DbTypeTableRelease();
 int DbTypeTableUses();
 
+// The handlers of the five types, exported by name (zcontact.def). A
+// missing, short or foreign file answers 0.
 extern "C" {
-BOOL CALLBACK CVNVALID(const char* file);
-BOOL CALLBACK SELVALID(const char* file);
-BOOL CALLBACK SELDESCRIPTION(const char* file, char* text);
-BOOL CALLBACK SELINFO(const char* file);
-BOOL CALLBACK CVNDESCRIPTION(const char* file, char* text);
-BOOL CALLBACK CVNINFO(const char* file);
-BOOL CALLBACK CVNCREATE(const char* file);
-BOOL CALLBACK CVNDELETE(const char* file);
-BOOL CALLBACK CVNRENAME(const char* file);
+#define CONTACT_FILE_TYPE_HANDLERS(P)                                                                          \
+    BOOL CALLBACK P##VALID(const char* file);                                                                 \
+    BOOL CALLBACK P##DESCRIPTION(const char* file, char* text);                                              \
+    BOOL CALLBACK P##INFO(const char* file);                                                                  \
+    BOOL CALLBACK P##CREATE(const char* file);                                                                \
+    BOOL CALLBACK P##DELETE(const char* file);                                                                \
+    BOOL CALLBACK P##RENAME(const char* file);
+CONTACT_FILE_TYPE_HANDLERS(CVN)
+CONTACT_FILE_TYPE_HANDLERS(SUP)
+CONTACT_FILE_TYPE_HANDLERS(SEL)
+CONTACT_FILE_TYPE_HANDLERS(CLP)
+CONTACT_FILE_TYPE_HANDLERS(MPD)
+#undef CONTACT_FILE_TYPE_HANDLERS
 INT_PTR CALLBACK CVNINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SELINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CLPINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK MPDINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 }
+
+// The setup, clip and merge/purge types, counted like the database type.
+const FileTypeHandlers* SupTypeTableAcquire();
+void SupTypeTableRelease();
+const FileTypeHandlers* ClipTypeTableAcquire();
+void ClipTypeTableRelease();
+const FileTypeHandlers* MergePurgeTypeTableAcquire();
+void MergePurgeTypeTableRelease();
+
+// What the types share: a header check (bytes read from the start of the
+// file, the check and the description it holds), the handlers built on it,
+// the information dialogs and the counted tables.
+struct FileHeaderCheck {
+    size_t bytes;
+    bool (*valid)(const uint8_t* bytes, size_t size);
+    std::string (*describe)(const uint8_t* bytes, size_t size);
+};
+BOOL FileTypeValid(const FileHeaderCheck& check, const char* file);
+// The description (ANSI, at most 40 characters and its NUL) into text.
+BOOL FileTypeDescription(const FileHeaderCheck& check, const char* file, char* text);
+// Deletes the file when it passes the check.
+BOOL FileTypeDelete(const FileHeaderCheck& check, const char* file);
+// An information dialog on the file with its help context: 1 when it
+// ended with 1 (a file failing its check closes it with 2).
+BOOL FileTypeShowInfo(const char* templ, DWORD helpContext, DLGPROC proc, const char* file);
+// FILEINFO: description, name, date, time and size of a file of the type.
+INT_PTR FileInfoDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, const FileHeaderCheck& check);
+// The buttons of the information dialogs: OK and Cancel end with 1, Help.
+INT_PTR FileInfoCommand(HWND dialog, int id);
+// Counts one more use of a type's table, filling it on the first; the
+// last release clears its handlers.
+struct FileTypeTable;
+const FileTypeHandlers* FileTypeTableAcquire(FileTypeTable& table, const FileTypeHandlers& filled);
+void FileTypeTableRelease(FileTypeTable& table);
+FileTypeHandlers FileTypeRecord(const char* extension, const char* description, CVNFTVALIDPROC valid,
+                                CVNFTDESCPROC describe, CVNFTFILEPROC info, CVNFTFILEPROC create,
+                                CVNFTFILEPROC remove, CVNFTFILEPROC rename);
 
 // What the card's walks need: the user's tag text and a message pump
 // (keys stop a walk only when stoppable).

@@ -59,3 +59,7 @@
 #define IDC_HR_FROMDATE 161
 #define IDC_HR_TODATE 162
 #define IDC_HR_USER 168
+
+// FILEINFO (description, name and total size as in DBINFO)
+#define IDC_FI_DATE 165
+#define IDC_FI_TIME 166

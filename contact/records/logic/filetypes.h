@@ -37,6 +37,10 @@ constexpr size_t kClipFileDescriptionOffset = 37;
 constexpr size_t kMergePurgeHeaderBytes = 59;
 constexpr size_t kMergePurgeDescriptionOffset = 18;
 
+// The largest header any type reads.
+constexpr size_t kFileHeaderMaxBytes = kClipFileHeaderBytes;
+static_assert(kDbFileHeaderBytes <= kFileHeaderMaxBytes && kMergePurgeHeaderBytes <= kFileHeaderMaxBytes);
+
 bool ClipHeaderValid(const uint8_t* bytes, size_t size);
 std::string ClipHeaderDescription(const uint8_t* bytes, size_t size);
 bool MergePurgeHeaderValid(const uint8_t* bytes, size_t size);

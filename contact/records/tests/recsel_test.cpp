@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -147,7 +148,7 @@ TEST_F(RecSel, SelectionFilesRefuseOtherExtensionsAndReportFailedSaves) {
     EXPECT_STREQ(t->extension, "SEL");
     EXPECT_EQ(t->valid, SELVALID);
     SelTypeTableRelease();
-    EXPECT_EQ(Program().selTypeUses, 0);
+    EXPECT_EQ(Program().selType.uses, 0);
 }
 
 // The contents, notepad and history dialogs write their group on OK and
@@ -262,6 +263,120 @@ TEST_F(RecSel, ContentsNotesAndHistoryDialogsWriteTheirGroupOnOkOnly) {
     EXPECT_EQ(SearchBySelection(card, true), 3);
     EXPECT_EQ(d.PendingScripts(), 0u);
     EXPECT_EQ(Criteria(card), before);
+}
+
+// A header file of the given signature, version and description.
+void WriteHeaderFile(const std::string& path, size_t size, const char* signature, size_t versionAt, uint16_t version,
+                     size_t descriptionAt, const char* description) {
+    std::string bytes(size, '\0');
+    std::memcpy(&bytes[0], signature, std::strlen(signature));
+    bytes[std::strlen(signature)] = '\x1A';
+    bytes[versionAt] = static_cast<char>(version & 0xFF);
+    bytes[versionAt + 1] = static_cast<char>(version >> 8);
+    std::memcpy(&bytes[descriptionAt], description, std::strlen(description));
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The setup, clip and merge/purge types beside the database and selection
+// types: their checks, counted tables and Delete, and FILEINFO.
+TEST_F(RecSel, FileTypesCheckCountAndDeleteTheirFiles) {
+    Start();
+    const std::string clip = Data() + "\DAY.CLP", oldClip = Data() + "\OLD.CLP", mpd = Data() + "\DUPS.MPD";
+    WriteHeaderFile(clip, 82, "ZWCLP Vers 1.0", 35, 0x0110, 37, "Monday");
+    WriteHeaderFile(oldClip, 82, "Z6CLP Vers 1.0", 35, 0x0110, 37, "Old");
+    WriteHeaderFile(mpd, 59, "ZWMPD Vers 1.0", 16, 0x0100, 18, "Duplicates");
+    const std::string set = base_ + ".CVN";
+    EXPECT_TRUE(CLPVALID(clip.c_str()));
+    EXPECT_FALSE(CLPVALID(oldClip.c_str()));
+    EXPECT_FALSE(CLPVALID(mpd.c_str()));
+    EXPECT_TRUE(MPDVALID(mpd.c_str()));
+    EXPECT_FALSE(MPDVALID((Data() + "\NONE.MPD").c_str()));
+    char text[96] = "untouched";
+    EXPECT_FALSE(MPDDESCRIPTION(clip.c_str(), text));
+    EXPECT_STREQ(text, "untouched");
+    ASSERT_TRUE(CLPDESCRIPTION(clip.c_str(), text));
+    EXPECT_STREQ(text, "Monday");
+    // A setup file passes the set file's checks and shows no details.
+    EXPECT_EQ(SUPVALID(set.c_str()), CVNVALID(set.c_str()));
+    EXPECT_TRUE(SUPVALID(set.c_str()));
+    EXPECT_FALSE(SUPINFO(set.c_str()));
+
+    struct Type {
+        const FileTypeHandlers* (*acquire)();
+        void (*release)();
+        const char* extension;
+        bool deletes;
+    };
+    const Type types[] = {
+        {SupTypeTableAcquire, SupTypeTableRelease, "SUP", false},
+        {SelTypeTableAcquire, SelTypeTableRelease, "SEL", true},
+        {ClipTypeTableAcquire, ClipTypeTableRelease, "CLP", true},
+        {MergePurgeTypeTableAcquire, MergePurgeTypeTableRelease, "MPD", true},
+    };
+    for (const Type& t : types) {
+        const FileTypeHandlers* a = t.acquire();
+        const FileTypeHandlers* b = t.acquire();
+        EXPECT_EQ(a, b);
+        EXPECT_STREQ(a->extension, t.extension);
+        EXPECT_EQ(a->remove != nullptr, t.deletes) << t.extension;
+        t.release();
+        EXPECT_NE(a->valid, nullptr) << t.extension;  // still acquired once
+        t.release();
+        EXPECT_EQ(a->valid, nullptr) << t.extension;
+        t.release();  // one release too many changes nothing
+        EXPECT_EQ(t.acquire()->info != nullptr, true) << t.extension;
+        t.release();
+    }
+    // A database is no single file: its type offers no Delete.
+    EXPECT_EQ(DbTypeTableAcquire(Program().instance)->remove, nullptr);
+    DbTypeTableRelease();
+
+    // Delete removes a file of the type and leaves any other alone.
+    EXPECT_FALSE(MPDDELETE(clip.c_str()));
+    EXPECT_NE(GetFileAttributesA(clip.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(CLPDELETE(clip.c_str()));
+    EXPECT_EQ(GetFileAttributesA(clip.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // FILEINFO shows the description, the name in lower case and the size;
+    // a file failing its check shows nothing.
+    DialogDriver d;
+    d.Expect("File information", [&mpd](DialogControl& fi) {
+        EXPECT_EQ(fi.Text(IDC_INFO_DESCRIPTION), "Duplicates");
+        std::string lower = mpd;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(fi.Text(IDC_INFO_NAME), lower);
+        EXPECT_EQ(fi.Text(IDC_INFO_TOTAL), "59");
+        EXPECT_NE(fi.Text(IDC_FI_DATE), "");
+        fi.Click(IDOK);
+    });
+    EXPECT_TRUE(MPDINFO(mpd.c_str()));
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_FALSE(SELINFO(mpd.c_str()));
+}
+
+// ZCONTACT.EXE exports each handler under its name and its ordinal.
+TEST(ContactExports, HandlersByNameAndOrdinal) {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string exe = self;
+    exe = exe.substr(0, exe.find_last_of('\\') + 1) + "ZCONTACT.EXE";
+    HMODULE m = LoadLibraryExA(exe.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(m, nullptr) << exe;
+    const std::pair<const char*, int> exports[] = {
+        {"SELCREATE", 1},  {"MPDDELETE", 2},       {"MPDINFO", 3},        {"SELRENAME", 4},      {"CLPCREATE", 5},
+        {"SELDELETE", 6},  {"CLPRENAME", 7},       {"CVNCREATE", 8},      {"SELINFO", 9},        {"CLPDELETE", 13},
+        {"CVNRENAME", 19}, {"CLPINFO", 27},        {"CVNDELETE", 28},     {"MPDVALID", 29},      {"SUPCREATE", 35},
+        {"CVNINFO", 36},   {"SELVALID", 37},       {"SUPRENAME", 38},     {"MPDDESCRIPTION", 39}, {"SUPDELETE", 40},
+        {"CLPVALID", 41},  {"SUPINFO", 42},        {"SELDESCRIPTION", 43}, {"CVNVALID", 44},     {"CLPDESCRIPTION", 45},
+        {"CVNDESCRIPTION", 46}, {"SUPVALID", 47},  {"MPDCREATE", 49},     {"MPDRENAME", 50},     {"SUPDESCRIPTION", 51},
+        {"CVNINFODLGPROC", 90}, {"CLPINFODLGPROC", 91}, {"SELINFODLGPROC", 92}, {"MPDINFODLGPROC", 93},
+    };
+    for (const auto& [name, ordinal] : exports) {
+        FARPROC byName = GetProcAddress(m, name);
+        EXPECT_NE(byName, nullptr) << name;
+        EXPECT_EQ(byName, GetProcAddress(m, MAKEINTRESOURCEA(ordinal))) << name;
+    }
+    FreeLibrary(m);
 }
 
 TEST_F(RecSel, TaggedSearchShowsTheTaggedRecordsOrLeavesTheCard) {
