@@ -134,11 +134,20 @@ const CardMacroFunction* FindRecSelMacroFunction(uint16_t number);
 std::optional<bool> RecSelRunCommandStep(int step, HWND frame, HWND card, const int32_t* numbers,
                                          const std::string* texts);
 void RecSelRecordEvents(const uint8_t* criteria);
+// The search macro functions (1101-1110, 1117) and execute-string steps
+// (10-14), chained after the selection ones.
+const CardMacroFunction* FindSearchMacroFunction(uint16_t number);
+std::optional<bool> SearchRunCommandStep(int step, HWND card, const int32_t* numbers, const std::string* texts);
 
 // The search commands: 0 done, 1 refused, 2 nothing found, 3 cancelled.
+// SearchBySortField and SearchBySortFieldOnCard are in card/services.h.
 int SearchBySelection(HWND card, bool ask);
 int SearchByTags(HWND card);
 int SearchByUserTags(HWND card);
+// Asks for the value of a sort-field search in the text or date input
+// (first: the character that started the typing, or 0): its text (a date
+// in short form) and a date field's day number. 1 given, 0 cancelled.
+int SearchAskSortValue(HWND owner, HWND card, int field, char first, std::string* text, int32_t* day);
 
 // Registers the clipboard formats CVNTALK, CVNNOTES, CVNRECORDS, "Link" and
 // "CSV" (start-up); the program keeps the number of "Link".

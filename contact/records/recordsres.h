@@ -63,3 +63,6 @@
 // FILEINFO (description, name and total size as in DBINFO)
 #define IDC_FI_DATE 165
 #define IDC_FI_TIME 166
+
+// The sort-field search
+#define IDS_SS_ASKTITLE 6041

@@ -20,6 +20,10 @@
 #include "contact/card/resource.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/card/tests/testdb.h"
+#include "contact/card/bookmarks.h"
+#include "contact/card/logic/fieldmap.h"
+#include "contact/card/services.h"
+#include "platform/cvntools.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/selcriteria.h"
 #include "contact/records/records.h"
@@ -509,6 +513,110 @@ TEST_F(RecSelMacros, FunctionsWriteTheSameFileAsTheDialogsCriteria) {
     EXPECT_EQ(da.size(), 10119u);
     EXPECT_EQ(da, read(byMacro));
     EXPECT_EQ(da, read(byString));
+}
+
+// The sort-field search: a value given or asked for, nothing found leaving
+// the card, fields the card may not search refused; its macro functions
+// and execute strings; the end of the on-card entry.
+TEST_F(RecSelMacros, SortFieldSearchFromValuesMacrosAndTheCard) {
+    Start();
+    HWND card = OpenAt(base_, 1, 0);
+    ASSERT_NE(card, nullptr);
+    const std::string start = Field(card, 0);
+    struct Case {
+        int field;
+        const char* value;
+        int result;
+        const char* shown;  // the card's company afterwards ("" as it was)
+    };
+    const Case cases[] = {
+        {0, "H", 0, "Harbour Print"}, {0, "Zz", 2, ""}, {0, "sw", 0, "Swan Valley Computing"},
+        {76, "x", 1, ""},             {-3, "x", 1, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Field(card, 0);
+        EXPECT_EQ(SearchBySortField(card, c.field, c.value, 0), c.result) << c.field << " " << c.value;
+        EXPECT_EQ(Field(card, 0), *c.shown ? std::string(c.shown) : before) << c.value;
+    }
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    // A field without an index is refused.
+    const cvndb::DbHeader* h = CardLockHeader(card);
+    int plain = -1;
+    for (int f = 0; f < kFieldCount && plain < 0; ++f)
+        if (!FieldIsSearchable(*h, f)) plain = f;
+    CardUnlockHeader(card);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(SearchBySortField(card, plain, "a", 0), 1);
+
+    // Without a value the text input asks; Cancel answers 3.
+    DialogDriver d;
+    d.Expect("Show sort field", [](DialogControl& ask) {
+        EXPECT_EQ(ask.Text(CVNINPUT_PROMPT), "Company name:");
+        ask.SetText(CVNINPUT_EDIT, "Blue");
+        ask.Click(IDOK);
+    });
+    EXPECT_EQ(SearchBySortField(card, 0, nullptr, 0), 0);
+    EXPECT_EQ(Field(card, 0), "Blue Gum Landscaping");
+    d.Expect("Show sort field", [](DialogControl& ask) { ask.Click(IDCANCEL); });
+    EXPECT_EQ(SearchBySortField(card, 0, nullptr, 0), 3);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(Field(card, 0), "Blue Gum Landscaping");
+
+    // Macro functions: field numbers from 1 up to the database's count.
+    const int count = CardWord(card, kSlotSides) == 4 ? 76 : 38;
+    EXPECT_EQ(Call(card, 1106, {Num(1), Text("Harb")}), 0);
+    EXPECT_EQ(Field(card, 0), "Harbour Print");
+    EXPECT_EQ(Call(card, 1106, {Num(count + 1), Text("A")}), 2);
+    EXPECT_EQ(Call(card, 1106, {Num(0), Text("A")}), 2);
+    EXPECT_EQ(Call(card, 1106, {Num(1), Text("Zz")}), 2);
+    EXPECT_EQ(Field(card, 0), "Harbour Print");
+    EXPECT_EQ(Call(card, 1108, {}), 2);  // nothing tagged
+    EXPECT_EQ(Call(card, 1107, {Num(1)}), 0);  // the card's criteria as they are: every record
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSelected);
+    EXPECT_EQ(Call(nullptr, 1103, {}), 2);
+    const CardMacroFunction* useList = FindCardMacroFunction(1117);
+    ASSERT_NE(useList, nullptr);
+    MacroCall call;
+    call.frame = frame_;
+    call.args.push_back(Num(0));
+    EXPECT_EQ(useList->worker(call).code, 0);
+    EXPECT_FALSE(SearchListIsOn(frame_));
+    call.args[0] = Num(1);
+    useList->worker(call);
+    EXPECT_TRUE(SearchListIsOn(frame_));
+
+    // Execute strings, both names of each command.
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(1,\"Swan\",0)"));
+    EXPECT_EQ(Field(card, 0), "Swan Valley Computing");
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowSortField(1,\"Adel\",0)"));
+    EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
+    // These commands answer success once they ran: nothing found leaves the card.
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(1,\"Zz\",0)"));
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowTagged(0)"));
+    EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(0,0)"));
+
+    // The on-card entry ends: the value typed into the field under the
+    // caret, or Quit putting the kept search back.
+    const int side = static_cast<int>(CardWord(card, kSlotSide));
+    int company = -1;
+    for (int i = 0; company < 0 && CardGetFieldPlacement(card, side, i).field >= 0 && i < 200; ++i)
+        if (CardGetFieldPlacement(card, side, i).field == 0) company = i;
+    ASSERT_GE(company, 0);
+    CardSetSideCursor(card, side, company);
+    CardSaveSearchState(card);
+    CardRecordBuffer* b = CardLockRecord(card);
+    FieldStoreValue(&b->record, &b->contact, 0, "Harbour");
+    EXPECT_EQ(SearchBySortFieldOnCard(card, 2), 0);
+    EXPECT_EQ(Field(card, 0), "Harbour Print");
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(0,0)"));
+    const std::string selected = Field(card, 0);
+    CardSaveSearchState(card);
+    EXPECT_EQ(SearchBySortFieldOnCard(card, 1), 1);
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSelected);
+    EXPECT_EQ(Field(card, 0), selected);
 }
 
 }  // namespace
