@@ -99,8 +99,8 @@ constexpr CardMacroFunction kFunctions[] = {
 };
 
 // Execute-string steps: ShowSortField (field, value, list),
-// ShowSelectedRecords (ask, list), ShowTagged (list), ShowUserTagged
-// (list), ShowKeyword (keyword, list).
+// ShowSelectedRecords (the card's criteria as they are), ShowTagged,
+// ShowUserTagged, ShowKeyword (keyword, list).
 enum Step : int { kSortField = 10, kSelected = 11, kTagged = 12, kUserTagged = 13, kKeyword = 14 };
 
 }  // namespace
@@ -116,7 +116,7 @@ std::optional<bool> SearchRunCommandStep(int step, HWND card, const int32_t* num
     if (!CardIsCardWindow(card)) return false;
     switch (step) {
     case kSortField: return SortField(card, numbers[0], texts[1].c_str(), numbers[2] != 0) == 0;
-    case kSelected: return SearchBySelection(card, numbers[0] != 0) == 0;
+    case kSelected: return SearchBySelection(card, false) == 0;  // no dialog for another program
     case kTagged: return SearchByTags(card) == 0;
     case kUserTagged: return SearchByUserTags(card) == 0;
     default: {

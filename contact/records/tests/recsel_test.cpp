@@ -611,7 +611,7 @@ TEST_F(RecSelMacros, SortFieldSearchFromValuesMacrosAndTheCard) {
     EXPECT_EQ(SearchBySortFieldOnCard(card, 2), 0);
     EXPECT_EQ(Field(card, 0), "Harbour Print");
     EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
-    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(0,0)"));
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(1,0)"));  // no dialog whatever the flag
     const std::string selected = Field(card, 0);
     CardSaveSearchState(card);
     EXPECT_EQ(SearchBySortFieldOnCard(card, 1), 1);
