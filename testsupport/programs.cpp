@@ -12,6 +12,19 @@ std::string ProgramDir() {
     return s.substr(0, s.find_last_of('\\'));
 }
 
+std::vector<std::string> ListLines(HWND list) {
+    std::vector<std::string> lines;
+    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n && i < 64; ++i) {
+        wchar_t wide[256] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 255) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+        char text[256] = "";
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
 HWND TopWindowOf(DWORD process, const char* caption) {
     struct Search {
         DWORD process;

@@ -351,6 +351,9 @@ std::string ProgramDir();
 // A visible or hidden top-level window of another process with exactly this
 // caption, or null.
 HWND TopWindowOf(DWORD process, const char* caption);
+// The lines of a list box, also of another process (asked in wide
+// characters so that the texts cross whole); at most 64.
+std::vector<std::string> ListLines(HWND list);
 
 // A program of the program directory started by a test with its arguments,
 // in `folder` (empty: this process's current folder). One still running

@@ -32,6 +32,12 @@ enum FontIndex { kFontA = 0, kFontB, kFontC, kFontD, kFontCount };
 constexpr int kIndicatorSets = 8;
 constexpr int kIndicatorStates = 4;
 
+// A file type of the file dialogs and its use count.
+struct FileTypeTable {
+    FileTypeHandlers record = {};
+    int uses = 0;
+};
+
 struct ContactProgram {
     HINSTANCE instance = nullptr;
     HWND frame = nullptr;
@@ -83,11 +89,10 @@ struct ContactProgram {
     // Clipboard formats registered at start-up.
     UINT linkFormat = 0;             // "Link"
 
-    // The database file type of the file dialogs and its use count.
-    FileTypeHandlers dbType = {};
-    int dbTypeUses = 0;
-    FileTypeHandlers selType = {};  // selection criteria files
-    int selTypeUses = 0;
+    // The file types of the file dialogs with their use counts: database
+    // set files, setup files, selection criteria, clip files and
+    // merge/purge definitions.
+    FileTypeTable dbType, supType, selType, clipType, mpdType;
 
     // Libraries this program loaded itself at run time (suite message code 4
     // frees only these, and never one its windows still use).

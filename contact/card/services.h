@@ -48,7 +48,7 @@ void FieldDragDrop(HWND client, HWND card, POINT pt);
 // Searches and selections.
 int SearchBySortField(HWND card, int field, const char* text, int showList);  // 1 refused
 int SearchByKeyword(HWND card, const char* keyword, int showList);          // 1 refused
-void SearchBySortFieldOnCard(HWND card, int outcome);
+int SearchBySortFieldOnCard(HWND card, int outcome);  // outcome 1 cancelled
 void GroupEditApply(HWND card, int outcome);
 int SelContactDialog(HWND card, char* text, char* other);                   // -1 cancelled
 

@@ -22,17 +22,7 @@ namespace contact {
 
 namespace {
 
-// The header of a file; false when it cannot be read whole.
-bool ReadHeader(const char* file, uint8_t* bytes) {
-    if (!file || !*file) return false;
-    HANDLE h = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD got = 0;
-    BOOL ok = ReadFile(h, bytes, kDbFileHeaderBytes, &got, nullptr);
-    CloseHandle(h);
-    return ok && got == kDbFileHeaderBytes;
-}
+const FileHeaderCheck kDbCheck{kDbFileHeaderBytes, DbFileHeaderValid, DbFileDescription};
 
 struct PartFile {
     const char* extension;
@@ -79,28 +69,13 @@ void FillInfo(HWND dialog, const char* file) {
 
 }  // namespace
 
-extern "C" BOOL CALLBACK CVNVALID(const char* file) {
-    uint8_t bytes[kDbFileHeaderBytes];
-    return ReadHeader(file, bytes) && DbFileHeaderValid(bytes, sizeof bytes);
-}
+extern "C" BOOL CALLBACK CVNVALID(const char* file) { return FileTypeValid(kDbCheck, file); }
 
 extern "C" BOOL CALLBACK CVNDESCRIPTION(const char* file, char* text) {
-    uint8_t bytes[kDbFileHeaderBytes];
-    if (!text || !ReadHeader(file, bytes) || !DbFileHeaderValid(bytes, sizeof bytes)) return FALSE;
-    std::string d = DbFileDescription(bytes, sizeof bytes);
-    std::memcpy(text, d.c_str(), d.size() + 1);
-    OemToCharA(text, text);
-    return TRUE;
+    return FileTypeDescription(kDbCheck, file, text);
 }
 
-extern "C" BOOL CALLBACK CVNINFO(const char* file) {
-    ContactProgram& p = Program();
-    if (p.helpStack) PUSHHELPCONTEXT(p.helpStack, 8090);
-    INT_PTR r = DialogBoxParamA(p.instance, "DBINFO", GetActiveWindow(), CVNINFODLGPROC,
-                                reinterpret_cast<LPARAM>(file));
-    if (p.helpStack) POPHELPCONTEXT(p.helpStack);
-    return r == 1;
-}
+extern "C" BOOL CALLBACK CVNINFO(const char* file) { return FileTypeShowInfo("DBINFO", 8090, CVNINFODLGPROC, file); }
 
 extern "C" BOOL CALLBACK CVNCREATE(const char*) { return FALSE; }
 extern "C" BOOL CALLBACK CVNDELETE(const char*) { return FALSE; }
@@ -118,45 +93,21 @@ extern "C" INT_PTR CALLBACK CVNINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam,
         CENTRECHILDWINDOW(dialog);
         return TRUE;
     }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, 1);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == 999 && Program().helpStack) SHOWHELPCONTEXT(Program().helpStack, 0);
-        return FALSE;
+    case WM_COMMAND: return FileInfoCommand(dialog, LOWORD(wParam));
     default: return FALSE;
     }
 }
 
+// A database is its set file and the part files beside it, maybe open on
+// a card: the file dialogs offer no Delete for it.
 const FileTypeHandlers* DbTypeTableAcquire(HINSTANCE) {
-    ContactProgram& p = Program();
-    if (p.dbTypeUses++ == 0) {
-        FileTypeHandlers& t = p.dbType;
-        std::memset(&t, 0, sizeof t);
-        std::memcpy(t.extension, "CVN", 4);
-        std::memcpy(t.description, "Database", 9);
-        t.valid = CVNVALID;
-        t.describe = CVNDESCRIPTION;
-        t.info = CVNINFO;
-        t.create = CVNCREATE;
-        t.remove = CVNDELETE;
-        t.rename = CVNRENAME;
-    }
-    return &p.dbType;
+    return FileTypeTableAcquire(Program().dbType, FileTypeRecord("CVN", "Database", CVNVALID, CVNDESCRIPTION, CVNINFO,
+                                                                 CVNCREATE, nullptr, CVNRENAME));
 }
 
-void DbTypeTableRelease() {
-    ContactProgram& p = Program();
-    if (p.dbTypeUses > 0 && --p.dbTypeUses == 0) {
-        FileTypeHandlers& t = p.dbType;
-        t.valid = nullptr;
-        t.describe = nullptr;
-        t.info = t.create = t.remove = t.rename = nullptr;
-    }
-}
+void DbTypeTableRelease() { FileTypeTableRelease(Program().dbType); }
 
-int DbTypeTableUses() { return Program().dbTypeUses; }
+int DbTypeTableUses() { return Program().dbType.uses; }
 
 BOOL SelDatabaseFile(HWND frame, const char* title, char* name, DWORD helpContext, int) {
     ContactProgram& p = Program();

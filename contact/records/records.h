@@ -24,18 +24,64 @@ const FileTypeHandlers* DbTypeTableAcquire(HINSTANCE instance);
 void DbTypeTableRelease();
 int DbTypeTableUses();
 
+// The handlers of the five types, exported by name (zcontact.def). A
+// missing, short or foreign file answers 0.
 extern "C" {
-BOOL CALLBACK CVNVALID(const char* file);
-BOOL CALLBACK SELVALID(const char* file);
-BOOL CALLBACK SELDESCRIPTION(const char* file, char* text);
-BOOL CALLBACK SELINFO(const char* file);
-BOOL CALLBACK CVNDESCRIPTION(const char* file, char* text);
-BOOL CALLBACK CVNINFO(const char* file);
-BOOL CALLBACK CVNCREATE(const char* file);
-BOOL CALLBACK CVNDELETE(const char* file);
-BOOL CALLBACK CVNRENAME(const char* file);
+#define CONTACT_FILE_TYPE_HANDLERS(P)                                                                          \
+    BOOL CALLBACK P##VALID(const char* file);                                                                 \
+    BOOL CALLBACK P##DESCRIPTION(const char* file, char* text);                                              \
+    BOOL CALLBACK P##INFO(const char* file);                                                                  \
+    BOOL CALLBACK P##CREATE(const char* file);                                                                \
+    BOOL CALLBACK P##DELETE(const char* file);                                                                \
+    BOOL CALLBACK P##RENAME(const char* file);
+CONTACT_FILE_TYPE_HANDLERS(CVN)
+CONTACT_FILE_TYPE_HANDLERS(SUP)
+CONTACT_FILE_TYPE_HANDLERS(SEL)
+CONTACT_FILE_TYPE_HANDLERS(CLP)
+CONTACT_FILE_TYPE_HANDLERS(MPD)
+#undef CONTACT_FILE_TYPE_HANDLERS
 INT_PTR CALLBACK CVNINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SELINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CLPINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK MPDINFODLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 }
+
+// The setup, clip and merge/purge types, counted like the database type.
+const FileTypeHandlers* SupTypeTableAcquire();
+void SupTypeTableRelease();
+const FileTypeHandlers* ClipTypeTableAcquire();
+void ClipTypeTableRelease();
+const FileTypeHandlers* MergePurgeTypeTableAcquire();
+void MergePurgeTypeTableRelease();
+
+// What the types share: a header check (bytes read from the start of the
+// file, the check and the description it holds), the handlers built on it,
+// the information dialogs and the counted tables.
+struct FileHeaderCheck {
+    size_t bytes;
+    bool (*valid)(const uint8_t* bytes, size_t size);
+    std::string (*describe)(const uint8_t* bytes, size_t size);
+};
+BOOL FileTypeValid(const FileHeaderCheck& check, const char* file);
+// The description (ANSI, at most 40 characters and its NUL) into text.
+BOOL FileTypeDescription(const FileHeaderCheck& check, const char* file, char* text);
+// Deletes the file when it passes the check.
+BOOL FileTypeDelete(const FileHeaderCheck& check, const char* file);
+// An information dialog on the file with its help context: 1 when it
+// ended with 1 (a file failing its check closes it with 2).
+BOOL FileTypeShowInfo(const char* templ, DWORD helpContext, DLGPROC proc, const char* file);
+// FILEINFO: description, name, date, time and size of a file of the type.
+INT_PTR FileInfoDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, const FileHeaderCheck& check);
+// The buttons of the information dialogs: OK and Cancel end with 1, Help.
+INT_PTR FileInfoCommand(HWND dialog, int id);
+// Counts one more use of a type's table, filling it on the first; the
+// last release clears its handlers.
+struct FileTypeTable;
+const FileTypeHandlers* FileTypeTableAcquire(FileTypeTable& table, const FileTypeHandlers& filled);
+void FileTypeTableRelease(FileTypeTable& table);
+FileTypeHandlers FileTypeRecord(const char* extension, const char* description, CVNFTVALIDPROC valid,
+                                CVNFTDESCPROC describe, CVNFTFILEPROC info, CVNFTFILEPROC create,
+                                CVNFTFILEPROC remove, CVNFTFILEPROC rename);
 
 // What the card's walks need: the user's tag text and a message pump
 // (keys stop a walk only when stoppable).
@@ -68,6 +114,17 @@ void SelReportFileError(UINT textId, const char* file);
 int RecSelRunDialog(HWND parent, HWND card, const char* title, uint8_t* criteria, int flags);
 // The field-range restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
 int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria);
+// The contents, notepad and history restrictions, answering the same way.
+int RecSelContentsRestrictions(HWND parent, HWND card, uint8_t* criteria);
+int RecSelNoteRestrictions(HWND parent, HWND card, uint8_t* criteria);
+int RecSelHistoryRestrictions(HWND parent, HWND card, uint8_t* criteria);
+// For the restriction dialogs: an edit's text (at most 40 characters), and
+// the long form of the date typed in an edit shown in a static.
+std::string RecSelDlgText(HWND dialog, int id);
+// Runs a restriction dialog with its help context: its end code, or -1
+// after the box naming a template that cannot be made.
+int RecSelRunRestriction(HWND parent, const char* templ, DWORD helpContext, DLGPROC proc, LPARAM param);
+void RecSelShowLongDate(HWND dialog, int edit, int label);
 
 // The selection macro functions (1220-1240), their execute-string commands
 // (steps 120-140: the result, nothing for another step), and the report of
@@ -77,11 +134,20 @@ const CardMacroFunction* FindRecSelMacroFunction(uint16_t number);
 std::optional<bool> RecSelRunCommandStep(int step, HWND frame, HWND card, const int32_t* numbers,
                                          const std::string* texts);
 void RecSelRecordEvents(const uint8_t* criteria);
+// The search macro functions (1101-1110, 1117) and execute-string steps
+// (10-14), chained after the selection ones.
+const CardMacroFunction* FindSearchMacroFunction(uint16_t number);
+std::optional<bool> SearchRunCommandStep(int step, HWND card, const int32_t* numbers, const std::string* texts);
 
 // The search commands: 0 done, 1 refused, 2 nothing found, 3 cancelled.
+// SearchBySortField and SearchBySortFieldOnCard are in card/services.h.
 int SearchBySelection(HWND card, bool ask);
 int SearchByTags(HWND card);
 int SearchByUserTags(HWND card);
+// Asks for the value of a sort-field search in the text or date input
+// (first: the character that started the typing, or 0): its text (a date
+// in short form) and a date field's day number. 1 given, 0 cancelled.
+int SearchAskSortValue(HWND owner, HWND card, int field, char first, std::string* text, int32_t* day);
 
 // Registers the clipboard formats CVNTALK, CVNNOTES, CVNRECORDS, "Link" and
 // "CSV" (start-up); the program keeps the number of "Link".

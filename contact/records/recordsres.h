@@ -44,3 +44,25 @@
 #define IDS_RS_UTAGGED 6044
 #define IDS_RS_CANTLOAD 6064
 #define IDS_RS_CANTSAVE 6065
+
+// RECSEL_CREST and its one-field dialogs (list, Set and Reset as above)
+#define IDC_CR_TEXT 112
+#define IDC_CR_DATE 160
+
+// RECSEL_NREST
+#define IDC_NR_TEXT 112
+#define IDC_NR_NOTEPAD0 210
+
+// RECSEL_HREST (kind boxes 1151-1161)
+#define IDC_HR_FROM 110
+#define IDC_HR_TO 111
+#define IDC_HR_FROMDATE 161
+#define IDC_HR_TODATE 162
+#define IDC_HR_USER 168
+
+// FILEINFO (description, name and total size as in DBINFO)
+#define IDC_FI_DATE 165
+#define IDC_FI_TIME 166
+
+// The sort-field search
+#define IDS_SS_ASKTITLE 6041

@@ -1,7 +1,8 @@
-// The field restrictions of record selection (RECSEL_FREST): the from and
-// to texts of every field in a list, set one field at a time in
-// RECSEL_FRESTSET_TEXT or _DATE; OK writes them into the criteria, Cancel
-// leaves the criteria alone.
+// The field restrictions of record selection: the from and to texts
+// (RECSEL_FREST) or the contents texts (RECSEL_CREST) of every field in a
+// list, set one field at a time in RECSEL_FRESTSET_ / RECSEL_CRESTSET_TEXT
+// or _DATE; OK writes them into the criteria, Cancel leaves the criteria
+// alone.
 #include <windows.h>
 
 #include <cstring>
@@ -25,41 +26,37 @@ namespace contact {
 namespace {
 
 struct FieldRange {
-    std::string name, from, to;
+    std::string name, from, to;  // contents lists keep the text in from
 };
 
 struct FieldRestState {
     uint8_t* criteria = nullptr;
+    bool contents = false;
     std::vector<FieldRange> items;  // one per field
 };
 
 struct FieldSetState {
     FieldRange* item = nullptr;
     bool date = false;
+    bool contents = false;
 };
 
-std::string ItemLine(const FieldRange& r) { return "- " + r.name + "\t" + r.from + "\t" + r.to; }
+std::string ItemLine(const FieldRange& r, bool contents) {
+    return "- " + r.name + "\t" + r.from + (contents ? "" : "\t" + r.to);
+}
 
 void FillList(HWND dialog, const FieldRestState& s) {
     HWND list = GetDlgItem(dialog, IDC_FR_LIST);
     const LRESULT keep = SendMessageA(list, LB_GETCURSEL, 0, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (const FieldRange& r : s.items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ItemLine(r).c_str()));
+    for (const FieldRange& r : s.items)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ItemLine(r, s.contents).c_str()));
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(keep < 0 ? 0 : keep), 0);
 }
 
-std::string DlgText(HWND dialog, int id) {
-    char text[kSelTextSize] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
+std::string DlgText(HWND dialog, int id) { return RecSelDlgText(dialog, id); }
 
-void ShowLongDate(HWND dialog, int edit, int label) {
-    int32_t day = 0;
-    char text[CVN_TEXT_MAX] = "";
-    if (PARSEDATE(DlgText(dialog, edit).c_str(), &day) && day) STRDATE(day, text, 1);
-    SetDlgItemTextA(dialog, label, text);
-}
+void ShowLongDate(HWND dialog, int edit, int label) { RecSelShowLongDate(dialog, edit, label); }
 
 INT_PTR CALLBACK FieldSetProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* s = reinterpret_cast<FieldSetState*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -68,25 +65,35 @@ INT_PTR CALLBACK FieldSetProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         s = reinterpret_cast<FieldSetState*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         SetDlgItemTextA(dialog, IDC_FR_NAME, (" " + s->item->name).c_str());
-        for (int id : {IDC_FR_FROM, IDC_FR_TO}) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kSelTextSize - 1, 0);
-        SetDlgItemTextA(dialog, IDC_FR_FROM, s->item->from.c_str());
-        SetDlgItemTextA(dialog, IDC_FR_TO, s->item->to.c_str());
+        for (int id : {IDC_FR_FROM, IDC_FR_TO, IDC_CR_TEXT}) {
+            if (!GetDlgItem(dialog, id)) continue;
+            SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kSelTextSize - 1, 0);
+            SetDlgItemTextA(dialog, id, (id == IDC_FR_TO ? s->item->to : s->item->from).c_str());
+            SendDlgItemMessageA(dialog, id, EM_SETSEL, kSelTextSize, kSelTextSize);
+        }
         CENTRECHILDWINDOW(dialog);
         return TRUE;
     case WM_COMMAND:
         if (!s) return FALSE;
         switch (LOWORD(wParam)) {
         case IDOK:
-            s->item->from = DlgText(dialog, IDC_FR_FROM);
-            s->item->to = DlgText(dialog, IDC_FR_TO);
+            if (s->contents) {
+                s->item->from = DlgText(dialog, IDC_CR_TEXT);
+            } else {
+                s->item->from = DlgText(dialog, IDC_FR_FROM);
+                s->item->to = DlgText(dialog, IDC_FR_TO);
+            }
             EndDialog(dialog, IDOK);
             return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         case IDC_FR_FROM:
         case IDC_FR_TO:
+        case IDC_CR_TEXT: {
+            const int id = LOWORD(wParam);
             if (s->date && HIWORD(wParam) == EN_CHANGE)
-                ShowLongDate(dialog, LOWORD(wParam), LOWORD(wParam) == IDC_FR_FROM ? IDC_FR_FROMDATE : IDC_FR_TODATE);
+                ShowLongDate(dialog, id, id == IDC_FR_FROM ? IDC_FR_FROMDATE : id == IDC_FR_TO ? IDC_FR_TODATE : IDC_CR_DATE);
             return TRUE;
+        }
         default: return FALSE;
         }
     default: return FALSE;
@@ -96,10 +103,11 @@ INT_PTR CALLBACK FieldSetProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 void SetOne(HWND dialog, FieldRestState& s) {
     const LRESULT i = SendDlgItemMessageA(dialog, IDC_FR_LIST, LB_GETCURSEL, 0, 0);
     if (i < 0 || static_cast<size_t>(i) >= s.items.size()) return;
-    FieldSetState set{&s.items[static_cast<size_t>(i)], FieldIsDate(static_cast<int>(i))};
+    FieldSetState set{&s.items[static_cast<size_t>(i)], FieldIsDate(static_cast<int>(i)), s.contents};
     HANDLE help = Program().helpStack;
-    if (help) PUSHHELPCONTEXT(help, 8003);
-    const char* templ = set.date ? "RECSEL_FRESTSET_DATE" : "RECSEL_FRESTSET_TEXT";
+    if (help) PUSHHELPCONTEXT(help, s.contents ? 8007 : 8003);
+    const char* templ = s.contents ? (set.date ? "RECSEL_CRESTSET_DATE" : "RECSEL_CRESTSET_TEXT")
+                                   : (set.date ? "RECSEL_FRESTSET_DATE" : "RECSEL_FRESTSET_TEXT");
     INT_PTR r = DialogBoxParamA(Program().instance, templ, dialog, FieldSetProc, reinterpret_cast<LPARAM>(&set));
     if (help) POPHELPCONTEXT(help);
     if (r == -1) _OOPS(TextLoad(IDS_NO_DIALOG), templ);
@@ -113,7 +121,7 @@ INT_PTR CALLBACK FieldRestProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         s = reinterpret_cast<FieldRestState*>(lParam);
         INT tabs[] = {84, 158};
-        SendDlgItemMessageA(dialog, IDC_FR_LIST, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(tabs));
+        SendDlgItemMessageA(dialog, IDC_FR_LIST, LB_SETTABSTOPS, s->contents ? 1 : 2, reinterpret_cast<LPARAM>(tabs));
         FillList(dialog, *s);
         CENTRECHILDWINDOW(dialog);
         return TRUE;
@@ -131,8 +139,13 @@ INT_PTR CALLBACK FieldRestProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
             return TRUE;
         case IDOK:
             for (size_t f = 0; f < s->items.size(); ++f) {
-                SelSetFieldText(s->criteria, static_cast<int>(f), SelBound::kFrom, s->items[f].from);
-                SelSetFieldText(s->criteria, static_cast<int>(f), SelBound::kTo, s->items[f].to);
+                const int field = static_cast<int>(f);
+                if (s->contents) {
+                    SelSetFieldText(s->criteria, field, SelBound::kContents, s->items[f].from);
+                } else {
+                    SelSetFieldText(s->criteria, field, SelBound::kFrom, s->items[f].from);
+                    SelSetFieldText(s->criteria, field, SelBound::kTo, s->items[f].to);
+                }
             }
             EndDialog(dialog, IDOK);
             return TRUE;
@@ -143,30 +156,58 @@ INT_PTR CALLBACK FieldRestProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
     }
 }
 
-}  // namespace
-
-int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria) {
+// Fills the list from the criteria and runs the list dialog.
+int RunFieldList(HWND parent, HWND card, uint8_t* criteria, bool contents) {
     FieldRestState s;
     s.criteria = criteria;
+    s.contents = contents;
     HDB db = CardGetDatabase(card);
     const cvndb::DbHeader* h = db ? LOCK_DBHEADER(db) : nullptr;
     for (int f = 0; f < kFieldCount; ++f) {
         FieldRange r;
         if (h) r.name.assign(h->config.fields[f].name, strnlen(h->config.fields[f].name, sizeof h->config.fields[f].name));
-        r.from = SelFieldText(criteria, f, SelBound::kFrom);
-        r.to = SelFieldText(criteria, f, SelBound::kTo);
+        r.from = SelFieldText(criteria, f, contents ? SelBound::kContents : SelBound::kFrom);
+        if (!contents) r.to = SelFieldText(criteria, f, SelBound::kTo);
         s.items.push_back(r);
     }
     if (h) UNLOCK_DBHEADER(db);
+    return RecSelRunRestriction(parent, contents ? "RECSEL_CREST" : "RECSEL_FREST", contents ? 8006 : 8002,
+                                FieldRestProc, reinterpret_cast<LPARAM>(&s));
+}
+
+}  // namespace
+
+int RecSelRunRestriction(HWND parent, const char* templ, DWORD helpContext, DLGPROC proc, LPARAM param) {
     HANDLE help = Program().helpStack;
-    if (help) PUSHHELPCONTEXT(help, 8002);
-    INT_PTR r = DialogBoxParamA(Program().instance, "RECSEL_FREST", parent, FieldRestProc, reinterpret_cast<LPARAM>(&s));
+    if (help) PUSHHELPCONTEXT(help, helpContext);
+    INT_PTR r = DialogBoxParamA(Program().instance, templ, parent, proc, param);
     if (help) POPHELPCONTEXT(help);
     if (r == -1) {
-        _OOPS(TextLoad(IDS_NO_DIALOG), "RECSEL_FREST");
+        _OOPS(TextLoad(IDS_NO_DIALOG), templ);
         return -1;
     }
     return static_cast<int>(r);
+}
+
+std::string RecSelDlgText(HWND dialog, int id) {
+    char text[kSelTextSize] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void RecSelShowLongDate(HWND dialog, int edit, int label) {
+    int32_t day = 0;
+    char text[CVN_TEXT_MAX] = "";
+    if (PARSEDATE(RecSelDlgText(dialog, edit).c_str(), &day) && day) STRDATE(day, text, 1);
+    SetDlgItemTextA(dialog, label, text);
+}
+
+int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria) {
+    return RunFieldList(parent, card, criteria, false);
+}
+
+int RecSelContentsRestrictions(HWND parent, HWND card, uint8_t* criteria) {
+    return RunFieldList(parent, card, criteria, true);
 }
 
 }  // namespace contact

@@ -1,10 +1,11 @@
 // The search commands that choose the card's search mode and show its
-// first record: by tagged records, by user tagged records and by selected
-// records. A search that finds nothing puts the card's search back as it
+// first record: by sort field, by tagged records, by user tagged records
+// and by selected records. A search that finds nothing puts the card's search back as it
 // was; the criteria chosen for a selection stay for the next one.
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/textload.h"
@@ -14,10 +15,13 @@
 #include "contact/card/registry.h"
 #include "contact/automation/service.h"
 #include "contact/card/services.h"
+#include "contact/card/logic/fieldmap.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/selcriteria.h"
 #include "contact/records/records.h"
 #include "contact/records/recordsres.h"
+#include "platform/cvndb.h"
+#include "platform/cvntools.h"
 
 namespace contact {
 
@@ -51,7 +55,136 @@ int First(HWND card) {
     return 0;
 }
 
+// The field a sort-field search uses: -1 the contact name, -2 the surname
+// key; -1 when the card may not search it.
+int SearchableField(HWND card, int given) {
+    const int field = given == -1 ? kContactNameField : given == -2 ? kSurnameField : given;
+    const cvndb::DbHeader* h = CardLockHeader(card);
+    const bool ok = h && FieldIsSearchable(*h, field);
+    CardUnlockHeader(card);
+    return ok && !FieldIsHiddenForCard(card, field) && !FieldIsProtectedForCard(card, field) ? field : -1;
+}
+
+// The value of a sort-field search as text (a date in short form) and, for
+// a date field, its day number; false for a date text that is no date.
+bool SortValue(int field, const char* given, std::string* text, int32_t* day) {
+    *text = given;
+    *day = 0;
+    if (!FieldIsDate(field) || !*given) return true;
+    if (!PARSEDATE(given, day)) return false;
+    char shortDate[CVN_TEXT_MAX] = "";
+    *text = STRDATE(*day, shortDate, DATE_FORM_SHORT);
+    return true;
+}
+
+// The contact search choice for the contact name: the first-name or the
+// last-name order and the name to look for; cancelled puts the kept search
+// state back.
+bool ContactChoice(HWND card, int* field, std::string* text) {
+    char name[cvndb::kSlotSize] = "";
+    lstrcpynA(name, text->c_str(), sizeof name);
+    const int choice = SelContactDialog(card, name, name);
+    if (choice == -1) {
+        CardRestoreSearchState(card);
+        return false;
+    }
+    *field = choice;
+    *text = name;
+    return true;
+}
+
+// Mode 1 on the field from the value; the event carries the field as given
+// (counted from 1) and the value.
+int SortFieldFirst(HWND card, int given, int field, const std::string& text, int32_t day, bool list) {
+    MacroRecordEvent(list ? 1101 : 1106, "*is", given + 1, text.c_str());
+    CardRecordBuffer* b = CardLockRecord(card);
+    if (!SearchSortFieldFrom(CardGetDatabase(card), *b, field, text, day)) {
+        CardRestoreSearchState(card);
+        return kNothing;
+    }
+    ShowCurrent(card);
+    return 0;
+}
+
 }  // namespace
+
+int SearchAskSortValue(HWND owner, HWND card, int field, char first, std::string* text, int32_t* day) {
+    if (field < 0 || field >= kFieldCount) return 0;
+    CardRecordBuffer* b = CardLockRecord(card);
+    const cvndb::DbHeader* h = CardLockHeader(card);
+    if (!b || !h) {
+        CardUnlockHeader(card);
+        return 0;
+    }
+    const std::string prompt =
+        std::string(h->config.fields[field].name, strnlen(h->config.fields[field].name, sizeof h->config.fields[field].name)) + ":";
+    CardUnlockHeader(card);
+    const std::string title = TextLoad(IDS_SS_ASKTITLE);
+    FieldValues v;
+    FieldMapPointers(&b->record, &b->contact, &v);
+    const int32_t current = v.Day(field);
+    const std::string currentText = v.Text(field);
+    FieldUnmapPointers(&b->record, &b->contact, &v);
+    HANDLE help = Program().helpStack;
+    if (FieldIsDate(field)) {
+        int32_t chosen = first ? 0 : current;
+        if (!CVNGETDATE(owner, help, 8053, prompt.c_str(), title.c_str(), &chosen)) return 0;
+        *day = chosen;
+        char shortDate[CVN_TEXT_MAX] = "";
+        *text = chosen ? STRDATE(chosen, shortDate, DATE_FORM_SHORT) : "";
+        return 1;
+    }
+    char buffer[256] = "";
+    if (first) buffer[0] = first;
+    else lstrcpynA(buffer, currentText.c_str(), sizeof buffer);
+    if (!CVNGETSTR(owner, help, 8053, prompt.c_str(), title.c_str(), buffer, 255, 0, first == 0)) return 0;
+    *text = buffer;
+    *day = 0;
+    return 1;
+}
+
+int SearchBySortField(HWND card, int given, const char* value, int showList) {
+    if (!Usable(card)) return kRefused;
+    const int field = SearchableField(card, given);
+    if (field < 0) return kRefused;
+    std::string text;
+    int32_t day = 0;
+    if (value) {
+        if (!SortValue(field, value, &text, &day)) return kRefused;
+    } else if (!SearchAskSortValue(GetParent(GetParent(card)), card, field, 0, &text, &day)) {
+        return kCancelled;
+    }
+    CardSaveSearchState(card);
+    int searched = field;
+    if (given == kContactNameField && !ContactChoice(card, &searched, &text)) return kRefused;
+    return SortFieldFirst(card, given, searched, text, day, showList != 0);
+}
+
+int SearchBySortFieldOnCard(HWND card, int outcome) {
+    if (outcome == 1) {
+        CardRestoreSearchState(card);
+        return kRefused;
+    }
+    const int side = static_cast<int>(CardWord(card, kSlotSide));
+    const int field = side < 0 ? -1 : CardGetFieldPlacement(card, side, CardGetSideCursor(card, side)).field;
+    CardRecordBuffer* b = CardLockRecord(card);
+    if (!b || field < 0 || field >= kFieldCount) {
+        CardRestoreSearchState(card);
+        return kRefused;
+    }
+    FieldValues v;
+    FieldMapPointers(&b->record, &b->contact, &v);
+    std::string text = v.Text(field);
+    const int32_t day = v.Day(field);
+    FieldUnmapPointers(&b->record, &b->contact, &v);
+    if (FieldIsDate(field)) {
+        char shortDate[CVN_TEXT_MAX] = "";
+        text = day ? STRDATE(day, shortDate, DATE_FORM_SHORT) : "";
+    }
+    int searched = field;
+    if (field == kContactNameField && !ContactChoice(card, &searched, &text)) return kRefused;
+    return SortFieldFirst(card, field, searched, text, day, SearchListIsOn(CardGetFrame(card)));
+}
 
 int SearchByTags(HWND card) {
     if (!Usable(card)) return kRefused;

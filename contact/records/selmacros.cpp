@@ -169,13 +169,13 @@ constexpr int kFirstCommand = 120;
 const CardMacroFunction* FindRecSelMacroFunction(uint16_t number) {
     auto it = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                            [number](const CardMacroFunction& f) { return f.number == number; });
-    return it == std::end(kFunctions) ? nullptr : &*it;
+    return it == std::end(kFunctions) ? FindSearchMacroFunction(number) : &*it;
 }
 
 std::optional<bool> RecSelRunCommandStep(int step, HWND frame, HWND card, const int32_t* numbers,
                                          const std::string* texts) {
     if (step < kFirstCommand || step >= kFirstCommand + static_cast<int>(std::size(kCommandFunctions)))
-        return std::nullopt;
+        return SearchRunCommandStep(step, card, numbers, texts);
     const int function = kCommandFunctions[step - kFirstCommand];
     RecSelArgs a;
     a.hasNumber = a.hasSecond = true;

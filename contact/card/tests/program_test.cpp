@@ -138,20 +138,7 @@ TEST(ContactProgram, RunsAsOneInstanceAnswersPresenceAndWritesItsSettings) {
 
 // --- the sample database of a workspace ------------------------------------------
 
-// The lines of a list box of the other process (read as wide texts, which
-// cross the process whole).
-std::vector<std::string> ListLines(HWND list) {
-    std::vector<std::string> lines;
-    int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n && i < 64; ++i) {
-        wchar_t wide[256] = L"";
-        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 255) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-        char text[256] = "";
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-        lines.push_back(text);
-    }
-    return lines;
-}
+using testsupport::ListLines;
 
 // A key typed on the keyboard, with Ctrl held when asked.
 void Type(WORD vk, bool ctrl = false) {

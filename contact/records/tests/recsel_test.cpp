@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -19,6 +20,10 @@
 #include "contact/card/resource.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/card/tests/testdb.h"
+#include "contact/card/bookmarks.h"
+#include "contact/card/logic/fieldmap.h"
+#include "contact/card/services.h"
+#include "platform/cvntools.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/selcriteria.h"
 #include "contact/records/records.h"
@@ -147,7 +152,235 @@ TEST_F(RecSel, SelectionFilesRefuseOtherExtensionsAndReportFailedSaves) {
     EXPECT_STREQ(t->extension, "SEL");
     EXPECT_EQ(t->valid, SELVALID);
     SelTypeTableRelease();
-    EXPECT_EQ(Program().selTypeUses, 0);
+    EXPECT_EQ(Program().selType.uses, 0);
+}
+
+// The contents, notepad and history dialogs write their group on OK and
+// nothing on Cancel; RECSEL opens them while Restricted is chosen.
+TEST_F(RecSel, ContentsNotesAndHistoryDialogsWriteTheirGroupOnOkOnly) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    uint8_t* live = CardCriteria(*CardLockRecord(card));
+    using L = SelCriteriaLayout;
+    DialogDriver d;
+
+    // Contents: Reset then Cancel changes nothing; Set then OK stores the text.
+    SelSetFieldText(live, 3, SelBound::kContents, "Kept");
+    std::vector<uint8_t> before = Criteria(card);
+    d.Expect("Field contents restrictions", [](DialogControl& cr) {
+        cr.Click(IDC_FR_RESET);
+        cr.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RecSelContentsRestrictions(frame_, card, live), IDCANCEL);
+    EXPECT_EQ(Criteria(card), before);
+    d.Expect("Field contents restrictions", [&d](DialogControl& cr) {
+        SendMessageA(cr.Item(IDC_FR_LIST), LB_SETCURSEL, 0, 0);
+        d.Expect("Set field contents restrictions", [](DialogControl& one) {
+            EXPECT_EQ(one.Text(IDC_FR_NAME), " Company name");
+            EXPECT_EQ(one.Item(IDC_FR_FROM), nullptr);
+            one.SetText(IDC_CR_TEXT, "Gum");
+            one.Click(IDOK);
+        });
+        cr.Click(IDC_FR_SET);
+        char line[128] = "";
+        SendMessageA(cr.Item(IDC_FR_LIST), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+        EXPECT_STREQ(line, "- Company name\tGum");
+        cr.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelContentsRestrictions(frame_, card, live), IDOK);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(SelFieldText(live, 0, SelBound::kContents), "Gum");
+    EXPECT_EQ(SelFieldText(live, 3, SelBound::kContents), "Kept");
+    EXPECT_EQ(SelFieldText(live, 0, SelBound::kFrom), "");
+
+    // Notes: labels numbered from 1 (the tenth "1&0 "), the text and the boxes.
+    before = Criteria(card);
+    d.Expect("Notepad restrictions", [](DialogControl& nr) {
+        EXPECT_EQ(nr.Text(IDC_NR_NOTEPAD0).substr(0, 3), "&1 ");
+        EXPECT_EQ(nr.Text(IDC_NR_NOTEPAD0 + 9).substr(0, 4), "1&0 ");
+        EXPECT_TRUE(nr.IsChecked(IDC_NR_NOTEPAD0 + 1));
+        nr.SetText(IDC_NR_TEXT, "changed");
+        nr.SetCheck(IDC_NR_NOTEPAD0 + 1, false);
+        nr.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RecSelNoteRestrictions(frame_, card, live), IDCANCEL);
+    EXPECT_EQ(Criteria(card), before);
+    d.Expect("Notepad restrictions", [](DialogControl& nr) {
+        nr.SetText(IDC_NR_TEXT, "invoice");
+        nr.SetCheck(IDC_NR_NOTEPAD0 + 1, false);
+        nr.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelNoteRestrictions(frame_, card, live), IDOK);
+    EXPECT_EQ(SelText(live, L::Notes::offset, L::Notes::width), "invoice");
+    EXPECT_TRUE(SelNotepadFlag(live, 0));
+    EXPECT_FALSE(SelNotepadFlag(live, 1));
+    EXPECT_TRUE(SelHasNoteSearch(live));
+
+    // History: the date statics start empty and follow the typing; OK with
+    // the empty user entry keeps the user empty.
+    before = Criteria(card);
+    d.Expect("History Restrictions", [](DialogControl& hr) {
+        EXPECT_EQ(hr.Text(IDC_HR_FROMDATE), "");
+        hr.SetText(IDC_HR_FROM, "02/28/2024");
+        EXPECT_NE(hr.Text(IDC_HR_FROMDATE), "");
+        EXPECT_EQ(hr.Text(IDC_HR_TODATE), "");
+        EXPECT_EQ(hr.Text(IDC_HR_USER), "");
+        EXPECT_GE(SendMessageA(hr.Item(IDC_HR_USER), CB_GETCOUNT, 0, 0), 2);  // the empty entry and the users
+        hr.SetCheck(1151, true);
+        hr.SetCheck(1161, true);
+        hr.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelHistoryRestrictions(frame_, card, live), IDOK);
+    EXPECT_EQ(SelText(live, L::HistoryFrom::offset, L::HistoryFrom::width), "02/28/2024");
+    EXPECT_EQ(codec::get<L::HistoryKinds>(live), 0x0201u);
+    EXPECT_EQ(SelText(live, L::HistoryUser::offset, L::HistoryUser::width), "");
+    before = Criteria(card);
+    d.Expect("History Restrictions", [](DialogControl& hr) {
+        EXPECT_TRUE(hr.IsChecked(1161));
+        hr.SetCheck(1152, true);
+        hr.SetText(IDC_HR_TO, "03/01/2024");
+        hr.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RecSelHistoryRestrictions(frame_, card, live), IDCANCEL);
+    EXPECT_EQ(Criteria(card), before);
+
+    // RECSEL: the buttons follow Restricted and open their dialogs.
+    d.Expect("Selected records", [&d](DialogControl& rs) {
+        rs.SetCheck(IDC_RS_RESTRICTED, false);
+        rs.SetCheck(IDC_RS_ALL, true);
+        rs.Click(IDC_RS_ALL);
+        for (int id : {IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_HISTORY}) EXPECT_FALSE(IsWindowEnabled(rs.Item(id))) << id;
+        rs.SetCheck(IDC_RS_ALL, false);
+        rs.SetCheck(IDC_RS_RESTRICTED, true);
+        rs.Click(IDC_RS_RESTRICTED);
+        for (int id : {IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_HISTORY}) EXPECT_TRUE(IsWindowEnabled(rs.Item(id))) << id;
+        d.Expect("Notepad restrictions", [](DialogControl& nr) {
+            EXPECT_EQ(nr.Text(IDC_NR_TEXT), "invoice");
+            nr.SetText(IDC_NR_TEXT, "");
+            nr.Click(IDOK);
+        });
+        rs.Click(IDC_RS_NOTES);
+        EXPECT_EQ(SendMessageA(rs.Item(IDC_RS_NOTES), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        rs.Click(IDCANCEL);
+    });
+    EXPECT_EQ(SearchBySelection(card, true), 3);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(Criteria(card), before);
+}
+
+// A header file of the given signature, version and description.
+void WriteHeaderFile(const std::string& path, size_t size, const char* signature, size_t versionAt, uint16_t version,
+                     size_t descriptionAt, const char* description) {
+    std::string bytes(size, '\0');
+    std::memcpy(&bytes[0], signature, std::strlen(signature));
+    bytes[std::strlen(signature)] = '\x1A';
+    bytes[versionAt] = static_cast<char>(version & 0xFF);
+    bytes[versionAt + 1] = static_cast<char>(version >> 8);
+    std::memcpy(&bytes[descriptionAt], description, std::strlen(description));
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The setup, clip and merge/purge types beside the database and selection
+// types: their checks, counted tables and Delete, and FILEINFO.
+TEST_F(RecSel, FileTypesCheckCountAndDeleteTheirFiles) {
+    Start();
+    const std::string clip = Data() + "\DAY.CLP", oldClip = Data() + "\OLD.CLP", mpd = Data() + "\DUPS.MPD";
+    WriteHeaderFile(clip, 82, "ZWCLP Vers 1.0", 35, 0x0110, 37, "Monday");
+    WriteHeaderFile(oldClip, 82, "Z6CLP Vers 1.0", 35, 0x0110, 37, "Old");
+    WriteHeaderFile(mpd, 59, "ZWMPD Vers 1.0", 16, 0x0100, 18, "Duplicates");
+    const std::string set = base_ + ".CVN";
+    EXPECT_TRUE(CLPVALID(clip.c_str()));
+    EXPECT_FALSE(CLPVALID(oldClip.c_str()));
+    EXPECT_FALSE(CLPVALID(mpd.c_str()));
+    EXPECT_TRUE(MPDVALID(mpd.c_str()));
+    EXPECT_FALSE(MPDVALID((Data() + "\NONE.MPD").c_str()));
+    char text[96] = "untouched";
+    EXPECT_FALSE(MPDDESCRIPTION(clip.c_str(), text));
+    EXPECT_STREQ(text, "untouched");
+    ASSERT_TRUE(CLPDESCRIPTION(clip.c_str(), text));
+    EXPECT_STREQ(text, "Monday");
+    // A setup file passes the set file's checks and shows no details.
+    EXPECT_EQ(SUPVALID(set.c_str()), CVNVALID(set.c_str()));
+    EXPECT_TRUE(SUPVALID(set.c_str()));
+    EXPECT_FALSE(SUPINFO(set.c_str()));
+
+    struct Type {
+        const FileTypeHandlers* (*acquire)();
+        void (*release)();
+        const char* extension;
+        bool deletes;
+    };
+    const Type types[] = {
+        {SupTypeTableAcquire, SupTypeTableRelease, "SUP", false},
+        {SelTypeTableAcquire, SelTypeTableRelease, "SEL", true},
+        {ClipTypeTableAcquire, ClipTypeTableRelease, "CLP", true},
+        {MergePurgeTypeTableAcquire, MergePurgeTypeTableRelease, "MPD", true},
+    };
+    for (const Type& t : types) {
+        const FileTypeHandlers* a = t.acquire();
+        const FileTypeHandlers* b = t.acquire();
+        EXPECT_EQ(a, b);
+        EXPECT_STREQ(a->extension, t.extension);
+        EXPECT_EQ(a->remove != nullptr, t.deletes) << t.extension;
+        t.release();
+        EXPECT_NE(a->valid, nullptr) << t.extension;  // still acquired once
+        t.release();
+        EXPECT_EQ(a->valid, nullptr) << t.extension;
+        t.release();  // one release too many changes nothing
+        EXPECT_EQ(t.acquire()->info != nullptr, true) << t.extension;
+        t.release();
+    }
+    // A database is no single file: its type offers no Delete.
+    EXPECT_EQ(DbTypeTableAcquire(Program().instance)->remove, nullptr);
+    DbTypeTableRelease();
+
+    // Delete removes a file of the type and leaves any other alone.
+    EXPECT_FALSE(MPDDELETE(clip.c_str()));
+    EXPECT_NE(GetFileAttributesA(clip.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(CLPDELETE(clip.c_str()));
+    EXPECT_EQ(GetFileAttributesA(clip.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // FILEINFO shows the description, the name in lower case and the size;
+    // a file failing its check shows nothing.
+    DialogDriver d;
+    d.Expect("File information", [&mpd](DialogControl& fi) {
+        EXPECT_EQ(fi.Text(IDC_INFO_DESCRIPTION), "Duplicates");
+        std::string lower = mpd;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(fi.Text(IDC_INFO_NAME), lower);
+        EXPECT_EQ(fi.Text(IDC_INFO_TOTAL), "59");
+        EXPECT_NE(fi.Text(IDC_FI_DATE), "");
+        fi.Click(IDOK);
+    });
+    EXPECT_TRUE(MPDINFO(mpd.c_str()));
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_FALSE(SELINFO(mpd.c_str()));
+}
+
+// ZCONTACT.EXE exports each handler under its name and its ordinal.
+TEST(ContactExports, HandlersByNameAndOrdinal) {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string exe = self;
+    exe = exe.substr(0, exe.find_last_of('\\') + 1) + "ZCONTACT.EXE";
+    HMODULE m = LoadLibraryExA(exe.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(m, nullptr) << exe;
+    const std::pair<const char*, int> exports[] = {
+        {"SELCREATE", 1},  {"MPDDELETE", 2},       {"MPDINFO", 3},        {"SELRENAME", 4},      {"CLPCREATE", 5},
+        {"SELDELETE", 6},  {"CLPRENAME", 7},       {"CVNCREATE", 8},      {"SELINFO", 9},        {"CLPDELETE", 13},
+        {"CVNRENAME", 19}, {"CLPINFO", 27},        {"CVNDELETE", 28},     {"MPDVALID", 29},      {"SUPCREATE", 35},
+        {"CVNINFO", 36},   {"SELVALID", 37},       {"SUPRENAME", 38},     {"MPDDESCRIPTION", 39}, {"SUPDELETE", 40},
+        {"CLPVALID", 41},  {"SUPINFO", 42},        {"SELDESCRIPTION", 43}, {"CVNVALID", 44},     {"CLPDESCRIPTION", 45},
+        {"CVNDESCRIPTION", 46}, {"SUPVALID", 47},  {"MPDCREATE", 49},     {"MPDRENAME", 50},     {"SUPDESCRIPTION", 51},
+        {"CVNINFODLGPROC", 90}, {"CLPINFODLGPROC", 91}, {"SELINFODLGPROC", 92}, {"MPDINFODLGPROC", 93},
+    };
+    for (const auto& [name, ordinal] : exports) {
+        FARPROC byName = GetProcAddress(m, name);
+        EXPECT_NE(byName, nullptr) << name;
+        EXPECT_EQ(byName, GetProcAddress(m, MAKEINTRESOURCEA(ordinal))) << name;
+    }
+    FreeLibrary(m);
 }
 
 TEST_F(RecSel, TaggedSearchShowsTheTaggedRecordsOrLeavesTheCard) {
@@ -280,6 +513,110 @@ TEST_F(RecSelMacros, FunctionsWriteTheSameFileAsTheDialogsCriteria) {
     EXPECT_EQ(da.size(), 10119u);
     EXPECT_EQ(da, read(byMacro));
     EXPECT_EQ(da, read(byString));
+}
+
+// The sort-field search: a value given or asked for, nothing found leaving
+// the card, fields the card may not search refused; its macro functions
+// and execute strings; the end of the on-card entry.
+TEST_F(RecSelMacros, SortFieldSearchFromValuesMacrosAndTheCard) {
+    Start();
+    HWND card = OpenAt(base_, 1, 0);
+    ASSERT_NE(card, nullptr);
+    const std::string start = Field(card, 0);
+    struct Case {
+        int field;
+        const char* value;
+        int result;
+        const char* shown;  // the card's company afterwards ("" as it was)
+    };
+    const Case cases[] = {
+        {0, "H", 0, "Harbour Print"}, {0, "Zz", 2, ""}, {0, "sw", 0, "Swan Valley Computing"},
+        {76, "x", 1, ""},             {-3, "x", 1, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Field(card, 0);
+        EXPECT_EQ(SearchBySortField(card, c.field, c.value, 0), c.result) << c.field << " " << c.value;
+        EXPECT_EQ(Field(card, 0), *c.shown ? std::string(c.shown) : before) << c.value;
+    }
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    // A field without an index is refused.
+    const cvndb::DbHeader* h = CardLockHeader(card);
+    int plain = -1;
+    for (int f = 0; f < kFieldCount && plain < 0; ++f)
+        if (!FieldIsSearchable(*h, f)) plain = f;
+    CardUnlockHeader(card);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(SearchBySortField(card, plain, "a", 0), 1);
+
+    // Without a value the text input asks; Cancel answers 3.
+    DialogDriver d;
+    d.Expect("Show sort field", [](DialogControl& ask) {
+        EXPECT_EQ(ask.Text(CVNINPUT_PROMPT), "Company name:");
+        ask.SetText(CVNINPUT_EDIT, "Blue");
+        ask.Click(IDOK);
+    });
+    EXPECT_EQ(SearchBySortField(card, 0, nullptr, 0), 0);
+    EXPECT_EQ(Field(card, 0), "Blue Gum Landscaping");
+    d.Expect("Show sort field", [](DialogControl& ask) { ask.Click(IDCANCEL); });
+    EXPECT_EQ(SearchBySortField(card, 0, nullptr, 0), 3);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(Field(card, 0), "Blue Gum Landscaping");
+
+    // Macro functions: field numbers from 1 up to the database's count.
+    const int count = CardWord(card, kSlotSides) == 4 ? 76 : 38;
+    EXPECT_EQ(Call(card, 1106, {Num(1), Text("Harb")}), 0);
+    EXPECT_EQ(Field(card, 0), "Harbour Print");
+    EXPECT_EQ(Call(card, 1106, {Num(count + 1), Text("A")}), 2);
+    EXPECT_EQ(Call(card, 1106, {Num(0), Text("A")}), 2);
+    EXPECT_EQ(Call(card, 1106, {Num(1), Text("Zz")}), 2);
+    EXPECT_EQ(Field(card, 0), "Harbour Print");
+    EXPECT_EQ(Call(card, 1108, {}), 2);  // nothing tagged
+    EXPECT_EQ(Call(card, 1107, {Num(1)}), 0);  // the card's criteria as they are: every record
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSelected);
+    EXPECT_EQ(Call(nullptr, 1103, {}), 2);
+    const CardMacroFunction* useList = FindCardMacroFunction(1117);
+    ASSERT_NE(useList, nullptr);
+    MacroCall call;
+    call.frame = frame_;
+    call.args.push_back(Num(0));
+    EXPECT_EQ(useList->worker(call).code, 0);
+    EXPECT_FALSE(SearchListIsOn(frame_));
+    call.args[0] = Num(1);
+    useList->worker(call);
+    EXPECT_TRUE(SearchListIsOn(frame_));
+
+    // Execute strings, both names of each command.
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(1,\"Swan\",0)"));
+    EXPECT_EQ(Field(card, 0), "Swan Valley Computing");
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowSortField(1,\"Adel\",0)"));
+    EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
+    // These commands answer success once they ran: nothing found leaves the card.
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(1,\"Zz\",0)"));
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowTagged(0)"));
+    EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(0,0)"));
+
+    // The on-card entry ends: the value typed into the field under the
+    // caret, or Quit putting the kept search back.
+    const int side = static_cast<int>(CardWord(card, kSlotSide));
+    int company = -1;
+    for (int i = 0; company < 0 && CardGetFieldPlacement(card, side, i).field >= 0 && i < 200; ++i)
+        if (CardGetFieldPlacement(card, side, i).field == 0) company = i;
+    ASSERT_GE(company, 0);
+    CardSetSideCursor(card, side, company);
+    CardSaveSearchState(card);
+    CardRecordBuffer* b = CardLockRecord(card);
+    FieldStoreValue(&b->record, &b->contact, 0, "Harbour");
+    EXPECT_EQ(SearchBySortFieldOnCard(card, 2), 0);
+    EXPECT_EQ(Field(card, 0), "Harbour Print");
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(1,0)"));  // no dialog whatever the flag
+    const std::string selected = Field(card, 0);
+    CardSaveSearchState(card);
+    EXPECT_EQ(SearchBySortFieldOnCard(card, 1), 1);
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSelected);
+    EXPECT_EQ(Field(card, 0), selected);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "contact/card/logic/cardbuffer.h"
 #include "contact/card/tests/testdb.h"
 #include "contact/records/logic/filetypes.h"
+#include "contact/records/logic/restrictions.h"
 #include "contact/records/logic/searchnav.h"
 
 namespace contact {
@@ -184,6 +185,54 @@ TEST(DbFileType, TheEnginesSetFilePasses) {
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(DbFileHeaderValid(bytes.data(), static_cast<size_t>(in.gcount())));
     EXPECT_EQ(DbFileDescription(bytes.data(), bytes.size()), "Test customers");
+}
+
+// Clip files and merge/purge definitions: signature, version word and
+// description at their own offsets, a header one byte short refused.
+TEST(FileTypes, ClipAndMergePurgeHeaderChecks) {
+    struct Case {
+        bool clip;
+        const char* signature;
+        uint16_t version;
+        bool valid;
+    };
+    const Case cases[] = {
+        {true, "Z6CLP Vers 1.0", 0x0100, true},   {true, "Z6CLP Vers 1.0", 0x0110, false},
+        {true, "ZWCLP Vers 1.0", 0x0100, true},   {true, "ZWCLP Vers 1.0", 0x0110, true},
+        {true, "ZWCLP Vers 1.0", 0x0120, false},  {true, "ZWMPD Vers 1.0", 0x0100, false},
+        {false, "ZWMPD Vers 1.0", 0x0100, true},  {false, "ZWMPD Vers 1.0", 0x0110, false},
+        {false, "Z6SEL Vers 1.0", 0x0100, false}, {false, "zwmpd Vers 1.0", 0x0100, false},
+    };
+    for (const Case& c : cases) {
+        const size_t size = c.clip ? kClipFileHeaderBytes : kMergePurgeHeaderBytes;
+        const size_t versionAt = c.clip ? 35 : 16, descriptionAt = c.clip ? 37 : 18;
+        std::vector<uint8_t> h(size, 0);
+        sig::write_signature(h.data(), sig::kSignatureSize, c.signature);
+        codec::put_u16(h.data(), versionAt, c.version);
+        std::memcpy(h.data() + descriptionAt, "Mailing", 7);
+        auto valid = c.clip ? ClipHeaderValid : MergePurgeHeaderValid;
+        auto describe = c.clip ? ClipHeaderDescription : MergePurgeHeaderDescription;
+        EXPECT_EQ(valid(h.data(), h.size()), c.valid) << c.signature << " " << c.version;
+        EXPECT_FALSE(valid(h.data(), h.size() - 1)) << c.signature;
+        EXPECT_EQ(describe(h.data(), h.size()), "Mailing");
+    }
+}
+
+TEST(RestrictionLabels, NotepadLabelsDoubleAmpersands) {
+    struct Case {
+        int notepad;
+        const char* name;
+        const char* label;
+    };
+    const Case cases[] = {{0, "Notes", "&1 Notes"}, {8, "R&D", "&9 R&&D"}, {9, "&&", "1&0 &&&&"}, {3, "", "&4 "}};
+    for (const Case& c : cases) EXPECT_EQ(NotepadLabel(c.notepad, c.name), c.label);
+    // The history boxes cover the ten kind bits once each.
+    uint32_t all = 0;
+    for (const HistoryKindBox& box : kHistoryKindBoxes) {
+        EXPECT_EQ(all & box.bit, 0u) << box.id;
+        all |= box.bit;
+    }
+    EXPECT_EQ(all, 0x03FFu);
 }
 
 }  // namespace
