@@ -31,10 +31,8 @@ void FieldDragMove(HWND, HWND, POINT) {}
 void FieldDragDrop(HWND, HWND, POINT) {}
 
 int SearchBySortField(HWND, int, const char*, int) { return 1; }
-int SearchByKeyword(HWND, const char*, int) { return 1; }
 void SearchBySortFieldOnCard(HWND, int) {}
 void GroupEditApply(HWND, int) {}
-int SelContactDialog(HWND, char*, char*) { return -1; }
 
 void StatusPanelRefresh(HWND, int) {}
 

@@ -69,6 +69,20 @@ int RecSelRunDialog(HWND parent, HWND card, const char* title, uint8_t* criteria
 // The field-range restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
 int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria);
 
+// Runs the dialog of that template under the help context: its end code,
+// or -1 after the error box naming it when it cannot be made.
+INT_PTR RecordsDialogRun(const char* name, HWND parent, DLGPROC proc, LPARAM param, DWORD helpContext);
+
+// The keyword restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
+// Reset clears the four keyword lists at once, Cancel keeps them cleared.
+int RecSelKeywordRestrictions(HWND parent, HWND card, uint8_t* criteria);
+
+// The pickers. The keyword picker over the card's keywords: 1 when a
+// keyword was confirmed (then in keyword, 17 bytes), 0 on Cancel or no
+// dialog. The field picker: the field chosen, -1 for none.
+int SelKeywordDialog(HWND parent, HWND card, const char* title, char* keyword, int reserved = 0);
+int SelFieldDialog(HWND parent, HWND card, const char* title, bool indexedOnly);
+
 // The selection macro functions (1220-1240), their execute-string commands
 // (steps 120-140: the result, nothing for another step), and the report of
 // chosen criteria to the macro recorder as calls of these functions.

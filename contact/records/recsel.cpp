@@ -94,10 +94,10 @@ void ShowMode(HWND dialog, const RecSelState& s) {
     EnableWindow(GetDlgItem(dialog, IDC_RS_CURRENT), (s.flags & kOfferCurrent) != 0);
     EnableWindow(GetDlgItem(dialog, IDC_RS_TAGGED), r && !(s.flags & kNoTagged));
     EnableWindow(GetDlgItem(dialog, IDC_RS_UTAGGED), r && !(s.flags & kNoUserTagged));
-    for (int id : {IDC_RS_FIELDS, IDC_RS_SAVE, IDC_RS_RESET}) EnableWindow(GetDlgItem(dialog, id), r);
-    // Keywords, history, notes and contents are set through macros and
-    // files only in this build: their buttons show the restriction.
-    for (int id : {IDC_RS_KEYWORDS, IDC_RS_HISTORY, IDC_RS_NOTES, IDC_RS_CONTENTS})
+    for (int id : {IDC_RS_FIELDS, IDC_RS_KEYWORDS, IDC_RS_SAVE, IDC_RS_RESET}) EnableWindow(GetDlgItem(dialog, id), r);
+    // History, notes and contents are set through macros and files only
+    // in this build: their buttons show the restriction.
+    for (int id : {IDC_RS_HISTORY, IDC_RS_NOTES, IDC_RS_CONTENTS})
         EnableWindow(GetDlgItem(dialog, id), FALSE);
     const bool contacts = !c && !(s.flags & kNoContacts);
     EnableWindow(GetDlgItem(dialog, IDC_RS_ALLCONTACTS), contacts);
@@ -243,6 +243,10 @@ void OnCommand(HWND dialog, RecSelState& s, int id, int code) {
     case IDC_RS_DONTSORT: ReadSort(dialog, s); break;
     case IDC_RS_FIELDS:
         RecSelFieldRestrictions(dialog, s.card, s.criteria);
+        ShowRestrictions(dialog, s);
+        break;
+    case IDC_RS_KEYWORDS:
+        RecSelKeywordRestrictions(dialog, s.card, s.criteria);
         ShowRestrictions(dialog, s);
         break;
     case IDC_RS_RESET:

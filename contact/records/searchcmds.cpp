@@ -1,6 +1,6 @@
 // The search commands that choose the card's search mode and show its
-// first record: by tagged records, by user tagged records and by selected
-// records. A search that finds nothing puts the card's search back as it
+// first record: by tagged records, by user tagged records, by keyword and
+// by selected records. A search that finds nothing puts the card's search back as it
 // was; the criteria chosen for a selection stay for the next one.
 #include <windows.h>
 
@@ -16,6 +16,7 @@
 #include "contact/card/services.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/selcriteria.h"
+#include "contact/records/pickersres.h"
 #include "contact/records/records.h"
 #include "contact/records/recordsres.h"
 
@@ -88,6 +89,28 @@ int SearchBySelection(HWND card, bool ask) {
     // The mode goes back, the criteria just chosen stay.
     if (r) std::memcpy(CardCriteria(*CardLockRecord(card)), chosen.data(), chosen.size());
     return r;
+}
+
+int SearchByKeyword(HWND card, const char* keyword, int) {
+    if (!Usable(card)) return kRefused;
+    CardSaveSearchState(card);
+    char chosen[kSelKeywordSize] = "";
+    if (keyword && *keyword) {
+        if (std::strlen(keyword) >= sizeof chosen) {
+            CardRestoreSearchState(card);
+            return kRefused;
+        }
+        std::strcpy(chosen, keyword);
+    } else if (!SelKeywordDialog(GetParent(GetParent(card)), card, TextLoad(IDS_SK_SELECT), chosen) || !chosen[0]) {
+        CardRestoreSearchState(card);
+        return kCancelled;
+    }
+    if (!SetSearchModeOf(*CardLockRecord(card), kSearchKeyword, chosen)) {
+        CardRestoreSearchState(card);
+        return kRefused;
+    }
+    MacroRecordEvent(1110, "*s", chosen);
+    return First(card);
 }
 
 }  // namespace contact
