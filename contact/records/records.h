@@ -92,10 +92,18 @@ std::optional<bool> RecSelRunCommandStep(int step, HWND frame, HWND card, const 
                                          const std::string* texts);
 void RecSelRecordEvents(const uint8_t* criteria);
 
+// The search list over the card's search, filled from its first record
+// or around the current one: 0 the card is on the row picked, 1 no
+// dialog, 2 nothing to show, 3 cancelled.
+int ShowListRun(HWND card, const char* title, bool startAtCurrent);
+
 // The search commands: 0 done, 1 refused, 2 nothing found, 3 cancelled.
-int SearchBySelection(HWND card, bool ask);
-int SearchByTags(HWND card);
-int SearchByUserTags(HWND card);
+// With list the search list shows the records found.
+int SearchBySelection(HWND card, bool ask, bool list = false);
+int SearchByTags(HWND card, bool list = false);
+int SearchByUserTags(HWND card, bool list = false);
+// The search list around the current record in the current mode (1307).
+int SearchShowList(HWND card);
 
 // Registers the clipboard formats CVNTALK, CVNNOTES, CVNRECORDS, "Link" and
 // "CSV" (start-up); the program keeps the number of "Link".

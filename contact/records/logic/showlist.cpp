@@ -5,6 +5,25 @@
 
 namespace contact {
 
+ShowListColumns ShowListLayoutColumns(const cvndb::SearchSlot (&entries)[6], int unit) {
+    ShowListColumns c;
+    const int u = unit < 1 ? 1 : unit, room = 78 * u;
+    int x = 20;
+    for (int i = 0; i < 6; ++i) {
+        c.edges[i] = x;
+        int w = entries[i].length;
+        if (entries[i].field < 0 || w <= 0) continue;
+        if (x + u <= room) x += u;
+        while (w > 0 && x + w * u > room) --w;
+        c.headingX[i] = x;
+        c.headingWidth[i] = w * u;
+        x += w * u;
+    }
+    c.edges[6] = x;
+    c.listWidth = x > room ? x : room;
+    return c;
+}
+
 ShowListRows::ShowListRows(HDB db, CardRecordBuffer& card, int count, SearchEnv* env, ShowListView* view)
     : db_(db), card_(card), env_(env), view_(view), rows_(static_cast<size_t>(count < 1 ? 1 : count)) {}
 
@@ -14,6 +33,12 @@ const ShowListRow* ShowListRows::At(int slot) const {
 
 const ShowListRow* ShowListRows::ById(uint32_t id) const {
     for (const auto& r : rows_)
+        if (r && r->id == id) return r.get();
+    return nullptr;
+}
+
+ShowListRow* ShowListRows::ById(uint32_t id) {
+    for (auto& r : rows_)
         if (r && r->id == id) return r.get();
     return nullptr;
 }

@@ -33,6 +33,17 @@ public:
     virtual void Stored(int slot, const ShowListRow& row) = 0;
 };
 
+// The columns of the list from the six entries of a search-window layout
+// and the card's layout unit: each column's left edge (and the last one's
+// right edge), its heading's place and width, and the list's width
+// (without its scroll bar).
+struct ShowListColumns {
+    int edges[7] = {};
+    int headingX[6] = {}, headingWidth[6] = {};
+    int listWidth = 0;
+};
+ShowListColumns ShowListLayoutColumns(const cvndb::SearchSlot (&entries)[6], int unit);
+
 class ShowListRows {
 public:
     // How a fill ended.
@@ -43,6 +54,7 @@ public:
     int count() const { return static_cast<int>(rows_.size()); }
     const ShowListRow* At(int slot) const;
     const ShowListRow* ById(uint32_t id) const;
+    ShowListRow* ById(uint32_t id);
     int selected() const { return selected_; }
 
     // Fills the rows from the search: around the card's current record

@@ -35,6 +35,7 @@ class Pickers : public CardsFixture {
 protected:
     void SetUp() override {
         CardsFixture::SetUp();
+        inst_.SetProfile("Contact Manager", "iShowList", "0");  // straight to the first record
         Start();
         card_ = OpenAt(base_, 0, 0);
         ASSERT_NE(card_, nullptr);

@@ -144,5 +144,28 @@ TEST_F(ShowList, LinesAndPagesScrollOneRecordAtATimeAndStopAtTheEnds) {
     EXPECT_FALSE(rows.Take(0));
 }
 
+TEST(ShowListColumns, ColumnsTakeAGapEachAndShrinkToTheRoom) {
+    struct Case {
+        const char* what;
+        cvndb::SearchSlot entries[6];
+        int unit;
+        std::vector<int> edges, widths;
+        int list;
+    } cases[] = {
+        {"two columns", {{0, 24}, {2, 20}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}, 4,
+         {20, 120, 204, 204, 204, 204, 204}, {96, 80, 0, 0, 0, 0}, 312},
+        {"no field or no width: no column", {{-1, 10}, {3, 0}, {5, 2}, {-1, 0}, {-1, 0}, {-1, 0}}, 4,
+         {20, 20, 20, 32, 32, 32, 32}, {0, 0, 8, 0, 0, 0}, 312},
+        {"too wide: cut to the room, then nothing", {{0, 70}, {2, 20}, {4, 1}, {-1, 0}, {-1, 0}, {-1, 0}}, 2,
+         {20, 156, 156, 156, 156, 156, 156}, {134, 0, 0, 0, 0, 0}, 156},
+    };
+    for (const Case& c : cases) {
+        const ShowListColumns got = ShowListLayoutColumns(c.entries, c.unit);
+        EXPECT_EQ(std::vector<int>(got.edges, got.edges + 7), c.edges) << c.what;
+        EXPECT_EQ(std::vector<int>(got.headingWidth, got.headingWidth + 6), c.widths) << c.what;
+        EXPECT_EQ(got.listWidth, c.list) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace contact
