@@ -147,13 +147,10 @@ void OnDrawItem(const KeyPickState& s, const DRAWITEMSTRUCT& d) {
     if (d.CtlID != IDC_SK_LIST || static_cast<int>(d.itemID) < 0) return;
     const bool selected = (d.itemState & ODS_SELECTED) != 0;
     const KeyPickRow* r = d.itemData ? RowAt(s, static_cast<int>(d.itemData) - 1) : nullptr;
-    const COLORREF back = selected && r ? GetSysColor(COLOR_HIGHLIGHT) : RGB(192, 192, 192);
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(d.hDC, &d.rcItem, brush);
-    DeleteObject(brush);
+    DRAWITEMSTRUCT row = d;
+    if (!r) row.itemState &= ~static_cast<UINT>(ODS_SELECTED);  // an empty row stays grey
+    ListRowBackground(row);
     if (!r) return;
-    SetBkColor(d.hDC, back);
-    SetTextColor(d.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = d.rcItem;
     text.left += 2;
     DrawTextA(d.hDC, r->text.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);

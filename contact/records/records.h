@@ -73,6 +73,12 @@ int RecSelFieldRestrictions(HWND parent, HWND card, uint8_t* criteria);
 // or -1 after the error box naming it when it cannot be made.
 INT_PTR RecordsDialogRun(const char* name, HWND parent, DLGPROC proc, LPARAM param, DWORD helpContext);
 
+// Owner-drawn rows of the selection lists: the background and text
+// colours of a row (highlight when selected, else light grey), and a grey
+// line with a white one right of it at each x.
+void ListRowBackground(const DRAWITEMSTRUCT& d);
+void ListColumnBars(HDC dc, const int* xs, int count, int top, int bottom);
+
 // The keyword restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
 // Reset clears the four keyword lists at once, Cancel keeps them cleared.
 int RecSelKeywordRestrictions(HWND parent, HWND card, uint8_t* criteria);

@@ -268,16 +268,9 @@ void OnDrawItem(HWND dialog, ShowListState& s, const DRAWITEMSTRUCT& d) {
     if (d.CtlID != IDC_SL_LIST || static_cast<int>(d.itemID) < 0) return;
     const RECT& rc = d.rcItem;
     if (d.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        const bool selected = (d.itemState & ODS_SELECTED) != 0;
-        const COLORREF back = selected ? GetSysColor(COLOR_HIGHLIGHT) : RGB(192, 192, 192);
-        HBRUSH brush = CreateSolidBrush(back);
-        FillRect(d.hDC, &rc, brush);
-        DeleteObject(brush);
+        ListRowBackground(d);
         HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
         HGDIOBJ oldFont = font ? SelectObject(d.hDC, font) : nullptr;
-        SetBkColor(d.hDC, back);
-        SetBkMode(d.hDC, OPAQUE);
-        SetTextColor(d.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         ShowListRow* row = d.itemData ? s.rows->ById(static_cast<uint32_t>(d.itemData)) : nullptr;
         if (row && row->recordAddress) {
             if (row->record.tag) DrawMark(d.hDC, s.tag, rc.left, rc.top);
@@ -290,20 +283,9 @@ void OnDrawItem(HWND dialog, ShowListState& s, const DRAWITEMSTRUCT& d) {
                 DrawTextA(d.hDC, text.c_str(), -1, &cell, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
             }
         }
-        HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128)), white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-        HGDIOBJ oldPen = SelectObject(d.hDC, grey);
-        for (int i = 0; i < 6; ++i) {
-            const int x = rc.left + s.columns.edges[i];
-            SelectObject(d.hDC, grey);
-            MoveToEx(d.hDC, x, rc.top, nullptr);
-            LineTo(d.hDC, x, rc.bottom);
-            SelectObject(d.hDC, white);
-            MoveToEx(d.hDC, x + 1, rc.top, nullptr);
-            LineTo(d.hDC, x + 1, rc.bottom);
-        }
-        SelectObject(d.hDC, oldPen);
-        DeleteObject(grey);
-        DeleteObject(white);
+        int bars[6];
+        for (int i = 0; i < 6; ++i) bars[i] = rc.left + s.columns.edges[i];
+        ListColumnBars(d.hDC, bars, 6, rc.top, rc.bottom);
         if (oldFont) SelectObject(d.hDC, oldFont);
     }
     if ((d.itemAction & ODA_FOCUS) || ((d.itemState & ODS_FOCUS) && (d.itemState & ODS_SELECTED)))

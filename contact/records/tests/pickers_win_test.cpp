@@ -192,6 +192,50 @@ TEST_F(Pickers, KeywordRestrictionsCancelAndReset) {
     EXPECT_EQ(SelFieldText(c.data(), 0, SelBound::kFrom), "A");
 }
 
+TEST_F(Pickers, FieldRestrictionsDrawThreeColumnsUnderTheirHeadings) {
+    DialogDriver d;
+    bool drawn = false;
+    d.Expect("Field restrictions", [&drawn](DialogControl& fr) {
+        HWND list = fr.Item(IDC_FR_LIST);
+        const int height = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(height, 8);
+        RECT to;
+        GetWindowRect(fr.Item(IDC_FR_FROM), &to);
+        POINT p = {to.left, to.top};
+        ScreenToClient(list, &p);
+        const int bar = p.x - 2;  // the right edge of the field column
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 400, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+            DRAWITEMSTRUCT dis = {};
+            dis.CtlType = ODT_LISTBOX;
+            dis.CtlID = IDC_FR_LIST;
+            dis.itemID = 0;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.itemState = state;
+            dis.hwndItem = list;
+            dis.hDC = dc;
+            dis.rcItem = {0, 0, 400, height};
+            SendMessageA(fr.hwnd(), WM_DRAWITEM, IDC_FR_LIST, reinterpret_cast<LPARAM>(&dis));
+            EXPECT_EQ(GetPixel(dc, bar, height / 2), RGB(128, 128, 128)) << state;
+            EXPECT_EQ(GetPixel(dc, bar + 1, height / 2), RGB(255, 255, 255)) << state;
+            EXPECT_EQ(GetPixel(dc, 398, 1), state ? GetSysColor(COLOR_HIGHLIGHT) : RGB(192, 192, 192)) << state;
+        }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        drawn = true;
+        fr.Click(IDCANCEL);
+    });
+    std::vector<uint8_t> c(Live(), Live() + SelCriteriaLayout::kMemorySize);
+    EXPECT_EQ(RecSelFieldRestrictions(frame_, card_, c.data()), IDCANCEL);
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(Pickers, FieldPickerListsFieldsAndGivesTheChosenNumber) {
     DialogDriver d;
     d.Expect("Show by sort field", [](DialogControl& f) {
