@@ -128,9 +128,11 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
     case CMD_NOTEPAD: NoteOpenNotepad(frame, card); break;
     case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
-    case CMD_SEARCH_PTAGS: SearchByTags(card); break;
-    case CMD_SEARCH_UTAGS: SearchByUserTags(card); break;
-    case CMD_SEARCH_SELECTED: SearchBySelection(card, true); break;
+    case CMD_SEARCH_PTAGS: SearchByTags(card, SearchListIsOn(frame)); break;
+    case CMD_SEARCH_UTAGS: SearchByUserTags(card, SearchListIsOn(frame)); break;
+    case CMD_SEARCH_SELECTED: SearchBySelection(card, true, SearchListIsOn(frame)); break;
+    case CMD_SEARCH_KEYWORD: SearchByKeyword(card, nullptr, SearchListIsOn(frame)); break;
+    case CMD_SEARCH_OPEN: SearchShowList(card); break;
     case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     default: break;  // not carried out by this build (greyed)

@@ -30,9 +30,7 @@ void FieldDragStart(HWND, HWND, POINT) {}
 void FieldDragMove(HWND, HWND, POINT) {}
 void FieldDragDrop(HWND, HWND, POINT) {}
 
-int SearchByKeyword(HWND, const char*, int) { return 1; }
 void GroupEditApply(HWND, int) {}
-int SelContactDialog(HWND, char*, char*) { return -1; }
 
 void StatusPanelRefresh(HWND, int) {}
 

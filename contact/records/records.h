@@ -126,6 +126,26 @@ std::string RecSelDlgText(HWND dialog, int id);
 int RecSelRunRestriction(HWND parent, const char* templ, DWORD helpContext, DLGPROC proc, LPARAM param);
 void RecSelShowLongDate(HWND dialog, int edit, int label);
 
+// Runs the dialog of that template under the help context: its end code,
+// or -1 after the error box naming it when it cannot be made.
+INT_PTR RecordsDialogRun(const char* name, HWND parent, DLGPROC proc, LPARAM param, DWORD helpContext);
+
+// Owner-drawn rows of the selection lists: the background and text
+// colours of a row (highlight when selected, else light grey), and a grey
+// line with a white one right of it at each x.
+void ListRowBackground(const DRAWITEMSTRUCT& d);
+void ListColumnBars(HDC dc, const int* xs, int count, int top, int bottom);
+
+// The keyword restrictions of the criteria: 1 OK, 2 Cancel, -1 no dialog.
+// Reset clears the four keyword lists at once, Cancel keeps them cleared.
+int RecSelKeywordRestrictions(HWND parent, HWND card, uint8_t* criteria);
+
+// The pickers. The keyword picker over the card's keywords: 1 when a
+// keyword was confirmed (then in keyword, 17 bytes), 0 on Cancel or no
+// dialog. The field picker: the field chosen, -1 for none.
+int SelKeywordDialog(HWND parent, HWND card, const char* title, char* keyword, int reserved = 0);
+int SelFieldDialog(HWND parent, HWND card, const char* title, bool indexedOnly);
+
 // The selection macro functions (1220-1240), their execute-string commands
 // (steps 120-140: the result, nothing for another step), and the report of
 // chosen criteria to the macro recorder as calls of these functions.
@@ -139,11 +159,19 @@ void RecSelRecordEvents(const uint8_t* criteria);
 const CardMacroFunction* FindSearchMacroFunction(uint16_t number);
 std::optional<bool> SearchRunCommandStep(int step, HWND card, const int32_t* numbers, const std::string* texts);
 
+// The search list over the card's search, filled from its first record
+// or around the current one: 0 the card is on the row picked, 1 no
+// dialog, 2 nothing to show, 3 cancelled.
+int ShowListRun(HWND card, const char* title, bool startAtCurrent);
+
 // The search commands: 0 done, 1 refused, 2 nothing found, 3 cancelled.
 // SearchBySortField and SearchBySortFieldOnCard are in card/services.h.
-int SearchBySelection(HWND card, bool ask);
-int SearchByTags(HWND card);
-int SearchByUserTags(HWND card);
+// With list the search list shows the records found.
+int SearchBySelection(HWND card, bool ask, bool list = false);
+int SearchByTags(HWND card, bool list = false);
+int SearchByUserTags(HWND card, bool list = false);
+// The search list around the current record in the current mode (1307).
+int SearchShowList(HWND card);
 // Asks for the value of a sort-field search in the text or date input
 // (first: the character that started the typing, or 0): its text (a date
 // in short form) and a date field's day number. 1 given, 0 cancelled.

@@ -94,11 +94,9 @@ void ShowMode(HWND dialog, const RecSelState& s) {
     EnableWindow(GetDlgItem(dialog, IDC_RS_CURRENT), (s.flags & kOfferCurrent) != 0);
     EnableWindow(GetDlgItem(dialog, IDC_RS_TAGGED), r && !(s.flags & kNoTagged));
     EnableWindow(GetDlgItem(dialog, IDC_RS_UTAGGED), r && !(s.flags & kNoUserTagged));
-    for (int id : {IDC_RS_FIELDS, IDC_RS_SAVE, IDC_RS_RESET}) EnableWindow(GetDlgItem(dialog, id), r);
-    for (int id : {IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_HISTORY}) EnableWindow(GetDlgItem(dialog, id), r);
-    // Keywords are set through macros and files only in this build: the
-    // button shows the restriction.
-    for (int id : {IDC_RS_KEYWORDS}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    for (int id : {IDC_RS_FIELDS, IDC_RS_KEYWORDS, IDC_RS_NOTES, IDC_RS_CONTENTS, IDC_RS_HISTORY, IDC_RS_SAVE,
+                   IDC_RS_RESET})
+        EnableWindow(GetDlgItem(dialog, id), r);
     const bool contacts = !c && !(s.flags & kNoContacts);
     EnableWindow(GetDlgItem(dialog, IDC_RS_ALLCONTACTS), contacts);
     EnableWindow(GetDlgItem(dialog, IDC_RS_PRIMARY), contacts);
@@ -251,6 +249,10 @@ void OnCommand(HWND dialog, RecSelState& s, int id, int code) {
         if (id == IDC_RS_CONTENTS) RecSelContentsRestrictions(dialog, s.card, s.criteria);
         else if (id == IDC_RS_NOTES) RecSelNoteRestrictions(dialog, s.card, s.criteria);
         else RecSelHistoryRestrictions(dialog, s.card, s.criteria);
+        ShowRestrictions(dialog, s);
+        break;
+    case IDC_RS_KEYWORDS:
+        RecSelKeywordRestrictions(dialog, s.card, s.criteria);
         ShowRestrictions(dialog, s);
         break;
     case IDC_RS_RESET:

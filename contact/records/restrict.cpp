@@ -1,8 +1,9 @@
-// The field restrictions of record selection: the from and to texts
-// (RECSEL_FREST) or the contents texts (RECSEL_CREST) of every field in a
-// list, set one field at a time in RECSEL_FRESTSET_ / RECSEL_CRESTSET_TEXT
-// or _DATE; OK writes them into the criteria, Cancel leaves the criteria
-// alone.
+// The field restrictions of record selection: the from and to texts of
+// every field in a list drawn in three columns under their headings
+// (RECSEL_FREST), or the contents texts in a list with a tab stop
+// (RECSEL_CREST), set one field at a time in RECSEL_FRESTSET_ /
+// RECSEL_CRESTSET_TEXT or _DATE; OK writes them into the criteria, Cancel
+// leaves the criteria alone.
 #include <windows.h>
 
 #include <cstring>
@@ -114,18 +115,68 @@ void SetOne(HWND dialog, FieldRestState& s) {
     FillList(dialog, s);
 }
 
+// Item height: the dialog font's height and its external leading.
+void OnMeasureItem(HWND dialog, MEASUREITEMSTRUCT& m) {
+    if (m.CtlID != IDC_FR_LIST) return;
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    m.itemHeight = static_cast<UINT>(tm.tmHeight + tm.tmExternalLeading);
+}
+
+// The left edge of a heading in the list's coordinates.
+int ColumnLeft(HWND dialog, HWND list, int heading) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, heading), &r);
+    POINT p = {r.left, r.top};
+    ScreenToClient(list, &p);
+    return p.x;
+}
+
+// Three columns under the headings: "- " and the field name, from and to,
+// each clipped to its column, with a grey and a white line at the right
+// edge of the first two.
+void OnDrawItem(HWND dialog, const FieldRestState& s, const DRAWITEMSTRUCT& d) {
+    if (d.CtlID != IDC_FR_LIST || static_cast<int>(d.itemID) < 0 || d.itemID >= s.items.size()) return;
+    const FieldRange& item = s.items[d.itemID];
+    const RECT& rc = d.rcItem;
+    if (d.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        ListRowBackground(d);
+        const int left[3] = {rc.left, ColumnLeft(dialog, d.hwndItem, IDC_FR_FROM), ColumnLeft(dialog, d.hwndItem, IDC_FR_TO)};
+        const int right[3] = {left[1] - 2, left[2] - 2, rc.right};
+        const std::string texts[3] = {"- " + item.name, item.from, item.to};
+        for (int i = 0; i < 3; ++i) {
+            RECT cell = {left[i] + 2, rc.top, right[i] - 1, rc.bottom};
+            if (cell.right > cell.left)
+                DrawTextA(d.hDC, texts[i].c_str(), -1, &cell, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+        }
+        ListColumnBars(d.hDC, right, 2, rc.top, rc.bottom);
+    }
+    if ((d.itemAction & ODA_FOCUS) || ((d.itemState & ODS_FOCUS) && (d.itemAction & ODA_DRAWENTIRE)))
+        DrawFocusRect(d.hDC, &rc);
+}
+
 INT_PTR CALLBACK FieldRestProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* s = reinterpret_cast<FieldRestState*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (msg) {
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         s = reinterpret_cast<FieldRestState*>(lParam);
-        INT tabs[] = {84, 158};
-        SendDlgItemMessageA(dialog, IDC_FR_LIST, LB_SETTABSTOPS, s->contents ? 1 : 2, reinterpret_cast<LPARAM>(tabs));
+        if (s->contents) {
+            INT tab = 84;
+            SendDlgItemMessageA(dialog, IDC_FR_LIST, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+        }
         FillList(dialog, *s);
         CENTRECHILDWINDOW(dialog);
         return TRUE;
     }
+    case WM_MEASUREITEM: OnMeasureItem(dialog, *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_DRAWITEM:
+        if (s) OnDrawItem(dialog, *s, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
     case WM_COMMAND:
         if (!s) return FALSE;
         switch (LOWORD(wParam)) {

@@ -66,16 +66,26 @@ int SortFieldFirst(HDB db, CardRecordBuffer& b) {
             b.contactAddress = static_cast<int32_t>(c);
             b.recordAddress = b.contact.owner;
             ok = GET_RECORD(db, &b.record, static_cast<uint32_t>(b.contact.owner)) == kDbOk;
+            ContactRange(db, b, index);
+        } else {
+            // Past the last entry: a step back finds the last one.
+            auto last = std::make_unique<cvndb::ContactImage>();
+            b.nextContact = 0;
+            b.prevContact = static_cast<int32_t>(FIND_NEXTCONTACT(db, last.get(), index, 0));
+            FREE_CONTACTBUFFER(last.get());
         }
-        ContactRange(db, b, index);
     } else {
         uint32_t r = FIND_RECORD(db, &b.record, key.bytes, index);
         if (r) {
             b.recordAddress = static_cast<int32_t>(r);
             PrimaryContactOf(db, b);
             ok = 1;
+            RecordRange(db, b, index);
+        } else {
+            auto last = std::make_unique<cvndb::RecordImage>();
+            b.nextRecord = 0;
+            b.prevRecord = static_cast<int32_t>(FIND_NEXTRECORD(db, last.get(), index, 0));
         }
-        RecordRange(db, b, index);
     }
     return ok;
 }

@@ -40,6 +40,10 @@ using namespace cardfixture;
 
 class RecSel : public CardsFixture {
 protected:
+    void SetUp() override {
+        CardsFixture::SetUp();
+        inst_.SetProfile("Contact Manager", "iShowList", "0");  // straight to the first record
+    }
     std::vector<uint8_t> Criteria(HWND card) {
         uint8_t* c = CardCriteria(*CardLockRecord(card));
         return std::vector<uint8_t>(c, c + SelCriteriaLayout::kMemorySize);
