@@ -41,6 +41,13 @@ public:
         open_.erase(it);
         return true;
     }
+    // Each open calendar other than h on the same base.
+    template <class Fn>
+    void ForOthers(HAPPDB h, const std::string& base, Fn fn) {
+        std::lock_guard<std::mutex> hold(m_);
+        for (auto& [handle, c] : open_)
+            if (handle != h && c->base() == base) fn(*c);
+    }
     void SetOpenError(int e) { open_error_ = e; }
     int open_error() const { return open_error_; }
     void SetStoreKey(const std::string& key) {
@@ -188,7 +195,9 @@ int CVNAPPDB_CALL REINDEX_ADDKEY(HAPPDB cal, int tasks, int index, const void* k
 
 int CVNAPPDB_CALL REINDEX_CLOSE(HAPPDB cal, int keep) {
     CALENDAR_OR(0)
-    bool ok = c->EndReindex(keep == 1);
+    bool ok = c->EndReindex(keep == 1, [&](bool reopen) {
+        Table().ForOthers(cal, c->base(), [reopen](Calendar& o) { reopen ? o.ReopenIndexes() : o.ReleaseIndexes(); });
+    });
     Table().SetOpenError(ok ? kAppOk : c->error);
     Table().Remove(cal);
     return ok ? 1 : 0;

@@ -81,7 +81,8 @@
 // A caller's re-index (REINDEX_OPEN) holds the write lock from its open to
 // its close and builds <base>.AI~ and <base>.TI~, which are outside the
 // change (written as they go); the old index files stay open beside them
-// and untouched. The words at 108 that ADD_APPALARM sets are part of the
+// and untouched; the calendar's other handles in this process let theirs
+// go while the new files are moved in, and open them again. The words at 108 that ADD_APPALARM sets are part of the
 // change. Closing with keep commits the change, then moves .AI~ over .AIX
 // and .TI~ over .TIX; without keep the change is dropped and the new files
 // removed. A run killed midway leaves the old files and a journal that is
@@ -1113,7 +1114,24 @@ bool Calendar::ReindexKey(bool tasks, int index, const uint8_t* key, uint32_t nu
     return true;
 }
 
-bool Calendar::EndReindex(bool keep) {
+void Calendar::ReleaseIndexes() {
+    for (ItemFiles* side : {&apps_, &tasks_}) {
+        if (side->index) store::IdxClose(side->index);
+        side->walk[0] = side->walk[1] = ItemFiles::Walk{};
+        side->cursor = -1;
+    }
+}
+
+void Calendar::ReopenIndexes() {
+    for (int t = 0; t < 2; ++t) {
+        ItemFiles& side = Side(t == 1);
+        if (side.index || !side.records) continue;
+        if (store::IdxOpen(env_, base_ + kReindexExt[t][1], password_, side.index)) side.index.reset();
+        if (side.index) SetCompares(side, t == 1);
+    }
+}
+
+bool Calendar::EndReindex(bool keep, const std::function<void(bool)>& others) {
     if (!reindexing_) return Fail(kAppBadArgument);
     reindexing_ = false;
     for (int t = 0; t < 2; ++t)
@@ -1121,6 +1139,7 @@ bool Calendar::EndReindex(bool keep) {
     if (!keep) failed_ = true;
     bool ok = End() && keep;
     bool placed = true;
+    if (ok && others) others(false);
     for (int t = 0; t < 2; ++t) {
         ItemFiles& side = Side(t == 1);
         if (!kept_index_[t]) continue;
@@ -1137,6 +1156,7 @@ bool Calendar::EndReindex(bool keep) {
         side.walk[0] = side.walk[1] = ItemFiles::Walk{};
         side.cursor = -1;
     }
+    if (ok && others) others(true);
     if (!ok || !placed) return Fail(kAppIo);
     error = kAppOk;
     return true;

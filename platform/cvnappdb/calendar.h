@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,7 +120,12 @@ public:
     bool BeginReindex(KeyCompare apps, KeyCompare by_date, KeyCompare by_priority);
     uint32_t ReindexRecord(bool tasks, uint32_t after, uint8_t* rec);
     bool ReindexKey(bool tasks, int index, const uint8_t* key, uint32_t number);
-    bool EndReindex(bool keep);
+    // others(false) before the new files are moved into place, others(true)
+    // after: the other handles of the calendar let their index files go
+    // and open them again (ReleaseIndexes, ReopenIndexes).
+    bool EndReindex(bool keep, const std::function<void(bool)>& others = {});
+    void ReleaseIndexes();
+    void ReopenIndexes();
 
 private:
     Calendar() = default;

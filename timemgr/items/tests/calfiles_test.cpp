@@ -258,3 +258,16 @@ TEST_F(CalendarFiles, ConvertFromTheMenuMakesTheCalendarCurrentAndCancelLeavesIt
     // The rebuild that follows gives the group its member keys.
     EXPECT_EQ(KeyUsers(old), (std::vector<std::string>{"ANNA", "ANNA", "BOB", "CARL"}));
 }
+
+TEST_F(CalendarFiles, ReindexOfTheOpenCalendarKeepsItsWindowWorking) {
+    ASSERT_TRUE(KeylessGroup(diary_));
+    Start(testsupport::AllRights());
+    CalReindexByName(frame(), diary_);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(KeyUsers(diary_), (std::vector<std::string>{"ANNA", "BOB", "CARL"}));
+    // The window's own handle walks the new keys.
+    HAPPDB h = CalCalendar(Active());
+    uint8_t rec[AppRecord::kSize];
+    uint8_t key[cvnappdb::AppIndexKey::kSize] = {};
+    EXPECT_NE(FIRST_APP(h, rec, key), 0u);
+}
