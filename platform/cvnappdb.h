@@ -237,6 +237,27 @@ int CVNAPPDB_CALL CLOSE_APPOINT(HAPPDB cal);
 // every item under each of its holders, the alarms afresh); the calendar
 // must not be open elsewhere. 1 when done; APPDB_LASTERROR(0) says why not.
 int CVNAPPDB_CALL REINDEX_APPOINT(const char* name, const char* password);
+// A re-index run of its caller's own. REINDEX_OPEN opens the calendar
+// (version 512 only) with its write lock held until REINDEX_CLOSE, and
+// gives it two new, empty index files under temporary names (<base>.AI~,
+// <base>.TI~) whose indexes compare with the three functions given
+// (appointments, tasks by date, tasks by priority). The old index files
+// stay as they are meanwhile. REINDEX_RECORD hands out the records in file
+// order: the address after `after` (0: the first), 0 at the end; a record
+// that cannot be read comes zeroed. REINDEX_ADDKEY enters a 15-byte key
+// into index 0 or 1 of the new file of either side; ADD_APPALARM,
+// COUNT_*, SIZE_/READ_*USERLIST work on the handle as on any other.
+// REINDEX_CLOSE(keep 1) puts the new files in the place of the old ones
+// and answers 1 when both stand; with keep 0 (or a handle closed by
+// CLOSE_APPOINT, or a run that failed) the new files are dropped, the old
+// ones stay and nothing of the run is kept. A process that dies during the
+// run leaves the old files.
+typedef int(CVNAPPDB_CALL* CvnAppKeyCompare)(const void* a, const void* b);
+HAPPDB CVNAPPDB_CALL REINDEX_OPEN(const char* name, const char* password, CvnAppKeyCompare apps,
+                                  CvnAppKeyCompare tasks_by_date, CvnAppKeyCompare tasks_by_priority);
+uint32_t CVNAPPDB_CALL REINDEX_RECORD(HAPPDB cal, int tasks, uint32_t after, void* record);
+int CVNAPPDB_CALL REINDEX_ADDKEY(HAPPDB cal, int tasks, int index, const void* key, uint32_t number);
+int CVNAPPDB_CALL REINDEX_CLOSE(HAPPDB cal, int keep);
 int CVNAPPDB_CALL APPOINT_VERSION(HAPPDB cal);
 int CVNAPPDB_CALL APPOINT_UPDATEVERSION(HAPPDB cal);
 // The .APP file's full path; out holds kPathMax bytes.

@@ -41,6 +41,13 @@ public:
         open_.erase(it);
         return true;
     }
+    // Each open calendar other than h on the same base.
+    template <class Fn>
+    void ForOthers(HAPPDB h, const std::string& base, Fn fn) {
+        std::lock_guard<std::mutex> hold(m_);
+        for (auto& [handle, c] : open_)
+            if (handle != h && c->base() == base) fn(*c);
+    }
     void SetOpenError(int e) { open_error_ = e; }
     int open_error() const { return open_error_; }
     void SetStoreKey(const std::string& key) {
@@ -158,6 +165,41 @@ int CVNAPPDB_CALL REINDEX_APPOINT(const char* name, const char* password) {
     }
     bool ok = c->Rebuild();
     Table().SetOpenError(ok ? kAppOk : c->error);
+    return ok ? 1 : 0;
+}
+
+HAPPDB CVNAPPDB_CALL REINDEX_OPEN(const char* name, const char* password, CvnAppKeyCompare apps,
+                                  CvnAppKeyCompare tasks_by_date, CvnAppKeyCompare tasks_by_priority) {
+    std::string base = BaseOf(name);
+    int err = kAppBadArgument;
+    std::unique_ptr<Calendar> c;
+    if (!base.empty()) c = Calendar::Open(base, PasswordOf(password), std::string(), Table().store_key(), &err);
+    if (c && !c->BeginReindex(apps, tasks_by_date, tasks_by_priority)) {
+        err = c->error;
+        c.reset();
+    }
+    return Opened(std::move(c), err);
+}
+
+uint32_t CVNAPPDB_CALL REINDEX_RECORD(HAPPDB cal, int tasks, uint32_t after, void* record) {
+    CALENDAR_OR(0)
+    if (!record) return 0;
+    return c->ReindexRecord(tasks != 0, after, Bytes(record));
+}
+
+int CVNAPPDB_CALL REINDEX_ADDKEY(HAPPDB cal, int tasks, int index, const void* key, uint32_t number) {
+    CALENDAR_OR(0)
+    if (!key) return 0;
+    return c->ReindexKey(tasks != 0, index, Bytes(key), number);
+}
+
+int CVNAPPDB_CALL REINDEX_CLOSE(HAPPDB cal, int keep) {
+    CALENDAR_OR(0)
+    bool ok = c->EndReindex(keep == 1, [&](bool reopen) {
+        Table().ForOthers(cal, c->base(), [reopen](Calendar& o) { reopen ? o.ReopenIndexes() : o.ReleaseIndexes(); });
+    });
+    Table().SetOpenError(ok ? kAppOk : c->error);
+    Table().Remove(cal);
     return ok ? 1 : 0;
 }
 

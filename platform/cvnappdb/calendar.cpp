@@ -77,6 +77,17 @@
 // and enters, for every live record in file order, the keys its holders
 // have by the rules above, with the alarm moment at 108 taken afresh; the
 // record list is walked at most once over its count.
+//
+// A caller's re-index (REINDEX_OPEN) holds the write lock from its open to
+// its close and builds <base>.AI~ and <base>.TI~, which are outside the
+// change (written as they go); the old index files stay open beside them
+// and untouched; the calendar's other handles in this process let theirs
+// go while the new files are moved in, and open them again. The words at 108 that ADD_APPALARM sets are part of the
+// change. Closing with keep commits the change, then moves .AI~ over .AIX
+// and .TI~ over .TIX; without keep the change is dropped and the new files
+// removed. A run killed midway leaves the old files and a journal that is
+// not hot (nothing of a change reaches the files before its commit); a
+// leftover temporary file is replaced by the next run.
 #include "platform/cvnappdb/calendar.h"
 
 #include <algorithm>
@@ -86,6 +97,7 @@
 #include <vector>
 
 #include "common/signature.h"
+#include "platform/cvnappdb/fullpath.h"
 
 namespace cvnappdb {
 
@@ -312,6 +324,7 @@ std::unique_ptr<Calendar> Calendar::Create(const std::string& base, const std::s
 }
 
 Calendar::~Calendar() {
+    if (reindexing_) EndReindex(false);
     if (depth_ > 0) {
         depth_ = 1;
         End();
@@ -832,7 +845,8 @@ bool Calendar::SetAlarms(const uint8_t* rec, uint32_t number, uint32_t stamp) {
     if (!ReadStored(apps_, number, s.data())) return false;
     if (IsRepeating(s.data())) return true;
     std::vector<std::string> holders = KeyHolders(apps_, rec);
-    uint32_t old = codec::get<AppRecord::Stored>(s.data());
+    // A re-index's new file holds no alarm keys of the record yet.
+    uint32_t old = reindexing_ ? 0 : codec::get<AppRecord::Stored>(s.data());
     for (const std::string& u : holders) {
         if (old && !RemoveKey(apps_, 1, AlarmKey(u.c_str(), old), number)) return false;
         if (stamp && !InsertKey(apps_, 1, AlarmKey(u.c_str(), stamp), number)) return false;
@@ -1027,6 +1041,123 @@ bool Calendar::Rebuild() {
     Change ch(*this);
     if (!ch.ok()) return false;
     if (!RebuildSide(false) || !RebuildSide(true)) return false;
+    error = kAppOk;
+    return true;
+}
+
+// --- a caller's re-index ----------------------------------------------------
+
+namespace {
+
+constexpr const char* kReindexExt[2][2] = {{".AI~", ".AIX"}, {".TI~", ".TIX"}};
+
+}  // namespace
+
+bool Calendar::BeginReindex(KeyCompare apps, KeyCompare by_date, KeyCompare by_priority) {
+    if (reindexing_ || !apps || !by_date || !by_priority) return Fail(kAppBadArgument);
+    if (version_ != kCalendarVersion) return Fail(kAppBadFile);
+    if (!Begin()) return false;
+    reindex_env_.builtin_key = env_.builtin_key;
+    reindex_env_.lock_wait = env_.lock_wait;
+    const KeyCompare compares[2][2] = {{apps, apps}, {by_date, by_priority}};
+    for (int t = 0; t < 2; ++t) {
+        ItemFiles& side = Side(t == 1);
+        if (!side.open()) continue;
+        const std::string made = base_ + kReindexExt[t][0];
+        std::unique_ptr<store::IdxHandle> fresh;
+        bool ok = (!Exists(made) || store::os::remove_file(made)) &&
+                  !store::IdxCreate(reindex_env_, made, password_, fresh);
+        for (int i = 0; ok && i < 2; ++i) {
+            int added = -1;
+            ok = !store::IdxAddIndex(*fresh, store::kKeyCustom, added) && added == i;
+            KeyCompare cmp = compares[t][i];
+            if (ok)
+                store::IdxSetCompare(*fresh, i, [cmp](const uint8_t* a, size_t al, const uint8_t* b, size_t bl) {
+                    if (al != AppIndexKey::kSize || bl != AppIndexKey::kSize) return al < bl ? -1 : al > bl ? 1 : 0;
+                    return cmp(a, b);
+                });
+        }
+        if (!ok) {
+            fresh.reset();
+            store::os::remove_file(made);
+            reindexing_ = true;  // what was made so far goes again
+            EndReindex(false);
+            return Fail(kAppIo);
+        }
+        kept_index_[t] = std::move(side.index);
+        side.index = std::move(fresh);
+        side.walk[0] = side.walk[1] = ItemFiles::Walk{};
+        side.cursor = -1;
+    }
+    reindexing_ = true;
+    error = kAppOk;
+    return true;
+}
+
+uint32_t Calendar::ReindexRecord(bool tasks, uint32_t after, uint8_t* rec) {
+    std::memset(rec, 0, kRecordSize);
+    if (!reindexing_ || !Side(tasks).open()) return 0;
+    store::RecFixFile& f = *Side(tasks).records;
+    uint32_t a = 0;
+    if (after ? f.next(after, a) : f.first(a)) return 0;
+    if (a && f.read(a, rec)) std::memset(rec, 0, kRecordSize);
+    return a;
+}
+
+bool Calendar::ReindexKey(bool tasks, int index, const uint8_t* key, uint32_t number) {
+    if (!reindexing_ || (index != 0 && index != 1) || !ValidNumber(number)) return Fail(kAppBadArgument);
+    if (!Side(tasks).open()) return Fail(kAppNoTasks);
+    Key k;
+    std::memcpy(k.data(), key, k.size());
+    if (!InsertKey(Side(tasks), index, k, number)) return false;
+    error = kAppOk;
+    return true;
+}
+
+void Calendar::ReleaseIndexes() {
+    for (ItemFiles* side : {&apps_, &tasks_}) {
+        if (side->index) store::IdxClose(side->index);
+        side->walk[0] = side->walk[1] = ItemFiles::Walk{};
+        side->cursor = -1;
+    }
+}
+
+void Calendar::ReopenIndexes() {
+    for (int t = 0; t < 2; ++t) {
+        ItemFiles& side = Side(t == 1);
+        if (side.index || !side.records) continue;
+        if (store::IdxOpen(env_, base_ + kReindexExt[t][1], password_, side.index)) side.index.reset();
+        if (side.index) SetCompares(side, t == 1);
+    }
+}
+
+bool Calendar::EndReindex(bool keep, const std::function<void(bool)>& others) {
+    if (!reindexing_) return Fail(kAppBadArgument);
+    reindexing_ = false;
+    for (int t = 0; t < 2; ++t)
+        if (kept_index_[t]) store::IdxClose(Side(t == 1).index);  // the new file, written through
+    if (!keep) failed_ = true;
+    bool ok = End() && keep;
+    bool placed = true;
+    if (ok && others) others(false);
+    for (int t = 0; t < 2; ++t) {
+        ItemFiles& side = Side(t == 1);
+        if (!kept_index_[t]) continue;
+        const std::string made = base_ + kReindexExt[t][0], real = base_ + kReindexExt[t][1];
+        if (ok && placed) {
+            store::IdxClose(kept_index_[t]);
+            placed = MoveOver(made, real);
+            if (store::IdxOpen(env_, real, password_, side.index)) side.index.reset();
+        } else {
+            side.index = std::move(kept_index_[t]);
+            store::os::remove_file(made);
+        }
+        if (side.index) SetCompares(side, t == 1);
+        side.walk[0] = side.walk[1] = ItemFiles::Walk{};
+        side.cursor = -1;
+    }
+    if (ok && others) others(true);
+    if (!ok || !placed) return Fail(kAppIo);
     error = kAppOk;
     return true;
 }

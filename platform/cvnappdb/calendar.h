@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -112,6 +113,20 @@ public:
     // Builds both index files anew from the record files.
     bool Rebuild();
 
+    // A caller's re-index (REINDEX_OPEN): under the write lock, new empty
+    // index files under temporary names stand in for the old ones until
+    // EndReindex puts them in place (keep) or drops them.
+    using KeyCompare = int(CVNAPPDB_CALL*)(const void*, const void*);
+    bool BeginReindex(KeyCompare apps, KeyCompare by_date, KeyCompare by_priority);
+    uint32_t ReindexRecord(bool tasks, uint32_t after, uint8_t* rec);
+    bool ReindexKey(bool tasks, int index, const uint8_t* key, uint32_t number);
+    // others(false) before the new files are moved into place, others(true)
+    // after: the other handles of the calendar let their index files go
+    // and open them again (ReleaseIndexes, ReopenIndexes).
+    bool EndReindex(bool keep, const std::function<void(bool)>& others = {});
+    void ReleaseIndexes();
+    void ReopenIndexes();
+
 private:
     Calendar() = default;
     bool OpenJournal(bool create);
@@ -147,6 +162,7 @@ private:
     // Field order: the environment and the change outlive the files that
     // use them.
     store::StoreEnv env_;
+    store::StoreEnv reindex_env_;  // the new index files of a re-index, outside the change
     store::StoreTxn txn_;  // <base>.JNL: the write lock and the journal
     std::string base_;
     std::string password_;  // the files' key, for an index file made anew
@@ -161,6 +177,8 @@ private:
     int depth_ = 0;        // open brackets
     bool failed_ = false;
     bool journal_writable_ = false;  // a call of the open change failed in the store
+    bool reindexing_ = false;
+    std::unique_ptr<store::IdxHandle> kept_index_[2];  // the old index files during a re-index
 };
 
 }  // namespace cvnappdb

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 #include "platform/cvnappdb/fullpath.h"
 
@@ -17,6 +18,8 @@ std::string FullPath(const std::string& name) {
     if (full.back() != '/') full += '/';
     return full + name;
 }
+
+bool MoveOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 }  // namespace cvnappdb
 #endif

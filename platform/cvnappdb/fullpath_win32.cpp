@@ -14,5 +14,9 @@ std::string FullPath(const std::string& name) {
     return full;
 }
 
+bool MoveOver(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 }  // namespace cvnappdb
 #endif

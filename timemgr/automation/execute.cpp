@@ -6,6 +6,7 @@
 
 #include "common/commandstring.h"
 #include "platform/cvntools.h"
+#include "timemgr/automation/calfilecmds.h"
 #include "timemgr/automation/logic/execstep.h"
 #include "timemgr/automation/service.h"
 #include "timemgr/automation/servicestate.h"
@@ -46,8 +47,11 @@ bool ExecRunCommand(HWND frame, AutomationState& s, std::string_view command) {
     case ExecAction::kExit:
         PostMessageA(frame, WM_COMMAND, CMD_EXIT, 0);
         break;
+    case ExecAction::kNewCalendar:
+        AutomationNewCalendar(frame, *prefs, step.texts[0], step.texts[1]);
+        break;
     case ExecAction::kOpenCalendar:
-        if (!step.texts[0].empty()) SendMessageA(frame, FRM_OPENCALENDAR, 0, reinterpret_cast<LPARAM>(step.texts[0].c_str()));
+        if (!step.texts[0].empty()) AutomationOpenCalendar(frame, step.texts[0]);
         break;
     case ExecAction::kMergeClipFile:
         SendMessageA(frame, FRM_MERGECLIPFILE, 0, reinterpret_cast<LPARAM>(step.texts[0].c_str()));

@@ -5,6 +5,7 @@
 
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "timemgr/automation/calfilecmds.h"
 #include "timemgr/automation/logic/execnames.h"
 #include "timemgr/automation/logic/itemcalls.h"
 #include "timemgr/automation/service.h"
@@ -97,12 +98,15 @@ Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView&
     case MacroAction::kMoveYears:
         if (cal.present()) ShowDate(cal, Moved(f.action, f.value, static_cast<uint32_t>(cal.block->shownDate)));
         return Code(talk::kDone);
-    case MacroAction::kOpenCalendar: {
-        const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
-        if (name.empty()) return Code(talk::kFailed);
-        SendMessageA(frame, FRM_OPENCALENDAR, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        return Code(AutomationActiveCalendar().calendar ? talk::kDone : talk::kFailed);
-    }
+    case MacroAction::kNewCalendar:
+        return Code(AutomationNewCalendar(frame, prefs, automation::MacroArgText(MacroArgAt(call, 0), kNameArg),
+                                          automation::MacroArgText(MacroArgAt(call, 1), kNameArg))
+                        ? talk::kDone
+                        : talk::kFailed);
+    case MacroAction::kOpenCalendar:
+        return Code(AutomationOpenCalendar(frame, automation::MacroArgText(MacroArgAt(call, 0), kNameArg))
+                        ? talk::kDone
+                        : talk::kFailed);
     case MacroAction::kReindex: {
         const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
         if (name.empty()) CalReindexDialog(frame);
@@ -136,9 +140,8 @@ Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView&
     case MacroAction::kToolbar:
         return Answer{talk::kDone, talk::TypedValue::Toolbar(static_cast<uint16_t>(
                                        reinterpret_cast<UINT_PTR>(Planner().macroToolbar)))};
-    case MacroAction::kNewCalendar:
     case MacroAction::kMerge:
-        // New calendars and merges are not carried out here: answered as failed.
+        // Merges are not carried out here: answered as failed.
         return Code(talk::kFailed);
     default:
         // The item operations, as the execute commands carry them out.

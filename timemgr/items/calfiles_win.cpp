@@ -13,7 +13,8 @@
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
 #include "timemgr/items/calname.h"
-#include "timemgr/items/walk.h"
+#include "timemgr/items/convert.h"
+#include "timemgr/items/reindex.h"
 #include "timemgr/settings/macroevents.h"
 
 namespace timemgr {
@@ -24,7 +25,8 @@ constexpr UINT kOpenFailed = 2210;
 constexpr UINT kCreateFailed = 2958;
 constexpr UINT kOpenTitle = 2310, kNewTitle = 2311, kDescriptionTitle = 2312;
 constexpr UINT kReindexTitle = 2327, kConvertTitle = 2372;
-constexpr UINT kConvertApps = 2370, kConvertTasks = 2371;
+constexpr UINT kReindexCancelled = 2328, kReindexFailed = 2329;
+constexpr UINT kConvertCancelled = 2373, kConvertFailed = 2374;
 constexpr UINT kChangePasswordTitle = 2342;
 constexpr DWORD kHelpNew = 100, kHelpOpen = 101, kHelpReindex = 102, kHelpConvert = 112;
 constexpr DWORD kHelpPassword = 15, kHelpDescription = 31, kHelpOldVersion = 57;
@@ -42,8 +44,9 @@ HINSTANCE Instance() { return Items().instance ? Items().instance : GetModuleHan
 HAPPDB CheckVersion(HWND owner, HAPPDB h, const std::string& base, const PrefRecord& prefs) {
     if (!h || APPOINT_VERSION(h) == cvnappdb::kCalendarVersion) return h;
     CLOSE_APPOINT(h);
-    if (!CalAskConvert(owner)) return 0;
-    CalConvertByName(owner, base);
+    // A conversion that was cancelled or failed leaves an old calendar,
+    // which is not opened.
+    if (!CalAskConvert(owner) || !CalConvertRun(owner, base)) return 0;
     return OPEN_APPOINT(base.c_str(), "", prefs.DefaultLegend, 1);
 }
 
@@ -130,51 +133,37 @@ INT_PTR CALLBACK OldVersionProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 bool OldUserName(uint32_t id, char* out) {
     char name[CVNWORLD_LOGIN_SIZE] = "";
     if (!id || !USER_NAME(static_cast<int32_t>(id), name) || !name[0]) return false;
-    std::memcpy(out, name, sizeof name);
+    lstrcpynA(out, name, static_cast<int>(cvnappdb::kNameSize));
     return true;
 }
 
-// Rewrites one record of the older form into the current one. The names
-// come from the old identifiers at 12 and 16 where they name a user; the
-// record's own names stay otherwise. The fields the current form keeps at
-// 79-88 (member list, kind, identity) and the store's word at 108 stay.
-void ConvertRecord(uint8_t* r, bool task) {
-    char name[cvnappdb::kNameSize];
-    if (OldUserName(codec::get_u32(r, 12), name)) codec::put_text<cvnappdb::AppRecord::Owner>(r, name);
-    if (OldUserName(codec::get_u32(r, 16), name)) codec::put_text<cvnappdb::AppRecord::SetBy>(r, name);
-    if (task) {
-        codec::put_u16(r, 4, 0);
-        std::memset(r + 10, 0, 10);
-    } else {
-        codec::put<cvnappdb::AppRecord::EndDate>(r, codec::get<cvnappdb::AppRecord::Date>(r));
-        int16_t start = codec::get_i16(r, cvnappdb::AppRecord::Start::offset);
-        if (codec::get_i16(r, cvnappdb::AppRecord::End::offset) < start)
-            codec::put_i16(r, cvnappdb::AppRecord::End::offset, static_cast<int16_t>(start + 30));
-        std::memset(r + 12, 0, 8);
+// The progress window of a run, owned by the frame, with Cancel.
+class StatusProgress : public CalRunProgress {
+public:
+    explicit StatusProgress(HWND owner) {
+        HWND frame = Items().frame ? Items().frame : owner;
+        status_ = CREATESTATUSWINDOW(Instance(), frame, TRUE);
+        if (status_) {
+            CENTRECHILDWINDOW(status_);
+            ShowWindow(status_, SW_SHOWNORMAL);
+        }
     }
-    std::memset(r + 89, 0, 2);
-}
+    ~StatusProgress() override {
+        if (status_) DESTROYSTATUSWINDOW(status_);
+    }
+    StatusProgress(const StatusProgress&) = delete;
+    StatusProgress& operator=(const StatusProgress&) = delete;
+    void Phase(unsigned text_id) override {
+        if (status_) SETSTATUSTEXT(status_, TextLoad(text_id));
+    }
+    void Scale(int percent) override {
+        if (status_) SETSTATUSSCALE(status_, percent);
+    }
+    bool Cancelled() override { return status_ && DIDSTATUSWINDOWCANCEL(status_); }
 
-// One pass over the appointments or the tasks; false once cancelled.
-bool ConvertAll(HAPPDB h, bool tasks, HWND status, uint32_t total, uint32_t* done) {
-    uint8_t rec[cvnappdb::AppRecord::kSize] = {};
-    uint8_t key[cvnappdb::AppIndexKey::kSize] = {};
-    bool whole = true;
-    AppWalkFrom(h, tasks ? WalkOrder::kTasksByDate : WalkOrder::kAppointments, rec, key, nullptr,
-                [&](uint32_t n, const uint8_t*, const uint8_t*) {
-                    ++*done;
-                    if (status) SETSTATUSSCALE(status, total ? static_cast<int>(uint64_t{*done} * 100 / total) : 0);
-                    uint8_t item[cvnappdb::AppRecord::kSize];
-                    if (tasks ? READ_TODO(h, item, n) : READ_APP(h, item, n)) {
-                        ConvertRecord(item, tasks);
-                        if (tasks) WRITE_TODO(h, item, n);
-                        else WRITE_APP(h, item, n);
-                    }
-                    whole = !(status && DIDSTATUSWINDOWCANCEL(status));
-                    return whole;
-                });
-    return whole;
-}
+private:
+    HWND status_ = nullptr;
+};
 
 BOOL CALLBACK CheckOwnPassword(const char* typed, void*) {
     return CHECK_USER_PASSWORD(CURRENT_USER(), typed ? typed : "");
@@ -301,39 +290,40 @@ int CalAskConvert(HWND owner) {
     return DialogBoxParamA(Instance(), "OLDVERSION", owner, OldVersionProc, 0) == 1 ? 1 : 0;
 }
 
-void CalConvertByName(HWND owner, const std::string& name) {
-    const std::string base = CalBaseName(name);
+void CalReindexRun(HWND owner, const std::string& base) {
     FramePumpMessages();
-    HAPPDB h = base.empty() ? 0 : OPEN_APPOINT(base.c_str(), "", "", 0);
-    if (!h) {
-        FrameReportError(kOpenFailed);
-        return;
+    CalRunResult r = CalRunResult::kOpenFailed;
+    {
+        StatusProgress progress(owner);
+        r = CalReindexCalendar(base, progress);
     }
-    const uint32_t total = COUNT_TODOS(h) + COUNT_APPOINTMENTS(h);
-    uint32_t done = 0;
-    HWND frame = Items().frame ? Items().frame : owner;
-    HWND status = CREATESTATUSWINDOW(Instance(), frame, TRUE);
-    if (status) {
-        CENTRECHILDWINDOW(status);
-        ShowWindow(status, SW_SHOWNORMAL);
-        SETSTATUSTEXT(status, TextLoad(kConvertApps));
+    switch (r) {
+    case CalRunResult::kDone: break;
+    case CalRunResult::kOpenFailed: FrameReportError(kOpenFailed); break;
+    case CalRunResult::kCancelled: FrameReportError(kReindexCancelled); break;
+    case CalRunResult::kFailed: FrameReportError(kReindexFailed); break;
     }
-    bool whole = ConvertAll(h, false, status, total, &done);
-    if (whole && ISTODOOPEN(h)) {
-        if (status) SETSTATUSTEXT(status, TextLoad(kConvertTasks));
-        whole = ConvertAll(h, true, status, total, &done);
-    }
-    if (whole) APPOINT_UPDATEVERSION(h);
-    if (status) DESTROYSTATUSWINDOW(status);
-    CLOSE_APPOINT(h);
-    CalReindexByName(owner, base);
 }
 
-void CalReindexByName(HWND owner, const std::string& name) {
-    const std::string base = CalBaseName(name);
+bool CalConvertRun(HWND owner, const std::string& base) {
     FramePumpMessages();
-    if (base.empty() || !REINDEX_APPOINT(base.c_str(), "")) FrameReportError(kOpenFailed);
+    CalRunResult r = CalRunResult::kOpenFailed;
+    {
+        StatusProgress progress(owner);
+        r = CalConvertCalendar(base, progress, OldUserName);
+    }
+    switch (r) {
+    case CalRunResult::kDone: CalReindexRun(owner, base); return true;
+    case CalRunResult::kOpenFailed: FrameReportError(kOpenFailed); break;
+    case CalRunResult::kCancelled: FrameReportError(kConvertCancelled); break;
+    case CalRunResult::kFailed: FrameReportError(kConvertFailed); break;
+    }
+    return false;
 }
+
+void CalConvertByName(HWND owner, const std::string& name) { CalConvertRun(owner, CalBaseName(name)); }
+
+void CalReindexByName(HWND owner, const std::string& name) { CalReindexRun(owner, CalBaseName(name)); }
 
 void CalReindexDialog(HWND owner) {
     std::string path = ChooseCalendar(owner, kReindexTitle, CVNFD_PATHMUSTEXIST | CVNFD_FILEMUSTEXIST, kHelpReindex,

@@ -76,9 +76,15 @@ int DlgGetDescription(HWND owner, const char* caption, std::string* text);
 // The old-version question (OLDVERSION): nonzero for Convert.
 int CalAskConvert(HWND owner);
 // Converts a calendar of the older version to the current one and rebuilds
-// its indexes, under a progress window with Cancel.
+// its indexes, under a progress window with Cancel (convert.h); Cancel or
+// a failure leaves the files as they were and says so. True when the
+// calendar was converted.
+bool CalConvertRun(HWND owner, const std::string& base);
 void CalConvertByName(HWND owner, const std::string& name);
-// Rebuilds the two index files of a calendar.
+// Rebuilds the two index files of a calendar under a progress window with
+// Cancel (reindex.h); Cancel or a failure keeps the old indexes and says
+// so, a calendar that cannot be opened is said with text 2210.
+void CalReindexRun(HWND owner, const std::string& base);
 void CalReindexByName(HWND owner, const std::string& name);
 void CalReindexDialog(HWND owner);
 void CalConvertDialog(HWND owner);
