@@ -10,6 +10,7 @@
 #include "timemgr/automation/service.h"
 #include "timemgr/automation/servicestate.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/calmerge_win.h"
 #include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/links_win.h"
 #include "timemgr/items/records.h"
@@ -148,6 +149,14 @@ Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView&
         const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
         if (name.empty()) CalConvertDialog(frame);
         else CalConvertByName(frame, name);
+        return Code(talk::kDone);
+    }
+    case MacroAction::kMerge: {
+        if (!cal.present() || !cal.calendar) return Code(talk::kFailed);
+        const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
+        const int merged = name.empty() ? CalMergeDialog(frame, cal.calendar, cal.block->shownUser)
+                                        : CalMergeByName(frame, cal.calendar, name, cal.block->shownUser);
+        if (merged) SendMessageA(cal.window, WM_COMMAND, CMD_REFRESH, 0);
         return Code(talk::kDone);
     }
     case MacroAction::kInsertAppointment:
