@@ -87,16 +87,19 @@ public:
             ++counts_.kept;
             return;
         }
-        if (match && !ItemRemoveStored(target_, task_, match, found)) {
-            ++counts_.failed;
-            return;
-        }
         AppImage copy{};
         std::memcpy(copy.data(), record, AppRecord::kSize);
         bool bad = false;
         const std::vector<uint8_t> list = ReadList(source_, task_, record, &bad);
-        const uint32_t added = bad ? 0 : ItemStoreCopy(target_, task_, copy, ReadText(source_, task_, record), list);
-        if (!added) {
+        // The copy is stored before the item it replaces goes, in one
+        // change: a failure leaves the target's item as it was.
+        if (bad || !BEGIN_APPCHANGE(target_)) {
+            ++counts_.failed;
+            return;
+        }
+        uint32_t added = ItemStoreCopy(target_, task_, copy, ReadText(source_, task_, record), list);
+        if (added && match && !ItemRemoveStored(target_, task_, match, found)) added = 0;
+        if (!END_APPCHANGE(target_) || !added) {
             ++counts_.failed;
             return;
         }

@@ -29,7 +29,8 @@ constexpr char kCalendarFilter[] = "*.app\0\0\0";
 // its new record.
 void MoveLink(const MergeReplaced& m) {
     const CVNLINKSTORE store = Items().linkStore;
-    if (!store || !(codec::get<AppRecord::Flags>(m.oldRecord.data()) & cvnappdb::kFlagLinked)) return;
+    if (!store || m.newNumber == m.oldNumber || !(codec::get<AppRecord::Flags>(m.oldRecord.data()) & cvnappdb::kFlagLinked))
+        return;
     const uint16_t kind = m.task ? 0 : 1;
     std::array<uint8_t, L::kSize> link{};
     codec::put<L::ItemKind>(link.data(), kind);

@@ -3,11 +3,15 @@
 // to it after the "already exists" choice without asking again; Download
 // adds only what its choice asks; a clip file handed to the calendar
 // window is read silently; Merge adds a calendar's items once when the
-// existing items win and refuses the calendar itself.
+// existing items win and refuses the calendar itself; an incoming item
+// that replaces a linked one takes its link along; docking's merge and
+// copy show their steps and name the diary that could not be opened; the
+// file dialog's description of a clip file stays bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +19,12 @@
 
 #include "common/bytecodec.h"
 #include "platform/cvnappdb.h"
+#include "platform/cvndock.h"
+#include "platform/cvnlink.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/calmerge_win.h"
+#include "timemgr/items/clipfile_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/resource.h"
@@ -42,6 +51,12 @@ void AddTwo(HAPPDB cal, uint32_t day) {
         ASSERT_TRUE(WRITE_APPNOTES(cal, a.data(), "Visit"));
         ASSERT_NE(ADD_APP(cal, a.data(), 1), 0u);
     }
+}
+
+std::string ReadText(HAPPDB cal, const AppImage& r) {
+    std::vector<char> text(cvnappdb::kTextMax, 0);
+    READ_APPNOTES(cal, r.data(), text.data());
+    return text.data();
 }
 
 void ChooseFile(testsupport::DialogDriver& driver, const char* caption, const std::string& path) {
@@ -168,4 +183,103 @@ TEST_F(ClipCommands, MergeAddsOnceWhenExistingItemsWinAndRefusesItself) {
     SendMessageA(frame(), WM_COMMAND, CMD_MERGE, 0);
     testsupport::PumpMessages();
     EXPECT_EQ(boxes_, std::vector<std::string>{"You can't merge from the same diary"});
+}
+
+TEST_F(ClipCommands, AReplacedLinkedItemTakesItsLinkAlong) {
+    CreateDirectoryA((inst_.sharedDir() + "\\POSTOFF").c_str(), nullptr);  // where the link store lives
+    Start(testsupport::AllRights());
+    HWND cal = Active();
+    const HAPPDB h = CalCalendar(cal);
+    ASSERT_NE(Items().linkStore, 0u);
+    const uint32_t day = static_cast<uint32_t>(CalBlock(cal)->shownDate);
+    AppImage linked = AppNewRecord(day, 600, 630, cvnappdb::kFlagLinked, "ANNA", "ANNA");
+    codec::put<AppRecord::Id>(linked.data(), 0x5151);
+    const uint32_t old = ADD_APP(h, linked.data(), 1);
+    ASSERT_NE(old, 0u);
+    uint8_t link[ContactLinkBlock::kSize] = {};
+    codec::put_text<ContactLinkBlock::Database>(link, "SALES");
+    codec::put<ContactLinkBlock::RecordId>(link, 77);
+    codec::put<ContactLinkBlock::ItemKind>(link, 1);
+    codec::put<ContactLinkBlock::ItemNumber>(link, old);
+    codec::put_text<ContactLinkBlock::ItemOwner>(link, "ANNA");
+    codec::put<ContactLinkBlock::ItemDate>(link, day);
+    codec::put_i16(link, ContactLinkBlock::ItemStart::offset, 600);
+    ASSERT_TRUE(CVNADDLINK(Items().linkStore, link));
+
+    const std::string other = inst_.sharedDir() + "\\OTHER";
+    ASSERT_TRUE(MakeCalendar(other));
+    HAPPDB o = OPEN_APPOINT(other.c_str(), "", "", 0);
+    ASSERT_NE(o, 0u);
+    ASSERT_TRUE(WRITE_APPNOTES(o, linked.data(), "Newer"));
+    ASSERT_NE(ADD_APP(o, linked.data(), 1), 0u);
+    CLOSE_APPOINT(o);
+    // Incoming items win (the stored default).
+    ASSERT_EQ(CalMergeByName(frame(), h, other, "ANNA"), 1);
+    EXPECT_EQ(COUNT_APPOINTMENTS(h), 1u);
+    AppImage now{};
+    uint8_t key[cvnappdb::AppIndexKey::kSize] = {};
+    std::memcpy(key, "ANNA", 4);
+    const uint32_t fresh = FIRST_APP(h, now.data(), key);
+    ASSERT_NE(fresh, 0u);
+    EXPECT_EQ(ReadText(h, now), "Newer");
+    uint8_t found[ContactLinkBlock::kSize] = {};
+    codec::put<ContactLinkBlock::ItemKind>(found, 1);
+    codec::put<ContactLinkBlock::ItemNumber>(found, fresh);
+    ASSERT_TRUE(CVNFIRSTLINK(Items().linkStore, found, 1));
+    EXPECT_EQ(codec::get<ContactLinkBlock::RecordId>(found), 77u);
+    // The copy was stored before the old record went: a number of its own.
+    EXPECT_NE(fresh, old);
+    uint8_t gone[ContactLinkBlock::kSize] = {};
+    codec::put<ContactLinkBlock::ItemKind>(gone, 1);
+    codec::put<ContactLinkBlock::ItemNumber>(gone, old);
+    EXPECT_FALSE(CVNFIRSTLINK(Items().linkStore, gone, 1));
+}
+
+TEST_F(ClipCommands, DockingMergeAndCopyShowTheirStepsAndSayWhatFailed) {
+    Start(testsupport::AllRights());
+    HWND dock = CREATEDOCKWINDOW(nullptr, 0);
+    ASSERT_NE(dock, nullptr);
+    auto status = [&] {
+        char text[256] = "";
+        GetDlgItemTextA(dock, CVNDOCK_ID_STATUS, text, sizeof text);
+        return std::string(text);
+    };
+    const PrefRecord& prefs = *Items().prefs;
+    const std::string local = inst_.sharedDir() + "\\LOCAL", network = inst_.sharedDir() + "\\NET";
+    // One calendar named twice is done without opening anything.
+    EXPECT_EQ(CalMergeForDocking(frame(), dock, prefs, network + ".APP", network, 1, "ANNA"), 1);
+    EXPECT_TRUE(boxes_.empty());
+    // The network diary is not there.
+    ASSERT_TRUE(MakeCalendar(local));
+    EXPECT_EQ(CalMergeForDocking(frame(), dock, prefs, network, local, 1, "ANNA"), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to open network calendar files"});
+    boxes_.clear();
+    EXPECT_EQ(CalMergeForDocking(frame(), dock, prefs, local, network, 0, "ANNA"), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to open network calendar files"});
+    boxes_.clear();
+    EXPECT_EQ(CalMergeForDocking(frame(), dock, prefs, local + "X", network, 0, "ANNA"), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Unable to open local calendar files"});
+    ASSERT_TRUE(MakeCalendar(network));
+    EXPECT_EQ(CalMergeForDocking(frame(), dock, prefs, network, local, 1, "ANNA"), 1);
+    EXPECT_EQ(status(), "Merging tasks");
+    EXPECT_EQ(CalCopyFiles(dock, local, network), 1);
+    EXPECT_EQ(status(), "Copying " + local + ".ATP");
+    DestroyWindow(dock);
+}
+
+TEST(ClipDescription, IsBoundedWhateverTheFileHolds) {
+    char dir[MAX_PATH] = "";
+    GetTempPathA(sizeof dir, dir);
+    const std::string path = std::string(dir) + "CLIPDESC.ACL";
+    std::string header(130, 'x');
+    std::ofstream(path, std::ios::binary) << header;
+    char text[200];
+    std::memset(text, '#', sizeof text);
+    ASSERT_TRUE(CLIPDESCRIPTION(path.c_str(), text));
+    EXPECT_EQ(std::string(text), std::string(80, 'x'));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(52, 'y');  // cut inside the description
+    ASSERT_TRUE(CLIPDESCRIPTION(path.c_str(), text));
+    EXPECT_EQ(std::string(text), "yyy");
+    DeleteFileA(path.c_str());
+    EXPECT_FALSE(CLIPDESCRIPTION(path.c_str(), text));
 }
