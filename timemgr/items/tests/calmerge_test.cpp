@@ -277,3 +277,28 @@ TEST_F(CalCopy, SourceWithoutATaskFileLeavesTheDestinationUntouched) {
     EXPECT_EQ(Files(toBase_), before);
     for (const char* ext : kCalendarExtensions) EXPECT_FALSE(fs::exists(toBase_ + ext + "~"));
 }
+
+TEST_F(CalCopy, AFailureWhileCopyingOrReplacingLeavesTheDestinationAsItWas) {
+    CLOSE_APPOINT(from_->Handle());
+    // A folder where a temporary copy or a set-aside old file must go.
+    const struct {
+        const char* blocker;
+        CalCopyResult want;
+    } cases[] = {{".ADT~", CalCopyResult::kCopyFailed}, {".TDO-", CalCopyResult::kReplaceFailed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocker);
+        const auto before = Files(toBase_);
+        fs::create_directories(fs::path(toBase_ + c.blocker) / "inside");
+        EXPECT_EQ(CalCopyCalendar(toBase_, fromBase_, {}), c.want);
+        EXPECT_EQ(Files(toBase_), before);
+        fs::remove_all(toBase_ + c.blocker);
+        for (const char* ext : kCalendarExtensions) {
+            EXPECT_FALSE(fs::exists(toBase_ + ext + "~")) << ext;
+            EXPECT_FALSE(fs::exists(toBase_ + ext + "-")) << ext;
+        }
+    }
+    HAPPDB kept = OPEN_APPOINT(toBase_.c_str(), "", "", 0);
+    ASSERT_NE(kept, 0u);
+    EXPECT_EQ(Texts(kept), (std::vector<std::string>{"kept"}));
+    CLOSE_APPOINT(kept);
+}

@@ -225,6 +225,37 @@ TEST_F(ClipFiles, UploadWritesThreeItemsThenAppendsTwoMore) {
     EXPECT_EQ(codec::get_text(b.data(), 49, 81), "Sales");
 }
 
+TEST_F(ClipFiles, CurrentItemWritesOnlyTheSelectedRecord) {
+    AppImage a = AppNewRecord(kJune3, 540, 600, 0, "ANNA", "ANNA");
+    const uint32_t first = from_.Plain(a, "One");
+    ASSERT_NE(from_.Plain(a, "Two"), 0u);
+    const uint32_t task = AddTask(from_.Handle(), kJune3, "ANNA", "Task");
+    ASSERT_NE(task, 0u);
+    ClipUploadOptions o;
+    o.currentItem = o.itemAvailable = true;
+    const struct {
+        bool tasks;
+        uint32_t selected;
+        uint32_t written;
+        bool failed;
+    } cases[] = {{false, first, 1, false}, {false, 0, 0, false}, {false, 9999, 0, true}, {true, task, 1, false}};
+    for (const auto& c : cases) {
+        std::FILE* f = std::fopen(path_.c_str(), "w+b");
+        ASSERT_NE(f, nullptr);
+        bool failed = false;
+        const uint32_t n = c.tasks ? ClipWriteTasks(f, from_.Handle(), "ANNA", c.selected, o, &failed)
+                                   : ClipWriteApps(f, from_.Handle(), "ANNA", c.selected, o, &failed);
+        std::fclose(f);
+        EXPECT_EQ(n, c.written) << c.selected;
+        EXPECT_EQ(failed, c.failed) << c.selected;
+        if (n == 1 && !c.tasks) {
+            const std::vector<uint8_t> b = Bytes(path_);
+            ASSERT_EQ(b.size(), 6u + 116 + 4);
+            EXPECT_EQ(codec::get_text(b.data(), 120, 4), "One");
+        }
+    }
+}
+
 TEST_F(ClipFiles, AppendToAForeignFileIsRefusedAndLeavesIt) {
     const std::vector<uint8_t> foreign(200, 'z');
     Put(path_, foreign);
