@@ -334,7 +334,7 @@ TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
     EXPECT_EQ(merged[0].text, "Carried");
 }
 
-TEST_F(TimeService, FileMergeAddsAClipFilesItemsForTheirOwners) {
+TEST_F(TimeService, FileMergeAndFunction1061BringItemsIn) {
     // A clip file worked by hand: the header and one appointment of BEN's.
     Bytes file(130, 0);
     const char sig[] = "Corvane for Windows Time Manager Clipfile\x1A";
@@ -359,12 +359,33 @@ TEST_F(TimeService, FileMergeAddsAClipFilesItemsForTheirOwners) {
     CloseHandle(f);
     const std::string out = Client("COMMAND", "execute [FileMerge(" + path + ")]\n");
     EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+
+    // Function 1061 merges a calendar named in its call.
+    const std::string other = inst_.sharedDir() + "\\OTHER";
+    HAPPDB h = CREATE_APPOINT(other.c_str(), "Other", "", "");
+    ASSERT_NE(h, 0u);
+    uint8_t rec[cvnappdb::AppRecord::kSize] = {};
+    codec::put<cvnappdb::AppRecord::Date>(rec, 740002);
+    codec::put_i16(rec, cvnappdb::AppRecord::Start::offset, 540);
+    codec::put_i16(rec, cvnappdb::AppRecord::End::offset, 570);
+    codec::put_text<cvnappdb::AppRecord::Owner>(rec, "ANNA");
+    codec::put<cvnappdb::AppRecord::Id>(rec, 0x4242);
+    ASSERT_TRUE(WRITE_APPNOTES(h, rec, "Merged"));
+    ASSERT_NE(ADD_APP(h, rec, 1), 0u);
+    CLOSE_APPOINT(h);
+    const Bytes merge = Block()
+                            .U16(0x31).U32(1061).U16(1)
+                            .Name("STRING").U16(static_cast<uint16_t>(other.size() + 1)).Text(other)
+                            .b;
+    const std::string reply = Client("FUNCTION", kTalk + "pokehex perform " + Hex(merge) + "\nwait 1\n");
+    EXPECT_EQ(DdeShown(reply, "data FUNCTION.return", 0), TalkReply(0x31, 0)) << reply;
     Close();
     const std::vector<Stored> apps = Appointments(diary_, false);
-    ASSERT_EQ(apps.size(), 1u);
-    EXPECT_EQ(apps[0].text, "Coach");
-    EXPECT_EQ(apps[0].date, 740001u);
-    EXPECT_EQ(apps[0].start, 660);
+    ASSERT_EQ(apps.size(), 2u);  // ANNA's merged one, then BEN's from the clip file
+    EXPECT_EQ(apps[0].text, "Merged");
+    EXPECT_EQ(apps[1].text, "Coach");
+    EXPECT_EQ(apps[1].date, 740001u);
+    EXPECT_EQ(apps[1].start, 660);
 }
 
 TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {
