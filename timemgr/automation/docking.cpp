@@ -13,6 +13,7 @@
 #include "timemgr/automation/logic/docking.h"
 #include "timemgr/automation/service.h"
 #include "timemgr/automation/servicestate.h"
+#include "timemgr/items/calmerge_win.h"
 #include "timemgr/views/resource.h"
 
 namespace timemgr {
@@ -25,16 +26,31 @@ bool ForUs(const suitemsg::Received& in, size_t size) {
     return in.size >= size && codec::get_u32(in.data, 0) == kProgramTimeManager;
 }
 
+// The merge or copy of the diaries that a docking asks for.
+bool DockWork(HWND frame, HWND status, const PrefRecord& prefs, automation::DockWork w) {
+    char user[CVNWORLD_LOGIN_SIZE] = "";
+    USER_NAME(CURRENT_USER(), user);
+    switch (w) {
+    case automation::DockWork::kMergeLocalIntoNetwork:
+        return CalMergeForDocking(frame, status, prefs, prefs.NetworkDiary, prefs.LocalDiary, 1, user) != 0;
+    case automation::DockWork::kMergeNetworkIntoLocal:
+        return CalMergeForDocking(frame, status, prefs, prefs.LocalDiary, prefs.NetworkDiary, 0, user) != 0;
+    case automation::DockWork::kCopyNetworkToLocal:
+        return CalCopyFiles(status, prefs.LocalDiary, prefs.NetworkDiary) != 0;
+    case automation::DockWork::kNone:
+        break;
+    }
+    return true;
+}
+
 void Run(HWND frame, DockDirection direction) {
     AutomationState* s = Automation();
     PrefRecord* prefs = AutomationPrefs();
     if (!s || !s->dockPending || !prefs) return;
     s->dockPending = false;
-    // The merge of the two diaries and the copy of the network files are
-    // not in this build: a docking that asks for one fails and keeps the
-    // paths in force.
-    const automation::DockOutcome o =
-        automation::DockRun(direction, CVNDOCKSTATUS(), *prefs, [](automation::DockWork) { return false; });
+    const automation::DockOutcome o = automation::DockRun(direction, CVNDOCKSTATUS(), *prefs, [&](automation::DockWork w) {
+        return DockWork(frame, suitemsg::WindowFromWire(s->dockStatus), *prefs, w);
+    });
     if (o.switched) SendMessageA(frame, WM_COMMAND, CMD_REFRESH, 0);
     const std::vector<uint8_t> answer = automation::BuildDockAnswer(
         s->dockAsking, suitemsg::WireWindow(frame), s->dockStatus, o.status, o.text ? TextLoad(o.text) : "");

@@ -11,6 +11,9 @@
 #include "timemgr/automation/service.h"
 #include "timemgr/automation/servicestate.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/calmerge_win.h"
+#include "timemgr/items/contacttalk_win.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/items/daynotes_win.h"
 #include "timemgr/views/frame.h"
@@ -119,6 +122,14 @@ Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView&
         else CalConvertByName(frame, name);
         return Code(talk::kDone);
     }
+    case MacroAction::kMerge: {
+        if (!cal.present() || !cal.calendar) return Code(talk::kFailed);
+        const std::string name = automation::MacroArgText(MacroArgAt(call, 0), kNameArg);
+        const int merged = name.empty() ? CalMergeDialog(frame, cal.calendar, cal.block->shownUser)
+                                        : CalMergeByName(frame, cal.calendar, name, cal.block->shownUser);
+        if (merged) SendMessageA(cal.window, WM_COMMAND, CMD_REFRESH, 0);
+        return Code(talk::kDone);
+    }
     case MacroAction::kInsertAppointment:
     case MacroAction::kInsertTask:
         return Insert(frame, f, call, prefs, cal);
@@ -140,9 +151,6 @@ Answer Run(HWND frame, const automation::MacroFunction& f, const talk::CallView&
     case MacroAction::kToolbar:
         return Answer{talk::kDone, talk::TypedValue::Toolbar(static_cast<uint16_t>(
                                        reinterpret_cast<UINT_PTR>(Planner().macroToolbar)))};
-    case MacroAction::kMerge:
-        // Merges are not carried out here: answered as failed.
-        return Code(talk::kFailed);
     default:
         // The item operations, as the execute commands carry them out.
         return AutomationRunItemStep(frame, automation::MacroReadStep(f, call, AutomationDefaults(prefs, cal)), prefs,

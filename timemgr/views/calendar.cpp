@@ -11,6 +11,8 @@
 #include "platform/cvnworld.h"
 #include "timemgr/filters/impexp_win.h"
 #include "timemgr/items/calfiles_win.h"
+#include "timemgr/items/calmerge_win.h"
+#include "timemgr/items/clipfile_win.h"
 #include "timemgr/items/daynotes_win.h"
 #include "timemgr/items/links_win.h"
 #include "timemgr/items/smalldlg_win.h"
@@ -28,6 +30,7 @@
 #include "timemgr/views/resource.h"
 #include "timemgr/views/sidepanel.h"
 #include "timemgr/views/view.h"
+#include "timemgr/views/viewframe.h"
 
 namespace timemgr {
 
@@ -425,6 +428,39 @@ void OnInitMenu(const CalendarWindowBlock* b, HMENU menu) {
     EnableMenuItem(menu, CMD_PASTE, MF_BYCOMMAND | (SendMessageA(b->notes, NTM_CANPASTE, 0, 0) ? MF_ENABLED : MF_GRAYED));
 }
 
+// The record number of the item the view's list has selected, 0 none.
+uint32_t SelectedRecord(const CalendarWindowBlock* b) {
+    bool notOwn = false;
+    HGLOBAL entry = b->list ? ViewSelectedEntry(b->list, &notOwn) : nullptr;
+    const auto* e = entry ? static_cast<const PlannerEntryBlock*>(GlobalLock(entry)) : nullptr;
+    const uint32_t number = e ? e->recordNumber : 0;
+    if (e) GlobalUnlock(entry);
+    return number;
+}
+
+// The items came in from elsewhere: the view fills again and the other
+// windows of the calendar hear of it.
+void ItemsArrived(HWND window, CalendarWindowBlock* b, HAPPDB calendar) {
+    LoadNotes(window, b);
+    ToView(b, WM_COMMAND, CMD_REFRESH, 0);
+    if (b->view) ViewNotifyItemsChanged(b->view, calendar);
+}
+
+// Upload, Download and Merge for the view shown.
+void OnClipOrMerge(HWND window, CalendarWindowBlock* b, HAPPDB calendar, UINT id) {
+    HWND owner = b->view ? b->view : window;
+    const uint32_t date = static_cast<uint32_t>(b->shownDate);
+    if (id == CMD_UPLOAD) {
+        if (b->viewKind == kViewTaskList) ClipUploadTasks(owner, calendar, date, b->shownUser, SelectedRecord(b));
+        else ClipUploadApps(owner, calendar, date, b->shownUser, SelectedRecord(b));
+        return;
+    }
+    SaveNotes(window, b);
+    const int done = id == CMD_DOWNLOAD ? ClipDownloadDialog(owner, calendar, date, b->shownUser)
+                                        : CalMergeDialog(owner, calendar, b->shownUser);
+    if (done) ItemsArrived(window, b, calendar);
+}
+
 LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (id == ID_TABS && (TabsNoticeCode(wParam) == TABSN_SELECT || TabsNoticeCode(wParam) == TABSN_HOVER)) {
@@ -481,6 +517,11 @@ LRESULT OnCommand(HWND window, CalendarWindowBlock* b, WPARAM wParam, LPARAM lPa
             return 0;
         }
         return ToView(b, WM_COMMAND, wParam, lParam);
+    case CMD_UPLOAD:
+    case CMD_DOWNLOAD:
+    case CMD_MERGE:
+        OnClipOrMerge(window, b, calendar, id);
+        return 0;
     case CMD_TYPES:
         AppTypesDialog(window, calendar);
         return 0;
@@ -662,7 +703,10 @@ extern "C" LRESULT CALLBACK CalChildWndProc(HWND window, UINT msg, WPARAM wParam
         OnOpenCalendar(window, b, reinterpret_cast<const char*>(lParam));
         return 0;
     case FRM_MERGECLIPFILE:
-        return 0;  // clip files are not in this build
+        SaveNotes(window, b);
+        if (lParam && ClipDownloadFile(CalCalendar(window), b->shownUser, reinterpret_cast<const char*>(lParam)))
+            ItemsArrived(window, b, CalCalendar(window));
+        return 0;
     case FRM_VIEWLINK:
         OnViewLink(window, b, reinterpret_cast<const uint8_t*>(lParam));
         return 0;

@@ -8,6 +8,7 @@
 #include "common/suitemsg.h"
 #include "common/textload.h"
 #include "platform/cvndlg.h"
+#include "platform/cvndock.h"
 #include "platform/cvnlink.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
@@ -285,7 +286,7 @@ LRESULT OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_CONVERT: CalConvertDialog(frame); return 0;
     case CMD_PREFERENCES: FramePreferences(frame, false); return 0;
-    case CMD_DOCKING:      // docking is not in this build
+    case CMD_DOCKING: CREATEDOCKWINDOW(frame, 0); return 0;
     case CMD_SEND_NOTE:    // sending needs the mail library's composer
     case CMD_SEND_PHONE:
         return 0;

@@ -332,17 +332,92 @@ TEST_F(TimeService, TheDockingWindowDocksAndUndocksIt) {
     press(CVNDOCK_ID_UNDOCK);
     ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Undocking complete."; }, 20000)) << status();
     EXPECT_EQ(CVNDOCKSTATUS(), -1);
-    // Docked with a merge asked for, which this build cannot make: refused
-    // with its text, the local paths stay.
-    restart("1");
-    EXPECT_EQ(diaryInForce(), diary_);
-    press(CVNDOCK_ID_DOCK);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "The time manager failed: Time Manager docking failed"; }, 20000))
-        << status();
-    EXPECT_EQ(CVNDOCKSTATUS(), -1);
+    // Docked with a merge asked for: the local diary's appointment comes
+    // into the network diary once, however often it is docked.
+    {
+        HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(h, 0u);
+        uint8_t rec[cvnappdb::AppRecord::kSize] = {};
+        codec::put<cvnappdb::AppRecord::Date>(rec, 740000);
+        codec::put_i16(rec, cvnappdb::AppRecord::Start::offset, 600);
+        codec::put_i16(rec, cvnappdb::AppRecord::End::offset, 630);
+        codec::put_text<cvnappdb::AppRecord::Owner>(rec, "ANNA");
+        codec::put<cvnappdb::AppRecord::Id>(rec, 0x1234);
+        ASSERT_TRUE(WRITE_APPNOTES(h, rec, "Carried"));
+        ASSERT_NE(ADD_APP(h, rec, 1), 0u);
+        CLOSE_APPOINT(h);
+    }
+    for (int run = 0; run < 2; ++run) {
+        restart("1");
+        EXPECT_EQ(diaryInForce(), diary_);
+        press(CVNDOCK_ID_DOCK);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Docking complete."; }, 20000)) << status();
+        EXPECT_EQ(CVNDOCKSTATUS(), 1);
+        restart("1");
+        EXPECT_EQ(diaryInForce(), network_);
+        press(CVNDOCK_ID_UNDOCK);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return status() == "Undocking complete."; }, 20000)) << status();
+    }
     DestroyWindow(dock);
     CloseFrame();
     EXPECT_EQ(diaryInForce(), diary_);
+    const std::vector<Stored> merged = Appointments(network_, false);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0].text, "Carried");
+}
+
+TEST_F(TimeService, FileMergeAndFunction1061BringItemsIn) {
+    // A clip file worked by hand: the header and one appointment of BEN's.
+    Bytes file(130, 0);
+    const char sig[] = "Corvane for Windows Time Manager Clipfile\x1A";
+    std::memcpy(file.data(), sig, sizeof sig);
+    codec::put_u16(file.data(), 43, 256);
+    codec::put_u32(file.data(), 45, 1);
+    Bytes item(6 + 112 + 2 + 6 + 2, 0);  // head, record, n, "Coach" and its NUL, m
+    codec::put_u16(item.data(), 0, 0);
+    codec::put_u32(item.data(), 2, 116 + 6);
+    codec::put_u32(item.data(), 6, 740001);
+    codec::put_i16(item.data(), 6 + 4, 660);
+    codec::put_i16(item.data(), 6 + 10, 690);
+    std::memcpy(item.data() + 6 + 24, "BEN", 3);
+    codec::put_u16(item.data(), 118, 6);
+    std::memcpy(item.data() + 120, "Coach", 6);
+    file.insert(file.end(), item.begin(), item.end());
+    const std::string path = inst_.sharedDir() + "\\DROP.ACL";
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, file.data(), static_cast<DWORD>(file.size()), &wrote, nullptr);
+    CloseHandle(f);
+    const std::string out = Client("COMMAND", "execute [FileMerge(" + path + ")]\n");
+    EXPECT_NE(out.find("]\": ok\n"), std::string::npos) << out;
+
+    // Function 1061 merges a calendar named in its call.
+    const std::string other = inst_.sharedDir() + "\\OTHER";
+    HAPPDB h = CREATE_APPOINT(other.c_str(), "Other", "", "");
+    ASSERT_NE(h, 0u);
+    uint8_t rec[cvnappdb::AppRecord::kSize] = {};
+    codec::put<cvnappdb::AppRecord::Date>(rec, 740002);
+    codec::put_i16(rec, cvnappdb::AppRecord::Start::offset, 540);
+    codec::put_i16(rec, cvnappdb::AppRecord::End::offset, 570);
+    codec::put_text<cvnappdb::AppRecord::Owner>(rec, "ANNA");
+    codec::put<cvnappdb::AppRecord::Id>(rec, 0x4242);
+    ASSERT_TRUE(WRITE_APPNOTES(h, rec, "Merged"));
+    ASSERT_NE(ADD_APP(h, rec, 1), 0u);
+    CLOSE_APPOINT(h);
+    const Bytes merge = Block()
+                            .U16(0x31).U32(1061).U16(1)
+                            .Name("STRING").U16(static_cast<uint16_t>(other.size() + 1)).Text(other)
+                            .b;
+    const std::string reply = Client("FUNCTION", kTalk + "pokehex perform " + Hex(merge) + "\nwait 1\n");
+    EXPECT_EQ(DdeShown(reply, "data FUNCTION.return", 0), TalkReply(0x31, 0)) << reply;
+    Close();
+    const std::vector<Stored> apps = Appointments(diary_, false);
+    ASSERT_EQ(apps.size(), 2u);  // ANNA's merged one, then BEN's from the clip file
+    EXPECT_EQ(apps[0].text, "Merged");
+    EXPECT_EQ(apps[1].text, "Coach");
+    EXPECT_EQ(apps[1].date, 740001u);
+    EXPECT_EQ(apps[1].start, 660);
 }
 
 TEST_F(TimeService, ALinkedInsertTellsTheContactProgram) {

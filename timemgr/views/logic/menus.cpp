@@ -19,13 +19,11 @@ constexpr Right kRights[] = {
 };
 
 // Work of other parts of the program that this build does not hold:
-// import and export, clip files, merging,
-// docking, mail, the item operations of the views, searches, users and
-// sorting, the notes pane and linked contacts.
+// import and export, mail, the item operations of the views, searches,
+// users and sorting, the notes pane and linked contacts.
 bool NotBuilt(unsigned c) {
     switch (c) {
-    case CMD_IMPORT: case CMD_EXPORT: case CMD_UPLOAD: case CMD_DOWNLOAD:
-    case CMD_MERGE: case CMD_DOCKING: case CMD_SEND_NOTE: case CMD_SEND_PHONE:
+    case CMD_IMPORT: case CMD_EXPORT: case CMD_SEND_NOTE: case CMD_SEND_PHONE:
     case CMD_SEARCH_TEXT: case CMD_SEARCH_FREE: case CMD_LINKED_CONTACT:
         return true;
     case CMD_TYPES: case CMD_HOLIDAYS: case CMD_ANOTHER_USER:

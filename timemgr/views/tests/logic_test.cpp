@@ -313,11 +313,16 @@ TEST(Menus, StatesWithoutAndWithACalendarWindow) {
     one.viewKind = kViewWeekly;
     one.clipboardOpened = one.clipboardUsable = true;
     p = PlanMenu(one);
-    for (unsigned id : {300u, 301u, 302u, 303u, 304u, 305u, 306u, 451u, 455u, 111u, 106u, 105u}) EXPECT_TRUE(p.enabled.at(id)) << id;
-    // Commands whose work this build does not carry stay grey.
-    for (unsigned id : {103u, 104u, 109u, 110u, 113u, 114u, 115u, 150u, 164u, 170u, 200u, 201u,
+    for (unsigned id : {300u, 301u, 302u, 303u, 304u, 305u, 306u, 451u, 455u, 111u, 106u, 105u, 109u, 110u, 113u})
+        EXPECT_TRUE(p.enabled.at(id)) << id;
+    // Commands whose work this build does not carry stay grey; Docking
+    // while docking is not in use.
+    for (unsigned id : {103u, 104u, 114u, 115u, 150u, 164u, 170u, 200u, 201u,
                         309u, 312u, 315u})
         EXPECT_FALSE(p.enabled.at(id)) << id;
+    MenuInputs docking = one;
+    docking.dockStatus = -1;
+    EXPECT_TRUE(PlanMenu(docking).enabled.at(CMD_DOCKING));
     // Types, holidays and another user stand; the types need an open calendar.
     EXPECT_TRUE(p.enabled.at(CMD_ANOTHER_USER));
     EXPECT_TRUE(p.enabled.at(CMD_TYPES));
