@@ -75,8 +75,6 @@ bool ExecRunCommand(HWND frame, AutomationState& s, std::string_view command) {
         codec::put<ContactLinkBlock::ContactId>(s.viewLink, static_cast<uint32_t>(step.numbers[1]));
         PostMessageA(frame, FRM_VIEWLINK, 0, reinterpret_cast<LPARAM>(s.viewLink));
         break;
-    case ExecAction::kNewCalendar:
-        break;  // new calendars are not carried out by execute strings here
     case ExecAction::kNothing:
         break;
     default:
