@@ -738,6 +738,25 @@ TEST_F(TaskListView, RangesAreDeletedAndCopiedAndTheSearchSelectsTheFirstMatch) 
     EXPECT_EQ(driver.PendingScripts(), 0u);
 }
 
+TEST_F(TaskListView, AnEditedTaskIsStoredNeitherDoneNorCancelledNorDelegated) {
+    inst_.SetProfile("Time Manager", "TaskViewCancelled", "1");
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    for (const char* text : {"Old invoice", "Cancelled trip"}) {
+        SCOPED_TRACE(text);
+        ASSERT_NE(FlagsOf(cal, text) & (cvnappdb::kFlagComplete | cvnappdb::kFlagCancelled), 0);
+        Select(text);
+        driver.ExpectClick("Task", IDOK);
+        Command(CMD_EDIT);
+        const uint16_t flags = FlagsOf(cal, text);
+        ASSERT_NE(flags, 0xFFFF);
+        EXPECT_EQ(flags & (cvnappdb::kFlagComplete | cvnappdb::kFlagCancelled | cvnappdb::kFlagDelegated), 0) << flags;
+    }
+    EXPECT_EQ((FlagsOf(cal, "Old invoice") & cvnappdb::kFlagPriority), 1);  // the rest as it was
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
 TEST_F(TaskListView, DelegateGivesAnOwnTaskToTheChosenUserLeavingAReminderWhenAsked) {
     inst_.AddUser("BOB", "Bob Carr", AllRights());
     StartInTasks();
