@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -502,5 +503,67 @@ TEST_F(Program, PastesCheckTheBlockAnotherProcessLeft) {
     ASSERT_NE(h, 0u);
     EXPECT_EQ(COUNT_APPOINTMENTS(h), 0u);
     EXPECT_EQ(COUNT_TODOS(h), 1u);
+    CLOSE_APPOINT(h);
+}
+
+TEST_F(Program, AnInsertMeetingAStoredTimeAsksAndANewTimeReopensTheEditor) {
+    const int32_t today = TODAY();
+    {
+        HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(h, 0u);
+        AddAppointment(h, today, 540, 600, "Stored");
+        CLOSE_APPOINT(h);
+    }
+    inst_.SetProfile("Time Manager", "CheckConflicting", "1");
+    inst_.SetProfile("Time Manager", "DefaultDuration", "60");
+    constexpr int kTimeGet = WM_USER + 5;  // the time control's "get time"
+    // Insert offers the shown day from WorkDayStart for the default length.
+    struct Case {
+        const char* start;  // WorkDayStart
+        bool asked;
+    } cases[] = {{"570", true}, {"600", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.start);
+        inst_.SetProfile("Time Manager", "WorkDayStart", k.start);
+        Process p;
+        HWND view = nullptr;
+        HWND frame = StartOnTheWeek(p, &view);
+        ASSERT_NE(frame, nullptr);
+        const DWORD pid = GetProcessId(p.handle());
+        PostMessageA(view, WM_COMMAND, 150, 0);
+        HWND editor = DialogOf(pid, "Appointment");
+        ASSERT_NE(editor, nullptr);
+        // The editor may show before its fields are filled.
+        auto startShown = [&](HWND e, LRESULT want) {
+            return testsupport::WaitFor([&] { return SendMessageA(GetDlgItem(e, 101), kTimeGet, 0, 0) == want; }, 5000);
+        };
+        EXPECT_TRUE(startShown(editor, std::atoi(k.start)));
+        PostMessageA(editor, WM_COMMAND, IDOK, 0);
+        HWND question = DialogOf(pid, "Conflicting appointment", k.asked ? 10000 : 1500);
+        EXPECT_EQ(question != nullptr, k.asked);
+        if (question) {
+            PostMessageA(question, WM_COMMAND, 100, 0);  // Choose a new time
+            ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(question); }, 5000));
+            editor = DialogOf(pid, "Appointment");
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(startShown(editor, 570));
+            PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+            ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(editor); }, 5000));
+        }
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p.Ended(30000));
+    }
+    // The question's new time stored nothing; the free hour was stored.
+    HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(COUNT_APPOINTMENTS(h), 2u);
+    uint8_t rec[apr::AppRecord::kSize] = {};
+    uint8_t key[apr::AppIndexKey::kSize] = {};
+    codec::put_text<apr::AppIndexKey::User>(key, "ANNA");
+    codec::put<apr::AppIndexKey::Date>(key, static_cast<uint32_t>(today));
+    codec::put_i16(key, apr::AppIndexKey::Time::offset, 600);
+    ASSERT_NE(FIRST_APP(h, rec, key), 0u);
+    EXPECT_EQ(codec::get_i16(rec, apr::AppRecord::Start::offset), 600);
+    EXPECT_EQ(codec::get_i16(rec, apr::AppRecord::End::offset), 660);
     CLOSE_APPOINT(h);
 }
