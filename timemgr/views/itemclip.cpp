@@ -89,10 +89,6 @@ std::string TextOf(const std::vector<uint8_t>& bytes) {
     return std::string(chars, strnlen(chars, bytes.size()));
 }
 
-}  // namespace
-
-namespace {
-
 bool GroupShown(const PrefRecord& p, int view_kind) {
     switch (view_kind) {
     case kViewWeekly:
