@@ -416,7 +416,9 @@ TEST_F(Program, CopyRangeLeavesItsThreeFormatsForAnotherProcess) {
         ASSERT_NE(dialog, nullptr);
         for (int id : {100, 103}) SendMessageA(GetDlgItem(dialog, id), kDateSet, 0, k.day);
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return !ClipboardBytes(appoint).empty(); }, 10000));
+        // Asked without opening the clipboard, which would keep the program
+        // from opening it.
+        ASSERT_TRUE(testsupport::WaitFor([&] { return IsClipboardFormatAvailable(appoint) != 0; }, 10000));
         // One item: count, record, n, the text with its NUL, m = 0.
         const std::vector<uint8_t> block = ClipboardBytes(appoint);
         ASSERT_GE(block.size(), k.blockSize);
