@@ -290,6 +290,7 @@ bool WriteTasks(const std::string& base, int count, uint32_t first) {
 // The task list: opening, a re-sort each way, 100 strip steps.
 struct TaskFigures {
     double open = 0, byDate = 0, byPriority = 0, stepMean = 0, stepWorst = 0;
+    double walkByDate = 0, walkByPriority = 0, walkAndTexts = 0;  // the store's share of a re-sort
 };
 
 TaskFigures RunTasks(HWND host, const std::string& base, const PrefRecord& prefs, uint32_t first) {
@@ -332,6 +333,19 @@ TaskFigures RunTasks(HWND host, const std::string& base, const PrefRecord& prefs
         f.stepWorst = std::max(f.stepWorst, ms);
     }
     f.stepMean = total / 100;
+    // What the store takes of a re-sort: the walk alone each way, and the
+    // walk by date reading every text, in one bracket as the fill has it.
+    for (int way = 0; way < 3; ++way) {
+        std::unique_ptr<char[]> text(new char[cvnappdb::kTextMax]);
+        t = Clock::now();
+        const bool held = BEGIN_APPCHANGE(cal) != 0;
+        TaskWalkUser(cal, "ANNA", way == 1, [&](uint32_t, const uint8_t* r) {
+            if (way == 2 && !READ_TODONOTES(cal, r, text.get())) text[0] = 0;
+            return true;
+        });
+        if (held) END_APPCHANGE(cal);
+        (way == 0 ? f.walkByDate : way == 1 ? f.walkByPriority : f.walkAndTexts) = Ms(t);
+    }
     DestroyWindow(list);
     CLOSE_APPOINT(cal);
     SelectObject(dc, old);
@@ -418,6 +432,8 @@ int main(int argc, char** argv) {
     const TaskFigures tf = RunTasks(host, tasks, *p.prefs, first);
     std::printf("  5000 tasks: open %6.1f  re-sort by date %6.1f  by priority %6.1f  strip step %6.2f / %6.2f\n", tf.open,
                 tf.byDate, tf.byPriority, tf.stepMean, tf.stepWorst);
+    std::printf("  of which the store: walk by date %6.1f  by priority %6.1f  walk by date reading the texts %6.1f\n",
+                tf.walkByDate, tf.walkByPriority, tf.walkAndTexts);
     const double resort = std::max(tf.byDate, tf.byPriority);
     std::printf("goal: a re-sort within 200 ms: %.1f ms (%s)\n", resort, resort <= 200 ? "met" : "missed");
     DestroyWindow(host);

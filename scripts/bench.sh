@@ -22,7 +22,7 @@ if [ "${1:-}" = mail ]; then
 fi
 if [ "${1:-}" = freetime ]; then
   cmake -S "$root" -B "$dir/freetime" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
-        -DSUITE_MODULES="common;platform/cvntools;platform/cvnappdb;store;timemgr;bench" >/dev/null
+        -DSUITE_MODULES="common;platform/cvntools;platform/cvnappdb;platform/ztfilter;store;timemgr;bench" >/dev/null
   cmake --build "$dir/freetime" -j4 --target freetime_bench
   exec "$dir/freetime/bin/freetime_bench"
 fi
@@ -53,7 +53,7 @@ win_bench() {
 }
 if [ "${1:-}" = planner ]; then
   shift
-  win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;controls;timemgr;bench" planner_bench "${1:-DATA}"
+  win_bench "$root/build/bench-planner" "$win_modules;platform/cvnappdb;platform/ztfilter;controls;timemgr;bench" planner_bench "${1:-DATA}"
   exit $?
 fi
 if [ "${1:-}" = freeview ]; then

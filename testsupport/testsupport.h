@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -336,6 +337,14 @@ LPARAM KeyLParam(UINT vk, bool up, bool alt);
 int PumpMessages();
 // Pumps messages until `done` holds or `bound_ms` have passed; returns done().
 bool WaitFor(const std::function<bool()>& done, DWORD bound_ms = 5000);
+
+// ---------------------------------------------------------------- clipboard
+
+// The bytes of a clipboard format as GlobalSize gives them (empty when the
+// clipboard cannot be opened or holds none); Put empties the clipboard and
+// leaves the formats given.
+std::vector<uint8_t> ClipboardBytes(UINT format);
+void PutOnClipboard(const std::vector<std::pair<UINT, std::vector<uint8_t>>>& formats);
 
 // ---------------------------------------------------------------- programs
 

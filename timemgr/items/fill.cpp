@@ -1,9 +1,12 @@
 // The planner fill (fill.h).
 #include "timemgr/items/fill.h"
 
+#include <array>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/cvntools.h"
 #include "timemgr/items/records.h"
@@ -52,6 +55,11 @@ public:
         : list_(list), cal_(cal), prefs_(prefs), user_(user), current_(current), first_(first), count_(count),
           filter_(filter), text_(text) {}
 
+    // The monthly and yearly grids keep the first entry given for each
+    // half of a day (before and from noon): one that would find its place
+    // taken is left out before its text is read.
+    void KeepOnePerHalf() { halves_.assign(static_cast<size_t>(count_) * 2, 0); }
+
     void Items() {
         AppImage rec{};
         Key key = AppWalkKey(user_, first_, 0);
@@ -70,10 +78,12 @@ public:
                         if (!complete && !filter_.incomplete) return true;
                         if (codec::get_i16(r, AppRecord::Start::offset) < 0) return true;
                         if (!AppBelongsToUser(r, reinterpret_cast<const char*>(k), user_, filter_.group)) return true;
-                        uint8_t type[AppTypeRecord::kSize];
-                        if (!Shown(r, type)) return true;
                         const uint32_t date = codec::get<AppRecord::Date>(r);
-                        Add(n, r, type, static_cast<int16_t>(date - first_), false);
+                        const int16_t day = static_cast<int16_t>(date - first_);
+                        const uint8_t* type = TypeShown(r);
+                        if (!type || !TakePlace(r, day)) return true;
+                        ReadText(r);
+                        Add(n, r, type, day, false);
                         return true;
                     });
     }
@@ -88,29 +98,47 @@ public:
         };
         AppWalkFrom(cal_, WalkOrder::kAppointments, rec.data(), key.data(), in_range,
                     [this](uint32_t n, const uint8_t* r, const uint8_t*) {
-                        bool read = false, shown = false;
-                        uint8_t type[AppTypeRecord::kSize];
+                        const uint8_t* type = TypeShown(r);
+                        if (!type) return true;
+                        bool read = false;
                         for (uint16_t i = 0; i < count_; ++i) {
-                            if (!AppOccursOn(prefs_, r, first_ + i)) continue;
-                            if (!read) {
-                                shown = Shown(r, type);
-                                read = true;
-                            }
-                            if (shown) Add(n, r, type, static_cast<int16_t>(i), true);
+                            if (!AppOccursOn(prefs_, r, first_ + i) || !TakePlace(r, static_cast<int16_t>(i))) continue;
+                            if (!read) ReadText(r);
+                            read = true;
+                            Add(n, r, type, static_cast<int16_t>(i), true);
                         }
                         return true;
                     });
     }
 
 private:
-    // Reads the item's text and type; whether the type shows in the view.
-    bool Shown(const uint8_t* rec, uint8_t* type) {
+    // The item's type record when its planner switches show it in the
+    // view, else nullptr. Each type is read once a fill.
+    const uint8_t* TypeShown(const uint8_t* rec) {
+        const size_t t = static_cast<uint16_t>(codec::get<AppRecord::Flags>(rec)) >> cvnappdb::kFlagTypeShift;
+        TypeSlot& slot = types_[t];
+        if (!slot.read) {
+            if (!GET_APPTYPE(cal_, static_cast<int>(t), slot.record.data())) slot.record.fill(0);
+            uint8_t planners = static_cast<uint8_t>(codec::get<AppTypeRecord::Switches>(slot.record.data()) & 0xFF);
+            if (planners & kWeeklySwitch) planners |= 8;
+            slot.shown = (planners & filter_.mask) != 0;
+            slot.read = true;
+        }
+        return slot.shown ? slot.record.data() : nullptr;
+    }
+
+    void ReadText(const uint8_t* rec) {
         if (!READ_APPNOTES(cal_, rec, text_)) text_[0] = 0;
-        int t = static_cast<int>(codec::get<AppRecord::Flags>(rec) >> cvnappdb::kFlagTypeShift);
-        if (!GET_APPTYPE(cal_, t, type)) std::memset(type, 0, AppTypeRecord::kSize);
-        uint8_t planners = static_cast<uint8_t>(codec::get<AppTypeRecord::Switches>(type) & 0xFF);
-        if (planners & kWeeklySwitch) planners |= 8;
-        return planners & filter_.mask;
+    }
+
+    // False when the grid already holds an entry in the item's half of day.
+    bool TakePlace(const uint8_t* rec, int16_t day) {
+        if (halves_.empty()) return true;
+        const size_t at = static_cast<size_t>(day) * 2 + (codec::get_i16(rec, AppRecord::Start::offset) >= 720 ? 1 : 0);
+        assert(at < halves_.size());
+        if (halves_[at]) return false;
+        halves_[at] = 1;
+        return true;
     }
 
     void Add(uint32_t n, const uint8_t* rec, const uint8_t* type, int16_t day, bool occurrence) {
@@ -140,6 +168,12 @@ private:
     uint16_t count_;
     ViewFilter filter_;
     char* text_;
+    struct TypeSlot {
+        bool read = false, shown = false;
+        std::array<uint8_t, AppTypeRecord::kSize> record{};
+    };
+    std::array<TypeSlot, 256> types_{};
+    std::vector<uint8_t> halves_;  // (day, half) taken; empty: every entry goes
 };
 
 void FillItems(PlannerListPort& list, HAPPDB calendar, const PrefRecord& prefs, const char* user,
@@ -149,6 +183,7 @@ void FillItems(PlannerListPort& list, HAPPDB calendar, const PrefRecord& prefs, 
     // way through them (a calendar without write access is read as it is).
     const bool held = BEGIN_APPCHANGE(calendar) != 0;
     Fill fill(list, calendar, prefs, user, current_user, first_day, day_count, filter, text);
+    if (view == kFillMonth || view == kFillYear) fill.KeepOnePerHalf();
     fill.Items();
     if (filter.repeating) fill.Repeating();
     if (held) END_APPCHANGE(calendar);

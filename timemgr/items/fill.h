@@ -9,7 +9,9 @@
 // complete, incomplete, group items; the type's planner switches), in the
 // order of the walk from (user, first date, 0), and, when the view shows
 // repeating items, one per day on which each repeating appointment of the
-// user falls; last PLM_SELECTRECORD with the remembered record. The notes
+// user falls; last PLM_SELECTRECORD with the remembered record. The month
+// and year grids, which keep the first entry given for each half of a day
+// (before and from noon), are sent only that one. The notes
 // of the day (start -1) are never listed. Nothing is sent without the
 // settings or when the text buffer cannot be had.
 //

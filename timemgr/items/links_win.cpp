@@ -2,12 +2,15 @@
 #include "timemgr/items/links_win.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/bytecodec.h"
+#include "common/suitemsg.h"
 #include "common/textload.h"
 #include "platform/cvnlink.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
+#include "platform/cvnworld.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/editfields_win.h"
@@ -29,19 +32,12 @@ constexpr UINT kNoContactProgram = 2219, kRelinkCaption = 2346, kRelinkText = 23
 constexpr DWORD kRelinkStyle = 0x0802;  // OK and Cancel, notice icon
 constexpr DWORD kStartWaitMs = 10000;   // for a contact program just started to answer
 
-enum ItemKind : uint16_t { kTask = 0, kAppointment = 1 };
+constexpr uint16_t kTask = kLinkedTask, kAppointment = kLinkedAppointment;
+constexpr uint16_t kHistoryKindAppointment = 21, kHistoryKindTask = 22, kHistoryProgramTime = 3;
+using suitemsg::HistoryEventHeader;
 
-// The stored link of an item (by kind and record number), if any.
 bool FindItemLink(uint16_t kind, uint32_t number, LinkBlock* found) {
-    const CVNLINKSTORE store = Items().linkStore;
-    if (!store) return false;
-    LinkBlock key{};
-    codec::put<L::ItemKind>(key.data(), kind);
-    codec::put<L::ItemNumber>(key.data(), number);
-    if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
-    if (codec::get<L::ItemKind>(key.data()) != kind || codec::get<L::ItemNumber>(key.data()) != number) return false;
-    *found = key;
-    return true;
+    return ItemFindLink(Items().linkStore, kind, number, found);
 }
 
 void ShowLinked(const LinkedItem& item, uint16_t kind) {
@@ -111,6 +107,49 @@ bool ConnectAfterStart() {
 }
 
 }  // namespace
+
+bool ItemFindLink(CVNLINKSTORE store, uint16_t kind, uint32_t number, LinkBlock* found) {
+    if (!store || !number) return false;
+    LinkBlock key{};
+    codec::put<L::ItemKind>(key.data(), kind);
+    codec::put<L::ItemNumber>(key.data(), number);
+    if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
+    if (codec::get<L::ItemKind>(key.data()) != kind || codec::get<L::ItemNumber>(key.data()) != number) return false;
+    *found = key;
+    return true;
+}
+
+void ItemRelink(CVNLINKSTORE store, uint16_t kind, const LinkBlock& old, const RelinkedItem& item) {
+    std::vector<char> flat(cvnappdb::kTextMax, 0);
+    const size_t chars = AppFlattenText(flat.data(), flat.size(), item.text ? item.text->c_str() : "");
+    std::vector<uint8_t> event(HistoryEventHeader::kSize + chars + 1, 0);
+    uint8_t* h = event.data();
+    // An edited item's link holds no record and contact numbers of its own
+    // (only a new link does): the link's identities stand in for them.
+    uint32_t record = codec::get<L::RecordNumber>(old.data());
+    uint32_t contact = codec::get<L::ContactNumber>(old.data());
+    if (!record) record = codec::get<L::RecordId>(old.data());
+    if (!contact) contact = codec::get<L::ContactId>(old.data());
+    codec::put<HistoryEventHeader::Record>(h, record);
+    codec::put<HistoryEventHeader::Contact>(h, contact);
+    codec::put<HistoryEventHeader::Date>(h, item.eventDate);
+    codec::put_i16(h, HistoryEventHeader::Time::offset, item.time);
+    codec::put_text<HistoryEventHeader::User>(h, item.user);
+    codec::put<HistoryEventHeader::Kind>(h, kind == kLinkedTask ? kHistoryKindTask : kHistoryKindAppointment);
+    codec::put_u16(h, HistoryEventHeader::Program::offset, kHistoryProgramTime);
+    codec::put<HistoryEventHeader::DataLength>(h, static_cast<uint32_t>(chars + 1));
+    std::copy(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(chars), event.begin() + HistoryEventHeader::kSize);
+    HISTORYEVENT(nullptr, event.data());
+    if (!store) return;
+    CVNDELETELINK(store, old.data());
+    LinkBlock link = old;
+    codec::put<L::ItemKind>(link.data(), kind);
+    codec::put<L::ItemNumber>(link.data(), item.number);
+    codec::put_text<L::ItemOwner>(link.data(), item.user);
+    codec::put<L::ItemDate>(link.data(), item.date);
+    codec::put_i16(link.data(), L::ItemStart::offset, item.time);
+    CVNADDLINK(store, link.data());
+}
 
 bool AppIsItemLinked(const LinkedItem& item) { return (item.flags & cvnappdb::kFlagLinked) != 0; }
 bool TaskIsItemLinked(const LinkedItem& item) { return (item.flags & cvnappdb::kFlagLinked) != 0; }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/cvnappdb.h"
+#include "platform/cvnlink.h"
 #include "timemgr/items/records.h"
 
 namespace timemgr {
@@ -40,6 +41,24 @@ void TaskLinkContact(HWND owner, const LinkedItem& item, const std::string& show
 // The link of the block's contact side for this date and user: 1 found
 // (the first 38 bytes overwritten with the found link), 0 not.
 int AppFindLink(LinkBlock* block, uint32_t date, const std::string& user);
+
+// An item's entry in a link store (kind 1 appointment, 0 task); false
+// without a store or an entry.
+enum LinkedKind : uint16_t { kLinkedTask = 0, kLinkedAppointment = 1 };
+bool ItemFindLink(CVNLINKSTORE store, uint16_t kind, uint32_t number, LinkBlock* link);
+// A linked item written anew under `number` (an edit): the contact's
+// history gets the item's event (its text flattened, under user, on
+// event_date at time) and the old entry gives way to one for the new
+// record on date at time.
+struct RelinkedItem {
+    uint32_t number = 0;
+    const char* user = "";
+    uint32_t date = 0;
+    uint32_t eventDate = 0;
+    int16_t time = 0;
+    const std::string* text = nullptr;
+};
+void ItemRelink(CVNLINKSTORE store, uint16_t kind, const LinkBlock& old, const RelinkedItem& item);
 
 // The Link dialog on the contact program's current contact (started when
 // its conversation is not open). 1 Link: the block's contact side filled

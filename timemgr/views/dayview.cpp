@@ -158,6 +158,19 @@ void OnDeleteRange(const ViewContext& c) {
     if (ViewDeleteRange(c, c.b->shownDate, c.b->shownDate)) Changed(c);
 }
 
+// Copy range (169): the days of the swept range when there is one, else
+// the shown date.
+void OnCopyRange(const ViewContext& c) {
+    const LRESULT range = c.b->list ? SendMessageA(c.b->list, PLM_GETSELRANGE, 0, 0) : -1;
+    const int anchor = static_cast<int16_t>(LOWORD(range)), current = static_cast<int16_t>(HIWORD(range));
+    int32_t from = c.b->shownDate, to = c.b->shownDate;
+    if (anchor >= 0 && current >= 0) {
+        from = c.b->firstDate + std::min(anchor, current) / 1440;
+        to = c.b->firstDate + std::max(anchor, current) / 1440;
+    }
+    if (c.calendar) AppCopyRangeDialog(SearchItemsOf(c), from, to);
+}
+
 // Search by description (200): the view moves to the day of the appointment
 // found and selects it.
 void OnSearchText(const ViewContext& c) {
@@ -296,6 +309,7 @@ void OnInitMenu(const ViewContext& c, HMENU menu) {
     EnableMenuItem(menu, CMD_EDIT,
                    MF_BYCOMMAND | (c.calendar && e.entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && e.entry && !e.notOwn ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, CMD_COPY_RANGE, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
@@ -327,6 +341,9 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_DELETE_RANGE:
         OnDeleteRange(c);
+        return 0;
+    case CMD_COPY_RANGE:
+        OnCopyRange(c);
         return 0;
     case CMD_SEARCH_TEXT:
         OnSearchText(c);

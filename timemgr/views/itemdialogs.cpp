@@ -27,6 +27,7 @@
 #include "timemgr/items/conflicting_win.h"
 #include "timemgr/items/editors_win.h"
 #include "timemgr/items/freetime.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/ranges.h"
 #include "timemgr/items/records.h"
@@ -45,14 +46,11 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 constexpr size_t kNotesBuffer = 30000;
-constexpr uint16_t kHistoryKindAppointment = 21;
-constexpr uint16_t kHistoryProgramTime = 3;
 constexpr UINT kDelegatedSubject = 2340;
 constexpr UINT kGroupNoticeSubject = 2343;
 constexpr UINT kDeletingAppointments = 2344;
 constexpr UINT kToBeforeFrom = 2228;
 using cvnappdb::AppUserList;
-using suitemsg::HistoryEventHeader;
 
 uint16_t FlagsOf(const AppEditBlock& e, uint16_t kept) {
     uint16_t flags = static_cast<uint16_t>(kept & ~(cvnappdb::kFlagAlarm | cvnappdb::kFlagConfirmed |
@@ -213,64 +211,6 @@ bool ReadEntryItem(const ItemContext& c, HGLOBAL entry, EntryItem* item) {
     return true;
 }
 
-// --- contact links ------------------------------------------------------------------
-
-// The link of an appointment in the link store, found from the item side.
-bool FindLink(uint32_t number, LinkBytes* link) {
-    const CVNLINKSTORE store = Planner().linkStore;
-    if (!store || !number) return false;
-    LinkBytes key{};
-    codec::put<ContactLinkBlock::ItemKind>(key.data(), 1);
-    codec::put<ContactLinkBlock::ItemNumber>(key.data(), number);
-    if (!CVNFIRSTLINK(store, key.data(), 1)) return false;
-    if (codec::get<ContactLinkBlock::ItemKind>(key.data()) != 1 ||
-        codec::get<ContactLinkBlock::ItemNumber>(key.data()) != number)
-        return false;
-    *link = key;
-    return true;
-}
-
-// The contact's history gets an event for the item written: its text
-// flattened, under the shown user.
-void SendHistoryEvent(const LinkBytes& link, const AppEditBlock& e, const char* user) {
-    std::vector<char> flat(kNotesBuffer, 0);
-    const size_t chars = AppFlattenText(flat.data(), flat.size(), e.text.c_str());
-    std::vector<uint8_t> event(HistoryEventHeader::kSize + chars + 1, 0);
-    uint8_t* h = event.data();
-    // An edited item's link holds no record and contact numbers of its own
-    // (only a new link does): the link's identities stand in for them.
-    uint32_t record = codec::get<ContactLinkBlock::RecordNumber>(link.data());
-    uint32_t contact = codec::get<ContactLinkBlock::ContactNumber>(link.data());
-    if (!record) record = codec::get<ContactLinkBlock::RecordId>(link.data());
-    if (!contact) contact = codec::get<ContactLinkBlock::ContactId>(link.data());
-    codec::put<HistoryEventHeader::Record>(h, record);
-    codec::put<HistoryEventHeader::Contact>(h, contact);
-    codec::put<HistoryEventHeader::Date>(h, e.date);
-    codec::put_i16(h, HistoryEventHeader::Time::offset, e.start);
-    codec::put_text<HistoryEventHeader::User>(h, user);
-    codec::put<HistoryEventHeader::Kind>(h, kHistoryKindAppointment);
-    codec::put_u16(h, HistoryEventHeader::Program::offset, kHistoryProgramTime);
-    codec::put<HistoryEventHeader::DataLength>(h, static_cast<uint32_t>(chars + 1));
-    std::copy(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(chars), event.begin() + HistoryEventHeader::kSize);
-    HISTORYEVENT(nullptr, event.data());
-}
-
-// After an edit: the old link removed and one for the new record added,
-// with the history event of the item written.
-void Relink(const LinkBytes& old, uint32_t number, const AppEditBlock& e, const char* user) {
-    const CVNLINKSTORE store = Planner().linkStore;
-    SendHistoryEvent(old, e, user);
-    if (!store) return;
-    CVNDELETELINK(store, old.data());
-    LinkBytes link = old;
-    codec::put<ContactLinkBlock::ItemKind>(link.data(), 1);
-    codec::put<ContactLinkBlock::ItemNumber>(link.data(), number);
-    codec::put_text<ContactLinkBlock::ItemOwner>(link.data(), user);
-    codec::put<ContactLinkBlock::ItemDate>(link.data(), e.date);
-    codec::put_i16(link.data(), ContactLinkBlock::ItemStart::offset, e.start);
-    CVNADDLINK(store, link.data());
-}
-
 // A group item whose member list asks for it tells its members.
 void NotifyMembers(const AppEditBlock& e) {
     if (!AppEditIsGroup(e) || !codec::get<AppUserList::Notify>(e.members.data())) return;
@@ -291,10 +231,20 @@ public:
     int Paste(const ItemContext& c, int32_t date, int start, int length) override {
         if (!c.calendar || !c.block) return 0;
         const ClipContents clip = AppReadClipboard(c.view);
+        if (clip.damaged) {
+            ClipReportDamaged();
+            return 0;
+        }
         if (!clip.any) return 0;
         if (clip.appointments.empty()) return InsertWith(c, date, start, length, clip.text);
+        const bool tasks = clip.format == Planner().taskFormat;
         for (const ClipItem& item : clip.appointments) {
             const uint8_t* r = item.record.data();
+            if (tasks) {
+                AppEditBlock e = PastedTaskBlockOf(c, item);
+                if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e);
+                continue;
+            }
             if (codec::get<AppRecord::Kind>(r) == cvnappdb::kItemRepeating) {
                 RepeatEditBlock e = RepeatBlockOf(r, item.text.c_str(), c.prefs);
                 if (!RepeatEditorRun(c.view, c.calendar, &e)) continue;
@@ -309,6 +259,19 @@ public:
     }
 
 private:
+    // What a pasted item (appointment or task: one frame) brings along
+    // whatever its kind: type, text, members, owner and who set it.
+    static void TakeItemsOwnParts(const ItemContext& c, const ClipItem& item, uint16_t flags, AppEditBlock* e) {
+        const uint8_t* r = item.record.data();
+        e->type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
+        e->text = item.text;
+        e->members = item.list.empty() ? std::vector<uint8_t>(AppUserList::kFixed, 0) : item.list;
+        e->group = AppEditIsGroup(*e) ? 1 : 0;
+        e->lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
+        lstrcpynA(e->forUser, codec::get_text<AppRecord::Owner>(r).c_str(), sizeof e->forUser);
+        lstrcpynA(e->setBy, codec::get_text<AppRecord::SetBy>(r).c_str(), sizeof e->setBy);
+    }
+
     // A clipboard item as the editor shows it: its own date and times (a
     // time of 0 the working day's start, an end of 0 the default length).
     static AppEditBlock PastedBlockOf(const ItemContext& c, const ClipItem& item) {
@@ -324,13 +287,25 @@ private:
         e.alarm = (flags & cvnappdb::kFlagAlarm) ? 1 : 0;
         e.lead = codec::get_i16(r, AppRecord::AlarmLead::offset);
         e.confirmed = (flags & cvnappdb::kFlagConfirmed) ? 1 : 0;
-        e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
-        e.text = item.text;
-        e.members = item.list.empty() ? std::vector<uint8_t>(AppUserList::kFixed, 0) : item.list;
-        e.group = AppEditIsGroup(e) ? 1 : 0;
-        e.lengthUnit = c.prefs && c.prefs->DefaultUnits ? 1 : 0;
-        lstrcpynA(e.forUser, codec::get_text<AppRecord::Owner>(r).c_str(), sizeof e.forUser);
-        lstrcpynA(e.setBy, codec::get_text<AppRecord::SetBy>(r).c_str(), sizeof e.setBy);
+        TakeItemsOwnParts(c, item, flags, &e);
+        return e;
+    }
+
+    // A clipboard task as an appointment: on its commencement date (its
+    // completion date without one) at the working day's start for the
+    // default length, without alarm.
+    static AppEditBlock PastedTaskBlockOf(const ItemContext& c, const ClipItem& item) {
+        const uint8_t* r = item.record.data();
+        AppEditBlock e;
+        const uint32_t commence = codec::get<TaskRecord::Commence>(r);
+        e.date = commence ? commence : codec::get<TaskRecord::Due>(r);
+        int32_t day = static_cast<int32_t>(e.date);
+        PlaceNew(&day, c.prefs ? c.prefs->WorkDayStart : 540, c.prefs ? c.prefs->DefaultDuration : 60, &e.start, &e.end);
+        e.date = static_cast<uint32_t>(day);
+        e.length = static_cast<int16_t>(e.end - e.start);
+        const uint16_t flags = codec::get<TaskRecord::Flags>(r);
+        e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
+        TakeItemsOwnParts(c, item, flags, &e);
         return e;
     }
 
@@ -417,8 +392,9 @@ public:
         e.type = static_cast<uint16_t>(((flags & cvnappdb::kFlagTypeMask) >> cvnappdb::kFlagTypeShift) & 0x0F);
         e.confirmed = (flags & cvnappdb::kFlagTentative) ? 0 : 1;
         e.flags = flags;
-        LinkBytes link{};
-        const bool linked = (flags & cvnappdb::kFlagLinked) && FindLink(number, &link);
+        LinkBlock link{};
+        const bool linked =
+            (flags & cvnappdb::kFlagLinked) && ItemFindLink(Planner().linkStore, kLinkedAppointment, number, &link);
         // Without a link store the mark stays as it was.
         e.linked = linked || ((flags & cvnappdb::kFlagLinked) && !Planner().linkStore) ? 1 : 0;
         if (linked) e.link = link;
@@ -438,7 +414,9 @@ public:
             codec::put_text<AppRecord::Owner>(fresh.data(), c.block->shownUser);
         const uint32_t made = Replace(c.calendar, number, old, fresh, e.text, e.members);
         if (!made) return 0;
-        if (linked) Relink(link, made, e, c.block->shownUser);
+        if (linked)
+            ItemRelink(Planner().linkStore, kLinkedAppointment, link,
+                       {made, c.block->shownUser, e.date, e.date, e.start, &e.text});
         NotifyMembers(e);
         return 1;
     }

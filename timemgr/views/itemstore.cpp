@@ -38,16 +38,17 @@ bool RemoveMemberKeys(HAPPDB calendar, uint32_t number, const AppImage& record) 
 }
 
 // A dropped appointment into `calendar` at its block's place, for the
-// shown user; a group item stays the group's with a key per member.
-// Moved, it is removed from where it came from once the copy stands, in
-// the same bracket when both are one calendar.
+// shown user; a group item stays the group's with a key per member, and a
+// repeating one keeps its rule and the end of its repeats, starting on the
+// day dropped on (the store keys it (owner, 0, 0)). Moved, it is removed
+// from where it came from once the copy stands, in the same bracket when
+// both are one calendar.
 int Drop(const ItemContext& c, HGLOBAL entry, int32_t first, bool move) {
     LockedEntry e(entry);
     const PlannerEntryBlock* b = e.block();
     if (!b || !c.calendar || !c.block || !b->calendar) return 0;
     AppImage record{};
     if (!READ_APP(b->calendar, record.data(), b->recordNumber)) return 0;
-    if (codec::get<AppRecord::Kind>(record.data()) == cvnappdb::kItemRepeating) return 0;  // moves only as a whole
     std::unique_ptr<char[]> notes(new char[kNotesBuffer]());
     if (codec::get<AppRecord::TextPos>(record.data()) && !READ_APPNOTES(b->calendar, record.data(), notes.get()))
         return 0;
@@ -57,7 +58,8 @@ int Drop(const ItemContext& c, HGLOBAL entry, int32_t first, bool move) {
     AppImage copy = record;
     const uint32_t day = static_cast<uint32_t>(first + b->dayIndex);
     codec::put<AppRecord::Date>(copy.data(), day);
-    codec::put<AppRecord::EndDate>(copy.data(), day);
+    if (codec::get<AppRecord::Kind>(record.data()) != cvnappdb::kItemRepeating)
+        codec::put<AppRecord::EndDate>(copy.data(), day);
     codec::put_i16(copy.data(), AppRecord::Start::offset, b->start);
     codec::put_i16(copy.data(), AppRecord::End::offset, b->end);
     if (!group) {

@@ -69,7 +69,7 @@ int PriorityOf(const uint8_t* r) { return (codec::get<TaskRecord::Flags>(r) & cv
 std::string CsvLine(const ClipItem& item) {
     const uint8_t* r = item.record.data();
     return ClipNumericDate(codec::get<TaskRecord::Due>(r)) + "," + ClipNumericDate(CommenceOrDue(r)) + "," +
-           std::to_string(PriorityOf(r)) + ",\"" + item.text + "\"\r\n";
+           std::to_string(PriorityOf(r)) + "," + AppCsvQuoted(item.text) + "\r\n";
 }
 
 bool PutTasks(HWND owner, const std::vector<ClipItem>& items) {
@@ -281,6 +281,10 @@ int TaskPasteFromClipboard(const ItemContext& c) {
     if (!c.calendar || !c.block) return 0;
     const PlannerInstanceState& p = Planner();
     const ClipContents clip = ClipReadItems(c.view, {p.taskFormat, p.appointFormat});
+    if (clip.damaged) {
+        ClipReportDamaged();
+        return 0;
+    }
     if (!clip.any) return 0;
     if (clip.appointments.empty()) return clip.text.empty() ? 0 : TaskInsertItem(c, c.block->shownDate, clip.text);
     const bool appointments = clip.format == p.appointFormat;

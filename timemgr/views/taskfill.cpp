@@ -84,6 +84,7 @@ void TaskFillList(HWND list, HAPPDB calendar, const CalendarWindowBlock* block, 
     const int32_t today = TODAY();
     TypeCache types(calendar);
     const bool held = BEGIN_APPCHANGE(calendar) != 0;
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     TaskWalkUser(calendar, block->shownUser, by_priority, [&](uint32_t n, const uint8_t* r) {
         if (!TaskShownBySettings(*prefs, r, today)) return true;
         if (!READ_TODONOTES(calendar, r, text.get())) text[0] = 0;
@@ -105,6 +106,7 @@ void TaskFillList(HWND list, HAPPDB calendar, const CalendarWindowBlock* block, 
         SendMessageA(list, PLM_ADDITEM, 0, reinterpret_cast<LPARAM>(&e));
         return true;
     });
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     if (held) END_APPCHANGE(calendar);
 }
 

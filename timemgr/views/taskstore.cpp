@@ -11,10 +11,12 @@
 #include "platform/cvnappdb.h"
 #include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/editors_win.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/items/notices_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/changebracket.h"
 #include "timemgr/views/itemrecords.h"
+#include "timemgr/views/planner.h"
 #include "timemgr/views/plannerlist.h"
 #include "timemgr/views/weeklist.h"
 
@@ -253,18 +255,28 @@ int TaskEditItem(const ItemContext& c, HGLOBAL entry, bool locked) {
     e.readOnly = locked ? 1 : 0;
     lstrcpynA(e.forUser, codec::get_text<TaskRecord::Owner>(r.data()).c_str(), sizeof e.forUser);
     lstrcpynA(e.setBy, codec::get_text<TaskRecord::SetBy>(r.data()).c_str(), sizeof e.setBy);
+    LinkBlock link{};
+    const bool linked = (flags & cvnappdb::kFlagLinked) && ItemFindLink(Planner().linkStore, kLinkedTask, number, &link);
     if (!TaskEditorRun(c.view, c.calendar, &e) || e.readOnly || !DatesInOrder(e)) return 0;
     TaskImage changed = r;
     PutEdited(e, changed.data());
+    // An edited task starts afresh: not done, cancelled or delegated.
+    const uint16_t marks = cvnappdb::kFlagComplete | cvnappdb::kFlagCancelled | cvnappdb::kFlagDelegated;
+    codec::put<TaskRecord::Flags>(changed.data(), static_cast<uint16_t>(codec::get<TaskRecord::Flags>(changed.data()) & ~marks));
     // A group task whose members were all taken away is the shown user's
     // own again.
     if (!TaskEditIsGroup(e) && IsGroup(changed.data()) && c.block)
         codec::put_text<TaskRecord::Owner>(changed.data(), c.block->shownUser);
+    uint32_t made = 0;
     {
         ChangeBracket bracket(c.calendar);
-        if (!bracket.ok() || !TaskAdd(c.calendar, changed.data(), e.text, e.members)) return 0;
+        if (!bracket.ok() || !(made = TaskAdd(c.calendar, changed.data(), e.text, e.members))) return 0;
         if (!TaskRemove(c.calendar, number, r)) return 0;
     }
+    // Its contact link follows the task to its new record.
+    if (linked && c.block)
+        ItemRelink(Planner().linkStore, kLinkedTask, link,
+                   {made, c.block->shownUser, e.completion, e.commencement ? e.commencement : e.completion, 0, &e.text});
     NotifyMembers(e);
     return 1;
 }
@@ -274,10 +286,19 @@ int TaskDeleteItem(const ItemContext& c, HGLOBAL entry) {
     if (!t.block() || !c.calendar) return 0;
     // The lock holds also for commands from macros and execute strings.
     if (t.block()->notOwn) return Refuse();
+    const uint32_t number = t.block()->recordNumber;
     TaskImage r{};
-    if (!READ_TODO(c.calendar, r.data(), t.block()->recordNumber)) return 0;
-    ChangeBracket bracket(c.calendar);
-    return bracket.ok() && TaskRemove(c.calendar, t.block()->recordNumber, r) ? 1 : 0;
+    if (!READ_TODO(c.calendar, r.data(), number)) return 0;
+    {
+        ChangeBracket bracket(c.calendar);
+        if (!bracket.ok() || !TaskRemove(c.calendar, number, r)) return 0;
+    }
+    // A removed task's contact link goes with it.
+    LinkBlock link{};
+    if ((codec::get<TaskRecord::Flags>(r.data()) & cvnappdb::kFlagLinked) &&
+        ItemFindLink(Planner().linkStore, kLinkedTask, number, &link))
+        CVNDELETELINK(Planner().linkStore, link.data());
+    return 1;
 }
 
 int AppFromTask(const ItemContext& c, HGLOBAL entry, int32_t base, int32_t shown, bool move) {

@@ -357,7 +357,17 @@ void AddItem(HWND grid, TodoListState* s, const TaskListEntry* given) {
         }
     }
     s->entries.push_back(h);  // an entry without a block shows as an empty row
+    if (s->held) return;
     SetScrollRange(s, false);
+    InvalidateRect(grid, nullptr, FALSE);
+}
+
+// A fill holds the redrawing over its entries: the scroll bar and the grid
+// follow once at its end.
+void OnSetRedraw(HWND grid, TodoListState* s, bool on) {
+    s->held = !on;
+    if (!on) return;
+    SetScrollRange(s);
     InvalidateRect(grid, nullptr, FALSE);
 }
 
@@ -444,6 +454,9 @@ extern "C" LRESULT CALLBACK TodoListWndProc(HWND grid, UINT msg, WPARAM wParam, 
     case WM_KILLFOCUS:
         s->focus = msg == WM_SETFOCUS;
         InvalidateRow(grid, s, s->rows.selected);
+        return 0;
+    case WM_SETREDRAW:
+        OnSetRedraw(grid, s, wParam != 0);
         return 0;
     case WM_PAINT:
         OnPaint(grid, s);

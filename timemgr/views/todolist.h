@@ -34,6 +34,7 @@ struct TodoListState {
     bool focus = false;
     bool pressed = false;  // the button went down on the grid
     bool moved = false;    // and the pointer moved since
+    bool held = false;     // WM_SETREDRAW FALSE: added entries wait for TRUE to show
     std::vector<HGLOBAL> entries;  // the grid's TaskEntryBlocks, in the order added
 };
 

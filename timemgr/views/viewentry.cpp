@@ -128,6 +128,9 @@ bool ViewRangeOrSearchCommand(const ViewContext& c, UINT id, const ViewSearchMov
             MacroAnnounceEvent(1107, "d*", {talk::EventValue::Number(0)});
         }
         return true;
+    case CMD_COPY_RANGE:
+        if (c.calendar) AppCopyRangeDialog(ViewItemsOf(c), c.b->shownDate, c.b->shownDate);
+        return true;
     case CMD_SEARCH_TEXT:
         if (const uint32_t found = PlannerItems().SearchText(ViewItemsOf(c))) {
             m.show();
@@ -154,8 +157,9 @@ void ViewEntryMenuState(const ViewContext& c, HMENU menu, const ViewEntries& e) 
     // The notes window's edit keeps the clipboard commands while it has the focus.
     if (!NotesHaveFocus(c.b->notes)) {
         for (UINT id : {CMD_CUT, CMD_COPY}) enable(id, c.calendar && e.clip && !e.clipNotOwn);
-        const UINT appoint = Planner().appointFormat;
-        const bool usable = (appoint && IsClipboardFormatAvailable(appoint)) || IsClipboardFormatAvailable(CF_TEXT) ||
+        const UINT appoint = Planner().appointFormat, task = Planner().taskFormat;
+        const bool usable = (appoint && IsClipboardFormatAvailable(appoint)) ||
+                            (task && IsClipboardFormatAvailable(task)) || IsClipboardFormatAvailable(CF_TEXT) ||
                             IsClipboardFormatAvailable(CF_OEMTEXT);
         enable(CMD_PASTE, c.calendar && usable);
     }

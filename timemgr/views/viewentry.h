@@ -48,7 +48,8 @@ bool ViewEntryCommand(const ViewContext& c, UINT id, const ViewEntries& e, const
 bool ViewDeleteRange(const ViewContext& c, int32_t from, int32_t to);
 
 // The monthly and yearly views' Delete range (153: up to the day before the
-// shown date; after a deletion `changed` and event 1107 "d*" with 0),
+// shown date; after a deletion `changed` and event 1107 "d*" with 0), Copy
+// range (169: the shown date offered),
 // Search by description (200: `show` moves the view to the shown date the
 // search left, `select` picks the record found; event 1150) and Search for
 // free time (201: `show`, a notice when something was inserted; event

@@ -81,9 +81,7 @@ void ViewPlannerMenuState(const ViewContext& c, HMENU menu, unsigned checked, HG
     enable(CMD_DELETE, c.calendar && entry && !not_own);
     enable(CMD_INSERT, c.calendar && RightAllows(CMD_INSERT, rights));
     enable(CMD_EDIT, c.calendar && entry && RightAllows(CMD_EDIT, rights));
-    for (UINT id : {CMD_DELETE_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE}) enable(id, c.calendar != 0);
-    // The item layer has no appointment range copy yet.
-    enable(CMD_COPY_RANGE, false);
+    for (UINT id : {CMD_DELETE_RANGE, CMD_COPY_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE}) enable(id, c.calendar != 0);
 }
 
 void ViewNoEntryMenuState(const ViewContext& c, HMENU menu, unsigned checked, bool select_users) {

@@ -491,6 +491,108 @@ TEST_F(ItemCommands, AGroupAppointmentDraggedToAnotherDayKeepsItsMembersKeys) {
                  codec::get<AppRecord::Date>(old.data()) == today && codec::get_i16(old.data(), AppRecord::Start::offset) == 600);
 }
 
+namespace {
+
+// The repeating appointments keyed (user, 0, 0) in a calendar: record
+// number and record.
+std::vector<std::pair<uint32_t, AppImage>> RepeatingOf(HAPPDB cal, const char* user) {
+    std::vector<std::pair<uint32_t, AppImage>> out;
+    AppImage rec{};
+    WalkKey key = AppWalkKey(user, 0, 0);
+    AppWalkFrom(cal, WalkOrder::kAppointments, rec.data(), key.data(),
+                [user](const uint8_t*, const uint8_t* k) {
+                    return codec::get<cvnappdb::AppIndexKey::Date>(k) == 0 &&
+                           codec::get_text<cvnappdb::AppIndexKey::User>(k) == user;
+                },
+                [&](uint32_t n, const uint8_t* r, const uint8_t*) {
+                    AppImage copy{};
+                    std::copy_n(r, copy.size(), copy.begin());
+                    out.emplace_back(n, copy);
+                    return true;
+                });
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ItemCommands, ARepeatingAppointmentDroppedStaysWholeWithItsRuleAndItsKey) {
+    const uint32_t week = static_cast<uint32_t>(TODAY()) - 20;  // the week shown, a daily rule from its first day
+    const std::string other = inst_.sharedDir() + "\\OTHER";
+    ASSERT_TRUE(MakeCalendar(other));
+    {
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        AppImage r = AppNewRecord(week, 600, 660, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+        codec::put<AppRecord::Kind>(r.data(), cvnappdb::kItemRepeating);
+        codec::put<AppRecord::RuleKind>(r.data(), kRuleDaily);
+        codec::put<AppRecord::EndKind>(r.data(), kEndDate);
+        codec::put<AppRecord::EndDate>(r.data(), week + 40);
+        ASSERT_TRUE(WRITE_APPNOTES(cal, r.data(), "Stand-up"));
+        ASSERT_NE(ADD_APP(cal, r.data(), 1), 0u);
+        CLOSE_APPOINT(cal);
+    }
+    Start(testsupport::AllRights());
+    SendMessageA(frame(), WM_COMMAND, CMD_WINDOW_NEW, 0);
+    SendMessageA(frame(), FRM_OPENCALENDAR, 0, reinterpret_cast<LPARAM>(other.c_str()));
+    HWND home = nullptr, away = nullptr;
+    for (HWND w : CalendarWindows()) (RepeatingOf(CalCalendar(w), "ANNA").empty() ? away : home) = w;
+    ASSERT_TRUE(home && away);
+    Planner().prefs->WeekViewRepeating = Planner().prefs->DayViewRepeating = 1;
+    CalendarWindowBlock* b = CalBlock(home);
+    const HAPPDB from = CalCalendar(home);
+
+    // Moved a day on within its calendar, copied and then moved to the other
+    // one, each a day further.
+    struct Case {
+        bool otherCalendar;
+        bool move;
+    } cases[] = {{false, true}, {true, false}, {true, true}};
+    uint32_t day = week;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.otherCalendar << k.move);
+        b->firstDate = static_cast<int32_t>(week);
+        SendMessageA(b->view, WM_COMMAND, CMD_REFRESH, 0);
+        const auto source = RepeatingOf(from, "ANNA");
+        ASSERT_EQ(source.size(), 1u);
+        HGLOBAL entry = nullptr;
+        for (HWND e : WeekListStateOf(b->list)->entries) {
+            LockedEntry l(AppEntryBlock(e));
+            if (l.block() && l.block()->repeat && l.block()->dayIndex == static_cast<int16_t>(day - week)) entry = AppEntryBlock(e);
+        }
+        ASSERT_NE(entry, nullptr);
+        {
+            LockedEntry l(entry);
+            l.block()->dayIndex = static_cast<int16_t>(l.block()->dayIndex + 1);
+            l.block()->start = 720;
+            l.block()->end = 750;
+        }
+        ++day;
+        HWND target = k.otherCalendar ? away : home;
+        const ItemContext c{CalBlock(target)->view, CalCalendar(target), Planner().prefs.get(), CalBlock(target)};
+        const size_t before = RepeatingOf(c.calendar, "ANNA").size();
+        PlannerItemOperations& items = PlannerStoreItems();
+        ASSERT_EQ(k.move ? items.DragMove(c, entry, static_cast<int32_t>(week)) : items.DragCopy(c, entry, static_cast<int32_t>(week)), 1);
+        // Still a rule keyed (ANNA, 0, 0) with its text, from the day dropped
+        // on to where its repeats ended.
+        const auto now = RepeatingOf(c.calendar, "ANNA");
+        ASSERT_EQ(now.size(), k.otherCalendar || !k.move ? before + 1 : before);
+        const uint8_t* r = now.back().second.data();
+        EXPECT_EQ(codec::get<AppRecord::Kind>(r), cvnappdb::kItemRepeating);
+        EXPECT_EQ(codec::get<AppRecord::RuleKind>(r), kRuleDaily);
+        EXPECT_EQ(codec::get<AppRecord::EndDate>(r), week + 40);
+        EXPECT_EQ(codec::get<AppRecord::Date>(r), day);
+        EXPECT_EQ(codec::get_i16(r, AppRecord::Start::offset), 720);
+        std::vector<char> text(30000, 0);
+        ASSERT_TRUE(READ_APPNOTES(c.calendar, r, text.data()));
+        EXPECT_STREQ(text.data(), "Stand-up");
+        // Moved, the one it came from is gone; copied, it stays.
+        AppImage old{};
+        EXPECT_EQ(READ_APP(from, old.data(), source[0].first) != 0, !k.move);
+    }
+    EXPECT_TRUE(RepeatingOf(from, "ANNA").empty());
+    EXPECT_EQ(RepeatingOf(CalCalendar(away), "ANNA").size(), 2u);
+}
+
 TEST_F(ItemCommands, CopyPutsTheTextInCsvWithItsQuotesDoubled) {
     const uint32_t today = static_cast<uint32_t>(TODAY());
     HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);

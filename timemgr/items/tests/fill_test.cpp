@@ -239,3 +239,34 @@ TEST_F(FillTest, WithoutSettingsNothingIsSent) {
     AppFillListTo(list, cal_, nullptr, "ANNA", "ANNA", kFirst, 7, kFillWeek, 0);
     EXPECT_TRUE(list.sent.empty());
 }
+
+TEST_F(FillTest, MonthAndYearGridsAreSentOneEntryForEachHalfOfADay) {
+    const uint32_t first = Add(App("ANNA", 0, 540, 600), "first morning");
+    Add(App("ANNA", 0, 600, 660), "second morning");
+    const uint32_t afternoon = Add(App("ANNA", 0, 840, 900), "afternoon");
+    const uint32_t daily = Add(Repeating("ANNA", 0, kRuleDaily, {0}), "daily at eight");
+    PrefRecord p = prefs_;
+    p.MonthViewRepeating = p.YearViewIncomplete = p.YearViewRepeating = 1;
+    struct Case {
+        int view;
+        uint16_t days;
+        size_t sent;
+    } cases[] = {{kFillMonth, 3, 4}, {kFillYear, 3, 4}, {kFillWeek, 3, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        RecordingList list;
+        AppFillListTo(list, cal_, &p, "ANNA", "ANNA", kFirst, c.days, c.view, 0);
+        ASSERT_EQ(list.items.size(), c.sent);
+        if (c.view == kFillWeek) continue;
+        // Day 0's morning keeps the first item given, its afternoon its own;
+        // the repeating item fills the free mornings of the other days.
+        EXPECT_EQ(list.items[0].number, first);
+        EXPECT_EQ(list.items[0].text, "first morning");
+        EXPECT_EQ(list.items[1].number, afternoon);
+        for (size_t i : {2u, 3u}) {
+            EXPECT_EQ(list.items[i].number, daily);
+            EXPECT_EQ(list.items[i].day, static_cast<int16_t>(i - 1));
+            EXPECT_EQ(list.items[i].text, "daily at eight");
+        }
+    }
+}

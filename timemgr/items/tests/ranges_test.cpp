@@ -36,3 +36,36 @@ TEST(RangeItems, TheUsersOwnAppointmentsOfTheRangePastGroupItemsAndNotes) {
     EXPECT_EQ(AppRangeItems(cal.Handle(), "ANNA", static_cast<int32_t>(d), static_cast<int32_t>(d)).size(), 2u);
     EXPECT_TRUE(AppRangeItems(cal.Handle(), "ANNA", static_cast<int32_t>(d + 1), static_cast<int32_t>(d)).empty());
 }
+
+TEST(RangeItems, ACopyTakesGroupItemsWhenShownAndRepeatingOnesFromDayZero) {
+    testcal::Calendar cal("COPYRANGE");
+    ASSERT_NE(cal.Handle(), 0u);
+    const uint32_t d = static_cast<uint32_t>(DATETOJULIAN(2, 6, 1997));
+    auto app = [&](uint32_t day, int16_t start) {
+        return AppNewRecord(day, start, static_cast<int16_t>(start < 0 ? -1 : start + 60), cvnappdb::kFlagConfirmed,
+                            "ANNA", "ANNA");
+    };
+    const uint32_t own = cal.Plain(app(d, 480), "own");
+    cal.Plain(app(d, -1), "notes of the day");
+    const uint32_t group = cal.Group(app(d, 540), {"ANNA", "BERT"}, "group");
+    const uint32_t after = cal.Plain(app(d, 600), "after the group item");
+    // Its first day lies after the ranges' end: it must not end a walk from day 0.
+    const uint32_t repeating = cal.Repeating(app(d + 30, 700), 0, {0}, "daily");
+    const int32_t from = static_cast<int32_t>(d), to = static_cast<int32_t>(d);
+    struct Case {
+        int32_t from;
+        bool group;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {from, true, {own, group, after}},
+        {from, false, {own, after}},
+        {0, false, {repeating, own, after}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> got;
+        for (const RangeItem& i : AppCopyRangeItems(cal.Handle(), "ANNA", c.from, to, c.group)) got.push_back(i.recordNumber);
+        EXPECT_EQ(got, c.want) << c.from << " " << c.group;
+    }
+    // A delete from day 0 passes the repeating item and still finds the day's own ones.
+    EXPECT_EQ(AppRangeItems(cal.Handle(), "ANNA", 0, to).size(), 2u);
+}

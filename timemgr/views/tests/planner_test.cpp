@@ -991,6 +991,57 @@ TEST_F(PlannerView, CutCopyAndPasteCarryAppointmentsThroughTheClipboard) {
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
 
+TEST_F(PlannerView, TasksOnTheClipboardArePastedAsAppointmentsOnTheirFirstDay) {
+    StartOnMonday();
+    SetPlannerItemOperations(&PlannerDialogItems());
+    Planner().prefs->CheckConflicting = 0;
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    struct Case {
+        const char* text;
+        int32_t commence;   // 0 none
+        uint16_t flags;
+        int32_t day;        // where the appointment goes
+    } cases[] = {
+        {"Commencing Wednesday", kMonday + 2, cvnappdb::kFlagTentative, kMonday + 2},
+        {"Due Thursday", 0, 0, kMonday + 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        ClipItem task;
+        codec::put<TaskRecord::Due>(task.record.data(), static_cast<uint32_t>(kMonday + 3));
+        codec::put<TaskRecord::Commence>(task.record.data(), static_cast<uint32_t>(k.commence));
+        codec::put<TaskRecord::Flags>(task.record.data(), static_cast<uint16_t>(k.flags | 2));  // priority 3
+        codec::put_text<TaskRecord::Owner>(task.record.data(), "ANNA");
+        task.text = k.text;
+        const std::vector<uint8_t> block = AppClipWrite({task});
+        testsupport::PutOnClipboard({{Planner().taskFormat, block}, {CF_TEXT, {'x', 0}}});
+        std::string offered;
+        driver.Expect("Appointment", [&](testsupport::DialogControl& d) {
+            offered = d.Text(110);
+            d.Click(IDOK);
+        });
+        Command(CMD_PASTE);
+        EXPECT_EQ(offered, k.text);
+        HWND entry = EntryOf(k.text);
+        ASSERT_NE(entry, nullptr);
+        AppImage rec{};
+        {
+            LockedEntry l(AppEntryBlock(entry));
+            ASSERT_TRUE(READ_APP(cal, rec.data(), l.block()->recordNumber));
+        }
+        EXPECT_EQ(codec::get<AppRecord::Date>(rec.data()), static_cast<uint32_t>(k.day));
+        EXPECT_EQ(codec::get_i16(rec.data(), AppRecord::Start::offset), Planner().prefs->WorkDayStart);
+        EXPECT_EQ(codec::get_i16(rec.data(), AppRecord::End::offset),
+                  Planner().prefs->WorkDayStart + Planner().prefs->DefaultDuration);
+        const uint16_t flags = codec::get<AppRecord::Flags>(rec.data());
+        EXPECT_EQ((flags & cvnappdb::kFlagTentative) != 0, k.flags != 0) << flags;
+        EXPECT_FALSE(flags & cvnappdb::kFlagAlarm);
+    }
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
 TEST_F(PlannerView, RescheduleMovesOwnAppointmentsKeepingTheirLengthAndRefusesOthers) {
     SetPlannerItemOperations(&PlannerDialogItems());
     StartOnMonday();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,19 @@ HWND FirstCalendarWindow(HWND frame) {
     return mdi ? FindWindowExA(mdi, nullptr, "AppChildWClass", nullptr) : nullptr;
 }
 
+// The view of the first calendar window once it stands.
+HWND FirstView(HWND frame, const char* list) {
+    HWND view = nullptr;
+    const bool stands = testsupport::WaitFor(
+        [&] {
+            HWND cal = FirstCalendarWindow(frame);
+            view = cal ? FindWindowExA(cal, nullptr, "AppViewWClass", nullptr) : nullptr;
+            return view && FindWindowExA(view, nullptr, list, nullptr) != nullptr;
+        },
+        10000);
+    return stands ? view : nullptr;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,6 +82,13 @@ protected:
         inst_.SetProfile("Time Manager", "Toolbar", "0");
         inst_.SetProfile("Time Manager", "WindowMaximised", "0");
         inst_.SetProfile("Time Manager", "AnniversaryPath", inst_.root() + "\\CORVANE.ANN");
+    }
+    // Started on the weekly view of the default diary: its frame and view,
+    // nullptr when it did not stand.
+    HWND StartOnTheWeek(Process& p, HWND* view) {
+        HWND frame = StartAndWait(p, "/p");
+        *view = frame ? FirstView(frame, "WeekList") : nullptr;
+        return *view ? frame : nullptr;
     }
     HWND StartAndWait(Process& p, const std::string& arguments = "") {
         if (!p.Start(arguments)) return nullptr;
@@ -371,4 +393,296 @@ TEST_F(Program, TheFreeTimeViewsGroupChoosesItsMembersWhoseSearchStoresForBoth) 
     EXPECT_EQ(StoredTimes(cal, "CARL", day), (Times{{660, 690}, {750, 840}}));
     EXPECT_EQ(StoredTimes(cal, "DORA", day), (Times{{660, 690}, {750, 900}}));
     CLOSE_APPOINT(cal);
+}
+
+namespace {
+
+namespace apr = cvnappdb;
+
+// A stored appointment of ANNA's, its text with it.
+void AddAppointment(HAPPDB h, int32_t day, int16_t start, int16_t end, const char* text) {
+    uint8_t r[apr::AppRecord::kSize] = {};
+    codec::put<apr::AppRecord::Date>(r, static_cast<uint32_t>(day));
+    codec::put<apr::AppRecord::EndDate>(r, static_cast<uint32_t>(day));
+    codec::put_i16(r, apr::AppRecord::Start::offset, start);
+    codec::put_i16(r, apr::AppRecord::End::offset, end);
+    codec::put<apr::AppRecord::Flags>(r, apr::kFlagConfirmed);
+    codec::put_text<apr::AppRecord::Owner>(r, "ANNA");
+    codec::put_text<apr::AppRecord::SetBy>(r, "ANNA");
+    ASSERT_TRUE(WRITE_APPNOTES(h, r, text));
+    ASSERT_NE(ADD_APP(h, r, 1), 0u);
+}
+
+// A visible dialog of the process: the one with this caption, or with
+// none given any.
+HWND DialogOf(DWORD pid, const char* title, DWORD bound_ms = 10000) {
+    HWND d = nullptr;
+    testsupport::WaitFor(
+        [&] {
+            if (title) return (d = testsupport::TopWindowOf(pid, title)) != nullptr;
+            struct Find {
+                DWORD pid;
+                HWND found;
+            } f{pid, nullptr};
+            EnumWindows(
+                [](HWND w, LPARAM l) -> BOOL {
+                    auto* f = reinterpret_cast<Find*>(l);
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(w, &owner);
+                    char c[16] = "";
+                    GetClassNameA(w, c, sizeof c);
+                    if (owner != f->pid || lstrcmpA(c, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+                    f->found = w;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&f));
+            return (d = f.found) != nullptr;
+        },
+        bound_ms);
+    return d;
+}
+
+// The texts of a dialog's static controls, asked across the process line.
+std::string StaticTexts(HWND dialog) {
+    std::string out;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = "", t[512] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") != 0) continue;
+        SendMessageA(c, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
+        out += t;
+    }
+    return out;
+}
+
+using testsupport::ClipboardBytes;
+using testsupport::PutOnClipboard;
+
+// One item of a clip block: the record, the text with its NUL, no list.
+void AppendItem(std::vector<uint8_t>* block, int32_t day, uint16_t kind, const std::string& text) {
+    uint8_t r[apr::AppRecord::kSize] = {};
+    codec::put<apr::AppRecord::Date>(r, static_cast<uint32_t>(day));
+    codec::put<apr::AppRecord::EndDate>(r, static_cast<uint32_t>(day));
+    codec::put_i16(r, apr::AppRecord::Start::offset, 540);
+    codec::put_i16(r, apr::AppRecord::End::offset, 600);
+    codec::put<apr::AppRecord::Flags>(r, apr::kFlagConfirmed);
+    codec::put_text<apr::AppRecord::Owner>(r, "ANNA");
+    codec::put<apr::AppRecord::Kind>(r, kind);
+    block->insert(block->end(), r, r + sizeof r);
+    const uint16_t n = static_cast<uint16_t>(text.size() + 1);
+    block->push_back(static_cast<uint8_t>(n & 0xFF));
+    block->push_back(static_cast<uint8_t>(n >> 8));
+    block->insert(block->end(), text.c_str(), text.c_str() + n);
+    block->push_back(0);
+    block->push_back(0);
+}
+
+std::vector<uint8_t> Block(uint16_t count) {
+    return {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
+}
+
+std::string NumericDate(int32_t day) {
+    int d = 0, m = 0, y = 0;
+    DATEFROMJULIAN(day, &d, &m, &y);
+    CVNINTL intl;
+    GETINTLSETTINGS(&intl);
+    const int a = intl.dateOrder == DATE_ORDER_MDY ? m : intl.dateOrder == DATE_ORDER_YMD ? y : d;
+    const int b = intl.dateOrder == DATE_ORDER_MDY ? d : m;
+    const int c = intl.dateOrder == DATE_ORDER_YMD ? d : y;
+    return std::to_string(a) + "/" + std::to_string(b) + "/" + std::to_string(c);
+}
+
+std::string TimeText(int16_t minutes) {
+    char out[CVN_TEXT_MAX] = "";
+    return STRTIME(minutes, out);
+}
+
+constexpr int kDateSet = WM_USER + 1;  // the date control's "set date"
+
+}  // namespace
+
+TEST_F(Program, CopyRangeLeavesItsThreeFormatsForAnotherProcess) {
+    const int32_t june4 = DATETOJULIAN(4, 6, 1997), june5 = june4 + 1;
+    {
+        HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(h, 0u);
+        AddAppointment(h, june4, 540, 600, "Budget");
+        AddAppointment(h, june5, 540, 600, "Say \"hi\"");
+        CLOSE_APPOINT(h);
+    }
+    const UINT appoint = RegisterClipboardFormatA("CorvaneAppoint"), csvFormat = RegisterClipboardFormatA("Csv");
+    Process p;
+    HWND view = nullptr;
+    HWND frame = StartOnTheWeek(p, &view);
+    ASSERT_NE(frame, nullptr);
+    const DWORD pid = GetProcessId(p.handle());
+    const std::string times = "," + TimeText(540) + ",";
+    struct Case {
+        int32_t day;
+        size_t blockSize;
+        std::string csv;
+    } cases[] = {
+        {june4, 125, NumericDate(june4) + times + NumericDate(june4) + "," + TimeText(600) + ",\"Budget\"\r\n"},
+        {june5, 127, NumericDate(june5) + times + NumericDate(june5) + "," + TimeText(600) + ",\"Say \"\"hi\"\"\"\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.csv);
+        PutOnClipboard({});
+        PostMessageA(view, WM_COMMAND, 169, 0);
+        HWND dialog = DialogOf(pid, "Copy Appointments");
+        ASSERT_NE(dialog, nullptr);
+        for (int id : {100, 103}) SendMessageA(GetDlgItem(dialog, id), kDateSet, 0, k.day);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        // Asked without opening the clipboard, which would keep the program
+        // from opening it.
+        ASSERT_TRUE(testsupport::WaitFor([&] { return IsClipboardFormatAvailable(appoint) != 0; }, 10000));
+        // One item: count, record, n, the text with its NUL, m = 0.
+        const std::vector<uint8_t> block = ClipboardBytes(appoint);
+        ASSERT_GE(block.size(), k.blockSize);
+        EXPECT_EQ(codec::get_u16(block.data(), 0), 1u);
+        const uint16_t n = codec::get_u16(block.data(), 2 + apr::AppRecord::kSize);
+        EXPECT_EQ(2u + apr::AppRecord::kSize + 2 + n + 2, k.blockSize);
+        EXPECT_EQ(codec::get_u16(block.data(), k.blockSize - 2), 0u);
+        EXPECT_EQ(codec::get<apr::AppRecord::Date>(block.data() + 2), static_cast<uint32_t>(k.day));
+        const std::vector<uint8_t> csv = ClipboardBytes(csvFormat);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(csv.data()), strnlen(reinterpret_cast<const char*>(csv.data()), csv.size())), k.csv);
+        EXPECT_FALSE(ClipboardBytes(CF_TEXT).empty());
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(p.Ended(30000));
+}
+
+TEST_F(Program, PastesCheckTheBlockAnotherProcessLeft) {
+    const int32_t june4 = DATETOJULIAN(4, 6, 1997);
+    const UINT appoint = RegisterClipboardFormatA("CorvaneAppoint");
+    Process p;
+    HWND view = nullptr;
+    HWND frame = StartOnTheWeek(p, &view);
+    ASSERT_NE(frame, nullptr);
+    const DWORD pid = GetProcessId(p.handle());
+    // Whatever box the paste shows is read and closed; an editor opened
+    // instead is cancelled and reported.
+    auto paste = [&](HWND to) {
+        PostMessageA(to, WM_COMMAND, 170, 0);
+        HWND box = DialogOf(pid, nullptr);
+        if (!box) return std::string("(nothing shown)");
+        const std::string text = StaticTexts(box);
+        const std::string title = TextOf(box);
+        PostMessageA(box, WM_COMMAND, text.empty() ? IDCANCEL : IDOK, 0);
+        testsupport::WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
+        return text.empty() ? "(dialog " + title + ")" : text;
+    };
+
+    // Damaged blocks beside a text: nothing is pasted, the box says why.
+    std::vector<uint8_t> good = Block(1);
+    AppendItem(&good, june4, 0, "Budget");
+    const size_t textAt = 2 + apr::AppRecord::kSize;  // the first item's n
+    auto with = [&](size_t at, uint16_t v) {
+        std::vector<uint8_t> b = good;
+        codec::put_u16(b.data(), at, v);
+        return b;
+    };
+    std::vector<uint8_t> unterminated = good;
+    unterminated[textAt + 2 + 6] = 'x';  // the NUL of "Budget"
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    std::vector<uint8_t> badList = with(good.size() - 2, 17);  // a list of 17 bytes naming one member
+    badList.resize(good.size() + 17, 0);
+    badList[good.size()] = 1;
+    const std::vector<std::vector<uint8_t>> damaged = {
+        Block(0),                  // no items
+        with(0, 2),                // a count past the bytes
+        with(textAt, 0),           // a text of length 0
+        with(textAt, 30001),       // longer than a text may be
+        unterminated,              // no NUL within n
+        badList,                   // a list whose size does not fit its count
+        cut,                       // the item runs past the block
+    };
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string typed = "typed text";
+        PutOnClipboard({{appoint, damaged[i]}, {CF_TEXT, std::vector<uint8_t>(typed.begin(), typed.end() + 1)}});
+        EXPECT_EQ(paste(view), "The items on the clipboard are damaged and were not pasted");
+    }
+
+    // Into the task list: an appointment block whose second item repeats
+    // pastes the first and says so once.
+    std::vector<uint8_t> two = Block(2);
+    AppendItem(&two, june4, 0, "First");
+    AppendItem(&two, june4, 2, "Repeats");
+    PutOnClipboard({{appoint, two}});
+    PostMessageA(frame, WM_COMMAND, 304, 0);
+    HWND tasks = FirstView(frame, "TodoList");
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(paste(tasks), "You can't paste a repeating appointment into the task list");
+    EXPECT_EQ(DialogOf(pid, nullptr, 1000), nullptr);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(p.Ended(30000));
+
+    HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(COUNT_APPOINTMENTS(h), 0u);
+    EXPECT_EQ(COUNT_TODOS(h), 1u);
+    CLOSE_APPOINT(h);
+}
+
+TEST_F(Program, AnInsertMeetingAStoredTimeAsksAndANewTimeReopensTheEditor) {
+    const int32_t today = TODAY();
+    {
+        HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(h, 0u);
+        AddAppointment(h, today, 540, 600, "Stored");
+        CLOSE_APPOINT(h);
+    }
+    inst_.SetProfile("Time Manager", "CheckConflicting", "1");
+    inst_.SetProfile("Time Manager", "DefaultDuration", "60");
+    constexpr int kTimeGet = WM_USER + 5;  // the time control's "get time"
+    // Insert offers the shown day from WorkDayStart for the default length.
+    struct Case {
+        const char* start;  // WorkDayStart
+        bool asked;
+    } cases[] = {{"570", true}, {"600", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.start);
+        inst_.SetProfile("Time Manager", "WorkDayStart", k.start);
+        Process p;
+        HWND view = nullptr;
+        HWND frame = StartOnTheWeek(p, &view);
+        ASSERT_NE(frame, nullptr);
+        const DWORD pid = GetProcessId(p.handle());
+        PostMessageA(view, WM_COMMAND, 150, 0);
+        HWND editor = DialogOf(pid, "Appointment");
+        ASSERT_NE(editor, nullptr);
+        // The editor may show before its fields are filled.
+        auto startShown = [&](HWND e, LRESULT want) {
+            return testsupport::WaitFor([&] { return SendMessageA(GetDlgItem(e, 101), kTimeGet, 0, 0) == want; }, 5000);
+        };
+        EXPECT_TRUE(startShown(editor, std::atoi(k.start)));
+        PostMessageA(editor, WM_COMMAND, IDOK, 0);
+        HWND question = DialogOf(pid, "Conflicting appointment", k.asked ? 10000 : 1500);
+        EXPECT_EQ(question != nullptr, k.asked);
+        if (question) {
+            PostMessageA(question, WM_COMMAND, 100, 0);  // Choose a new time
+            ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(question); }, 5000));
+            editor = DialogOf(pid, "Appointment");
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(startShown(editor, 570));
+            PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+            ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(editor); }, 5000));
+        }
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p.Ended(30000));
+    }
+    // The question's new time stored nothing; the free hour was stored.
+    HAPPDB h = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(COUNT_APPOINTMENTS(h), 2u);
+    uint8_t rec[apr::AppRecord::kSize] = {};
+    uint8_t key[apr::AppIndexKey::kSize] = {};
+    codec::put_text<apr::AppIndexKey::User>(key, "ANNA");
+    codec::put<apr::AppIndexKey::Date>(key, static_cast<uint32_t>(today));
+    codec::put_i16(key, apr::AppIndexKey::Time::offset, 600);
+    ASSERT_NE(FIRST_APP(h, rec, key), 0u);
+    EXPECT_EQ(codec::get_i16(rec, apr::AppRecord::Start::offset), 600);
+    EXPECT_EQ(codec::get_i16(rec, apr::AppRecord::End::offset), 660);
+    CLOSE_APPOINT(h);
 }

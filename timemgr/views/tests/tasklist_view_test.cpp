@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvnlink.h"
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
+#include "timemgr/items/links_win.h"
 #include "timemgr/items/records.h"
 #include "timemgr/views/calendar.h"
 #include "timemgr/views/logic/tasklist.h"
@@ -735,6 +737,66 @@ TEST_F(TaskListView, RangesAreDeletedAndCopiedAndTheSearchSelectsTheFirstMatch) 
     Command(CMD_SEARCH_TEXT);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0], "No matching entries found");
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(TaskListView, AnEditedTaskIsStoredNeitherDoneNorCancelledNorDelegated) {
+    inst_.SetProfile("Time Manager", "TaskViewCancelled", "1");
+    StartInTasks();
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    for (const char* text : {"Old invoice", "Cancelled trip"}) {
+        SCOPED_TRACE(text);
+        ASSERT_NE(FlagsOf(cal, text) & (cvnappdb::kFlagComplete | cvnappdb::kFlagCancelled), 0);
+        Select(text);
+        driver.ExpectClick("Task", IDOK);
+        Command(CMD_EDIT);
+        const uint16_t flags = FlagsOf(cal, text);
+        ASSERT_NE(flags, 0xFFFF);
+        EXPECT_EQ(flags & (cvnappdb::kFlagComplete | cvnappdb::kFlagCancelled | cvnappdb::kFlagDelegated), 0) << flags;
+    }
+    EXPECT_EQ((FlagsOf(cal, "Old invoice") & cvnappdb::kFlagPriority), 1);  // the rest as it was
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(TaskListView, ALinkedTaskKeepsItsLinkOverAnEditAndLosesItWhenDeleted) {
+    StartInTasks();
+    // The installation has no post office: the store is the test's own.
+    if (!Planner().linkStore) Planner().linkStore = CVNCREATELINK((inst_.root() + "\\CORVANE").c_str());
+    const CVNLINKSTORE store = Planner().linkStore;
+    ASSERT_NE(store, 0u);
+    HAPPDB cal = CalCalendar(window_);
+    const uint32_t old = FiledFor(cal, "ANNA", "Call Bob");
+    ASSERT_NE(old, 0u);
+    std::array<uint8_t, TaskRecord::kSize> r{};
+    ASSERT_TRUE(READ_TODO(cal, r.data(), old));
+    codec::put<TaskRecord::Flags>(r.data(), static_cast<uint16_t>(codec::get<TaskRecord::Flags>(r.data()) | cvnappdb::kFlagLinked));
+    ASSERT_TRUE(WRITE_TODO(cal, r.data(), old));
+    LinkBlock l{};
+    codec::put_text<ContactLinkBlock::Database>(l.data(), "PROSPECT");
+    codec::put<ContactLinkBlock::RecordId>(l.data(), 77);
+    codec::put<ContactLinkBlock::ItemKind>(l.data(), kLinkedTask);
+    codec::put<ContactLinkBlock::ItemNumber>(l.data(), old);
+    ASSERT_TRUE(CVNADDLINK(store, l.data()));
+    Command(CMD_REFRESH);
+
+    testsupport::DialogDriver driver;
+    Select("Call Bob");
+    driver.ExpectClick("Task", IDOK);
+    Command(CMD_EDIT);
+    const uint32_t made = FiledFor(cal, "ANNA", "Call Bob");
+    ASSERT_NE(made, 0u);
+    ASSERT_NE(made, old);
+    LinkBlock link{};
+    EXPECT_FALSE(ItemFindLink(store, kLinkedTask, old, &link));
+    ASSERT_TRUE(ItemFindLink(store, kLinkedTask, made, &link));
+    EXPECT_EQ(codec::get<ContactLinkBlock::RecordId>(link.data()), 77u);
+    EXPECT_EQ(codec::get<ContactLinkBlock::ItemDate>(link.data()), static_cast<uint32_t>(kToday + 1));  // due
+
+    Select("Call Bob");
+    Command(CMD_DELETE);
+    EXPECT_EQ(FiledFor(cal, "ANNA", "Call Bob"), 0u);
+    EXPECT_FALSE(ItemFindLink(store, kLinkedTask, made, &link));
     EXPECT_EQ(driver.PendingScripts(), 0u);
 }
 

@@ -6,7 +6,8 @@
 // list without refilling the grid, pages by months and years; drags in
 // both grids reaching the store, drops off a day or on a calendar window
 // refused, a Ctrl-click without movement copying nothing; range deletes
-// and description searches in both views with their menu state; value
+// and description searches in both views with their menu state; range
+// copies in every planner view; value
 // requests of the macro server answered by each view; and the task
 // priority control staying in its range.
 #include <windows.h>
@@ -28,6 +29,7 @@
 #include "timemgr/items/records.h"
 #include "timemgr/items/walk.h"
 #include "timemgr/views/calendar.h"
+#include "timemgr/views/itemclip.h"
 #include "timemgr/views/itemops.h"
 #include "timemgr/views/logic/monthgrid.h"
 #include "timemgr/views/logic/viewkinds.h"
@@ -416,13 +418,11 @@ TEST_F(YearMonthView, RangeDeletesAndDescriptionSearchesWorkInBothViews) {
         SendMessageA(window_, WM_COMMAND, k.view, 0);
         testsupport::PumpMessages();
 
-        // The menu: the range and search commands with a calendar; Copy
-        // range is not offered.
+        // The menu: the range and search commands with a calendar.
         HMENU menu = GetMenu(Planner().frame);
         SendMessageA(b_->view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-        for (UINT id : {CMD_DELETE_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE})
+        for (UINT id : {CMD_DELETE_RANGE, CMD_COPY_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE})
             EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
-        EXPECT_TRUE(GetMenuState(menu, CMD_COPY_RANGE, MF_BYCOMMAND) & MF_GRAYED);
 
         driver.Expect("Search by Description", [&](testsupport::DialogControl& d) {
             d.SetText(400, "far");
@@ -460,6 +460,75 @@ TEST_F(YearMonthView, RangeDeletesAndDescriptionSearchesWorkInBothViews) {
                     });
         EXPECT_FALSE(found) << k.deleted;
     }
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+namespace {
+
+using testsupport::ClipboardBytes;
+
+std::string ClipboardString(UINT format) {
+    const std::vector<uint8_t> b = ClipboardBytes(format);
+    const auto* c = reinterpret_cast<const char*>(b.data());
+    return std::string(c, strnlen(c, b.size()));
+}
+
+void EmptyTheClipboard() { testsupport::PutOnClipboard({}); }
+
+}  // namespace
+
+TEST_F(YearMonthView, CopyRangePutsTheShownUsersAppointmentsOfTheDaysOnTheClipboardInEveryView) {
+    StartIn(CMD_VIEW_MONTHLY, D(15, 5, 1996));
+    Planner().prefs->DayViewIncomplete = Planner().prefs->WeekViewIncomplete = 1;
+    testsupport::DialogDriver driver;
+    for (UINT view : {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_MONTHLY, CMD_VIEW_YEARLY}) {
+        SCOPED_TRACE(testing::Message() << view);
+        b_->shownDate = D(15, 5, 1996);
+        SendMessageA(window_, WM_COMMAND, view, 0);
+        testsupport::PumpMessages();
+        HMENU menu = GetMenu(Planner().frame);
+        SendMessageA(b_->view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        EXPECT_FALSE(GetMenuState(menu, CMD_COPY_RANGE, MF_BYCOMMAND) & MF_GRAYED);
+
+        // Offered the shown date; taken up to 3 February 1997.
+        EmptyTheClipboard();
+        int32_t offeredFrom = -1, offeredTo = -1;
+        driver.Expect("Copy Appointments", [&](testsupport::DialogControl& d) {
+            offeredFrom = static_cast<int32_t>(SendMessageA(d.Item(100), DATE_GETDATE, 0, 0));
+            offeredTo = static_cast<int32_t>(SendMessageA(d.Item(103), DATE_GETDATE, 0, 0));
+            SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(D(3, 2, 1997)));
+            d.Click(IDOK);
+        });
+        Command(CMD_COPY_RANGE);
+        EXPECT_EQ(offeredFrom, D(15, 5, 1996));
+        EXPECT_EQ(offeredTo, D(15, 5, 1996));
+        const std::vector<uint8_t> block = ClipboardBytes(Planner().appointFormat);
+        std::vector<ClipItem> items;
+        ASSERT_EQ(AppClipRead(block.data(), block.size(), &items), ClipError::kNone);
+        std::vector<std::string> texts;
+        std::string lines;
+        for (const ClipItem& i : items) {
+            texts.push_back(i.text);
+            lines += AppItemText(i) + "\r\n";
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"May meeting", "Second morning", "Afternoon", "February"}));
+        EXPECT_EQ(ClipboardString(CF_TEXT), lines);
+        const std::string csv = ClipboardString(Planner().textFormat);
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+        EXPECT_NE(csv.find(",\"February\"\r\n"), std::string::npos) << csv;
+    }
+
+    // A reversed range copies nothing and says why.
+    EmptyTheClipboard();
+    driver.Expect("Copy Appointments", [&](testsupport::DialogControl& d) {
+        SendMessageA(d.Item(103), DATE_SETDATE, 0, static_cast<LPARAM>(D(1, 1, 1996)));
+        d.Click(IDOK);
+    });
+    Command(CMD_COPY_RANGE);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "TO date must be the same as or later than FROM date");
+    EXPECT_TRUE(ClipboardBytes(Planner().appointFormat).empty());
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
     EXPECT_EQ(driver.PendingScripts(), 0u);
 }
