@@ -242,7 +242,7 @@ public:
             const uint8_t* r = item.record.data();
             if (tasks) {
                 AppEditBlock e = PastedTaskBlockOf(c, item);
-                if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e);
+                if (EditUntilSettled(c, &e, 0)) StoreEdited(c, e, c.block->shownUser);
                 continue;
             }
             if (codec::get<AppRecord::Kind>(r) == cvnappdb::kItemRepeating) {
