@@ -17,6 +17,7 @@
 #include "contact/card/services.h"
 #include "contact/card/settings.h"
 #include "contact/card/logic/fieldmap.h"
+#include "contact/records/logic/pickers.h"
 #include "contact/records/logic/selcriteria.h"
 #include "contact/records/records.h"
 #include "contact/records/recordsres.h"
@@ -64,7 +65,7 @@ void FillSortCombo(HWND dialog, const RecSelState& s) {
     };
     for (int f = 0; f < FieldsOfLevel(h->config.level); ++f) {
         if (f == kSurnameField) continue;
-        if (f == kContactNameField) {
+        if (f == kContactNameField && !(h->config.options[kContactSearchOption] & kContactNoName)) {
             add(TextLoad(IDS_RS_FIRSTNAME), -1);
             add(TextLoad(IDS_RS_LASTNAME), -2);
             continue;
@@ -102,8 +103,16 @@ void ShowMode(HWND dialog, const RecSelState& s) {
     EnableWindow(GetDlgItem(dialog, IDC_RS_PRIMARY), contacts);
 }
 
+// The database's default, else the criteria's contacts mode.
 void ShowContacts(HWND dialog, const RecSelState& s) {
-    const int mode = SelContactsMode(s.criteria);
+    int mode = SelContactsMode(s.criteria);
+    HDB db = CardGetDatabase(s.card);
+    if (const cvndb::DbHeader* h = db ? LOCK_DBHEADER(db) : nullptr) {
+        const uint8_t option = h->config.options[kSelectedContactsOption];
+        if (option & kContactsAll) mode = 1;
+        else if (option & kContactsPrimary) mode = 0;
+        UNLOCK_DBHEADER(db);
+    }
     CheckDlgButton(dialog, IDC_RS_ALLCONTACTS, mode == 1 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_RS_PRIMARY, mode == 0 ? BST_CHECKED : BST_UNCHECKED);
 }

@@ -110,10 +110,15 @@ bool ContactChoice(HWND card, int* field, std::string* text) {
 }
 
 // Mode 1 on the field from the value; the event carries the field as given
-// (counted from 1) and the value.
+// (counted from 1) and the value. With the list it opens at the first
+// record at or after the value.
 int SortFieldFirst(HWND card, int given, int field, const std::string& text, int32_t day, bool list) {
     MacroRecordEvent(list ? 1101 : 1106, "*is", given + 1, text.c_str());
     CardRecordBuffer* b = CardLockRecord(card);
+    if (list) {
+        SearchSetSortFieldValue(*b, field, text, day);
+        return Present(card, true, TextLoad(IDS_SL_SORTFIELD));
+    }
     if (!SearchSortFieldFrom(CardGetDatabase(card), *b, field, text, day)) {
         CardRestoreSearchState(card);
         return kNothing;

@@ -1,7 +1,7 @@
 // The search commands of macros and other programs: macro functions
-// 1101-1110 ("Show" numbers with the search list, "Search" numbers without)
-// and 1117, and the execute-string commands ShowSortField..ShowKeyword
-// (steps 10-14) with their Search* names. Field numbers count from 1.
+// 1101-1110 ("Show" numbers with the search list, "Search" numbers without),
+// 1116 and 1117, and the execute-string commands ShowSortField..ShowRepeat
+// (steps 10-15) with their Search* names. Field numbers count from 1.
 #include <windows.h>
 
 #include <algorithm>
@@ -57,19 +57,19 @@ MacroAnswer SearchSortField(const MacroCall& c) {
 template <bool List>
 MacroAnswer SearchSelected(const MacroCall& c) {
     if (!CardIsCardWindow(c.card)) return Code(kFailed);
-    return SearchAnswer(SearchBySelection(c.card, c.Int(1, 0) == 0), List);
+    return SearchAnswer(SearchBySelection(c.card, c.Int(1, 0) == 0, List), List);
 }
 
 template <bool List>
 MacroAnswer SearchTagged(const MacroCall& c) {
     if (!CardIsCardWindow(c.card)) return Code(kFailed);
-    return SearchAnswer(SearchByTags(c.card), List);
+    return SearchAnswer(SearchByTags(c.card, List), List);
 }
 
 template <bool List>
 MacroAnswer SearchUserTagged(const MacroCall& c) {
     if (!CardIsCardWindow(c.card)) return Code(kFailed);
-    return SearchAnswer(SearchByUserTags(c.card), List);
+    return SearchAnswer(SearchByUserTags(c.card, List), List);
 }
 
 template <bool List>
@@ -77,6 +77,11 @@ MacroAnswer SearchKeyword(const MacroCall& c) {
     if (!CardIsCardWindow(c.card)) return Code(kFailed);
     const std::string keyword = c.Text(1, "").substr(0, 16);
     return SearchAnswer(SearchByKeyword(c.card, keyword.empty() ? nullptr : keyword.c_str(), List), List);
+}
+
+MacroAnswer SearchOpenList(const MacroCall& c) {
+    if (!CardIsCardWindow(c.card)) return Code(kFailed);
+    return SearchAnswer(SearchShowList(c.card), true);
 }
 
 MacroAnswer SearchUseList(const MacroCall& c) {
@@ -95,13 +100,14 @@ constexpr CardMacroFunction kFunctions[] = {
     {1108, "MacroSearchTagged", "c", 0, SearchTagged<false>},
     {1109, "MacroSearchUserTagged", "c", 0, SearchUserTagged<false>},
     {1110, "MacroSearchKeyword", "cs", 16, SearchKeyword<false>},
+    {1116, "MacroSearchOpenList", "c", 0, SearchOpenList},
     {1117, "MacroSearchUseList", "?", 0, SearchUseList},
 };
 
 // Execute-string steps: ShowSortField (field, value, list),
-// ShowSelectedRecords (the card's criteria as they are), ShowTagged,
-// ShowUserTagged, ShowKeyword (keyword, list).
-enum Step : int { kSortField = 10, kSelected = 11, kTagged = 12, kUserTagged = 13, kKeyword = 14 };
+// ShowSelectedRecords (the card's criteria as they are, list), ShowTagged
+// (list), ShowUserTagged (list), ShowKeyword (keyword, list), ShowRepeat.
+enum Step : int { kSortField = 10, kSelected = 11, kTagged = 12, kUserTagged = 13, kKeyword = 14, kRepeat = 15 };
 
 }  // namespace
 
@@ -112,13 +118,14 @@ const CardMacroFunction* FindSearchMacroFunction(uint16_t number) {
 }
 
 std::optional<bool> SearchRunCommandStep(int step, HWND card, const int32_t* numbers, const std::string* texts) {
-    if (step < kSortField || step > kKeyword) return std::nullopt;
+    if (step < kSortField || step > kRepeat) return std::nullopt;
     if (!CardIsCardWindow(card)) return false;
     switch (step) {
     case kSortField: return SortField(card, numbers[0], texts[1].c_str(), numbers[2] != 0) == 0;
-    case kSelected: return SearchBySelection(card, false) == 0;  // no dialog for another program
-    case kTagged: return SearchByTags(card) == 0;
-    case kUserTagged: return SearchByUserTags(card) == 0;
+    case kSelected: return SearchBySelection(card, false, numbers[1] != 0) == 0;  // RECSEL never opens here
+    case kTagged: return SearchByTags(card, numbers[0] != 0) == 0;
+    case kUserTagged: return SearchByUserTags(card, numbers[0] != 0) == 0;
+    case kRepeat: return SearchShowList(card) == 0;
     default: {
         const std::string keyword = texts[0].substr(0, 16);
         return SearchByKeyword(card, keyword.empty() ? nullptr : keyword.c_str(), numbers[1]) == 0;

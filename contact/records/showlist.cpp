@@ -1,8 +1,9 @@
 // The search list SHOWLIST: the records of the card's search as rows of up
 // to six columns, filled while the user watches (Esc stops, Enter picks),
 // scrolled a record at a time through the search without holding more rows
-// than it shows; Ctrl+T and Ctrl+U tag a row's record. OK or a double
-// click puts the card on the row.
+// than it shows; Ctrl+T and Ctrl+U tag a row's record, and in a sort-field
+// search a typed character searches again. OK or a double click puts the
+// card on the row.
 #include <windows.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
+#include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/showlist.h"
 #include "contact/records/records.h"
 #include "contact/records/showlistres.h"
@@ -184,10 +186,31 @@ void Scroll(HWND dialog, ShowListState& s, int code) {
     s.busy = false;
 }
 
-// Ctrl+T and Ctrl+U on the selected row's record; other characters are
-// not taken.
+// In a sort-field search a typed character starts a new value (a blank
+// starts from the card's value); the rows are emptied and the list fills
+// again from the first record at or after it.
+void RestartSortField(HWND dialog, ShowListState& s, int c) {
+    CardRecordBuffer* b = CardLockRecord(s.card);
+    if (!b || SearchModeOf(*b) != kSearchSortField || c < ' ') return;
+    const int field = SearchFieldOf(*b);
+    std::string text;
+    int32_t day = 0;
+    if (!SearchAskSortValue(dialog, s.card, field, c == ' ' ? 0 : static_cast<char>(c), &text, &day)) return;
+    if (!SearchSetSortFieldValue(*b, field, text, day)) return;
+    s.rows->EmptyAll();
+    s.startAtCurrent = false;
+    InvalidateRect(List(dialog), nullptr, TRUE);
+    Fill(dialog, s);
+}
+
+// Ctrl+T and Ctrl+U on the selected row's record; without Ctrl a new
+// sort-field value.
 void OnChar(HWND dialog, ShowListState& s, int c) {
-    if (s.busy || GetKeyState(VK_CONTROL) >= 0) return;
+    if (s.busy) return;
+    if (GetKeyState(VK_CONTROL) >= 0) {
+        RestartSortField(dialog, s, c);
+        return;
+    }
     const int sel = Selected(dialog);
     if (!s.rows->Take(sel)) return;
     if (c == kCtrlT) CardInvertTag(s.frame, s.card);

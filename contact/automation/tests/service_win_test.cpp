@@ -670,7 +670,7 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 // command that could not run, and leave the card as it was.
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
-        "CopyDB", "BackupDB", "RestoreDB", "ShowRepeat", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
+        "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
         "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact", "AddKeyword",
         "ChangeKeyword", "DeleteKeyword", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
@@ -679,7 +679,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
         "ClipfileWipe", "Import", "Export", "GroupTag", "GroupUntag", "GroupInvertTags", "GroupUserTag",
         "GroupUserUntag", "GroupInvertUserTags", "GroupAddKeyword", "GroupChangeKeyword", "GroupDeleteKeyword",
-        "GroupDelete", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "SearchOpenList", "RecordTag",
+        "GroupDelete", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
     // The others run their operations (SetState and NoteReturn run nothing).
@@ -693,7 +693,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "RecSelNoteNo", "RecSelContents", "RecSelSortOrder", "RecSelTagged", "RecSelUserTagged", "RecSelReset",
         "RecSelLoad", "RecSelSave", "RecSelAllContacts", "RecSelPrimaryContacts", "RecSelSecondaryContacts",
         "ShowSortField", "ShowSelectedRecords", "ShowTagged", "ShowUserTagged", "ShowKeyword", "SearchSortField",
-        "SearchSelected", "SearchTagged", "SearchUserTagged", "SearchKeyword",
+        "SearchSelected", "SearchTagged", "SearchUserTagged", "SearchKeyword", "ShowRepeat", "SearchOpenList",
         // The notepad's: they act on a card in notepad view (OpenNotepad on
         // any card, which this test leaves in view mode).
         "OpenNotepad", "CloseNotepad", "GotoNotepad", "NoteText", "NoteNewLine", "NoteStampInsert", "NoteStampEdit",

@@ -13,6 +13,10 @@ namespace contact {
 // name, neither: ask; 0x10 the contact name is no name field.
 constexpr size_t kContactSearchOption = 4;  // in DbConfig::options
 constexpr uint8_t kContactByFirst = 0x01, kContactByLast = 0x02, kContactNoName = 0x10;
+// The selected-records box's default: all contacts, the primary contact
+// only, neither: the criteria's last choice.
+constexpr size_t kSelectedContactsOption = 2;  // in DbConfig::options
+constexpr uint8_t kContactsAll = 0x01, kContactsPrimary = 0x02;
 
 // The fields of the field picker in order: every field of the database's
 // level but the surname key, with the indexed option only when asked,

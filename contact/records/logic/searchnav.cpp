@@ -569,12 +569,16 @@ int SearchSelStepAny(HDB db, CardRecordBuffer& b, int direction, SearchEnv* env)
     return SearchSelStep(db, b, direction, env);
 }
 
-int SearchSortFieldFrom(HDB db, CardRecordBuffer& b, int field, std::string_view text, int32_t day) {
-    if (field < 0 || field >= kFieldCount) return 0;
+bool SearchSetSortFieldValue(CardRecordBuffer& b, int field, std::string_view text, int32_t day) {
+    if (field < 0 || field >= kFieldCount) return false;
     SetSortFieldSearch(b, field);
     if (FieldIsDate(field)) FieldStoreDay(&b.record, &b.contact, field, day);
     else FieldStoreValue(&b.record, &b.contact, field, std::string(text).c_str());
-    return SearchFirst(db, b);
+    return true;
+}
+
+int SearchSortFieldFrom(HDB db, CardRecordBuffer& b, int field, std::string_view text, int32_t day) {
+    return SearchSetSortFieldValue(b, field, text, day) ? SearchFirst(db, b) : 0;
 }
 
 bool FirstCompanyRecord(HDB db, uint32_t* record, uint32_t* contact) {

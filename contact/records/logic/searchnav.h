@@ -51,8 +51,10 @@ int SearchGotoRecord(HDB db, CardRecordBuffer& b, uint32_t record, uint32_t cont
 // automation's first, next and previous items of its selection topics).
 int SearchSelStepAny(HDB db, CardRecordBuffer& b, int direction, SearchEnv* env = nullptr);
 // A sort-field search from a text (or, for a date field, a day number):
-// the field becomes the search field, the value goes into the working
-// images and the card goes to the first record at or after it.
+// the field becomes the search field and the value goes into the working
+// images; false for a field out of range.
+bool SearchSetSortFieldValue(CardRecordBuffer& b, int field, std::string_view text, int32_t day = 0);
+// The same, then the card goes to the first record at or after the value.
 int SearchSortFieldFrom(HDB db, CardRecordBuffer& b, int field, std::string_view text, int32_t day = 0);
 
 // The first record of the company-name order and its primary contact (0

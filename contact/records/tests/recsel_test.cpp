@@ -24,6 +24,7 @@
 #include "contact/card/logic/fieldmap.h"
 #include "contact/card/services.h"
 #include "platform/cvntools.h"
+#include "contact/records/logic/pickers.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/selcriteria.h"
 #include "contact/records/records.h"
@@ -387,6 +388,46 @@ TEST(ContactExports, HandlersByNameAndOrdinal) {
     FreeLibrary(m);
 }
 
+// The database's options: the selected-records default checks its contact
+// button whatever the criteria say (neither: the last choice), and with
+// "Contact" disabled as a name field the sort list has no name entries.
+TEST_F(RecSel, DatabaseOptionsSetTheContactButtonsAndTheNameEntries) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    HDB db = CardGetDatabase(card);
+    const struct {
+        uint8_t contacts, name;
+        bool all, primary, nameEntries;
+    } cases[] = {
+        {kContactsAll, 0, true, false, true},
+        {kContactsPrimary, 0, false, true, true},
+        {0, 0, false, true, true},  // the last choice: primary
+        {kContactsAll, kContactNoName, true, false, false},
+        {0, 0, true, false, true},  // the last choice: all
+    };
+    for (const auto& c : cases) {
+        cvndb::DbHeader* h = LOCK_DBHEADER(db);
+        h->config.options[kSelectedContactsOption] = c.contacts;
+        h->config.options[kContactSearchOption] = c.name;
+        UNLOCK_DBHEADER(db);
+        DialogDriver d;
+        bool seen = false;
+        d.Expect("Options", [&](DialogControl& rs) {
+            EXPECT_EQ(rs.IsChecked(IDC_RS_ALLCONTACTS), c.all) << int(c.contacts);
+            EXPECT_EQ(rs.IsChecked(IDC_RS_PRIMARY), c.primary) << int(c.contacts);
+            const LRESULT first = SendMessageA(rs.Item(IDC_RS_SORT), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>("First name"));
+            EXPECT_EQ(first != CB_ERR, c.nameEntries) << int(c.name);
+            rs.Click(IDOK);
+            seen = true;
+        });
+        EXPECT_TRUE(RecSelRunDialog(frame_, card, "Options", CardCriteria(*CardLockRecord(card)), 0));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(SelContactsMode(CardCriteria(*CardLockRecord(card))), c.all ? 1 : 0);
+    }
+}
+
 TEST_F(RecSel, TaggedSearchShowsTheTaggedRecordsOrLeavesTheCard) {
     Start();
     HWND card = OpenAt(base_, 1, 0);
@@ -602,7 +643,8 @@ TEST_F(RecSelMacros, SortFieldSearchFromValuesMacrosAndTheCard) {
     EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSelected(0,0)"));
 
     // The on-card entry ends: the value typed into the field under the
-    // caret, or Quit putting the kept search back.
+    // caret, or Quit putting the kept search back (straight to the record).
+    SearchListSetOn(frame_, false);
     const int side = static_cast<int>(CardWord(card, kSlotSide));
     int company = -1;
     for (int i = 0; company < 0 && CardGetFieldPlacement(card, side, i).field >= 0 && i < 200; ++i)

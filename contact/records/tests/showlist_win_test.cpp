@@ -1,7 +1,9 @@
 // The search list in this process: the search commands show it when the
 // automatic search list is on, Esc during its fill keeps the rows so far,
 // Enter picks, Ctrl+T tags the row's record, OK puts the card on the row,
-// and nothing found gives the notice.
+// and nothing found gives the notice. The "Show" macro functions and
+// execute strings open it; in a sort-field list a typed letter searches
+// again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "contact/automation/service.h"
 #include "contact/card/card.h"
+#include "contact/card/cardmacros.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
@@ -76,6 +80,26 @@ protected:
         return READ_RECORD(CardGetDatabase(card_), &image, w_.records[record], -1) == cvndb::kDbOk && image.tag;
     }
     std::string CardCompany() { return CardLockRecord(card_)->record.slot[0]; }
+    // A macro function on the card with a field number and a value, or
+    // neither; its answer code.
+    uint16_t Call(uint16_t number, int field = 0, const char* value = nullptr) {
+        const CardMacroFunction* f = FindCardMacroFunction(number);
+        EXPECT_NE(f, nullptr) << number;
+        if (!f) return 99;
+        MacroCall call;
+        call.frame = frame_;
+        call.card = card_;
+        call.args.resize(1);
+        if (field) {
+            MacroValue n, t;
+            n.present = t.present = true;
+            n.number = field;
+            t.text = value ? value : "";
+            call.args.push_back(n);
+            call.args.push_back(t);
+        }
+        return f->worker(call).code;
+    }
 
     HWND card_ = nullptr;
 };
@@ -177,6 +201,103 @@ TEST_F(SearchList, OpenSearchWindowStartsAtTheCurrentRecord) {
     Command(CMD_SEARCH_OPEN);
     ASSERT_TRUE(checked);
     EXPECT_EQ(Field(card_, 0), "Swan Valley Computing");
+}
+
+// Every "Show" form opens the list with its title and, for the sort field,
+// with the first record at or after the value a third down; OK puts the
+// card on the selected row, Cancel leaves it where it was (macro code 6).
+TEST_F(SearchList, ShowFormsOpenTheListWithTheirTitle) {
+    struct Case {
+        const char* what;
+        const char* title;
+        std::function<int()> run;  // the macro code or the command's answer
+        bool ok;                   // OK, else Cancel
+        int answer;
+        const char* company;       // where the card ends, or null: not on Swan Valley
+    } cases[] = {
+        {"1101", "Sort field", [&] { return int(Call(1101, 1, "Blue")); }, true, 0, "Blue Gum Landscaping"},
+        {"1101 cancelled", "Sort field", [&] { return int(Call(1101, 1, "Blue")); }, false, 6, "Swan Valley Computing"},
+        {"ShowSortField", "Sort field",
+         [&] { return int(DdeExecuteCommand(frame_, card_, "ShowSortField(1,\"Harb\",1)")); }, true, 1, "Harbour Print"},
+        {"1116 at the current record", "Sort field", [&] { return int(Call(1116)); }, true, 0, "Swan Valley Computing"},
+        {"ShowRepeat", "Sort field", [&] { return int(DdeExecuteCommand(frame_, card_, "ShowRepeat")); }, false, 1,
+         "Swan Valley Computing"},
+        {"1102 over the criteria as they are", "Selected records", [&] { return int(Call(1102, 1)); }, false, 6,
+         "Swan Valley Computing"},
+        {"ShowTagged(1)", "Tagged records", [&] { return int(DdeExecuteCommand(frame_, card_, "ShowTagged(1)")); },
+         false, 1, "Swan Valley Computing"},
+        {"1103", "Tagged records", [&] { return int(Call(1103)); }, true, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SearchGotoRecordCard(card_, w_.records[2], w_.contacts[2][0]);
+        CardRefreshRecord(card_);
+        ASSERT_EQ(Field(card_, 0), "Swan Valley Computing");
+        DialogDriver d;
+        bool shown = false;
+        d.Expect(c.title, [&](DialogControl& sl) {
+            AfterFill(sl.hwnd(), [&, sl] {
+                HWND list = sl.Item(IDC_SL_LIST);
+                if (c.title == std::string("Sort field")) {
+                    EXPECT_EQ(SendMessageA(list, BIGL_GETSEL, 0, 0), SendMessageA(list, BIGL_GETCOUNT, 0, 0) / 3)
+                        << c.what << ": the found record a third down";
+                } else {
+                    // Outside a sort-field search a letter does nothing.
+                    SendMessageA(list, WM_CHAR, 'H', 0);
+                    EXPECT_EQ(d.shown().size(), 1u) << c.what;
+                }
+                sl.Click(c.ok ? IDOK : IDCANCEL);
+                shown = true;
+            });
+        });
+        EXPECT_EQ(c.run(), c.answer) << c.what;
+        EXPECT_TRUE(shown) << c.what;
+        if (c.company) {
+            EXPECT_EQ(Field(card_, 0), c.company) << c.what;
+        } else {
+            EXPECT_NE(Field(card_, 0), "Swan Valley Computing") << c.what;
+        }
+    }
+}
+
+// A letter typed in a sort-field list asks for the new value starting with
+// it and fills the list again from there; a blank starts from the card's
+// value, and Cancel of the question keeps the rows.
+TEST_F(SearchList, ALetterInTheSortFieldListSearchesAgain) {
+    DialogDriver d;
+    bool checked = false;
+    d.Expect("Sort field", [&](DialogControl& sl) {
+        AfterFill(sl.hwnd(), [&, sl] {
+            HWND list = sl.Item(IDC_SL_LIST);
+            const LRESULT third = SendMessageA(list, BIGL_GETCOUNT, 0, 0) / 3;
+            d.Expect("Show sort field", [](DialogControl& ask) {
+                EXPECT_EQ(ask.Text(CVNINPUT_PROMPT), "Company name:");
+                EXPECT_EQ(ask.Text(CVNINPUT_EDIT), "h");
+                ask.SetText(CVNINPUT_EDIT, "harb");
+                ask.Click(IDOK);
+            });
+            SendMessageA(list, WM_CHAR, 'h', 0);
+            EXPECT_EQ(d.PendingScripts(), 0u);
+            EXPECT_EQ(SendMessageA(list, BIGL_GETSEL, 0, 0), third);
+            std::string asked;
+            d.Expect("Show sort field", [&](DialogControl& ask) {
+                asked = ask.Text(CVNINPUT_EDIT);
+                ask.Click(IDCANCEL);
+            });
+            SendMessageA(list, WM_CHAR, ' ', 0);
+            EXPECT_EQ(d.PendingScripts(), 0u);
+            EXPECT_FALSE(asked.empty()) << "a blank starts from the card's value";
+            EXPECT_EQ(SendMessageA(list, BIGL_GETSEL, 0, 0), third) << "Cancel keeps the rows";
+            SendMessageA(list, WM_CHAR, '\r', 0);  // no question for a control character
+            EXPECT_EQ(d.PendingScripts(), 0u);
+            sl.Click(IDOK);
+            checked = true;
+        });
+    });
+    EXPECT_EQ(SearchBySortField(card_, 0, "Zebra", 1), 0);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(Mode(), kSearchSortField);
+    EXPECT_EQ(Field(card_, 0), "Harbour Print");
+    EXPECT_EQ(d.UnexpectedCount(), 0u);
 }
 
 }  // namespace
