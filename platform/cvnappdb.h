@@ -224,6 +224,9 @@ int CVNAPPDB_CALL SET_APPSYNCWRITES(int on);
 // The reason of the handle's last refusal; with 0, of the last OPEN_APPOINT
 // or CREATE_APPOINT that failed in this process.
 int CVNAPPDB_CALL APPDB_LASTERROR(HAPPDB cal);
+// For tests only: through this handle the nth record add or rewrite from
+// now fails with kAppIo, as a failed write would; 0 ends it.
+int CVNAPPDB_CALL APPDB_TESTFAILWRITE(HAPPDB cal, uint32_t nth);
 
 // Calendars. name: the base path (a final ".APP" is dropped); password:
 // empty for the store key; legend: the calendar whose types a new type

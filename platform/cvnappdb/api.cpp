@@ -128,6 +128,12 @@ int CVNAPPDB_CALL SET_APPSYNCWRITES(int on) {
     return 1;
 }
 
+int CVNAPPDB_CALL APPDB_TESTFAILWRITE(HAPPDB cal, uint32_t nth) {
+    CALENDAR_OR(0)
+    c->FailRecordWriteAt(nth);
+    return 1;
+}
+
 int CVNAPPDB_CALL APPDB_LASTERROR(HAPPDB cal) {
     if (!cal) return Table().open_error();
     CALENDAR_OR(kAppBadHandle)

@@ -612,7 +612,7 @@ uint32_t Calendar::Add(bool tasks, uint8_t* rec, bool add_key) {
     bool keyed = add_key && !IsGroupOwner(OwnerOf(r.data()));
     codec::put<AppRecord::Stored>(r.data(), !tasks && keyed ? AlarmStamp(r.data()) : 0);
     uint32_t number = 0;
-    if (side.records->add(r.data(), number) || !number) return Fail(kAppIo);
+    if (RecordWriteFails() || side.records->add(r.data(), number) || !number) return Fail(kAppIo);
     if (keyed && !AddUserKeys(tasks, r.data(), OwnerOf(r.data()), number)) return 0;
     codec::put<AppRecord::Stored>(rec, codec::get<AppRecord::Stored>(r.data()));
     error = kAppOk;
@@ -640,7 +640,7 @@ bool Calendar::Write(bool tasks, const uint8_t* rec, uint32_t number) {
     if (!ReadStored(side, number, stored.data())) return false;
     std::memcpy(r.data(), rec, r.size());
     codec::put<AppRecord::Stored>(r.data(), codec::get<AppRecord::Stored>(stored.data()));
-    if (side.records->rewrite(number, r.data())) return Fail(kAppIo);
+    if (RecordWriteFails() || side.records->rewrite(number, r.data())) return Fail(kAppIo);
     error = kAppOk;
     return true;
 }

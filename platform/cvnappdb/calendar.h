@@ -70,6 +70,9 @@ public:
     bool End();
     // Each commit flushed to the disk (survives a power cut).
     void SetSync(bool on) { txn_.set_sync(on); }
+    // For tests: the nth record add or rewrite from now fails as a failed
+    // write would (0: none).
+    void FailRecordWriteAt(uint32_t n) { fail_write_at_ = n; }
     // Whether the lock can be had at all (a calendar with write access).
     bool Lockable() const;
     // A reader's look for a change a dead writer left (rolled back).
@@ -143,6 +146,7 @@ private:
     bool WriteHeader();
 
     ItemFiles& Side(bool tasks) { return tasks ? tasks_ : apps_; }
+    bool RecordWriteFails() { return fail_write_at_ && --fail_write_at_ == 0; }
     bool SideOpen(bool tasks);
     static bool ValidNumber(uint32_t number);
     bool ReadStored(ItemFiles& side, uint32_t number, uint8_t* rec);
@@ -159,6 +163,7 @@ private:
     bool Usable(ItemFiles& side, uint32_t number, uint8_t* rec);
     int64_t WalkLimit(ItemFiles& side) const;
 
+    uint32_t fail_write_at_ = 0;  // FailRecordWriteAt's count, 0 off
     // Field order: the environment and the change outlive the files that
     // use them.
     store::StoreEnv env_;

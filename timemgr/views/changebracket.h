@@ -15,6 +15,12 @@ public:
     ChangeBracket(const ChangeBracket&) = delete;
     ChangeBracket& operator=(const ChangeBracket&) = delete;
     bool ok() const { return ok_; }
+    // Ends the bracket now: whether its change was committed.
+    bool End() {
+        const bool committed = ok_ && END_APPCHANGE(calendar_) != 0;
+        ok_ = false;
+        return committed;
+    }
 
 private:
     HAPPDB calendar_;

@@ -572,13 +572,15 @@ private:
         ChangeBracket bracket(c.calendar);
         if (!bracket.ok() || !ItemStoreNew(c.calendar, fresh, item.notes.get(), members)) return false;
         uint8_t* old = item.record.data();
+        bool done = false;
         if (reminder) {
             codec::put<AppRecord::Flags>(old, static_cast<uint16_t>(codec::get<AppRecord::Flags>(old) | mark));
-            WRITE_APP(c.calendar, old, item.number);
+            done = WRITE_APP(c.calendar, old, item.number) != 0;
         } else {
-            ItemRemove(c.calendar, item.number, item.record);
+            done = ItemRemove(c.calendar, item.number, item.record);
         }
-        return true;
+        // A step that failed drops the whole change: the old one stays as it was.
+        return bracket.End() && done;
     }
 
     // The repeating editor has no read-only form: a repeating appointment

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1092,6 +1093,67 @@ TEST_F(PlannerView, RescheduleMovesOwnAppointmentsKeepingTheirLengthAndRefusesOt
     EXPECT_EQ(events.numbers, (std::vector<uint32_t>{1111, 1111, 1111, 1111}));
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+// A record write made to fail in the middle of a move: the change is
+// dropped whole, so the old appointment stays as it was and no half-made
+// copy is left; the operation answers that nothing changed.
+TEST_F(PlannerView, AWriteFailingInADragOrARescheduleLosesNothing) {
+    SetPlannerItemOperations(&PlannerDialogItems());
+    StartOnMonday();
+    HAPPDB cal = CalCalendar(window_);
+    testsupport::DialogDriver driver;
+    const std::vector<Stored> anna = StoredOf(cal, "ANNA", 0), bob = StoredOf(cal, "BOB", 0);
+    const uint32_t count = COUNT_APPOINTMENTS(cal);
+    ASSERT_EQ(anna.size(), 6u);
+    const ItemContext c{b_->view, cal, Planner().prefs.get(), b_};
+    auto drag = [&](const char* text) {
+        HWND e = EntryOf(text);
+        if (!e) return -1;
+        {
+            LockedEntry l(AppEntryBlock(e));
+            l.block()->dayIndex = static_cast<int16_t>(l.block()->dayIndex + 1);
+            l.block()->start = 720;
+            l.block()->end = 780;
+        }
+        return PlannerStoreItems().DragMove(c, AppEntryBlock(e), b_->firstDate);
+    };
+    auto reschedule = [&](const char* text, bool reminder) {
+        SetFocus(EntryOf(text));
+        driver.Expect("Reschedule", [=](testsupport::DialogControl& d) {
+            SendMessageA(d.Item(300), DATE_SETDATE, 0, kMonday + 3);
+            SendMessageA(d.Item(301), TIME_SETTIME, 0, MAKELPARAM(static_cast<WORD>(840), 0));
+            d.SetCheck(302, reminder);
+            d.Click(IDOK);
+        });
+        return PlannerItems().Reschedule(c, AppEntryBlock(EntryOf(text)));
+    };
+    struct Case {
+        const char* what;
+        uint32_t nth;  // the record write that fails
+        std::function<int()> run;
+    } cases[] = {
+        {"drag: the copy's write", 1, [&] { return drag("Standup"); }},
+        {"drag of a group item: the rewrite after its member list", 2, [&] { return drag("Board"); }},
+        {"reschedule: the new record's write", 1, [&] { return reschedule("Review", false); }},
+        {"reschedule with reminder: the old one's mark", 2, [&] { return reschedule("Lunch talk", true); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(APPDB_TESTFAILWRITE(cal, k.nth));
+        EXPECT_EQ(k.run(), 0);
+        ASSERT_TRUE(APPDB_TESTFAILWRITE(cal, 0));
+        testsupport::PumpMessages();
+        EXPECT_EQ(StoredOf(cal, "ANNA", 0), anna);
+        EXPECT_EQ(StoredOf(cal, "BOB", 0), bob);
+        EXPECT_EQ(COUNT_APPOINTMENTS(cal), count);
+        SendMessageA(window_, WM_COMMAND, CMD_REFRESH, 0);
+        testsupport::PumpMessages();
+    }
+    // The calendar takes the next change as ever.
+    EXPECT_EQ(drag("Standup"), 1);
+    EXPECT_EQ(StoredOf(cal, "ANNA", 1).front(), (Stored{1, 720, 780, cvnappdb::kFlagConfirmed, "Standup"}));
+    EXPECT_EQ(driver.PendingScripts(), 0u);
 }
 
 TEST_F(PlannerView, SetAlarmWritesTheSwitchAndLeadAndTheAlarmList) {
