@@ -1,7 +1,8 @@
 // The search commands of macros and other programs: macro functions
 // 1101-1110 ("Show" numbers with the search list, "Search" numbers without),
 // 1116 and 1117, and the execute-string commands ShowSortField..ShowRepeat
-// (steps 10-15) with their Search* names. Field numbers count from 1.
+// (steps 10-15) with their Search* names. The macro functions count fields
+// from 1, the execute strings from 0.
 #include <windows.h>
 
 #include <algorithm>
@@ -40,9 +41,11 @@ MacroAnswer SearchAnswer(int result, bool list) {
 // The fields a card's database has: 76 with four sides, else 38.
 int FieldCountOf(HWND card) { return CardWord(card, kSlotSides) == 4 ? kFieldCount : kFieldCount / 2; }
 
-int SortField(HWND card, int number, const char* value, bool list) {
-    if (number < 1 || number > FieldCountOf(card)) return kFailed;
-    return SearchBySortField(card, number - 1, value, list);
+// The field given 0-based; -1 and -2 are the contact name and the surname
+// key, as the worker takes them.
+int SortField(HWND card, int field, const char* value, bool list) {
+    if (field < -2 || field >= FieldCountOf(card)) return kFailed;
+    return SearchBySortField(card, field, value, list);
 }
 
 template <bool List>
@@ -51,7 +54,7 @@ MacroAnswer SearchSortField(const MacroCall& c) {
     const int number = c.Int(1, 0);
     if (number < 1 || number > FieldCountOf(c.card)) return Code(kFailed);
     const std::string value = c.Text(2, "");
-    return SearchAnswer(SortField(c.card, number, c.Has(2) ? value.c_str() : nullptr, List), List);
+    return SearchAnswer(SortField(c.card, number - 1, c.Has(2) ? value.c_str() : nullptr, List), List);
 }
 
 template <bool List>
@@ -104,7 +107,7 @@ constexpr CardMacroFunction kFunctions[] = {
     {1117, "MacroSearchUseList", "?", 0, SearchUseList},
 };
 
-// Execute-string steps: ShowSortField (field, value, list),
+// Execute-string steps: ShowSortField (field counted from 0, value, list),
 // ShowSelectedRecords (the card's criteria as they are, list), ShowTagged
 // (list), ShowUserTagged (list), ShowKeyword (keyword, list), ShowRepeat.
 enum Step : int { kSortField = 10, kSelected = 11, kTagged = 12, kUserTagged = 13, kKeyword = 14, kRepeat = 15 };

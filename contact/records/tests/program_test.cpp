@@ -108,7 +108,7 @@ TEST(ContactRecordsProgram, SelectionThroughTheDialogsAndASortFieldSearchOverDde
     // after "Murray".
     int code = -1;
     const std::string out =
-        testsupport::DdeClient("ZCONTACT", "COMMAND", "execute [SearchSortField(1,Murray,0)]\n", &code);
+        testsupport::DdeClient("ZCONTACT", "COMMAND", "execute [SearchSortField(0,Murray,0)]\n", &code);
     EXPECT_EQ(code, 0) << out;
     EXPECT_TRUE(testsupport::WaitFor([&] { return FirstLine(contacts) == "Julie Morrison"; }, 10000))
         << FirstLine(contacts);

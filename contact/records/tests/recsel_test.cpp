@@ -630,13 +630,19 @@ TEST_F(RecSelMacros, SortFieldSearchFromValuesMacrosAndTheCard) {
     useList->worker(call);
     EXPECT_TRUE(SearchListIsOn(frame_));
 
-    // Execute strings, both names of each command.
-    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(1,\"Swan\",0)"));
+    // Execute strings, both names of each command; their fields count from
+    // 0, so 1 is the second field (no index on this card), not the company.
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(0,\"Swan\",0)"));
     EXPECT_EQ(Field(card, 0), "Swan Valley Computing");
-    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowSortField(1,\"Adel\",0)"));
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowSortField(0,\"Adel\",0)"));
     EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
-    // These commands answer success once they ran: nothing found leaves the card.
-    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "SearchSortField(1,\"Zz\",0)"));
+    // These commands answer success once they ran: nothing found, or a
+    // field the card cannot search, leaves the card.
+    for (const char* command : {"SearchSortField(1,\"Harb\",0)", "SearchSortField(-3,\"Harb\",0)",
+                                "ShowSortField(76,\"Harb\",0)", "SearchSortField(0,\"Zz\",0)"}) {
+        EXPECT_TRUE(DdeExecuteCommand(frame_, card, command)) << command;
+        EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery") << command;
+    }
     EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ShowTagged(0)"));
     EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
     EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);

@@ -218,7 +218,7 @@ TEST_F(SearchList, ShowFormsOpenTheListWithTheirTitle) {
         {"1101", "Sort field", [&] { return int(Call(1101, 1, "Blue")); }, true, 0, "Blue Gum Landscaping"},
         {"1101 cancelled", "Sort field", [&] { return int(Call(1101, 1, "Blue")); }, false, 6, "Swan Valley Computing"},
         {"ShowSortField", "Sort field",
-         [&] { return int(DdeExecuteCommand(frame_, card_, "ShowSortField(1,\"Harb\",1)")); }, true, 1, "Harbour Print"},
+         [&] { return int(DdeExecuteCommand(frame_, card_, "ShowSortField(0,\"Harb\",1)")); }, true, 1, "Harbour Print"},
         {"1116 at the current record", "Sort field", [&] { return int(Call(1116)); }, true, 0, "Swan Valley Computing"},
         {"ShowRepeat", "Sort field", [&] { return int(DdeExecuteCommand(frame_, card_, "ShowRepeat")); }, false, 1,
          "Swan Valley Computing"},
