@@ -172,9 +172,23 @@ int AppCopyRangeDialog(const ItemContext& c, int32_t from, int32_t to) {
     return AppCopyRange(c, r) > 0 ? 1 : 0;
 }
 
+namespace {
+
+// Another program may hold the clipboard open for a moment: try again for
+// up to half a second before giving up.
+bool OpenClipboardPatiently(HWND owner) {
+    for (int tries = 0; tries < 20; ++tries) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(25);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ClipPut(HWND owner, UINT format, const std::vector<uint8_t>& block, const std::string& text,
              const std::string& csv) {
-    if (block.empty() || !OpenClipboard(owner)) return false;
+    if (block.empty() || !OpenClipboardPatiently(owner)) return false;
     EmptyClipboard();
     Put(format, block.data(), block.size());
     Put(CF_TEXT, text.c_str(), text.size() + 1);
@@ -191,7 +205,7 @@ ClipContents AppReadClipboard(HWND owner) {
 
 ClipContents ClipReadItems(HWND owner, std::initializer_list<UINT> formats) {
     ClipContents c;
-    if (!OpenClipboard(owner)) return c;
+    if (!OpenClipboardPatiently(owner)) return c;
     for (UINT format : formats) {
         if (c.any || c.damaged || !format || !IsClipboardFormatAvailable(format)) continue;
         const std::vector<uint8_t> bytes = Read(format);
