@@ -128,6 +128,7 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
     case CMD_NOTEPAD: NoteOpenNotepad(frame, card); break;
     case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
+    case CMD_SEARCH_SORT: SearchBySortFieldMenu(card); break;
     case CMD_SEARCH_PTAGS: SearchByTags(card, SearchListIsOn(frame)); break;
     case CMD_SEARCH_UTAGS: SearchByUserTags(card, SearchListIsOn(frame)); break;
     case CMD_SEARCH_SELECTED: SearchBySelection(card, true, SearchListIsOn(frame)); break;

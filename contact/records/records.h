@@ -170,6 +170,11 @@ int ShowListRun(HWND card, const char* title, bool startAtCurrent);
 int SearchBySelection(HWND card, bool ask, bool list = false);
 int SearchByTags(HWND card, bool list = false);
 int SearchByUserTags(HWND card, bool list = false);
+// Search > By sort field (1301): with iShowType 1 the field picker, then
+// the value asked for; else the card cleared for the value typed into an
+// indexed field, ended by SearchBySortFieldOnCard. 1 when the search ran or
+// the entry began, 0 refused or cancelled.
+int SearchBySortFieldMenu(HWND card);
 // The search list around the current record in the current mode (1307).
 int SearchShowList(HWND card);
 // Asks for the value of a sort-field search in the text or date input

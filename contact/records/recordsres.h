@@ -65,4 +65,5 @@
 #define IDC_FI_TIME 166
 
 // The sort-field search
+#define IDS_SS_PICKTITLE 6040
 #define IDS_SS_ASKTITLE 6041

@@ -12,6 +12,7 @@
 #include "common/textload.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/card.h"
+#include "contact/card/fieldedit.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
 #include "contact/automation/service.h"
@@ -133,6 +134,16 @@ std::string KeywordTitle(const char* keyword) {
     return title;
 }
 
+// The caret of the search entry on a field it may search: the first such
+// field of any side when the current side shows none.
+bool CaretOnSearchableField(HWND card) {
+    CardRecordBuffer* b = CardLockRecord(card);
+    auto open = [b](int f) { return f >= 0 && f < kFieldCount && b->editPermissions[f] != 0; };
+    for (int f = 0; f < kFieldCount && !open(CardGetCurrentField(card)); ++f)
+        if (open(f)) FieldGotoNumber(card, f, true);
+    return open(CardGetCurrentField(card));
+}
+
 }  // namespace
 
 int SearchAskSortValue(HWND owner, HWND card, int field, char first, std::string* text, int32_t* day) {
@@ -211,6 +222,32 @@ int SearchBySortFieldOnCard(HWND card, int outcome) {
     int searched = field;
     if (field == kContactNameField && !ContactChoice(card, &searched, &text)) return kRefused;
     return SortFieldFirst(card, field, searched, text, day, SearchListIsOn(CardGetFrame(card)));
+}
+
+int SearchBySortFieldMenu(HWND card) {
+    if (!Usable(card)) return 0;
+    HWND frame = CardGetFrame(card);
+    if (Program().settings.showType == 1) {
+        const int field = SelFieldDialog(GetParent(GetParent(card)), card, TextLoad(IDS_SS_PICKTITLE), true);
+        if (field < 0) return 0;
+        SearchBySortField(card, field, nullptr, SearchListIsOn(frame));
+        return 1;
+    }
+    CardSaveSearchState(card);
+    CardClearRecord(card);
+    CardRefreshAll(card);
+    // The entry ends in SearchBySortFieldOnCard, which puts the kept
+    // search back unless it finds a record: the cleared image is never kept.
+    SetCardWord(card, kSlotEditState, 1);
+    if (!CardBeginEditMode(frame, card, 4)) {
+        CardRestoreSearchState(card);
+        return 0;
+    }
+    if (!CaretOnSearchableField(card)) {
+        CardEndEditMode(card, 901);
+        return 0;
+    }
+    return 1;
 }
 
 int SearchByTags(HWND card, bool list) {

@@ -15,6 +15,7 @@
 #include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
+#include "contact/card/fieldedit.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
@@ -27,6 +28,7 @@
 #include "contact/records/logic/pickers.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/logic/selcriteria.h"
+#include "contact/records/pickersres.h"
 #include "contact/records/records.h"
 #include "contact/records/recordsres.h"
 #include "platform/cvnfile.h"
@@ -461,6 +463,101 @@ MacroValue Text(const std::string& t) {
     v.present = true;
     v.text = t;
     return v;
+}
+
+// Search > By sort field (Ctrl+S). On the card: the record cleared, a
+// value typed into an indexed field; Enter searches, Esc or nothing found
+// goes back to the record, and the cleared image is never stored.
+TEST_F(RecSel, SortFieldMenuTypesTheValueOnTheCardOrPicksTheField) {
+    Start();
+    HWND card = OpenAt(base_, 1, 0);  // Blue Gum Landscaping
+    ASSERT_NE(card, nullptr);
+    HDB peer = OPEN_DB(Set(base_).c_str());
+    ASSERT_NE(peer, nullptr);
+    auto disk = [peer, this] {
+        std::vector<uint8_t> bytes;
+        for (uint32_t r : w_.records) {
+            cvndb::RecordImage image;
+            std::memset(&image, 0, sizeof image);
+            EXPECT_EQ(READ_RECORD(peer, &image, r, -1), cvndb::kDbOk);
+            const uint8_t* at = reinterpret_cast<const uint8_t*>(&image);
+            bytes.insert(bytes.end(), at, at + sizeof image);
+        }
+        return bytes;
+    };
+    const std::vector<uint8_t> stored = disk();
+    const cvndb::DbHeader* h = CardLockHeader(card);
+    int plain = -1;  // a field of the side that has no index
+    const int side = static_cast<int>(CardWord(card, kSlotSide));
+    for (int i = 0; plain < 0 && i < 200 && CardGetFieldPlacement(card, side, i).field >= 0; ++i)
+        if (!FieldIsSearchable(*h, CardGetFieldPlacement(card, side, i).field))
+            plain = CardGetFieldPlacement(card, side, i).field;
+    CardUnlockHeader(card);
+    ASSERT_GT(plain, 0);
+    auto type = [this, card](const std::string& text) {
+        for (char c : text) {
+            MSG m = {card, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1, 0, {}};
+            FrameTranslateMessage(frame_, &m);
+        }
+        testsupport::PumpMessages();
+    };
+    struct Case {
+        const char* typed;
+        UINT key;
+        const char* shown;  // the company afterwards
+    };
+    const Case cases[] = {
+        {"Zz", VK_RETURN, "Blue Gum Landscaping"},  // nothing found
+        {"Swan", VK_ESCAPE, "Blue Gum Landscaping"},
+        {"Harb", VK_RETURN, "Harbour Print"},
+    };
+    for (const Case& c : cases) {
+        Key(card, 'S', testsupport::kCtrl);
+        ASSERT_EQ(CardGetKind(card), 4) << c.typed;
+        EXPECT_EQ(CardWord(card, kSlotEditState), 1);
+        EXPECT_EQ(CardGetCurrentField(card), 0);
+        EXPECT_EQ(std::string(CardLockRecord(card)->editor.text), "") << "the card is cleared";
+        // The caret does not go to a field without an index, and no record
+        // command or closing runs from the entry.
+        FieldGotoNumber(card, plain, true);
+        EXPECT_EQ(CardGetCurrentField(card), 0);
+        Command(CMD_MODIFY);
+        Command(CMD_INSERT);
+        EXPECT_FALSE(CardClose(card));
+        EXPECT_EQ(CardGetKind(card), 4);
+        type(c.typed);
+        EXPECT_EQ(std::string(CardLockRecord(card)->editor.text), c.typed);
+        Key(card, c.key);
+        EXPECT_EQ(CardGetKind(card), kChildCardView) << c.typed;
+        EXPECT_EQ(Field(card, 0), c.shown) << c.typed;
+        EXPECT_EQ(Field(card, 26), "ACC-" + std::string(c.shown).substr(0, 3)) << "the whole record is read again";
+        EXPECT_EQ(disk(), stored) << c.typed;
+    }
+    EXPECT_EQ(SearchModeOf(*CardLockRecord(card)), kSearchSortField);
+    Key(card, VK_NEXT);
+    EXPECT_EQ(Field(card, 0), "Swan Valley Computing");
+    CLOSE_DB(peer);
+
+    // From a list: the field picker, then the value asked for; Cancel of
+    // the picker leaves the card.
+    Program().settings.showType = 1;
+    DialogDriver d;
+    d.Expect("Show by sort field", [](DialogControl& f) {
+        EXPECT_TRUE(f.SelectString(IDC_SF_LIST, "1:\tCompany name"));
+        f.Click(IDOK);
+    });
+    d.Expect("Show sort field", [](DialogControl& ask) {
+        EXPECT_EQ(ask.Text(CVNINPUT_PROMPT), "Company name:");
+        ask.SetText(CVNINPUT_EDIT, "Adel");
+        ask.Click(IDOK);
+    });
+    Key(card, 'S', testsupport::kCtrl);
+    EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
+    d.ExpectClick("Show by sort field", IDCANCEL);
+    EXPECT_EQ(SearchBySortFieldMenu(card), 0);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    EXPECT_EQ(Field(card, 0), "Adelaide Hills Bakery");
+    EXPECT_EQ(CardGetKind(card), kChildCardView);
 }
 
 class RecSelMacros : public RecSel {
