@@ -1,0 +1,23 @@
+// Text checks and conversions the drivers share: strict UTF-8 and
+// Windows-1252 read into UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zie {
+
+// The byte offset of the first byte that does not start or continue a
+// well-formed UTF-8 character (no overlong forms, no surrogates, nothing
+// past U+10FFFF, no character cut at the end); npos when all are sound.
+size_t Utf8BadOffset(std::string_view text);
+
+// Windows-1252 bytes as UTF-8. The five bytes the code page leaves
+// unassigned become the C1 controls of the same number, as Windows maps them.
+std::string Cp1252ToUtf8(std::string_view text);
+
+// The line (from 1) that holds byte offset at; CR LF, CR and LF end a line.
+size_t LineOfOffset(std::string_view text, size_t at);
+
+}  // namespace zie
