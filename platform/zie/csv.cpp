@@ -28,22 +28,10 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool Fail(CsvFault* fault, size_t line, const std::string& what) {
-    if (fault) *fault = CsvFault{line, what};
-    return false;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
 // Splits the bytes into rows of raw values, line numbers kept.
 class Splitter {
 public:
-    Splitter(std::string_view text, char sep, CsvFault* fault) : text_(text), sep_(sep), fault_(fault) {}
+    Splitter(std::string_view text, char sep, Fault* fault) : text_(text), sep_(sep), fault_(fault) {}
 
     bool Run(std::vector<CsvRow>* rows) {
         while (at_ < text_.size()) {
@@ -119,7 +107,7 @@ private:
 
     std::string_view text_;
     char sep_;
-    CsvFault* fault_;
+    Fault* fault_;
     size_t at_ = 0, line_ = 1;
 };
 
@@ -164,12 +152,12 @@ bool CsvOptionsFromText(std::string_view text, CsvOptions* options, std::string*
         size_t j = i;
         while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
         if (j == i) break;
-        const std::string word = Lower(text.substr(i, j - i));
-        if (word == "utf-8" || word == "utf8") o.encoding = CsvEncoding::kUtf8;
-        else if (word == "windows-1252" || word == "cp1252" || word == "ansi") o.encoding = CsvEncoding::kWindows1252;
-        else if (word == "comma") o.separator = ',';
-        else if (word == "semicolon") o.separator = ';';
-        else if (word == "tab") o.separator = '\t';
+        const std::string word = AsciiUpper(text.substr(i, j - i));
+        if (word == "UTF-8" || word == "UTF8") o.encoding = CsvEncoding::kUtf8;
+        else if (word == "WINDOWS-1252" || word == "CP1252" || word == "ANSI") o.encoding = CsvEncoding::kWindows1252;
+        else if (word == "COMMA") o.separator = ',';
+        else if (word == "SEMICOLON") o.separator = ';';
+        else if (word == "TAB") o.separator = '\t';
         else {
             if (unknown) *unknown = std::string(text.substr(i, j - i));
             return false;
@@ -180,7 +168,7 @@ bool CsvOptionsFromText(std::string_view text, CsvOptions* options, std::string*
     return true;
 }
 
-bool CsvRead(std::string_view file, const CsvOptions& options, CsvTable* table, CsvFault* fault) {
+bool CsvRead(std::string_view file, const CsvOptions& options, CsvTable* table, Fault* fault) {
     assert(options.separator == ',' || options.separator == ';' || options.separator == '\t');
     *table = CsvTable{};
     CsvEncoding encoding = options.encoding;

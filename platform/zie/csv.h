@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/zie/text.h"
+
 namespace zie {
 
 constexpr size_t kCsvMaxColumns = 1024;
@@ -17,12 +19,6 @@ enum class CsvEncoding { kUtf8, kWindows1252 };
 struct CsvOptions {
     char separator = ',';  // ',', ';' or tab
     CsvEncoding encoding = CsvEncoding::kUtf8;  // a UTF-8 byte order mark overrides it
-};
-
-// Why a file was refused, and the line (from 1) where its fault lies.
-struct CsvFault {
-    size_t line = 0;
-    std::string what;
 };
 
 struct CsvRow {
@@ -42,7 +38,7 @@ bool CsvOptionsFromText(std::string_view text, CsvOptions* options, std::string*
 
 // Reads the whole file; false (and an empty table) with the fault of the
 // first line that breaks a rule, so nothing is handed on from a bad file.
-bool CsvRead(std::string_view file, const CsvOptions& options, CsvTable* table, CsvFault* fault);
+bool CsvRead(std::string_view file, const CsvOptions& options, CsvTable* table, Fault* fault);
 
 // The header and rows as UTF-8 with a byte order mark, CR LF after each
 // row; a value holding the separator, a quote, a line break or a blank at

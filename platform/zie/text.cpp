@@ -1,4 +1,4 @@
-// Strict UTF-8 checking and the Windows-1252 table.
+// The readers' fault, strict UTF-8 checking and the Windows-1252 table.
 #include "platform/zie/text.h"
 
 #include <cstdint>
@@ -28,6 +28,18 @@ void PutUtf8(uint32_t c, std::string* out) {
 }
 
 }  // namespace
+
+bool Fail(Fault* fault, size_t line, const std::string& what) {
+    if (fault) *fault = Fault{line, what};
+    return false;
+}
+
+std::string AsciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
 
 size_t Utf8BadOffset(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());

@@ -1,4 +1,4 @@
-// Text checks and conversions the drivers share: strict UTF-8 and
+// What the drivers' readers share: their fault, strict UTF-8 checks and
 // Windows-1252 read into UTF-8.
 #pragma once
 
@@ -7,6 +7,17 @@
 #include <string_view>
 
 namespace zie {
+
+// Why a file was refused, and the line (from 1) where its fault lies.
+struct Fault {
+    size_t line = 0;
+    std::string what;
+};
+// Fills the fault (when there is one); always false.
+bool Fail(Fault* fault, size_t line, const std::string& what);
+
+// ASCII letters upper case, every other byte as it is.
+std::string AsciiUpper(std::string_view text);
 
 // The byte offset of the first byte that does not start or continue a
 // well-formed UTF-8 character (no overlong forms, no surrogates, nothing

@@ -68,7 +68,7 @@ TEST(CsvReference, SamplesReadAsLibcsvReadsThem) {
             for (auto& row : theirs)
                 for (std::string& v : row) v = Cp1252ToUtf8(v);
         CsvTable t;
-        CsvFault fault;
+        Fault fault;
         ASSERT_TRUE(CsvRead(s.bytes, s.options, &t, &fault)) << s.name;
         EXPECT_EQ(Ours(t), theirs) << s.name;
     }
@@ -97,7 +97,7 @@ TEST(CsvReference, WrittenTablesReadBackInBoth) {
             }
             const std::string bytes = CsvWrite(t, sep);
             CsvTable back;
-            CsvFault fault;
+            Fault fault;
             ASSERT_TRUE(CsvRead(bytes, {sep, CsvEncoding::kUtf8}, &back, &fault)) << fault.what;
             Rows theirs;
             ASSERT_TRUE(Libcsv(bytes.substr(3), sep, &theirs));
@@ -118,7 +118,7 @@ TEST(CsvReference, GeneratedBytesSplitAlike) {
         std::string bytes;
         for (size_t k = random() % 24; k > 0; --k) bytes.push_back(alphabet[random() % sizeof alphabet]);
         CsvTable t;
-        CsvFault fault;
+        Fault fault;
         const bool ours = CsvRead(bytes, {}, &t, &fault);
         Rows theirs;
         const bool libcsv = Libcsv(bytes, ',', &theirs);

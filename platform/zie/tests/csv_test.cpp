@@ -8,6 +8,7 @@
 
 #include "platform/zie/csv.h"
 #include "platform/zie/tests/csv_corpus.h"
+#include "platform/zie/tests/refusal.h"
 #include "platform/zie/text.h"
 
 namespace zie {
@@ -22,7 +23,7 @@ std::vector<std::vector<std::string>> Values(const CsvTable& t) {
 TEST(CsvRead, SamplesAsTheyAreWritten) {
     for (const corpus::CsvSample& s : corpus::CsvSamples()) {
         CsvTable t;
-        CsvFault fault;
+        Fault fault;
         ASSERT_TRUE(CsvRead(s.bytes, s.options, &t, &fault)) << s.name << ": line " << fault.line << " " << fault.what;
         EXPECT_EQ(t.header, s.header) << s.name;
         EXPECT_EQ(Values(t), s.rows) << s.name;
@@ -35,13 +36,7 @@ TEST(CsvRead, SamplesAsTheyAreWritten) {
 TEST(CsvRead, BadFilesAreRefusedWithTheirLineAndNothingIsGiven) {
     const std::string wide(1025, ',');
     const std::string big(kCsvMaxRowBytes + 1, 'x');
-    struct Case {
-        const char* name;
-        std::string bytes;
-        size_t line;
-        const char* what;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"unclosed quote", "a,b\r\n1,2\r\n3,\"open\r\nstill open\r\n", 3, "an unclosed quote"},
         {"text after a quote", "a,b\n\"x\"y,2\n", 2, "text after a closing quote"},
         {"wider row", "a,b\n1,2\n\"1,5\",2,3\n", 3, "a row wider than its header"},
@@ -56,10 +51,10 @@ TEST(CsvRead, BadFilesAreRefusedWithTheirLineAndNothingIsGiven) {
         {"empty", "", 1, "no header row"},
         {"mark only", "\xEF\xBB\xBF\r\n", 1, "no header row"},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         CsvTable t;
         t.header = {"left over"};
-        CsvFault fault;
+        Fault fault;
         CsvOptions o;
         if (std::string(c.name) == "a marked file in 1252") o.encoding = CsvEncoding::kWindows1252;
         EXPECT_FALSE(CsvRead(c.bytes, o, &t, &fault)) << c.name;
@@ -69,7 +64,7 @@ TEST(CsvRead, BadFilesAreRefusedWithTheirLineAndNothingIsGiven) {
     }
     // The bounds themselves are allowed.
     CsvTable t;
-    CsvFault fault;
+    Fault fault;
     EXPECT_TRUE(CsvRead(std::string(1023, ',') + "\n", {}, &t, &fault));
     EXPECT_EQ(t.header.size(), kCsvMaxColumns);
     EXPECT_TRUE(CsvRead("a\n" + std::string(kCsvMaxRowBytes, 'x') + "\n", {}, &t, &fault));
@@ -102,7 +97,7 @@ TEST(CsvWrite, QuotesWhereNeededAndReadsBackEqual) {
     EXPECT_EQ(CsvWrite(one), "\xEF\xBB\xBF" "Only\r\n\"\"\r\nx\r\n");
     for (const char sep : {',', ';', '\t'}) {
         CsvTable back;
-        CsvFault fault;
+        Fault fault;
         ASSERT_TRUE(CsvRead(CsvWrite(t, sep), {sep, CsvEncoding::kUtf8}, &back, &fault)) << fault.what;
         EXPECT_EQ(back.header, t.header) << sep;
         EXPECT_EQ(Values(back), Values(t)) << sep;
