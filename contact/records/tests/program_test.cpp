@@ -1,7 +1,7 @@
 // ZCONTACT.EXE as a process of its own on the sample installation: a
 // selection made in RECSEL and its field restrictions from this process,
-// the card stepping through exactly the matching records, and a sort-field
-// search asked for over DDE.
+// the card stepping through exactly the matching records, a sort-field
+// search asked for over DDE and one typed on the card.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +112,25 @@ TEST(ContactRecordsProgram, SelectionThroughTheDialogsAndASortFieldSearchOverDde
     EXPECT_EQ(code, 0) << out;
     EXPECT_TRUE(testsupport::WaitFor([&] { return FirstLine(contacts) == "Julie Morrison"; }, 10000))
         << FirstLine(contacts);
+
+    // Search > By sort field on the card: the card is cleared, "Cap" typed
+    // into the company and Enter finds Capital Accounting Group; "Cor" and
+    // Esc go back to that record instead of one at or after "Cor".
+    auto entry = [&](const char* typed, UINT key) {
+        PostMessageA(frame, WM_COMMAND, CMD_SEARCH_SORT, 0);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return ListLines(contacts).empty(); }, 10000)) << typed;
+        for (const char* c = typed; *c; ++c) PostMessageA(card, WM_CHAR, static_cast<unsigned char>(*c), 1);
+        PostMessageA(card, WM_KEYDOWN, key, 1);
+        PostMessageA(card, WM_KEYUP, key, 0xC0000001);
+    };
+    entry("Cap", VK_RETURN);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return FirstLine(contacts) == "Rebecca Lane"; }, 10000))
+        << FirstLine(contacts);
+    entry("Cor", VK_ESCAPE);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return FirstLine(contacts) == "Rebecca Lane"; }, 10000))
+        << FirstLine(contacts);
+    SendMessageA(frame, WM_COMMAND, CMD_NEXT_RECORD, 0);
+    EXPECT_EQ(FirstLine(contacts), "Luke Taylor") << "the company order from Capital";
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.Ended(30000));
