@@ -8,6 +8,7 @@
 # The converter's: scripts/bench.sh convert [prospects [folder]]
 # The planner views', under Wine: scripts/bench.sh planner [folder]
 # The time manager's free-time search: scripts/bench.sh freetime
+# The import drivers' CSV and vCard readers and writers: scripts/bench.sh zie
 # The free-time and people views' grids, under Wine: scripts/bench.sh freeview [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,6 +20,12 @@ if [ "${1:-}" = mail ]; then
         -DSUITE_MODULES="common;store;platform/cvnmail" >/dev/null
   cmake --build "$dir/mail" -j4 --target mail_bench
   exec "$dir/mail/bin/mail_bench" "$@"
+fi
+if [ "${1:-}" = zie ]; then
+  cmake -S "$root" -B "$dir/zie" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
+        -DSUITE_MODULES="common;platform/zie;bench" >/dev/null
+  cmake --build "$dir/zie" -j4 --target zie_bench
+  exec "$dir/zie/bin/zie_bench"
 fi
 if [ "${1:-}" = freetime ]; then
   cmake -S "$root" -B "$dir/freetime" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \

@@ -1,0 +1,63 @@
+// The import and export drivers' readers and writers on large files: a
+// CSV file of 10,000 rows read, 10,000 vCards written and read back.
+// Prints its figures.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/zie/csv.h"
+#include "platform/zie/vcard.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(const char* what, size_t bytes, Clock::duration d) {
+    const double ms = Millis(d);
+    std::printf("%-34s %8.1f ms  %9.0f per second  %6.1f MB/s\n", what, ms, kRows / (ms / 1000.0),
+                bytes / 1e6 / (ms / 1000.0));
+}
+
+}  // namespace
+
+int main() {
+    zie::CsvTable table;
+    table.header = {"Company", "Contact", "Street", "City", "Phone", "E-mail", "Notes"};
+    for (int i = 0; i < kRows; ++i)
+        table.rows.push_back({0,
+                              {"Company " + std::to_string(i) + ", Pty Ltd", "Contact \xC3\xA9" + std::to_string(i),
+                               std::to_string(i) + " Quay St", "Sydney", "5550 " + std::to_string(1000 + i % 9000),
+                               "c" + std::to_string(i) + "@example.com", "Says \"hello\"\nand more"}});
+    const std::string csv = zie::CsvWrite(table);
+    zie::CsvTable read;
+    zie::Fault fault;
+    Clock::time_point t0 = Clock::now();
+    if (!zie::CsvRead(csv, {}, &read, &fault) || read.rows.size() != static_cast<size_t>(kRows)) return 1;
+    Report("CSV read, 10,000 rows", csv.size(), Clock::now() - t0);
+
+    std::vector<zie::VcfCard> cards(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i);
+        cards[i].properties = {
+            {"", "N", {}, "Contact " + n + ";Anna;;;", 0},
+            {"", "FN", {}, "Anna Contact " + n, 0},
+            {"", "ORG", {}, zie::VcfEscape("Company " + n + ", Pty Ltd"), 0},
+            {"", "TEL", {{"TYPE", {"work", "voice"}}}, "+61 2 5550 " + n, 0},
+            {"item1", "EMAIL", {{"TYPE", {"work"}}}, "c" + n + "@example.com", 0},
+            {"", "NOTE", {}, zie::VcfEscape(std::string(120, 'x') + "\n\xC3\xA9" + n), 0},
+        };
+    }
+    t0 = Clock::now();
+    const std::string vcf = zie::VcfWrite(cards);
+    Report("vCard 4.0 written, 10,000 cards", vcf.size(), Clock::now() - t0);
+    std::vector<zie::VcfCard> back;
+    t0 = Clock::now();
+    if (!zie::VcfRead(vcf, &back, &fault) || back.size() != cards.size()) return 1;
+    Report("vCard read back, 10,000 cards", vcf.size(), Clock::now() - t0);
+    return 0;
+}
