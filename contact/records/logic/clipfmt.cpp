@@ -326,4 +326,26 @@ std::vector<LineValue> ClipLineValues(const std::function<std::string(int field)
     return values;
 }
 
+void ClipTexts::AddRecord(cvndb::RecordImage* record, const std::vector<cvndb::ContactImage*>& contacts) {
+    auto lineOf = [&](cvndb::ContactImage* contact) {
+        FieldValues v;
+        FieldMapPointers(record, contact, &v);
+        std::vector<LineValue> values = ClipLineValues([&](int f) { return std::string(v.Text(f)); },
+                                                       [&](int f) { return v.Day(f); }, dateText_);
+        FieldUnmapPointers(record, contact, &v);
+        return values;
+    };
+    std::vector<std::vector<LineValue>> lines;
+    for (cvndb::ContactImage* c : contacts) lines.push_back(lineOf(c));
+    const std::vector<LineValue> recordOnly = lines.empty() ? lineOf(nullptr) : std::vector<LineValue>{};
+    text_ += ClipRecordLines(lines, recordOnly, Rendering::kText);
+    csv_ += ClipRecordLines(lines, recordOnly, Rendering::kCsv);
+}
+
+std::vector<uint8_t> ClipTexts::Block(const std::string& lines) {
+    std::vector<uint8_t> b(lines.begin(), lines.end());
+    b.push_back(0);
+    return b;
+}
+
 }  // namespace contact::clip

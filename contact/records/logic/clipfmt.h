@@ -45,6 +45,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/bytecodec.h"
@@ -220,5 +221,22 @@ std::string ClipRecordLines(const std::vector<std::vector<LineValue>>& contacts,
 std::vector<LineValue> ClipLineValues(const std::function<std::string(int field)>& text,
                                       const std::function<int32_t(int field)>& day,
                                       const std::function<std::string(int32_t day)>& dateText);
+
+// The CF_TEXT and "CSV" texts published beside a CVNRECORDS block, grown
+// record by record from the images; each block is its lines and one NUL.
+class ClipTexts {
+public:
+    // dateText: a day number's short form.
+    explicit ClipTexts(std::function<std::string(int32_t day)> dateText) : dateText_(std::move(dateText)) {}
+    // One line per contact given; one with empty contact values for none.
+    void AddRecord(cvndb::RecordImage* record, const std::vector<cvndb::ContactImage*>& contacts);
+    std::vector<uint8_t> TextBlock() const { return Block(text_); }
+    std::vector<uint8_t> CsvBlock() const { return Block(csv_); }
+
+private:
+    static std::vector<uint8_t> Block(const std::string& lines);
+    std::function<std::string(int32_t)> dateText_;
+    std::string text_, csv_;
+};
 
 }  // namespace contact::clip

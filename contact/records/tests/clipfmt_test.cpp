@@ -313,5 +313,56 @@ TEST(ClipFormat, ALineHoldsFieldsZeroToSeventyFiveWithoutTheSurnameKey) {
     EXPECT_EQ(v[52].text, "t53");
 }
 
+
+// The values of each line of a CSV block, split back.
+std::vector<std::vector<std::string>> CsvLines(const std::vector<uint8_t>& block) {
+    ClipReader r;
+    r.Load(block.data(), block.size());
+    std::vector<std::vector<std::string>> lines(1);
+    for (int end = 0; end != -1;) {
+        std::string f;
+        end = ClipReadCsvField(r, ',', true, &f, 255);
+        if (end == -1 && f.empty() && lines.back().empty()) break;
+        lines.back().push_back(f);
+        if (end == '\n') lines.emplace_back();
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+TEST(ClipFormat, TheTextsHaveALinePerContactAndOneForARecordWithout) {
+    cvndb::RecordImage acme{}, solo{};
+    cvndb::ContactImage ann{}, obrien{};
+    ASSERT_TRUE(FieldStoreValue(&acme, nullptr, 0, "Acme"));
+    ASSERT_TRUE(FieldStoreDay(&acme, nullptr, 72, 729000));
+    ASSERT_TRUE(FieldStoreValue(nullptr, &ann, kContactNameField, "Ann"));
+    ASSERT_TRUE(FieldStoreValue(nullptr, &obrien, kContactNameField, "O\"Brien"));
+    ASSERT_TRUE(FieldStoreValue(&solo, nullptr, 0, "Solo"));
+    ClipTexts t([](int32_t d) { return "d" + std::to_string(d); });
+    t.AddRecord(&acme, {&ann, &obrien});
+    t.AddRecord(&solo, {});
+
+    const std::vector<uint8_t> csv = t.CsvBlock(), text = t.TextBlock();
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), 0);
+    EXPECT_EQ(text.back(), 0);
+    const auto lines = CsvLines(csv);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& l : lines) EXPECT_EQ(l.size(), static_cast<size_t>(kLineValues));
+    EXPECT_EQ(lines[0][0], "Acme");
+    EXPECT_EQ(lines[0][kContactNameField], "Ann");
+    EXPECT_EQ(lines[0][71], "d729000");  // field 72
+    EXPECT_EQ(lines[1][kContactNameField], "O\"Brien");
+    EXPECT_EQ(lines[2][0], "Solo");
+    EXPECT_EQ(lines[2][kContactNameField], "");
+    // CF_TEXT: the same lines, tab-separated, each ended by CR LF.
+    const std::string plain(text.begin(), text.end() - 1);
+    size_t crlf = 0;
+    for (size_t at = plain.find("\r\n"); at != std::string::npos; at = plain.find("\r\n", at + 2)) ++crlf;
+    EXPECT_EQ(crlf, 3u);
+    EXPECT_EQ(plain.substr(0, plain.find('\t')), "Acme");
+    EXPECT_NE(plain.find("\tO\"Brien\t"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace contact::clip
