@@ -47,8 +47,12 @@ HWND TopWindowOf(DWORD process, const char* caption) {
 }
 
 bool ProgramProcess::Start(const std::string& program, const std::string& arguments, const std::string& folder) {
+    return StartPath(ProgramDir() + "\\" + program, arguments, folder);
+}
+
+bool ProgramProcess::StartPath(const std::string& path, const std::string& arguments, const std::string& folder) {
     if (pi_.hProcess) return false;
-    std::string cmd = "\"" + ProgramDir() + "\\" + program + "\"";
+    std::string cmd = "\"" + path + "\"";
     if (!arguments.empty()) cmd += " " + arguments;
     STARTUPINFOA si = {};
     si.cb = sizeof si;

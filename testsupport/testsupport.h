@@ -375,6 +375,8 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     bool Start(const std::string& program, const std::string& arguments = "", const std::string& folder = "");
+    // The same for a program given by its full path (a copied program folder).
+    bool StartPath(const std::string& path, const std::string& arguments = "", const std::string& folder = "");
     // True once the program has ended, waiting at most bound_ms.
     bool Ended(DWORD bound_ms);
     // The exit code (STILL_ACTIVE while it runs; 99 when never started).

@@ -338,10 +338,10 @@ private:
         if (!owner) owner = c.block->shownUser;
         AppEditBlock e;
         e.text = text;
-        if (!members.empty()) {
-            e.members = members;
-            e.group = 1;
-        }
+        // The given members or none; the list tells them as GroupMail says.
+        e.members = members.empty() ? std::vector<uint8_t>(AppUserList::kFixed, 0) : members;
+        e.group = members.empty() ? 0 : 1;
+        if (c.prefs) codec::put<AppUserList::Notify>(e.members.data(), c.prefs->GroupMail ? 1u : 0u);
         PlaceNew(&date, start, duration, &e.start, &e.end);
         e.date = static_cast<uint32_t>(date);
         e.length = static_cast<int16_t>(e.start < 0 ? 0 : e.end - e.start);

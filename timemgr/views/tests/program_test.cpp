@@ -18,6 +18,8 @@
 #include "platform/cvnappdb.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
+#include "store/fixfile.h"
+#include "store/header.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
 #include "timemgr/items/records.h"
@@ -685,4 +687,284 @@ TEST_F(Program, AnInsertMeetingAStoredTimeAsksAndANewTimeReopensTheEditor) {
     EXPECT_EQ(codec::get_i16(rec, apr::AppRecord::Start::offset), 600);
     EXPECT_EQ(codec::get_i16(rec, apr::AppRecord::End::offset), 660);
     CLOSE_APPOINT(h);
+}
+
+namespace {
+
+constexpr int kSelRange = WM_USER + 11;  // the planner list's swept range
+constexpr int kSelectRecord = WM_USER + 41;
+constexpr int kTimeValue = WM_USER + 5;  // the time control's "get time"
+
+// The appointments of the calendar's .ADT read from the file itself: each
+// live slot's number and record, in the file's order.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> RawAppointments(const std::string& base) {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+    const std::vector<uint8_t> adt = testsupport::Installation::ReadFileBytes(base + ".ADT");
+    if (adt.size() < store::RecFixFileHeader::kSize) return out;
+    const store::DataKey key = store::StoreDataKey(adt.data(), store::kStoreShape);
+    uint32_t slot = codec::get<store::RecFixFileHeader::First>(adt.data());
+    for (size_t bound = adt.size() / (10 + apr::AppRecord::kSize); slot && bound; --bound) {
+        if (slot + 10 + apr::AppRecord::kSize > adt.size()) break;
+        std::vector<uint8_t> r(adt.begin() + slot + 10, adt.begin() + slot + 10 + apr::AppRecord::kSize);
+        key.apply(r.data(), r.size(), store::kUnscramble);
+        if (codec::get_u16(adt.data(), slot + 8) == 0) out.emplace_back(slot, std::move(r));
+        slot = codec::get_u32(adt.data(), slot);
+    }
+    return out;
+}
+
+// The planner view moved to the week of a day through "another date".
+bool ShowWeekOf(DWORD pid, HWND view, int32_t day) {
+    PostMessageA(view, WM_COMMAND, 310, 0);
+    HWND ask = DialogOf(pid, nullptr);
+    if (!ask) return false;
+    SetDlgItemTextA(ask, CVNINPUT_EDIT, NumericDate(day).c_str());
+    PostMessageA(ask, WM_COMMAND, IDOK, 0);
+    return testsupport::WaitFor([&] { return !IsWindow(ask); }, 5000);
+}
+
+// The slot a press at (x, y) of a planner list anchors, -1 off its grid; the
+// press is let go at once, so no range stays behind.
+int AnchoredSlot(HWND list, int x, int y) {
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    const int slot = static_cast<int16_t>(LOWORD(SendMessageA(list, kSelRange, 0, 0)));
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    return slot;
+}
+
+// A point of the list whose slot is the one wanted, looked for from the
+// bottom up (never into the headers) and then sideways; false when none.
+bool PointOfSlot(HWND list, int slot, POINT* at) {
+    RECT r;
+    GetClientRect(list, &r);
+    int x = r.right / 2, y = r.bottom - 8;
+    for (; y > 0; --y) {
+        const int s = AnchoredSlot(list, x, y);
+        if (s >= 0 && s % 1440 == slot % 1440) break;
+    }
+    if (y <= 0) return false;
+    for (; x > 0; --x)
+        if (AnchoredSlot(list, x, y) == slot) break;
+    if (x <= 0) return false;
+    *at = {x, y};
+    return true;
+}
+
+}  // namespace
+
+// A range swept from 01:00 of the second shown day, counted from the first
+// shown day, starts at minute 1500: the insert carries it into that day and
+// stores a confirmed appointment there. Made tentative in the editor, it is
+// written anew under another number and identifier before the old one goes.
+TEST_F(Program, AnInsertPastMidnightRollsOverAndATentativeEditWritesItAnew) {
+    const int32_t march3 = DATETOJULIAN(3, 3, 1997), march4 = march3 + 1;
+    inst_.SetProfile("Time Manager", "CheckConflicting", "0");
+    inst_.SetProfile("Time Manager", "DayInterval", "30");
+    inst_.SetProfile("Time Manager", "AlarmNew", "0");
+    // Shows the week of 3 March (a Monday) scrolled to midnight: the view.
+    auto showMarch = [&](Process& p, HWND* frame) -> HWND {
+        HWND view = nullptr;
+        *frame = StartOnTheWeek(p, &view);
+        if (!*frame || !ShowWeekOf(GetProcessId(p.handle()), view, march3)) return nullptr;
+        SendMessageA(FindWindowExA(view, nullptr, "WeekList", nullptr), WM_VSCROLL, SB_TOP, 0);
+        return view;
+    };
+    uint32_t first = 0, firstId = 0;
+    {
+        Process p;
+        HWND frame = nullptr;
+        HWND view = showMarch(p, &frame);
+        ASSERT_NE(view, nullptr);
+        HWND list = FindWindowExA(view, nullptr, "WeekList", nullptr);
+        POINT from{}, to{};
+        ASSERT_TRUE(PointOfSlot(list, 1440 + 60, &from));
+        ASSERT_TRUE(PointOfSlot(list, 1440 + 90, &to));
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        ASSERT_EQ(SendMessageA(list, kSelRange, 0, 0), MAKELONG(1500, 1530));
+        // Insert: start 1500, the range and a row, 60 minutes.
+        PostMessageA(view, WM_COMMAND, 150, 0);
+        HWND editor = DialogOf(GetProcessId(p.handle()), "Appointment");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return SendMessageA(GetDlgItem(editor, 101), kTimeValue, 0, 0) == 60; }, 5000));
+        SetDlgItemTextA(editor, 110, "Night shift");
+        PostMessageA(editor, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(editor); }, 15000));
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p.Ended(30000));
+    }
+    auto stored = RawAppointments(diary_);
+    ASSERT_EQ(stored.size(), 1u);
+    {
+        const uint8_t* r = stored[0].second.data();
+        EXPECT_EQ(codec::get<apr::AppRecord::Date>(r), static_cast<uint32_t>(march4));
+        EXPECT_EQ(codec::get_i16(r, apr::AppRecord::Start::offset), 60);
+        EXPECT_EQ(codec::get_i16(r, apr::AppRecord::End::offset), 120);
+        EXPECT_EQ(codec::get<apr::AppRecord::Flags>(r), 0x0002u);  // confirmed, type 0
+        first = stored[0].first;
+        firstId = codec::get<apr::AppRecord::Id>(r);
+    }
+    {
+        Process p;
+        HWND frame = nullptr;
+        HWND view = showMarch(p, &frame);
+        ASSERT_NE(view, nullptr);
+        HWND list = FindWindowExA(view, nullptr, "WeekList", nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return SendMessageA(list, kSelectRecord, 0, first) == 1; }, 5000));
+        PostMessageA(view, WM_COMMAND, 151, 0);
+        HWND editor = DialogOf(GetProcessId(p.handle()), "Appointment");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return SendMessageA(GetDlgItem(editor, 101), kTimeValue, 0, 0) == 60; }, 5000));
+        SendMessageA(GetDlgItem(editor, 113), BM_CLICK, 0, 0);  // Tentative
+        EXPECT_EQ(SendMessageA(GetDlgItem(editor, 112), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        PostMessageA(editor, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(editor); }, 15000));
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(p.Ended(30000));
+    }
+    stored = RawAppointments(diary_);
+    ASSERT_EQ(stored.size(), 1u);
+    const uint8_t* r = stored[0].second.data();
+    EXPECT_NE(stored[0].first, first);
+    EXPECT_NE(codec::get<apr::AppRecord::Id>(r), firstId);
+    EXPECT_EQ(codec::get<apr::AppRecord::Date>(r), static_cast<uint32_t>(march4));
+    EXPECT_EQ(codec::get_i16(r, apr::AppRecord::Start::offset), 60);
+    EXPECT_EQ(codec::get_i16(r, apr::AppRecord::End::offset), 120);
+    EXPECT_EQ(codec::get<apr::AppRecord::Flags>(r), 0x0004u);  // tentative, not confirmed
+}
+
+namespace {
+
+// A program folder of its own under root: ZTIME.EXE and every DLL of the
+// program folder, with the mail stand-in as CVNMAIL.DLL; "" when a copy
+// failed.
+std::string FolderWithMailStandIn(const std::string& root) {
+    const std::string to = root + "\\STANDIN", from = ProgramDir();
+    if (!CreateDirectoryA(to.c_str(), nullptr)) return "";
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((from + "\\*.DLL").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    bool ok = true;
+    do {
+        if (lstrcmpiA(found.cFileName, "CVNMAIL.DLL") == 0) continue;
+        ok = ok && CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    ok = ok && CopyFileA((from + "\\ZTIME.EXE").c_str(), (to + "\\ZTIME.EXE").c_str(), FALSE) &&
+         CopyFileA(MAIL_STANDIN_DLL, (to + "\\CVNMAIL.DLL").c_str(), FALSE);
+    return ok ? to : "";
+}
+
+// An environment variable of this process (and the programs it starts)
+// for the scope.
+struct ScopedVariable {
+    ScopedVariable(const char* name, const std::string& value) : name_(name) { SetEnvironmentVariableA(name, value.c_str()); }
+    ~ScopedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+    const char* name_;
+};
+
+// The record numbers of a user's appointments of a day, through the keys.
+std::vector<uint32_t> KeyedRecords(const std::string& base, const char* user, uint32_t day) {
+    std::vector<uint32_t> out;
+    HAPPDB cal = OPEN_APPOINT(base.c_str(), "", "", 0);
+    if (!cal) return {0};
+    timemgr::AppImage rec{};
+    timemgr::WalkKey key = timemgr::AppWalkKey(user, day, 0);
+    timemgr::AppWalkFrom(cal, timemgr::WalkOrder::kAppointments, rec.data(), key.data(),
+                         [&](const uint8_t* r, const uint8_t* k) {
+                             return codec::get<timemgr::AppRecord::Date>(r) == day && codec::get_text(k, 0, 9) == user;
+                         },
+                         [&](uint32_t number, const uint8_t*, const uint8_t*) {
+                             out.push_back(number);
+                             return true;
+                         });
+    CLOSE_APPOINT(cal);
+    return out;
+}
+
+}  // namespace
+
+// Three users chosen in the free-time view: the appointment stored for them
+// is one group item with a key for each, its notice goes through the
+// program folder's mail library to all three, and a delete by one member
+// takes every key and the item.
+TEST_F(Program, AGroupItemsNoticeReachesTheMailLibraryAndADeleteByAMemberTakesEveryKey) {
+    const int32_t a = inst_.AddUser("A", "Ada Aho", testsupport::AllRights());
+    const int32_t b = inst_.AddUser("B", "Bo Berg", testsupport::AllRights());
+    const int32_t c = inst_.AddUser("C", "Cy Cole", testsupport::AllRights());
+    inst_.SignInAs("A");
+    inst_.SetProfile("Time Manager", "CheckConflicting", "0");
+    inst_.SetProfile("Time Manager", "GroupMail", "1");
+    const std::string folder = FolderWithMailStandIn(inst_.root());
+    ASSERT_FALSE(folder.empty());
+    const std::string log = inst_.root() + "\\NOTICES.LOG";
+    ScopedVariable logName("MAIL_STANDIN_LOG", log);
+    uint32_t day = static_cast<uint32_t>(TODAY());
+    while (DAYOFWEEK(static_cast<int32_t>(day)) > 4) ++day;
+
+    Process p;
+    ASSERT_TRUE(p.StartPath(folder + "\\ZTIME.EXE", "/p"));
+    HWND frame = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (frame = ReadyFrame()) != nullptr; }, 30000));
+    const DWORD pid = GetProcessId(p.handle());
+    HWND window = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (window = FirstCalendarWindow(frame)) != nullptr; }, 5000));
+    SendMessageA(window, WM_COMMAND, 305, 0);  // the free-time view
+    HWND view = FindWindowExA(window, nullptr, "AppViewWClass", nullptr);
+    ASSERT_NE(view, nullptr);
+    HWND users = GetDlgItem(view, 1301);
+    ASSERT_NE(users, nullptr);
+    const LRESULT count = SendMessageA(users, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const int32_t id = static_cast<int32_t>(SendMessageA(users, LB_GETITEMDATA, i, 0));
+        SendMessageA(users, LB_SETSEL, id == a || id == b || id == c, i);
+    }
+    SendMessageA(view, WM_COMMAND, MAKEWPARAM(1301, LBN_SELCHANGE), reinterpret_cast<LPARAM>(users));
+    ASSERT_EQ(SelectedIds(users), (std::vector<int32_t>{a, b, c}));
+    PostMessageA(view, WM_COMMAND, 201, 0);
+    HWND find = WaitForDialog("Find Free Time");
+    ASSERT_NE(find, nullptr);
+    SetDlgItemTextA(find, 450, "60");
+    PostMessageA(find, WM_COMMAND, IDOK, 0);
+    HWND offered = WaitForDialog("Found Free Time");
+    ASSERT_NE(offered, nullptr);
+    PostMessageA(offered, WM_COMMAND, IDOK, 0);
+    HWND editor = WaitForDialog("Appointment");
+    ASSERT_NE(editor, nullptr);
+    SetDlgItemTextA(editor, 110, "Review");
+    PostMessageA(editor, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(editor); }, 15000));
+
+    // One item, a key for each member.
+    const std::vector<uint32_t> keyed = KeyedRecords(diary_, "A", day);
+    ASSERT_EQ(keyed.size(), 1u);
+    EXPECT_EQ(KeyedRecords(diary_, "B", day), keyed);
+    EXPECT_EQ(KeyedRecords(diary_, "C", day), keyed);
+    {
+        HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+        ASSERT_NE(cal, 0u);
+        EXPECT_EQ(COUNT_APPOINTMENTS(cal), 1u);
+        CLOSE_APPOINT(cal);
+    }
+    // The one notice: the names, each with its NUL and an empty one last.
+    const std::vector<uint8_t> notices = testsupport::Installation::ReadFileBytes(log);
+    EXPECT_EQ(std::string(notices.begin(), notices.end()), std::string("A\0B\0C\0\0", 7) + "Group appointment\n");
+
+    // Deleted by A from the weekly view.
+    SendMessageA(window, WM_COMMAND, 301, 0);
+    view = FindWindowExA(window, nullptr, "AppViewWClass", nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowWeekOf(pid, view, static_cast<int32_t>(day)));
+    HWND list = FindWindowExA(view, nullptr, "WeekList", nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return SendMessageA(list, kSelectRecord, 0, keyed[0]) == 1; }, 5000));
+    PostMessageA(view, WM_COMMAND, 152, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return KeyedRecords(diary_, "A", day).empty(); }, 10000));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(p.Ended(30000));
+    for (const char* user : {"A", "B", "C"}) EXPECT_TRUE(KeyedRecords(diary_, user, day).empty()) << user;
+    HAPPDB cal = OPEN_APPOINT(diary_.c_str(), "", "", 0);
+    ASSERT_NE(cal, 0u);
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), 0u);
+    CLOSE_APPOINT(cal);
 }
