@@ -1,0 +1,204 @@
+// The history window over a card in this process: the list of a record's
+// events with their columns, deleting selected rows, the view-only filter
+// with a user typed in lower case, the refusal on a read-only database,
+// and writing the events to a text file through its dialogs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "contact/card/history.h"
+#include "contact/card/historyres.h"
+#include "contact/card/historywnd.h"
+#include "contact/card/services.h"
+#include "contact/card/tests/cardfixture.h"
+#include "controls/cvnctl_table.h"
+
+namespace contact {
+namespace {
+
+using cardfixture::CardsFixture;
+
+struct Row {
+    DWORD day;
+    WORD minutes;
+    std::string user, category, text;
+};
+
+class HistoryWindowTest : public CardsFixture {
+protected:
+    void SetUp() override {
+        CardsFixture::SetUp();
+        inst_.AddUser("BERT", "Bert Olsen", testsupport::AllRights());
+        Start();
+        card_ = OpenAt(base_, 0, 0);
+        ASSERT_NE(nullptr, card_);
+        db_ = CardGetDatabase(card_);
+        record_ = w_.records[0];
+        DEL_RECORDHISTORY(db_, record_);
+        day_ = DATETOJULIAN(27, 12, 2026);
+    }
+    // Files an event of the card's first record straight into the database.
+    void AddEvent(uint16_t kind, const char* user, const std::string& text, int dayOffset = 0, int16_t minutes = 600) {
+        HistoryEventBlock e;
+        e.setRecord(static_cast<int32_t>(record_));
+        e.setDate(day_ + dayOffset);
+        e.setTime(minutes);
+        e.setUser(user);
+        e.setKind(kind);
+        e.setText(text);
+        ASSERT_EQ(cvndb::kDbOk, ADD_HISTORY(db_, e.bytes()));
+    }
+    HWND History() { return HistoryFrameOfCard(card_); }
+    HWND Table() { return HistoryFrameTable(History()); }
+    std::vector<Row> Rows() {
+        std::vector<Row> rows;
+        int n = static_cast<int>(SendMessageA(Table(), TBL_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            TableCell cells[5] = {};
+            SendMessageA(Table(), TBL_GETROWCELLS, i, reinterpret_cast<LPARAM>(cells));
+            auto text = [](const char* t) { return std::string(t ? t : ""); };
+            rows.push_back({cells[1].day, cells[1].minutes, text(cells[2].text), text(cells[3].text), text(cells[4].text)});
+        }
+        return rows;
+    }
+    uint32_t Stored() { return COUNT_HISTORY(db_, record_); }
+
+    HWND card_ = nullptr;
+    HDB db_ = nullptr;
+    uint32_t record_ = 0;
+    int32_t day_ = 0;
+};
+
+TEST_F(HistoryWindowTest, ListsTheEventsOfTheRecordWithTheirColumns) {
+    AddEvent(1, "ANNA", "Field (3) City change");
+    AddEvent(21, "BERT", "Meeting", 1, 615);
+    AddEvent(7, "ANNA", "odd kind", 2);
+    // Data that claims 26 bytes without a NUL ends at its length.
+    HistoryEventBlock raw;
+    raw.setRecord(static_cast<int32_t>(record_));
+    raw.setDate(day_ + 3);
+    raw.setTime(600);
+    raw.setUser("ANNA");
+    raw.setKind(90);
+    raw.setText("abcdefghijklmnopqrstuvwxyz0123");
+    codec::put<suitemsg::HistoryEventHeader::DataLength>(raw.bytes(), 26);
+    ASSERT_EQ(cvndb::kDbOk, ADD_HISTORY(db_, raw.bytes()));
+
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    EXPECT_EQ(kChildHistory, CardGetKind(card_));
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(4u, rows.size());
+    struct Want {
+        DWORD day;
+        WORD minutes;
+        const char *user, *category, *text;
+    } want[] = {{static_cast<DWORD>(day_), 600, "ANNA", "Modify", "Field (3) City change"},
+                {static_cast<DWORD>(day_ + 1), 615, "BERT", "Appointment", "Meeting"},
+                {static_cast<DWORD>(day_ + 2), 600, "ANNA", "Unknown!", "odd kind"},
+                {static_cast<DWORD>(day_ + 3), 600, "ANNA", "User", "abcdefghijklmnopqrstuvwxyz"}};
+    for (const Want& w : want) {
+        bool found = false;
+        for (const Row& r : rows)
+            found |= r.day == w.day && r.minutes == w.minutes && r.user == w.user && r.category == w.category &&
+                     r.text == w.text;
+        EXPECT_TRUE(found) << w.category << " " << w.text;
+    }
+    // Quit through the accelerators: the card is back in its view.
+    Key(Table(), 'Q', testsupport::kCtrl);
+    EXPECT_EQ(nullptr, History());
+    EXPECT_EQ(kChildCardView, CardGetKind(card_));
+}
+
+TEST_F(HistoryWindowTest, DeletingThreeSelectedRowsOfTenLeavesSeven) {
+    for (int i = 0; i < 10; ++i) AddEvent(1, "ANNA", "change " + std::to_string(i), i);
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    ASSERT_EQ(10u, Rows().size());
+    std::vector<std::string> gone;
+    for (int row : {1, 4, 8}) {
+        SendMessageA(Table(), TBL_SETSEL, row, 1);
+        gone.push_back(Rows()[static_cast<size_t>(row)].text);
+    }
+    Key(Table(), VK_DELETE);
+    EXPECT_EQ(7u, Stored());
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(7u, rows.size());
+    for (const Row& r : rows)
+        for (const std::string& g : gone) EXPECT_NE(g, r.text);
+    // Closing saves the record and lets it go: another card may edit it.
+    Key(Table(), VK_ESCAPE);
+    EXPECT_EQ(nullptr, History());
+    EXPECT_EQ(7u, Stored());
+    EXPECT_TRUE(CardReserveRecord(card_));
+    CardReleaseRecord(card_);
+}
+
+TEST_F(HistoryWindowTest, DeletingIsRefusedOnAReadOnlyDatabase) {
+    for (int i = 0; i < 3; ++i) AddEvent(1, "ANNA", "change " + std::to_string(i));
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    SendMessageA(Table(), TBL_SETSEL, 0, 1);
+    SetCardWord(card_, kSlotReadOnly, 1);
+    EXPECT_FALSE(HistoryDeleteSelected(History()));
+    Key(Table(), VK_DELETE);
+    EXPECT_EQ(3u, Stored());
+    EXPECT_EQ(3u, Rows().size());
+    SetCardWord(card_, kSlotReadOnly, 0);
+    EXPECT_TRUE(HistoryDeleteSelected(History()));
+    EXPECT_EQ(2u, Stored());
+}
+
+TEST_F(HistoryWindowTest, AUserTypedInLowerCaseMatchesThatUsersEvents) {
+    AddEvent(1, "ANNA", "a1");
+    AddEvent(1, "BERT", "b1");
+    AddEvent(23, "BERT", "b2");
+    AddEvent(1, "ANNA", "a2");
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    testsupport::DialogDriver driver;
+    driver.Expect("History view only", [](testsupport::DialogControl& d) {
+        d.SetCheck(IDC_HF_SELECTED, false);
+        d.SetCheck(IDC_HF_RESTRICTED, true);
+        d.Click(IDC_HF_RESTRICTED);
+        d.SetText(IDC_HF_USER, "bert");
+        d.Click(IDOK);
+    });
+    Key(Table(), 'O', testsupport::kCtrl);
+    EXPECT_EQ(0u, driver.PendingScripts());
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(2u, rows.size());
+    for (const Row& r : rows) EXPECT_EQ("BERT", r.user);
+    EXPECT_EQ("bert", HistoryFrameFilter(History())->user());
+    EXPECT_EQ(kFilterRestricted, HistoryFrameFilter(History())->mode());
+}
+
+TEST_F(HistoryWindowTest, WritingDateAndTextWithTheCommaGivesShortDateLines) {
+    AddEvent(1, "ANNA", "Field (3) City change, From 'A', To 'B'");
+    AddEvent(90, "BERT", "Called back", 5);
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    const std::string name = inst_.sharedDir() + "\\HISTORY.TXT";
+    testsupport::DialogDriver driver;
+    driver.Expect("History write", [](testsupport::DialogControl& d) { d.Click(IDOK); });  // the filter
+    driver.Expect("History write", [](testsupport::DialogControl& d) {
+        for (int id : {IDC_HW_TIME, IDC_HW_USER, IDC_HW_CATEGORY}) d.SetCheck(id, false);
+        d.SetCheck(IDC_HW_TAB, false);
+        d.SetCheck(IDC_HW_COMMA, true);
+        d.Click(IDOK);
+    });
+    EXPECT_TRUE(HistoryWriteToFile(History(), name.c_str()));
+    EXPECT_EQ(0u, driver.PendingScripts());
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ("12/27/2026,Field (3) City change, From 'A', To 'B'\r\n"
+              "1/1/2027,Called back\r\n",
+              got.str());
+}
+
+}  // namespace
+}  // namespace contact
