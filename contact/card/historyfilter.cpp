@@ -10,6 +10,7 @@
 #include "contact/card/historywnd.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
+#include "contact/records/records.h"
 #include "controls/cvnctl_date.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -120,16 +121,8 @@ bool HistoryFilterDialog(HWND owner, const char* title, HistoryFilter* filter, b
     block.title = title ? title : "";
     block.filter = filter;
     block.selectionOffered = selectionOffered;
-    HANDLE help = Program().helpStack;
-    if (help) PUSHHELPCONTEXT(help, helpContext);
-    const INT_PTR r = DialogBoxParamA(Program().instance, "HISTORYFILTER", owner, HISTORYFILTERDLGPROC,
-                                      reinterpret_cast<LPARAM>(&block));
-    if (help) POPHELPCONTEXT(help);
-    if (r == -1) {
-        _OOPS(TextLoad(IDS_NO_DIALOG), "HISTORYFILTER");
-        return false;
-    }
-    return r == 1;
+    return RecordsDialogRun("HISTORYFILTER", owner, HISTORYFILTERDLGPROC, reinterpret_cast<LPARAM>(&block),
+                            helpContext) == 1;
 }
 
 }  // namespace contact

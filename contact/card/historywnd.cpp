@@ -15,6 +15,7 @@
 #include "contact/card/card.h"
 #include "contact/card/frame.h"
 #include "contact/card/history.h"
+#include "contact/card/overlay.h"
 #include "contact/card/historyres.h"
 #include "contact/card/program.h"
 #include "contact/card/recordops.h"
@@ -61,13 +62,6 @@ uint32_t RecordOf(HWND card) {
 }
 
 std::vector<uint8_t> WalkBuffer() { return std::vector<uint8_t>(cvndb::kHistoryHead + cvndb::kHistoryMaxData); }
-
-void SizeTo(HWND frame, int height) {
-    RECT r;
-    GetWindowRect(frame, &r);
-    MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&r), 2);
-    MoveWindow(frame, r.left, r.bottom - height, r.right - r.left, height, TRUE);
-}
 
 void RepaintAll(HWND frame, HistoryFrameState* s) {
     RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -251,42 +245,28 @@ void OnDestroy(HistoryFrameState* s) {
     FrameUpdateMenus(CardGetFrame(card));
 }
 
-void DrawDragRect(const RECT& r) {
-    HDC dc = GetDC(nullptr);
-    DrawFocusRect(dc, &r);
-    ReleaseDC(nullptr, dc);
-}
-
 void OnCaptionDown(HWND frame, HistoryFrameState* s) {
-    SetFocus(frame);
-    GetCursorPos(&s->dragStart);
-    GetWindowRect(frame, &s->dragRect);
-    DrawDragRect(s->dragRect);
+    OverlayBeginDrag(frame, &s->dragStart, &s->dragRect);
     s->dragging = true;
-    SetCapture(frame);
 }
 
 void OnDragMove(HistoryFrameState* s) {
     POINT p;
     GetCursorPos(&p);
     if (p.y == s->dragStart.y) return;
-    DrawDragRect(s->dragRect);
+    OverlayDrawDragRect(s->dragRect);
     RECT& r = s->dragRect;
     r.top += p.y - s->dragStart.y;
     if (r.bottom - r.top > s->full) r.top = r.bottom - s->full;
     if (r.bottom - r.top < s->minimum) r.top = r.bottom - s->minimum;
-    DrawDragRect(r);
+    OverlayDrawDragRect(r);
     s->dragStart.y = p.y;
 }
 
 void OnDragEnd(HWND frame, HistoryFrameState* s) {
     s->dragging = false;
-    DrawDragRect(s->dragRect);
-    RECT r = s->dragRect;
-    MapWindowPoints(nullptr, s->card, reinterpret_cast<POINT*>(&r), 2);
-    MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    OverlayEndDrag(frame, s->dragRect);
     RepaintAll(frame, s);
-    ReleaseCapture();
 }
 
 bool BuildFrame(HWND card) {
@@ -325,7 +305,7 @@ bool BuildFrame(HWND card) {
     SetCardWord(card, kSlotKind, kChildHistory);
     CardRepaintIndicators(card);
     CardSyncViewTabs(card);
-    SizeTo(frame, Program().settings.historySize != 0 ? s->full : s->half);
+    OverlaySizeTo(frame, Program().settings.historySize != 0 ? s->full : s->half);
     RECT fr;
     GetClientRect(frame, &fr);
     OnSize(s, fr.right, fr.bottom);
@@ -350,7 +330,7 @@ bool OnCommand(HWND historyFrame, HistoryFrameState* s, UINT id) {
         SendMessageA(s->table, TBL_SETSORTCOL, id - CMD_HISTORY_SORT_DATE + 1, 0);
         return true;
     case CMD_HISTORY_FULL: case CMD_HISTORY_HALF:
-        SizeTo(historyFrame, id == CMD_HISTORY_FULL ? s->full : s->half);
+        OverlaySizeTo(historyFrame, id == CMD_HISTORY_FULL ? s->full : s->half);
         RepaintAll(historyFrame, s);
         return true;
     case CMD_HISTORY_ONLY: ViewOnly(historyFrame, s); return true;

@@ -15,6 +15,7 @@
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
 #include "contact/notes/noteres.h"
+#include "contact/records/records.h"
 #include "controls/cvnctl_table.h"
 #include "platform/cvndb.h"
 #include "platform/cvndlg.h"
@@ -71,16 +72,7 @@ BOOL OnCommand(HWND dialog, HistoryWriteOptions& o, int id) {
 }
 
 bool OptionsDialog(HWND owner, HistoryWriteOptions* o) {
-    HANDLE help = Program().helpStack;
-    if (help) PUSHHELPCONTEXT(help, 8424);
-    const INT_PTR r = DialogBoxParamA(Program().instance, "HISTORYWRITE", owner, HISTORYWRITEDLGPROC,
-                                      reinterpret_cast<LPARAM>(o));
-    if (help) POPHELPCONTEXT(help);
-    if (r == -1) {
-        _OOPS(TextLoad(IDS_NO_DIALOG), "HISTORYWRITE");
-        return false;
-    }
-    return r == 1;
+    return RecordsDialogRun("HISTORYWRITE", owner, HISTORYWRITEDLGPROC, reinterpret_cast<LPARAM>(o), 8424) == 1;
 }
 
 bool AskFileName(HWND owner, char* name) {
