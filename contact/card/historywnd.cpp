@@ -320,7 +320,7 @@ bool OnCommand(HWND historyFrame, HistoryFrameState* s, UINT id) {
     switch (id) {
     case 1: case 2: case 900: case CMD_EDIT_QUIT: HistoryCloseWindow(historyFrame); return true;
     case CMD_HISTORY_WRITE: HistoryWriteToFile(historyFrame, nullptr); return true;
-    case CMD_HISTORY_PRINT: return true;
+    case CMD_HISTORY_PRINT: HistoryPrint(historyFrame); return true;
     case CMD_HISTORY_EXPAND: Expand(s); return true;
     case CMD_HISTORY_DELETE:
         if (HistoryDeleteSelected(historyFrame) == false && MayDelete(s->card)) SayDeleteFailed(historyFrame);

@@ -48,6 +48,16 @@ bool HistoryWriteToFile(HWND historyFrame, const char* fileName);
 // when the file could not be made.
 bool HistoryWriteFile(HWND historyFrame, const HistoryFilter& filter, const HistoryWriteOptions& options,
                       const char* fileName);
+// The five field check boxes of HISTORYWRITE and HISTORYPRINT.
+void HistoryShowFieldBoxes(HWND dialog, const HistoryWriteOptions& options);
+void HistoryReadFieldBoxes(HWND dialog, HistoryWriteOptions* options);
+// Command 5002: true when a print run ended (also after Cancel).
+bool HistoryPrint(HWND historyFrame);
+// Draws the scope on a device context, one event a line; with paged each
+// page is started and ended on it. A status window's Cancel stops the run
+// after the current line. The pages drawn.
+int HistoryPrintPages(HWND historyFrame, HDC dc, const HistoryFilter& filter, const HistoryWriteOptions& chosen,
+                      HWND status, bool paged);
 // The fields of an event head read with its data as they are written and
 // printed.
 HistoryLineFields HistoryFieldsOf(const uint8_t* event, size_t bytesRead);

@@ -42,13 +42,25 @@ constexpr FieldBox kFieldBoxes[] = {{IDC_HW_DATE, &HistoryWriteOptions::date},
                                     {IDC_HW_CATEGORY, &HistoryWriteOptions::category},
                                     {IDC_HW_TEXT, &HistoryWriteOptions::description}};
 
+}  // namespace
+
+void HistoryShowFieldBoxes(HWND dialog, const HistoryWriteOptions& o) {
+    for (const FieldBox& b : kFieldBoxes) CheckDlgButton(dialog, b.id, (o.*b.flag) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void HistoryReadFieldBoxes(HWND dialog, HistoryWriteOptions* o) {
+    for (const FieldBox& b : kFieldBoxes) o->*b.flag = IsDlgButtonChecked(dialog, b.id) == BST_CHECKED;
+}
+
+namespace {
+
 HistoryWriteOptions* StateOf(HWND dialog) {
     return reinterpret_cast<HistoryWriteOptions*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
 BOOL OnInitDialog(HWND dialog, HistoryWriteOptions* o) {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(o));
-    for (const FieldBox& b : kFieldBoxes) CheckDlgButton(dialog, b.id, (o->*b.flag) ? BST_CHECKED : BST_UNCHECKED);
+    HistoryShowFieldBoxes(dialog, *o);
     CheckRadioButton(dialog, IDC_HW_TAB, IDC_HW_BLANK, IDC_HW_TAB + std::clamp(o->delimiter, 0, 2));
     CENTRECHILDWINDOW(dialog);
     return TRUE;
@@ -57,7 +69,7 @@ BOOL OnInitDialog(HWND dialog, HistoryWriteOptions* o) {
 BOOL OnCommand(HWND dialog, HistoryWriteOptions& o, int id) {
     switch (id) {
     case IDOK:
-        for (const FieldBox& b : kFieldBoxes) o.*b.flag = IsDlgButtonChecked(dialog, b.id) == BST_CHECKED;
+        HistoryReadFieldBoxes(dialog, &o);
         o.delimiter = IsDlgButtonChecked(dialog, IDC_HW_TAB) == BST_CHECKED     ? 0
                       : IsDlgButtonChecked(dialog, IDC_HW_COMMA) == BST_CHECKED ? 1
                                                                                 : 2;

@@ -202,3 +202,41 @@ TEST_F(HistoryWindowTest, WritingDateAndTextWithTheCommaGivesShortDateLines) {
 
 }  // namespace
 }  // namespace contact
+
+namespace contact {
+namespace {
+
+TEST_F(HistoryWindowTest, PrintedLinesStayInsideThePageAndContinueOnFurtherPages) {
+    AddEvent(1, "ANNA", "Field (3) City change");
+    AddEvent(90, "BERT", "Called back", 1);
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    HDC screen = GetDC(nullptr);
+    const int width = GetDeviceCaps(screen, HORZRES), height = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(nullptr, screen);
+    testsupport::Canvas canvas(width, height, RGB(255, 255, 255));
+    const HistoryPage page = HistoryPageRect(0, 0, width, height, GetDeviceCaps(canvas.dc(), LOGPIXELSX),
+                                             GetDeviceCaps(canvas.dc(), LOGPIXELSY));
+    HistoryFilter all;
+    HistoryWriteOptions chosen;
+    EXPECT_EQ(1, HistoryPrintPages(History(), canvas.dc(), all, chosen, nullptr, false));
+    const COLORREF white = RGB(255, 255, 255);
+    EXPECT_EQ(0, canvas.CountOther({0, 0, width, page.top}, white));
+    EXPECT_EQ(0, canvas.CountOther({0, 0, page.left, height}, white));
+    EXPECT_GT(canvas.CountOther({page.left, page.top, page.left + 40, page.top + 40}, white), 0);  // the date
+
+    // Only the description: it starts at the left edge of the page.
+    canvas.Fill(white);
+    HistoryWriteOptions text;
+    text.date = text.time = text.user = text.category = false;
+    EXPECT_EQ(1, HistoryPrintPages(History(), canvas.dc(), all, text, nullptr, false));
+    EXPECT_GT(canvas.CountOther({page.left, page.top, page.left + 20, page.top + 40}, white), 0);
+    EXPECT_EQ(0, canvas.CountOther({page.left + width / 2, 0, width, height}, white));
+
+    // Two hundred events run over more than one page.
+    for (int i = 0; i < 200; ++i) AddEvent(1, "ANNA", "event " + std::to_string(i));
+    EXPECT_GT(HistoryPrintPages(History(), canvas.dc(), all, chosen, nullptr, false), 1);
+}
+
+}  // namespace
+}  // namespace contact
