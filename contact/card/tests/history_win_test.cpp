@@ -14,6 +14,7 @@
 #include "contact/card/historywnd.h"
 #include "contact/card/services.h"
 #include "contact/card/tests/cardfixture.h"
+#include "controls/cvnctl_date.h"
 #include "controls/cvnctl_table.h"
 
 namespace contact {
@@ -236,6 +237,85 @@ TEST_F(HistoryWindowTest, PrintedLinesStayInsideThePageAndContinueOnFurtherPages
     // Two hundred events run over more than one page.
     for (int i = 0; i < 200; ++i) AddEvent(1, "ANNA", "event " + std::to_string(i));
     EXPECT_GT(HistoryPrintPages(History(), canvas.dc(), all, chosen, nullptr, false), 1);
+}
+
+}  // namespace
+}  // namespace contact
+
+namespace contact {
+namespace {
+
+// What the history window sends its table.
+std::vector<testsupport::RecordedMessage> g_sent;
+WNDPROC g_tableProc = nullptr;
+LRESULT CALLBACK TableSpy(HWND h, UINT m, WPARAM w, LPARAM l) {
+    g_sent.push_back({m, w, l});
+    return CallWindowProcA(g_tableProc, h, m, w, l);
+}
+
+TEST_F(HistoryWindowTest, DeletingSelectedRowsWalksTheFirstSelectedRowUntilNoneIsLeft) {
+    for (int i = 0; i < 4; ++i) AddEvent(1, "ANNA", "change " + std::to_string(i), i);
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    SendMessageA(Table(), TBL_SETSEL, 1, 1);
+    SendMessageA(Table(), TBL_SETSEL, 3, 1);
+    const LPARAM second = SendMessageA(Table(), TBL_GETROWDATA, 1, 0);
+    const LPARAM fourth = SendMessageA(Table(), TBL_GETROWDATA, 3, 0);
+    g_sent.clear();
+    g_tableProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(Table(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TableSpy)));
+    EXPECT_TRUE(HistoryDeleteSelected(History()));
+    SetWindowLongPtrA(Table(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_tableProc));
+    using testsupport::Expected;
+    const WPARAM none = static_cast<WPARAM>(-1);
+    EXPECT_TRUE(testsupport::SequenceMatches(
+        g_sent,
+        {Expected{WM_SETREDRAW, FALSE}, Expected{TBL_GETNEXTSEL, none}, Expected{TBL_GETROWDATA, 1},
+         Expected{TBL_DELETEROW, 1}, Expected{TBL_GETNEXTSEL, none}, Expected{TBL_GETROWDATA, 2},
+         Expected{TBL_DELETEROW, 2}, Expected{TBL_GETNEXTSEL, none}, Expected{WM_SETREDRAW, TRUE}},
+        testsupport::MessagesOf({WM_SETREDRAW, TBL_GETNEXTSEL, TBL_GETROWDATA, TBL_DELETEROW})));
+    EXPECT_EQ(2u, Stored());
+    uint8_t head[63] = {};
+    EXPECT_NE(cvndb::kDbOk, READ_HISTORYHEAD(db_, head, static_cast<uint32_t>(second)));
+    EXPECT_NE(cvndb::kDbOk, READ_HISTORYHEAD(db_, head, static_cast<uint32_t>(fourth)));
+}
+
+TEST_F(HistoryWindowTest, ViewingTheSelectedRowsAndDeletingADateRange) {
+    for (int i = 0; i < 8; ++i) AddEvent(1, "ANNA", "change " + std::to_string(i), i);
+    Command(CMD_HISTORY);
+    ASSERT_NE(nullptr, History());
+    // With a current row the filter opens on "Currently selected".
+    SendMessageA(Table(), TBL_SETSEL, 2, 1);
+    SendMessageA(Table(), TBL_SETSEL, 5, 1);
+    testsupport::DialogDriver driver;
+    bool offered = false;
+    driver.Expect("History view only", [&](testsupport::DialogControl& d) {
+        offered = d.IsChecked(IDC_HF_SELECTED) && IsWindowEnabled(d.Item(IDC_HF_SELECTED));
+        d.Click(IDOK);
+    });
+    Command(CMD_HISTORY_ONLY);
+    EXPECT_TRUE(offered);
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("change 2", rows[0].text);
+    EXPECT_EQ("change 5", rows[1].text);
+    EXPECT_EQ(8u, Stored());
+
+    // Delete range over days 3 to 5: three events go, the window's own
+    // filter stays.
+    const int32_t from = day_ + 3, to = day_ + 5;
+    driver.Expect("History delete range", [&](testsupport::DialogControl& d) {
+        d.SetCheck(IDC_HF_SELECTED, false);
+        d.SetCheck(IDC_HF_RESTRICTED, true);
+        d.Click(IDC_HF_RESTRICTED);
+        SendMessageA(d.Item(IDC_HF_FROM), DATE_SETDATE, 0, from);
+        SendMessageA(d.Item(IDC_HF_TO), DATE_SETDATE, 0, to);
+        d.Click(IDOK);
+    });
+    Command(CMD_HISTORY_DELETE_RANGE);
+    EXPECT_EQ(0u, driver.PendingScripts());
+    EXPECT_EQ(5u, Stored());
+    EXPECT_EQ(kFilterSelected, HistoryFrameFilter(History())->mode());
 }
 
 }  // namespace
