@@ -42,7 +42,7 @@ struct HistoryFrameState {
     HWND card = nullptr;
     HWND table = nullptr;
     HWND tool = nullptr;
-    int minimum = 0, half = 0, full = 0;
+    HistoryHeights heights;
     HistoryFilter filter;
     bool changed = false;  // events were deleted
     bool dragging = false;
@@ -256,9 +256,7 @@ void OnDragMove(HistoryFrameState* s) {
     if (p.y == s->dragStart.y) return;
     OverlayDrawDragRect(s->dragRect);
     RECT& r = s->dragRect;
-    r.top += p.y - s->dragStart.y;
-    if (r.bottom - r.top > s->full) r.top = r.bottom - s->full;
-    if (r.bottom - r.top < s->minimum) r.top = r.bottom - s->minimum;
+    r.top = HistoryDragTop(r.top, r.bottom, p.y - s->dragStart.y, s->heights);
     OverlayDrawDragRect(r);
     s->dragStart.y = p.y;
 }
@@ -286,9 +284,7 @@ bool BuildFrame(HWND card) {
     }
     HistoryFrameState* s = StateOf(frame);
     s->card = card;
-    s->minimum = 2 * GetSystemMetrics(SM_CYCAPTION);
-    s->full = full;
-    s->half = (full - s->minimum) * 2 / 3 + s->minimum;
+    s->heights = HistoryHeightsOf(GetSystemMetrics(SM_CYCAPTION), full);
     SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     s->tool = CreateWindowExA(0, kHistoryToolClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, frame,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_HISTORY_TOOL)), inst, nullptr);
@@ -305,7 +301,7 @@ bool BuildFrame(HWND card) {
     SetCardWord(card, kSlotKind, kChildHistory);
     CardRepaintIndicators(card);
     CardSyncViewTabs(card);
-    OverlaySizeTo(frame, Program().settings.historySize != 0 ? s->full : s->half);
+    OverlaySizeTo(frame, Program().settings.historySize != 0 ? s->heights.full : s->heights.half);
     RECT fr;
     GetClientRect(frame, &fr);
     OnSize(s, fr.right, fr.bottom);
@@ -330,7 +326,7 @@ bool OnCommand(HWND historyFrame, HistoryFrameState* s, UINT id) {
         SendMessageA(s->table, TBL_SETSORTCOL, id - CMD_HISTORY_SORT_DATE + 1, 0);
         return true;
     case CMD_HISTORY_FULL: case CMD_HISTORY_HALF:
-        OverlaySizeTo(historyFrame, id == CMD_HISTORY_FULL ? s->full : s->half);
+        OverlaySizeTo(historyFrame, id == CMD_HISTORY_FULL ? s->heights.full : s->heights.half);
         RepaintAll(historyFrame, s);
         return true;
     case CMD_HISTORY_ONLY: ViewOnly(historyFrame, s); return true;

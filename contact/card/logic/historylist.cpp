@@ -86,6 +86,21 @@ std::string HistoryEventText(const uint8_t* event, size_t bytesRead) {
     return std::string(data, n);
 }
 
+HistoryHeights HistoryHeightsOf(int captionHeight, int full) {
+    HistoryHeights h;
+    h.minimum = 2 * captionHeight;
+    h.full = full;
+    h.half = (full - h.minimum) * 2 / 3 + h.minimum;
+    return h;
+}
+
+int HistoryDragTop(int top, int bottom, int dy, const HistoryHeights& h) {
+    top += dy;
+    if (bottom - top > h.full) top = bottom - h.full;
+    if (bottom - top < h.minimum) top = bottom - h.minimum;
+    return top;
+}
+
 std::string HistoryFormatLine(const HistoryWriteOptions& o, const HistoryLineFields& f) {
     const char delimiter = o.delimiter == 0 ? '\t' : o.delimiter == 1 ? ',' : ' ';
     std::string line;

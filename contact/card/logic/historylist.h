@@ -74,6 +74,17 @@ const char* HistoryCategoryName(uint16_t kind);
 // whichever comes first. Empty when the head itself was not read.
 std::string HistoryEventText(const uint8_t* event, size_t bytesRead);
 
+// The history window's heights over a card whose layout is full pixels
+// high: the minimum twice the caption, half (full - minimum) * 2 / 3 +
+// minimum.
+struct HistoryHeights {
+    int minimum = 0, half = 0, full = 0;
+};
+HistoryHeights HistoryHeightsOf(int captionHeight, int full);
+// The top edge of a caption drag moved by dy with the bottom kept: the
+// height stays between the minimum and the full height.
+int HistoryDragTop(int top, int bottom, int dy, const HistoryHeights& h);
+
 // The writer's choices: which fields go, and the delimiter kind (0 tab,
 // 1 comma, 2 blank).
 struct HistoryWriteOptions {

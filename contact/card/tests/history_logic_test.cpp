@@ -134,6 +134,22 @@ TEST(HistoryWrite, Lines) {
     EXPECT_EQ(HistoryFormatLine(opts(true, true, true, false, true, 1), empty), "1/1/2000,,,x\r\n");
 }
 
+TEST(HistoryFrame, HeightsAndCaptionDrag) {
+    HistoryHeights h = HistoryHeightsOf(18, 336);
+    EXPECT_EQ(36, h.minimum);
+    EXPECT_EQ(236, h.half);  // (336 - 36) * 2 / 3 + 36
+    EXPECT_EQ(336, h.full);
+    const struct {
+        int top, dy, want;
+    } cases[] = {
+        {300, -50, 250},   // within the limits
+        {300, -400, 64},   // never higher than the full height (bottom 400)
+        {300, 90, 364},    // never lower than twice the caption
+        {64, 0, 64},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HistoryDragTop(c.top, 400, c.dy, h), c.want) << c.top << " " << c.dy;
+}
+
 int TenPerChar(const char* text, void*) { return 10 * static_cast<int>(std::strlen(text)); }
 
 TEST(HistoryPrint, ColumnsAndPages) {
