@@ -12,6 +12,7 @@
 #include "contact/card/dbrepair.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
+#include "contact/card/historywnd.h"
 #include "contact/card/program.h"
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
@@ -127,6 +128,7 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_MAKE_PRIMARY: ContactMakePrimary(frame, card); break;
     case CMD_BOOKMARK_PLACE: CardPlaceBookmark(card); break;
     case CMD_NOTEPAD: NoteOpenNotepad(frame, card); break;
+    case CMD_HISTORY: CardShowHistory(card); break;
     case CMD_BOOKMARK_GOTO: CardGotoBookmark(card); break;
     case CMD_SEARCH_SORT: SearchBySortFieldMenu(card); break;
     case CMD_SEARCH_PTAGS: SearchByTags(card, SearchListIsOn(frame)); break;
@@ -272,6 +274,8 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
         HWND card = ActiveCard(frame);
         LRESULT result = 0;
         if (card && CardGetKind(card) == kChildNotepad && NoteMenuCommand(frame, card, msg, wParam, &result))
+            return result;
+        if (card && CardGetKind(card) == kChildHistory && HistoryMenuCommand(frame, card, msg, wParam, &result))
             return result;
     }
     switch (msg) {

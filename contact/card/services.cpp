@@ -7,14 +7,6 @@
 
 namespace contact {
 
-bool HistoryCloseWindow(HWND historyFrame) { return historyFrame == nullptr; }
-
-
-void HistoryOpenWindow(HWND) {}
-void HistorySetFocus(HWND) {}
-void HistoryKillFocus(HWND) {}
-void HistoryFocusOnActivate(HWND) {}
-
 bool ActionStopIfRunning(HWND) { return true; }
 void ActionFreeNotes(HWND) {}
 LRESULT ActionButtonNotify(HWND, int) { return 0; }

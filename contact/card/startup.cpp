@@ -13,6 +13,7 @@
 #include "contact/card/cardlist.h"
 #include "contact/card/frame.h"
 #include "contact/card/frameutil.h"
+#include "contact/card/historywnd.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
@@ -388,6 +389,10 @@ bool RegisterContactClasses(HINSTANCE instance) {
     }
     if (!RegisterNoteClasses(instance)) {
         _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), "Notepad");
+        return false;
+    }
+    if (!RegisterHistoryClasses(instance)) {
+        _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), "History");
         return false;
     }
     return true;

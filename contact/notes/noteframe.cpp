@@ -9,6 +9,7 @@
 
 #include "contact/card/card.h"
 #include "contact/card/frame.h"
+#include "contact/card/overlay.h"
 #include "contact/card/program.h"
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
@@ -45,15 +46,6 @@ std::string PadName(HWND card, int pad) {
     if (cvndb::DbHeader* h = CardLockHeader(card)) name = h->config.notepads[pad].name;
     CardUnlockHeader(card);
     return name;
-}
-
-// Moves the frame to a height over its bottom edge.
-void SizeTo(HWND frame, int height) {
-    RECT r;
-    GetWindowRect(frame, &r);
-    HWND parent = GetParent(frame);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    MoveWindow(frame, r.left, r.bottom - height, r.right - r.left, height, TRUE);
 }
 
 HWND CreateNoteWindow(HWND frame, NoteFrameState* s, int pad) {
@@ -132,19 +124,9 @@ void OnSize(HWND frame, NoteFrameState* s, int cx, int cy) {
     if (s->client && GetParent(s->client) == frame) MoveWindow(s->client, 0, 0, cx, cy - kStripHeight, TRUE);
 }
 
-void DrawDragRect(const RECT& r) {
-    HDC dc = GetDC(nullptr);
-    DrawFocusRect(dc, &r);
-    ReleaseDC(nullptr, dc);
-}
-
 void OnCaptionDown(HWND frame, NoteFrameState* s) {
-    SetFocus(frame);
-    GetCursorPos(&s->dragStart);
-    GetWindowRect(frame, &s->dragRect);
-    DrawDragRect(s->dragRect);
+    OverlayBeginDrag(frame, &s->dragStart, &s->dragRect);
     s->sizing = true;
-    SetCapture(frame);
 }
 
 void OnDragMove(NoteFrameState* s) {
@@ -153,25 +135,21 @@ void OnDragMove(NoteFrameState* s) {
     RECT r = s->dragRect;
     int top = notes::NoteFrameClampTop(r.top + (p.y - s->dragStart.y), r.bottom, s->heights);
     if (top == r.top) return;
-    DrawDragRect(s->dragRect);
+    OverlayDrawDragRect(s->dragRect);
     s->dragStart.y += top - r.top;
     s->dragRect.top = top;
-    DrawDragRect(s->dragRect);
+    OverlayDrawDragRect(s->dragRect);
 }
 
 void OnDragEnd(HWND frame, NoteFrameState* s) {
     s->sizing = false;
-    DrawDragRect(s->dragRect);
-    RECT r = s->dragRect;
-    MapWindowPoints(nullptr, s->card, reinterpret_cast<POINT*>(&r), 2);
-    MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    OverlayEndDrag(frame, s->dragRect);
     RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     InvalidateRect(s->card, nullptr, TRUE);
     if (HWND note = NoteActiveNoteWindow(frame)) {
         if (notes::NoteBuffer* b = NoteWindowBuffer(note)) notes::NoteBufferPlaceView(*b);
         NoteWindowUpdate(note);
     }
-    ReleaseCapture();
 }
 
 // Builds the frame for a reserved record; false when a window failed.
@@ -208,7 +186,7 @@ bool BuildFrame(HWND card) {
     CardRepaintIndicators(card);
     CardSyncViewTabs(card);
     SetCardWord(card, kSlotNotesChanged, 0);
-    SizeTo(frame, Program().settings.noteSize == 1 ? s->heights.full : s->heights.half);
+    OverlaySizeTo(frame, Program().settings.noteSize == 1 ? s->heights.full : s->heights.half);
     RECT fr;
     GetClientRect(frame, &fr);
     OnSize(frame, s, fr.right, fr.bottom);
@@ -380,7 +358,7 @@ void NoteFocusOnActivate(HWND card) {
 void NoteShowSize(HWND noteFrame, bool full, bool record) {
     NoteFrameState* s = StateOf(noteFrame);
     if (!s) return;
-    SizeTo(noteFrame, full ? s->heights.full : s->heights.half);
+    OverlaySizeTo(noteFrame, full ? s->heights.full : s->heights.half);
     if (record) MacroRecordEvent(full ? 1166 : 1167, "*");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "contact/card/historyres.h"
 #include "contact/card/resource.h"
 
 namespace contact {
@@ -175,6 +176,11 @@ constexpr uint16_t kBuilt[] = {
     CMD_NOTE_SPELL,   CMD_NOTE_PRINT,
     CMD_NOTE_PAD1,    CMD_NOTE_PAD1 + 1, CMD_NOTE_PAD1 + 2, CMD_NOTE_PAD1 + 3, CMD_NOTE_PAD1 + 4,
     CMD_NOTE_PAD1 + 5, CMD_NOTE_PAD1 + 6, CMD_NOTE_PAD1 + 7, CMD_NOTE_PAD1 + 8, CMD_NOTE_PAD10,
+    // The history window.
+    CMD_HISTORY,
+    CMD_HISTORY_WRITE, CMD_HISTORY_PRINT, CMD_HISTORY_EXPAND, CMD_HISTORY_DELETE, CMD_HISTORY_DELETE_RANGE,
+    CMD_HISTORY_SORT_DATE, CMD_HISTORY_SORT_USER, CMD_HISTORY_SORT_CATEGORY, CMD_HISTORY_SORT_TEXT,
+    CMD_HISTORY_FULL, CMD_HISTORY_HALF, CMD_HISTORY_ONLY,
 };
 
 constexpr uint16_t kFrameCommands[] = {
