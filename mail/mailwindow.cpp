@@ -23,6 +23,7 @@
 #include "mail/macro.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
+#include "mail/msgfile.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "mail/send.h"
@@ -244,13 +245,11 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG:
         CENTRECHILDWINDOW(dialog);
         SetDlgItemTextA(dialog, IDC_SAVEITEM_TEXT, reinterpret_cast<const char*>(lParam));
-        // Saving as a message file comes with message files.
-        EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_FILE), FALSE);
         EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_SEND), MailUserMaySend(CMD_SEND));
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDCANCEL: case IDNO: case IDC_SAVEITEM_SEND: case IDC_SAVEITEM_FOLDER:
+        case IDCANCEL: case IDNO: case IDC_SAVEITEM_SEND: case IDC_SAVEITEM_FOLDER: case IDC_SAVEITEM_FILE:
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         case IDC_SAVEITEM_TEXT:
@@ -289,6 +288,11 @@ bool ConfirmClose(MailWindowState& s) {
         }
         ShowResult(s, result);
         return false;
+    }
+    case IDC_SAVEITEM_FILE: {
+        UINT result = ItemSaveToFileDialog(s, false);
+        ShowResult(s, result);
+        return result == IDS_DONE && !s.modified;
     }
     case IDC_SAVEITEM_SEND: {
         int result = ItemSend(s.frame, ItemMakeForm(s));
@@ -539,6 +543,9 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     case 727: Click(s, kCtlReturned); return 0;
     case 728: Click(s, kCtlWillCall); return 0;
     case 729: case 730: case 731: Focus(s, kCtlCaller + (id - 729)); return 0;
+    case CMD_READ_FILE: ShowResult(s, ItemReadFromFileDialog(s, true)); return 0;
+    case CMD_SAVE_FILE: ShowResult(s, ItemSaveToFileDialog(s, true)); return 0;
+    case CMD_INSERT_TEXT: ShowResult(s, ItemIncludeTextDialog(s, true)); return 0;
     default: break;
     }
     if (id >= kCtlTo && id <= kCtlPhone && code == EN_CHANGE && !s.loading) s.modified = true;

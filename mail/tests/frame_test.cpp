@@ -1319,7 +1319,7 @@ TEST_F(ItemWindows, ClosingAChangedNoteAsksToSendOrDropIt) {
     driver.Expect("Send or Save Mail Item", [](testsupport::DialogControl& d) {
         EXPECT_EQ(d.Text(IDC_SAVEITEM_TEXT), "asked\nMail item has been modified");
         EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FOLDER)));
-        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FILE))) << "message files come later";
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FILE)));
         d.Click(IDCANCEL);
     });
     SendMessageA(w, WM_CLOSE, 0, 0);

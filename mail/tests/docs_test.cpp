@@ -1,0 +1,253 @@
+// The mail program's documents in this process, on a throw-away
+// installation as user A: message files and included text, the view
+// filter dialog, spelling.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "controls/cvnctl.h"
+#include "controls/cvnctl_editbox.h"
+#include "mail/frame.h"
+#include "mail/logic/formlayout.h"
+#include "mail/logic/msgfile.h"
+#include "mail/mailwindow.h"
+#include "mail/msgfile.h"
+#include "mail/program.h"
+#include "mail/resource.h"
+#include "platform/cvnmsg.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+
+namespace zmail {
+namespace {
+
+std::vector<std::string> g_boxes;
+int CALLBACK AnswerBoxes(const CvnMsgShown* shown, void*) {
+    g_boxes.push_back(shown->text ? shown->text : "");
+    return IDOK;
+}
+
+std::string TextOf(HWND w) {
+    int n = GetWindowTextLengthA(w);
+    std::string t(static_cast<size_t>(n) + 1, '\0');
+    GetWindowTextA(w, t.data(), n + 1);
+    return t.c_str();
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class Documents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CvnMsgSetScript(AnswerBoxes, nullptr);
+        g_boxes.clear();
+        inst_.AddUser("A", "Anna", testsupport::AllRights());
+        inst_.AddUser("B", "Bert", testsupport::AllRights());
+        inst_.SignInAs("A");
+        frame_ = MailStartInstance(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+        ASSERT_NE(frame_, nullptr);
+        testsupport::PumpMessages();
+    }
+    void TearDown() override {
+        for (HWND w : windows_)
+            if (IsWindow(w)) {
+                if (MailWindowState* s = MailWndState(w)) s->modified = false;
+            }
+        if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+        MailEndInstance(GetModuleHandleA(nullptr));
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message != WM_QUIT) DispatchMessageA(&m);
+        CvnMsgSetScript(nullptr, nullptr);
+    }
+    HWND Active() { return MailActiveChild(frame_); }
+    HWND Control(HWND w, int id) { return GetDlgItem(w, id); }
+    void Command(int id) {
+        SendMessageA(frame_, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        testsupport::PumpMessages();
+    }
+    HWND NewItem(int command) {
+        Command(command);
+        HWND w = Active();
+        windows_.push_back(w);
+        return w;
+    }
+    HWND Note(const char* to, const char* subject, const char* text) {
+        HWND w = NewItem(CMD_NEW_NOTE);
+        SetWindowTextA(Control(w, kCtlTo), to);
+        SetWindowTextA(Control(w, kCtlSubject), subject);
+        SetWindowTextA(Control(w, kCtlText), text);
+        return w;
+    }
+    MailWindowState& S(HWND w) { return *MailWndState(w); }
+    std::string Path(const std::string& name) { return inst_.root() + "\\" + name; }
+
+    testsupport::Installation inst_;
+    HWND frame_ = nullptr;
+    std::vector<HWND> windows_;
+};
+
+// ---------------------------------------------------------------- message files
+
+TEST_F(Documents, ANoteHiGivesItsHeaderBytesAndReadsBackIntoANewNote) {
+    HWND w = Note("B", "Hi", "first line\nsecond line");
+    const std::string file = Path("hi.msg");
+    S(w).modified = true;
+    ASSERT_EQ(ItemWriteMessageFile(S(w), file.c_str(), false), static_cast<UINT>(IDS_DONE));
+    EXPECT_FALSE(S(w).modified) << "a saved item counts as unchanged";
+    std::vector<uint8_t> bytes = testsupport::Installation::ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 108u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 20), "Corvane Mail Message");
+    for (int i = 20; i < 32; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(std::string(bytes.begin() + 32, bytes.begin() + 35), std::string("Hi\0", 3));
+    const std::vector<uint8_t> words = {0xA5, 0x5A, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 96, bytes.begin() + 104), words);
+    EXPECT_EQ(MessageItemLength(bytes.data()), bytes.size() - 108);
+
+    EXPECT_TRUE(FILEREADVALID(file.c_str()));
+    char description[64] = "untouched";
+    EXPECT_TRUE(FILEREADDESCRIPTION(file.c_str(), description));
+    EXPECT_STREQ(description, "Hi");
+    EXPECT_FALSE(INCLUDEDESCRIPTION(file.c_str(), description));
+
+    EXPECT_EQ(ItemWriteMessageFile(S(w), file.c_str(), false), static_cast<UINT>(IDS_NO_FILE))
+        << "an existing file is kept without overwrite";
+
+    HWND reader = NewItem(CMD_NEW_NOTE);
+    ASSERT_EQ(ItemReadMessageFile(S(reader), file.c_str()), static_cast<UINT>(IDS_DONE));
+    EXPECT_EQ(TextOf(Control(reader, kCtlSubject)), "Hi");
+    EXPECT_EQ(TextOf(Control(reader, kCtlTo)), "B");
+    EXPECT_EQ(TextOf(Control(reader, kCtlText)), TextOf(Control(w, kCtlText)));
+}
+
+TEST_F(Documents, NotMessageFilesAndDamagedLengthsAreRefusedWithTheirTexts) {
+    HWND w = Note("B", "Hi", "some text to pack");
+    const std::string good = Path("good.msg");
+    ASSERT_EQ(ItemWriteMessageFile(S(w), good.c_str(), true), static_cast<UINT>(IDS_DONE));
+    const std::vector<uint8_t> bytes = testsupport::Installation::ReadFileBytes(good);
+    const uint32_t length = static_cast<uint32_t>(bytes.size() - 108);
+    auto withLength = [&](uint32_t n) {
+        std::vector<uint8_t> b = bytes;
+        codec::put<MessageFileLayout::Length>(b.data(), n);
+        return b;
+    };
+    std::vector<uint8_t> space31 = bytes;
+    space31[31] = 0x20;
+    std::vector<uint8_t> corrupt = bytes;
+    corrupt[108 + length / 2] ^= 0xFF;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        UINT result;
+    } cases[] = {
+        {"107 bytes", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 107), IDS_NOT_MESSAGE_FILE},
+        {"byte 31 blank", space31, IDS_NOT_MESSAGE_FILE},
+        {"one byte longer than the file", withLength(length + 1), IDS_NOT_WRITTEN},
+        {"4 GB announced", withLength(0xFFFFFFFFu), IDS_NOT_WRITTEN},
+        {"65,428 announced", withLength(65428), IDS_NOT_WRITTEN},
+        {"shorter than its item", withLength(length - 1), IDS_CORRUPTED},
+        {"a changed byte in the item", corrupt, IDS_CORRUPTED},
+    };
+    HWND reader = NewItem(CMD_NEW_NOTE);
+    for (const Case& c : cases) {
+        const std::string file = Path("damaged.msg");
+        WriteBytes(file, c.bytes);
+        EXPECT_EQ(ItemReadMessageFile(S(reader), file.c_str()), c.result) << c.name;
+        EXPECT_EQ(FILEREADVALID(file.c_str()) != FALSE, c.result != IDS_NOT_MESSAGE_FILE) << c.name;
+    }
+    EXPECT_EQ(ItemReadMessageFile(S(reader), Path("none.msg").c_str()), static_cast<UINT>(IDS_NO_FILE));
+    EXPECT_EQ(TextOf(Control(reader, kCtlSubject)), "") << "nothing was shown";
+}
+
+TEST_F(Documents, APhoneMessageDescribesItsCallerAndSwitchesANoteWindowToThePhoneForm) {
+    HWND phone = NewItem(CMD_NEW_PHONE);
+    SetWindowTextA(Control(phone, kCtlTo), "B");
+    SetWindowTextA(Control(phone, kCtlCaller), "Ann");
+    SetWindowTextA(Control(phone, kCtlText), "call back");
+    SendMessageA(Control(phone, kCtlUrgent), BM_SETCHECK, BST_CHECKED, 0);
+    const std::string file = Path("phone.msg");
+    ASSERT_EQ(ItemWriteMessageFile(S(phone), file.c_str(), false), static_cast<UINT>(IDS_DONE));
+    char description[64] = "";
+    ASSERT_TRUE(FILEREADDESCRIPTION(file.c_str(), description));
+    EXPECT_STREQ(description, "Phone Message: from Ann\n");
+
+    HWND note = NewItem(CMD_NEW_NOTE);
+    ASSERT_EQ(SendMessageA(note, kChildShowsPhone, 0, 0), 0);
+    ASSERT_EQ(ItemReadMessageFile(S(note), file.c_str()), static_cast<UINT>(IDS_DONE));
+    EXPECT_EQ(SendMessageA(note, kChildShowsPhone, 0, 0), 1);
+    EXPECT_EQ(TextOf(Control(note, kCtlCaller)), "Ann");
+    EXPECT_EQ(SendMessageA(Control(note, kCtlUrgent), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(TextOf(Control(note, kCtlText)), "call back");
+}
+
+TEST_F(Documents, ALargeItemRoundTripsThroughAMessageFile) {
+    std::string text;
+    for (int line = 0; text.size() < 28000; ++line) text += "line " + std::to_string(line) + " of a long note\n";
+    std::string to;
+    for (int i = 0; i < 150; ++i) to += (i ? "; " : "") + std::string("B");
+    HWND w = Note(to.c_str(), "large", text.c_str());
+    const std::string file = Path("large.msg");
+    ASSERT_EQ(ItemWriteMessageFile(S(w), file.c_str(), false), static_cast<UINT>(IDS_DONE));
+    const auto first = testsupport::Installation::ReadFileBytes(file);
+    EXPECT_GT(first.size(), 28000u);
+    HWND reader = NewItem(CMD_NEW_NOTE);
+    ASSERT_EQ(ItemReadMessageFile(S(reader), file.c_str()), static_cast<UINT>(IDS_DONE));
+    EXPECT_EQ(TextOf(Control(reader, kCtlText)), TextOf(Control(w, kCtlText)));
+    const std::string again = Path("again.msg");
+    ASSERT_EQ(ItemWriteMessageFile(S(reader), again.c_str(), false), static_cast<UINT>(IDS_DONE));
+    EXPECT_EQ(testsupport::Installation::ReadFileBytes(again).size(), first.size());
+}
+
+TEST_F(Documents, IncludedTextGoesInAtTheCaretInTheWindowsCharacterSetWhenItIsDosText) {
+    const std::string file = Path("dos.txt");
+    WriteBytes(file, {'a', 0x84, '\r', '\n', 'b'});  // 0x84: a-umlaut in code page 437
+    struct Case {
+        bool dos;
+        std::string shown;
+    } cases[] = {{true, "a\xE4\nb"}, {false, "a\x84\nb"}};
+    for (const Case& c : cases) {
+        HWND w = Note("B", "text", "");
+        ASSERT_EQ(ItemIncludeTextFile(S(w), file.c_str(), c.dos), static_cast<UINT>(IDS_DONE));
+        EXPECT_EQ(TextOf(Control(w, kCtlText)), c.shown) << c.dos;
+    }
+    const std::string big = Path("big.txt");
+    WriteBytes(big, std::vector<uint8_t>(40000, 'x'));
+    HWND w = Note("B", "text", "kept");
+    EXPECT_EQ(ItemIncludeTextFile(S(w), big.c_str(), false), static_cast<UINT>(IDS_TEXT_REFUSED));
+    EXPECT_EQ(TextOf(Control(w, kCtlText)), "kept");
+    EXPECT_EQ(ItemIncludeTextFile(S(w), Path("missing.txt").c_str(), false), static_cast<UINT>(IDS_NOT_WRITTEN));
+}
+
+TEST_F(Documents, SaveAsFileInTheClosePromptWritesTheFileAndLetsTheWindowClose) {
+    testsupport::DialogDriver driver;
+    HWND w = Note("B", "kept in a file", "text");
+    S(w).modified = true;
+    const std::string file = Path("closing.msg");
+    driver.Expect("Send or Save Mail Item", [](testsupport::DialogControl& d) {
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FILE)));
+        d.Click(IDC_SAVEITEM_FILE);
+    });
+    driver.Expect("Save message to file", [&](testsupport::DialogControl& d) {
+        HWND name = FindWindowExA(d.hwnd(), nullptr, "Edit", nullptr);
+        ASSERT_NE(name, nullptr);
+        SetWindowTextA(name, file.c_str());
+        d.Click(IDOK);
+    });
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_TRUE(FILEREADVALID(file.c_str()));
+    char description[64] = "";
+    ASSERT_TRUE(FILEREADDESCRIPTION(file.c_str(), description));
+    EXPECT_STREQ(description, "kept in a file");
+}
+
+}  // namespace
+}  // namespace zmail
