@@ -7,6 +7,7 @@
 #include "mail/common.h"
 #include "mail/folderitems.h"
 #include "mail/folderwindow.h"
+#include "mail/filter.h"
 #include "mail/frame.h"
 #include "mail/macro.h"
 #include "mail/mailwindow.h"
@@ -369,8 +370,9 @@ std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
     if (id == 1144) {
         if (call.args.size() != 4) return std::nullopt;
         auto f = FilterOfMacroCall(call);
-        if (!f) return kMacroFailed;  // the filter dialog comes with the view filter
-        b.ApplyFilter(*f);
+        ViewFilter chosen;
+        if (f) b.ApplyFilter(*f);
+        else if (MailChooseFilter(b.frame, b.filter, &chosen)) b.ApplyFilter(chosen);
         return kMacroDone;
     }
     if (id == 1118) return b.DeleteSelected(nullptr) == IDS_DONE ? kMacroDone : kMacroFailed;
@@ -426,6 +428,11 @@ bool BoxMenuCommand(BoxWindow& b, int id) {
     }
     if (id == CMD_SAVE) {
         if (BoxSaveSelected(b, nullptr, true)) MailRecordCommand(b.frame, 1117);
+        return true;
+    }
+    if (id == CMD_FILTER) {
+        ViewFilter chosen;
+        if (MailChooseFilter(b.frame, b.filter, &chosen)) b.ApplyFilter(chosen);
         return true;
     }
     if (id == CMD_DELETE) {

@@ -16,6 +16,7 @@
 #include "mail/common.h"
 #include "mail/folderitems.h"
 #include "mail/folderopen.h"
+#include "mail/filter.h"
 #include "mail/folderwindow.h"
 #include "mail/frame.h"
 #include "mail/itemread.h"
@@ -473,6 +474,11 @@ LRESULT OnFolderCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_LIST: MessageBeep(0); return 0;
+    case CMD_FILTER: {
+        ViewFilter chosen;
+        if (MailChooseFilter(s.frame, s.viewFilter, &chosen)) FolderWndApplyFilter(s, chosen);
+        return 0;
+    }
     default: return 0;
     }
 }

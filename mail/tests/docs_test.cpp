@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "controls/cvnctl.h"
+#include "controls/cvnctl_date.h"
 #include "controls/cvnctl_editbox.h"
 #include "mail/frame.h"
 #include "mail/logic/formlayout.h"
+#include "mail/logic/filterdlg.h"
 #include "mail/logic/msgfile.h"
+#include "mail/mailtable.h"
 #include "mail/mailwindow.h"
 #include "mail/msgfile.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "platform/cvnmsg.h"
+#include "platform/cvntools.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
 
@@ -247,6 +251,66 @@ TEST_F(Documents, SaveAsFileInTheClosePromptWritesTheFileAndLetsTheWindowClose) 
     char description[64] = "";
     ASSERT_TRUE(FILEREADDESCRIPTION(file.c_str(), description));
     EXPECT_STREQ(description, "kept in a file");
+}
+
+
+// ---------------------------------------------------------------- view filter
+
+TEST_F(Documents, TheFilterDialogOpensAnUnknownKindAsDisabledAndStoresWhatItShows) {
+    HWND inbox = reinterpret_cast<HWND>(SendMessageA(frame_, kFrameGetInbox, 0, 0));
+    ASSERT_NE(inbox, nullptr);
+    SendMessageA(GetParent(inbox), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(inbox), 0);
+    BoxWindow* box = BoxStateOf<BoxWindow>(inbox);
+    box->filter.kind = 7;
+    box->filter.text = "Ann";
+    testsupport::DialogDriver driver;
+    const int32_t today = TODAY();
+    driver.Expect("View Filter", [&](testsupport::DialogControl& d) {
+        EXPECT_TRUE(d.IsChecked(kFilterDisabled));
+        EXPECT_FALSE(IsWindowEnabled(d.Item(kFilterText)));
+        EXPECT_FALSE(IsWindowEnabled(d.Item(kFilterStart)));
+        EXPECT_EQ(d.Text(kFilterText), "Ann");
+        EXPECT_EQ(SendMessageA(d.Item(kFilterStart), DATE_GETDATE, 0, 0), today - 7);
+        EXPECT_EQ(SendMessageA(d.Item(kFilterEnd), DATE_GETDATE, 0, 0), today);
+        d.Click(IDOK);
+    });
+    Command(CMD_FILTER);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(box->filter.kind, 0);
+    EXPECT_EQ(box->filter.text, "Ann") << "the text is kept for every kind";
+
+    // Subject text, then dates given in the wrong order.
+    driver.Expect("View Filter", [&](testsupport::DialogControl& d) {
+        d.SetCheck(kFilterDisabled, false);
+        d.SetCheck(kFilterSubject, true);
+        d.Click(kFilterSubject);
+        EXPECT_TRUE(IsWindowEnabled(d.Item(kFilterText)));
+        EXPECT_EQ(d.Text(kFilterTextLabel), "Sub&Ject:");
+        d.SetCheck(kFilterSubject, false);
+        d.SetCheck(kFilterDate, true);
+        d.Click(kFilterDate);
+        EXPECT_EQ(d.Text(kFilterTextLabel), "&Name:");
+        EXPECT_FALSE(IsWindowEnabled(d.Item(kFilterText)));
+        EXPECT_TRUE(IsWindowEnabled(d.Item(kFilterEnd)));
+        SendMessageA(d.Item(kFilterStart), DATE_SETDATE, 0, today);
+        SendMessageA(d.Item(kFilterEnd), DATE_SETDATE, 0, today - 3);
+        d.Click(IDOK);
+    });
+    Command(CMD_FILTER);
+    EXPECT_EQ(box->filter.kind, 3);
+    EXPECT_EQ(box->filter.from, today - 3);
+    EXPECT_EQ(box->filter.to, today);
+    EXPECT_EQ(box->filter.text, "Ann");
+    EXPECT_NE(TextOf(inbox).find(" to "), std::string::npos) << TextOf(inbox);
+
+    // Cancel leaves the window's filter as it was.
+    driver.Expect("View Filter", [](testsupport::DialogControl& d) {
+        d.SetCheck(kFilterDate, false);
+        d.SetCheck(kFilterDisabled, true);
+        d.Click(IDCANCEL);
+    });
+    Command(CMD_FILTER);
+    EXPECT_EQ(box->filter.kind, 3);
 }
 
 }  // namespace

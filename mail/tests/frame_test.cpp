@@ -735,7 +735,7 @@ TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
         EXPECT_TRUE(GetMenuState(view, CMD_SORT_RECIPIENT, MF_BYCOMMAND) & MF_CHECKED);
         EXPECT_FALSE(got[CMD_VIEW_UNREAD]);
         EXPECT_TRUE(got[CMD_VIEW_SENT]);
-        EXPECT_FALSE(got[CMD_FILTER]) << "the view filter dialog comes later";
+        EXPECT_TRUE(got[CMD_FILTER]);
 
         // Without the right the Outbox's Send does nothing.
         SETCVNDOCKSTATUS(-1);
