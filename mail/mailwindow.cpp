@@ -28,6 +28,7 @@
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "mail/send.h"
+#include "mail/spell.h"
 #include "platform/cvndlg.h"
 
 namespace zmail {
@@ -219,6 +220,7 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
 // The controls' procedures back while they still stand, then what the
 // window holds.
 void OnDestroy(MailWindowState& s) {
+    MailSpellCheckEnd(s);
     if (s.attachList) {
         MailAttachContext ctx = ItemAttachContext(s);
         FREE_ATTACHLIST(&ctx);
@@ -487,6 +489,10 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (s.mode == kModeFolder) return OnFolderCommand(s, wParam, lParam);
+    if (id >= 2200 && id <= 2211) {
+        MailSpellCommand(s, id);
+        return 0;
+    }
     switch (id) {
     case CMD_SEND: case kCtlSend:
         if (s.formKind == kFormStored && s.source == kSourceFolder && s.folder) {
@@ -549,6 +555,7 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     case 727: Click(s, kCtlReturned); return 0;
     case 728: Click(s, kCtlWillCall); return 0;
     case 729: case 730: case 731: Focus(s, kCtlCaller + (id - 729)); return 0;
+    case CMD_SPELL: ShowResult(s, MailSpellCheckStart(s)); return 0;
     case CMD_READ_FILE: ShowResult(s, ItemReadFromFileDialog(s, true)); return 0;
     case CMD_SAVE_FILE: ShowResult(s, ItemSaveToFileDialog(s, true)); return 0;
     case CMD_INSERT_TEXT: ShowResult(s, ItemIncludeTextDialog(s, true)); return 0;

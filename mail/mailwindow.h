@@ -69,6 +69,8 @@ struct MailWindowState {
     bool modified = false;
     bool loading = false;  // the form is being filled: changes do not count
     ViewFilter viewFilter;  // folder mode: the items shown
+    HANDLE spellSession = nullptr;  // the speller while a check runs
+    int spellPosition = 0;          // the word under examination, 0 at the start
 };
 
 bool MailWndRegister(HINSTANCE instance);

@@ -21,7 +21,9 @@
 #include "mail/msgfile.h"
 #include "mail/program.h"
 #include "mail/resource.h"
+#include "mail/spell.h"
 #include "platform/cvnmsg.h"
+#include "platform/cvnspell.h"
 #include "platform/cvntools.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -311,6 +313,74 @@ TEST_F(Documents, TheFilterDialogOpensAnUnknownKindAsDisabledAndStoresWhatItShow
     });
     Command(CMD_FILTER);
     EXPECT_EQ(box->filter.kind, 3);
+}
+
+// ---------------------------------------------------------------- spelling
+
+class Spelling : public Documents {
+protected:
+    void Check() {
+        SendMessageA(frame_, WM_COMMAND, CMD_SPELL, 0);
+        testsupport::PumpMessages();
+    }
+    // The speller dialog's word and the replacement typed into it.
+    std::string ShownWord(HWND w) {
+        return TextOf(GetDlgItem(SPELLWINDOW(S(w).spellSession), CVNSPELL_WORD));
+    }
+    void Answer(HWND w, int command, const char* replacement = nullptr) {
+        if (replacement) SetDlgItemTextA(SPELLWINDOW(S(w).spellSession), CVNSPELL_REPLACEMENT, replacement);
+        SendMessageA(w, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        testsupport::PumpMessages();
+    }
+};
+
+TEST_F(Spelling, TheFirstAndLastWordsAreCheckedSingleLettersPassAndTheFrameWaitsMeanwhile) {
+    HWND w = Note("B", "spelling", "Teh x quick wrod");
+    Check();
+    ASSERT_NE(S(w).spellSession, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(frame_)) << "nothing else while the check runs";
+    EXPECT_EQ(Program().modeless, SPELLWINDOW(S(w).spellSession));
+    EXPECT_EQ(ShownWord(w), "Teh");
+    Answer(w, 2202);  // Ignore: the single letter passes, the last word stops
+    ASSERT_NE(S(w).spellSession, nullptr);
+    EXPECT_EQ(ShownWord(w), "wrod");
+    Answer(w, 2200, "word");
+    EXPECT_EQ(S(w).spellSession, nullptr) << "the end of the text ends the check";
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_EQ(Program().modeless, nullptr);
+    EXPECT_EQ(TextOf(Control(w, kCtlText)), "Teh x quick word");
+    EXPECT_TRUE(S(w).modified);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Spelling, ChangeAllReplacesLaterOccurrencesAndACleanTextAnswersAtOnce) {
+    HWND w = Note("B", "spelling", "teh cat and teh dog");
+    Check();
+    ASSERT_EQ(ShownWord(w), "teh");
+    Answer(w, 2201, "the");
+    EXPECT_EQ(S(w).spellSession, nullptr);
+    EXPECT_EQ(TextOf(Control(w, kCtlText)), "the cat and the dog");
+
+    HWND clean = Note("B", "spelling", "the quick brown fox");
+    Check();
+    EXPECT_EQ(S(clean).spellSession, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"No spelling errors detected"}));
+}
+
+TEST_F(Spelling, ClosingTheSpellerOrTheWindowEndsTheCheck) {
+    HWND w = Note("B", "spelling", "wrod one");
+    Check();
+    ASSERT_NE(S(w).spellSession, nullptr);
+    Answer(w, 2206);
+    EXPECT_EQ(S(w).spellSession, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    Check();
+    ASSERT_NE(S(w).spellSession, nullptr);
+    S(w).modified = false;
+    SendMessageA(GetParent(w), WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_EQ(Program().modeless, nullptr);
 }
 
 }  // namespace
