@@ -235,3 +235,134 @@ TEST(SpellWalk, AWordLongerThanEightyIsPassedOverUnselected) {
     EXPECT_EQ(word, std::string(80, 'r'));
     EXPECT_EQ(text.selected_, 83);
 }
+
+// ---------------------------------------------------------------- print layout
+
+#include "mail/logic/printlayout.h"
+
+namespace {
+
+// Every character 10 units wide; what was drawn, page by page.
+struct Drawn {
+    int page, x, y;
+    std::string text;
+};
+class RecordingCanvas : public PrintCanvas {
+public:
+    int TextWidth(std::string_view t) override { return static_cast<int>(t.size()) * 10; }
+    void Text(int x, int y, std::string_view t) override { texts.push_back({page, x, y, std::string(t)}); }
+    void Rule(int x1, int x2, int y, int, bool black) override { rules.push_back({page, x1, y, black ? "black" : "text"}); (void)x2; }
+    void Box(int x, int y, int side, int, bool ticked) override { boxes.push_back({page, x, y, std::to_string(side) + (ticked ? "v" : "")}); }
+    bool NextPage() override {
+        ++page;
+        return page <= pagesAllowed;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (const Drawn& d : texts) out.push_back(std::to_string(d.x) + "," + std::to_string(d.y) + ":" + d.text);
+        return out;
+    }
+    int page = 1;
+    int pagesAllowed = 1000;
+    std::vector<Drawn> texts, rules, boxes;
+};
+
+MailPrintLayout Layout(RecordingCanvas& c, PrintRect area, bool pageNumbers = false) {
+    return MailPrintLayout(c, area, 10, 30, 60, false, pageNumbers, PrintTexts{});
+}
+
+}  // namespace
+
+TEST(PrintLayout, PaperSizesAndThePrintableRectangle) {
+    struct Case {
+        int code;
+        PageSize size;
+    } cases[] = {{1, {2550, 3300}}, {9, {2480, 3507}}, {4, {5100, 3300}}, {256, {2000, 3000}}, {999, {2000, 3000}}};
+    for (const Case& c : cases) {
+        PageSize s = MailPaperSize(c.code, 300, 300, 2000, 3000);
+        EXPECT_EQ(s.width, c.size.width) << c.code;
+        EXPECT_EQ(s.height, c.size.height) << c.code;
+    }
+    PrintMargins inches;  // top 0.5, bottom 0.5, left 1, right 0.5
+    PrintRect r = MailPrintableRect({2550, 3300}, 50, 40, 300, 300, inches);
+    EXPECT_EQ(r.left, 250);
+    EXPECT_EQ(r.top, 110);
+    EXPECT_EQ(r.right, 2400);
+    EXPECT_EQ(r.bottom, 3150);
+    PrintMargins none{0, 0, 0, 0, true};
+    r = MailPrintableRect({2550, 3300}, 50, 40, 300, 300, none);
+    EXPECT_EQ(r.left, -50) << "from the paper's edge";
+    EXPECT_EQ(r.right, 2550);
+    PrintMargins cm{2.54, 2.54, 2.54, 2.54, false};
+    r = MailPrintableRect({2550, 3300}, 0, 0, 300, 600, cm);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 600);
+    EXPECT_EQ(MailNextTabStop(0, 30), 30);
+    EXPECT_EQ(MailNextTabStop(30, 30), 60);
+    EXPECT_EQ(MailNextTabStop(31, 30), 60);
+}
+
+TEST(PrintLayout, MessageTextWrapsAtWordsTabsAndLineEnds) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aaaa bbbb cccc", {"0,0:aaaa bbbb ", "0,10:cccc"}},
+        {"abcdefghijklmno", {"0,0:abcdefghij", "0,10:klmno"}},     // a word longer than the line breaks
+        {"a\tb\r\nc", {"0,0:a", "30,0:b", "0,10:c"}},               // CR skipped, tab to 30
+        {"\t\t\tabcdefgh", {"0,10:abcdefgh"}},                     // after a tab the word moves on whole
+        {"aaaaaaaaa  b", {"0,0:aaaaaaaaa  ", "0,10:b"}},           // a blank that passes the edge is printed
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas canvas;
+        MailPrintLayout l = Layout(canvas, {0, 0, 100, 1000});
+        l.Begin();
+        ASSERT_TRUE(l.MessageText(c.text));
+        EXPECT_EQ(canvas.Lines(), c.lines) << c.text;
+    }
+}
+
+TEST(PrintLayout, PagesBreakAboveThePageNumberAndAnAbortEndsTheText) {
+    RecordingCanvas canvas;
+    MailPrintLayout l = Layout(canvas, {0, 0, 100, 100}, true);
+    l.Begin();
+    ASSERT_TRUE(l.MessageText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+    l.Finish();
+    // Usable bottom 80: lines at 0-70 on a page, then the number at 90.
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 8; ++i) expected.push_back("0," + std::to_string((i - 1) * 10) + ":" + std::to_string(i));
+    expected.push_back("20,90:page 1");
+    for (int i = 9; i <= 11; ++i) expected.push_back("0," + std::to_string((i - 9) * 10) + ":" + std::to_string(i));
+    expected.push_back("20,90:page 2");
+    EXPECT_EQ(canvas.Lines(), expected);
+    EXPECT_EQ(l.page(), 2);
+
+    RecordingCanvas aborting;
+    aborting.pagesAllowed = 1;
+    MailPrintLayout a = Layout(aborting, {0, 0, 100, 100}, true);
+    a.Begin();
+    EXPECT_FALSE(a.MessageText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+}
+
+TEST(PrintLayout, FieldsNamesAndCheckBoxesFollowTheLabelColumnAndTheMeasuredWidths) {
+    RecordingCanvas canvas;
+    MailPrintLayout l = Layout(canvas, {0, 0, 200, 1000});
+    l.Begin();
+    ASSERT_TRUE(l.Field("To", "B"));
+    ASSERT_TRUE(l.Names("Cc", {"Ann", "Bob", "Carla"}, true));
+    EXPECT_EQ(canvas.Lines(), (std::vector<std::string>{"0,0:To:", "60,0:B", "0,10:Cc:", "60,10:Ann",
+                                                        "95,10:,  Bob", "60,20:,  Carla"}))
+        << "each Cc name five units further; one past the edge on the next line";
+    RecordingCanvas boxes;
+    MailPrintLayout b = Layout(boxes, {0, 0, 1000, 1000});
+    b.Begin();
+    const bool flags[4] = {true, false, false, true};
+    ASSERT_TRUE(b.CheckBoxes({"please call", "returned", "urgent", "will call"}, flags));
+    ASSERT_EQ(boxes.boxes.size(), 4u);
+    // g = (1000 - 40 - 440 - 36) / 5 = 96; next box = caption + h + w + 7 + g.
+    EXPECT_EQ(boxes.boxes[0].x, 96);
+    EXPECT_EQ(boxes.texts[0].x, 113);
+    EXPECT_EQ(boxes.boxes[1].x, 113 + 10 + 110 + 7 + 96);
+    EXPECT_EQ(boxes.boxes[0].text, "10v");
+    EXPECT_EQ(boxes.boxes[1].text, "10");
+}
