@@ -9,6 +9,7 @@
 #include "mail/folderwindow.h"
 #include "mail/filter.h"
 #include "mail/frame.h"
+#include "mail/print.h"
 #include "mail/macro.h"
 #include "mail/mailwindow.h"
 #include "mail/program.h"
@@ -428,6 +429,23 @@ bool BoxMenuCommand(BoxWindow& b, int id) {
     }
     if (id == CMD_SAVE) {
         if (BoxSaveSelected(b, nullptr, true)) MailRecordCommand(b.frame, 1117);
+        return true;
+    }
+    if (id == CMD_PRINT) {
+        HMAILBOX mailbox = BoxMailbox(b);
+        const bool inbox = b.Source() == 1;
+        int row = -1;
+        UINT r = MailPrintRecords(b.frame, true, [&](int, MailItemHeader* h, MailItemBody* body) {
+            while ((row = static_cast<int>(SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(row), 0))) >= 0) {
+                std::string key = MailTableKey(b.table, row);
+                if (key.empty()) continue;
+                BOOL read = inbox ? READ_INBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER)
+                                  : READ_OUTBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER);
+                if (read) return true;
+            }
+            return false;
+        });
+        if (r != IDS_DONE) MailFrameMessageBox(b.frame, r, 0);
         return true;
     }
     if (id == CMD_FILTER) {

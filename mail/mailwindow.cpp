@@ -25,6 +25,7 @@
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
 #include "mail/msgfile.h"
+#include "mail/print.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "mail/send.h"
@@ -266,6 +267,16 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 
 int Send(MailWindowState& s);
 
+// Print (205) of the item in the form.
+UINT PrintItem(MailWindowState& s) {
+    return MailPrintRecords(s.frame, true, [&](int n, MailItemHeader* h, MailItemBody* b) {
+        if (n > 0) return false;
+        MailFormRecord form = ItemMakeForm(s);
+        return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
+               BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+    });
+}
+
 // ItemConfirmClose: 1 the window may close, 0 it stays.
 bool ConfirmClose(MailWindowState& s) {
     if (s.mode == kModeFolder || s.formKind == kFormStored || !s.modified) return true;
@@ -476,6 +487,19 @@ LRESULT OnFolderCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_LIST: MessageBeep(0); return 0;
+    case CMD_PRINT: {
+        int row = -1;
+        ShowResult(s, MailPrintRecords(s.frame, true, [&](int, MailItemHeader* h, MailItemBody* b) {
+            while ((row = static_cast<int>(SendMessageA(s.slots[kCtlTable].window, TBL_GETNEXTSEL,
+                                                        static_cast<WPARAM>(row), 0))) >= 0) {
+                DWORD key = static_cast<DWORD>(SendMessageA(s.slots[kCtlTable].window, TBL_GETROWDATA,
+                                                            static_cast<WPARAM>(row), 0));
+                if (key && ItemReadFolderRecords(s.folder, key, h, MAIL_HEADER_BUFFER, b, MAIL_BODY_BUFFER) == 0) return true;
+            }
+            return false;
+        }));
+        return 0;
+    }
     case CMD_FILTER: {
         ViewFilter chosen;
         if (MailChooseFilter(s.frame, s.viewFilter, &chosen)) FolderWndApplyFilter(s, chosen);
@@ -556,6 +580,7 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     case 728: Click(s, kCtlWillCall); return 0;
     case 729: case 730: case 731: Focus(s, kCtlCaller + (id - 729)); return 0;
     case CMD_SPELL: ShowResult(s, MailSpellCheckStart(s)); return 0;
+    case CMD_PRINT: ShowResult(s, PrintItem(s)); return 0;
     case CMD_READ_FILE: ShowResult(s, ItemReadFromFileDialog(s, true)); return 0;
     case CMD_SAVE_FILE: ShowResult(s, ItemSaveToFileDialog(s, true)); return 0;
     case CMD_INSERT_TEXT: ShowResult(s, ItemIncludeTextDialog(s, true)); return 0;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "mail/mailtable.h"
 #include "mail/mailwindow.h"
 #include "mail/msgfile.h"
+#include "mail/print.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "mail/spell.h"
@@ -381,6 +386,117 @@ TEST_F(Spelling, ClosingTheSpellerOrTheWindowEndsTheCheck) {
     SendMessageA(GetParent(w), WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
     EXPECT_TRUE(IsWindowEnabled(frame_));
     EXPECT_EQ(Program().modeless, nullptr);
+}
+
+// ---------------------------------------------------------------- printing
+
+class Printing : public Documents {
+protected:
+    void SetUp() override {
+        Documents::SetUp();
+        folder_ = Path("printed");
+        std::filesystem::create_directories(folder_);
+        MailFramePrint(frame_).target = [this](PrinterBlock*) {
+            return MailMetafileTarget(folder_, 300, 12240, 15840);
+        };
+    }
+    std::vector<std::string> Job() {
+        std::ifstream in(folder_ + "\\JOB.TXT");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    static std::vector<std::string> OnePageJob() { return {"StartDoc Mail Manager Print", "StartPage", "EndPage", "EndDoc"}; }
+    std::string folder_;
+};
+
+TEST_F(Printing, ThreeItemsGiveThreeJobsEachFromPageOneAndALongTextBreaksPages) {
+    HWND w = Note("B", "printed", "short");
+    std::string longText;
+    for (int i = 0; i < 150; ++i) longText += "line " + std::to_string(i) + "\n";
+    HWND tall = Note("B", "tall", longText.c_str());
+    std::vector<int> firstPages;
+    UINT r = MailPrintRecords(frame_, false, [&](int n, MailItemHeader* h, MailItemBody* b) {
+        if (n >= 3) return false;
+        if (n > 0) firstPages.push_back(MailFramePrint(frame_).settings.pageNo);
+        MailFormRecord form = ItemMakeForm(S(n == 2 ? tall : w));
+        return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
+               BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+    });
+    EXPECT_EQ(r, static_cast<UINT>(IDS_DONE));
+    std::vector<std::string> expected = OnePageJob();
+    for (const std::string& l : OnePageJob()) expected.push_back(l);
+    expected.push_back("StartDoc Mail Manager Print");
+    const std::vector<std::string> job = Job();
+    ASSERT_GT(job.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(job.begin(), job.begin() + 9), expected);
+    const long pages = std::count(job.begin() + 8, job.end(), std::string("StartPage"));
+    EXPECT_GE(pages, 3) << "150 lines at 12 points do not fit one letter page";
+    EXPECT_EQ(job.back(), "EndDoc");
+    EXPECT_EQ(MailFramePrint(frame_).settings.pageNo, pages);
+    EXPECT_EQ(firstPages, (std::vector<int>{1, 1}));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+}
+
+TEST_F(Printing, AbortEndsTheJobAndTheAbortDialogHoldsTheFrameMeanwhile) {
+    HWND w = Note("B", "aborted", "text");
+    ASSERT_EQ(MailPrintBegin(frame_, false), 1);
+    EXPECT_FALSE(IsWindowEnabled(frame_)) << "the abort dialog disables the frame";
+    HWND abort = FindWindowA(nullptr, "Printing Mail");
+    ASSERT_NE(abort, nullptr);
+    SendMessageA(abort, WM_COMMAND, IDCANCEL, 0);
+    MailItemHeader* h = reinterpret_cast<MailItemHeader*>(new uint8_t[MAIL_HEADER_BUFFER]());
+    MailItemBody* b = reinterpret_cast<MailItemBody*>(new uint8_t[MAIL_BODY_BUFFER]());
+    MailFormRecord form = ItemMakeForm(S(w));
+    ASSERT_TRUE(BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE));
+    ASSERT_TRUE(BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE));
+    EXPECT_EQ(MailPrintItem(frame_, h, b, 1), 0);
+    MailPrintEnd(frame_);
+    delete[] reinterpret_cast<uint8_t*>(h);
+    delete[] reinterpret_cast<uint8_t*>(b);
+    EXPECT_EQ(Job(), (std::vector<std::string>{"StartDoc Mail Manager Print", "StartPage", "AbortDoc"}));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+}
+
+TEST_F(Printing, PrintFromTheItemWindowAsksForTheSettingsAndConvertsTheMargins) {
+    HWND w = Note("B", "from the menu", "text");
+    SendMessageA(GetParent(w), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+    testsupport::DialogDriver driver;
+    driver.Expect("Mail Print", [](testsupport::DialogControl& d) {
+        EXPECT_TRUE(d.IsChecked(112));
+        EXPECT_TRUE(d.IsChecked(113));
+        EXPECT_TRUE(d.IsChecked(115));
+        EXPECT_EQ(d.Text(116), "0.50");
+        EXPECT_EQ(d.Text(118), "1.00");
+        d.Click(115);
+        EXPECT_EQ(d.Text(118), "1.00") << "the unit already chosen changes nothing";
+        d.SetCheck(115, false);
+        d.SetCheck(114, true);
+        d.Click(114);
+        EXPECT_EQ(d.Text(118), "2.54");
+        d.Click(IDCANCEL);
+    });
+    Command(CMD_PRINT);
+    EXPECT_TRUE(Job().empty()) << "cancelled: nothing printed";
+    EXPECT_TRUE(MailFramePrint(frame_).settings.inches);
+    driver.Expect("Mail Print", [](testsupport::DialogControl& d) {
+        d.SetCheck(112, false);
+        d.SetCheck(115, false);
+        d.SetCheck(114, true);
+        d.Click(114);
+        d.Click(IDOK);
+    });
+    driver.Expect("Printing Mail", [](testsupport::DialogControl&) {});  // left open: no abort
+    Command(CMD_PRINT);
+    EXPECT_EQ(Job(), OnePageJob());
+    const MailPrintSettings& s = MailFramePrint(frame_).settings;
+    EXPECT_FALSE(s.printHeader);
+    EXPECT_FALSE(s.inches);
+    EXPECT_NEAR(s.margins[2], 2.54, 0.001);
+    EXPECT_EQ(s.fontSize, 10) << "copied from the settings";
 }
 
 }  // namespace
