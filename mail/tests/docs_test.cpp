@@ -16,9 +16,11 @@
 #include "controls/cvnctl.h"
 #include "controls/cvnctl_date.h"
 #include "controls/cvnctl_editbox.h"
+#include "controls/cvnctl_table.h"
 #include "mail/frame.h"
 #include "mail/logic/formlayout.h"
 #include "mail/logic/filterdlg.h"
+#include "mail/logic/folders.h"
 #include "mail/logic/msgfile.h"
 #include "mail/mailtable.h"
 #include "mail/mailwindow.h"
@@ -497,6 +499,48 @@ TEST_F(Printing, PrintFromTheItemWindowAsksForTheSettingsAndConvertsTheMargins) 
     EXPECT_FALSE(s.inches);
     EXPECT_NEAR(s.margins[2], 2.54, 0.001);
     EXPECT_EQ(s.fontSize, 10) << "copied from the settings";
+}
+
+// A folder window filters its table, renames itself after the filter and
+// prints its selected rows, one job each.
+TEST_F(Printing, AFolderWindowFiltersItsRowsAndPrintsTheSelection) {
+    uint8_t record[MAIL_FOLDERRECORD_SIZE] = {};
+    ASSERT_TRUE(FolderBuildRecord(record, false, inst_.root() + "\\Work", "Work", "", "Z6KEYS"));
+    HWND folder = MailCreateFolderWindow(frame_, record);
+    ASSERT_NE(folder, nullptr);
+    testsupport::PumpMessages();
+    for (const char* subject : {"apples", "pears", "apple pie"}) {
+        HWND note = Note("B", subject, "text");
+        SendMessageA(note, kChildDrop, reinterpret_cast<WPARAM>(folder), 0);
+        testsupport::PumpMessages();
+    }
+    g_boxes.clear();
+    HWND table = GetDlgItem(folder, kCtlTable);
+    ASSERT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 3);
+    testsupport::DialogDriver driver;
+    driver.Expect("View Filter", [](testsupport::DialogControl& d) {
+        d.SetCheck(kFilterDisabled, false);
+        d.SetCheck(kFilterSubject, true);
+        d.Click(kFilterSubject);
+        d.SetText(kFilterText, "apple");
+        d.Click(IDOK);
+    });
+    SendMessageA(folder, WM_COMMAND, CMD_FILTER, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(table, TBL_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(TextOf(folder), "Public Folder: Work [Subject: apple]");
+
+    SendMessageA(table, TBL_SELECTONLY, 0, 0);
+    SendMessageA(table, TBL_SETSEL, 1, 1);
+    driver.ExpectClick("Mail Print", IDOK);
+    driver.Expect("Printing Mail", [](testsupport::DialogControl&) {});
+    driver.Expect("Printing Mail", [](testsupport::DialogControl&) {});
+    SendMessageA(folder, WM_COMMAND, CMD_PRINT, 0);
+    testsupport::PumpMessages();
+    std::vector<std::string> two = OnePageJob();
+    for (const std::string& l : OnePageJob()) two.push_back(l);
+    EXPECT_EQ(Job(), two);
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 }  // namespace
