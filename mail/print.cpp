@@ -31,7 +31,9 @@ struct MailPrintState::Run {
 };
 
 MailPrintState::MailPrintState() = default;
-MailPrintState::~MailPrintState() = default;
+MailPrintState::~MailPrintState() {
+    if (settings.printer.devMode) GlobalFree(settings.printer.devMode);
+}
 
 namespace {
 

@@ -543,5 +543,117 @@ TEST_F(Printing, AFolderWindowFiltersItsRowsAndPrintsTheSelection) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// The texts of a page: each drawn text with its reference point.
+struct PageText {
+    int x, y;
+    std::string text;
+};
+int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM data) {
+    auto* out = reinterpret_cast<std::vector<PageText>*>(data);
+    if (r->iType == EMR_EXTTEXTOUTW) {
+        const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(r);
+        const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const uint8_t*>(r) + t->emrtext.offString);
+        std::string text;
+        for (DWORD i = 0; i < t->emrtext.nChars; ++i) text += static_cast<char>(chars[i]);
+        out->push_back({t->emrtext.ptlReference.x, t->emrtext.ptlReference.y, text});
+    } else if (r->iType == EMR_EXTTEXTOUTA) {
+        const auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(r);
+        const char* chars = reinterpret_cast<const char*>(r) + t->emrtext.offString;
+        out->push_back({t->emrtext.ptlReference.x, t->emrtext.ptlReference.y, std::string(chars, t->emrtext.nChars)});
+    }
+    return 1;
+}
+
+TEST_F(Printing, TheLabelColumnAndLinesFollowTheFontsMetrics) {
+    HWND w = Note("B", "measured", "body text");
+    MailFramePrint(frame_).settings.printHeader = false;
+    ASSERT_EQ(MailPrintRecords(frame_, false,
+                               [&](int n, MailItemHeader* h, MailItemBody* b) {
+                                   if (n > 0) return false;
+                                   MailFormRecord form = ItemMakeForm(S(w));
+                                   return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
+                                          BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+                               }),
+              static_cast<UINT>(IDS_DONE));
+    // The same font on a context like the pages' (300 per inch, 10 points).
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(42, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SIZE phone = {};
+    GetTextExtentPoint32A(dc, "Phone Number", 12, &phone);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    const int left = 300, top = 150, line = tm.tmHeight + tm.tmExternalLeading;
+    const int labelColumn = ((left + phone.cx) / 150 + 1) * 150;
+
+    HENHMETAFILE page = GetEnhMetaFileA((folder_ + "\\PAGE001.EMF").c_str());
+    ASSERT_NE(page, nullptr);
+    std::vector<PageText> texts;
+    EnumEnhMetaFile(nullptr, page, CollectText, &texts, nullptr);
+    DeleteEnhMetaFile(page);
+    auto find = [&](const std::string& t) {
+        for (const PageText& p : texts)
+            if (p.text == t) return p;
+        return PageText{-1, -1, t};
+    };
+    const PageText to = find("To:"), name = find("B"), subject = find("Subject:  measured");
+    EXPECT_EQ(to.x, left);
+    EXPECT_EQ(name.x, labelColumn);
+    EXPECT_EQ(name.y, to.y);
+    EXPECT_EQ(find("Date:").y, top);
+    EXPECT_EQ(to.y, top + 2 * line) << "Date, From, then To";
+    EXPECT_EQ(subject.y, to.y + line + line / 2);
+    EXPECT_EQ(find("body text").y, subject.y + line + line / 2 + line);
+    EXPECT_EQ(find("page 1").y, 15840 * 300 / 1440 - top - line);
+}
+
+// The paper size of the device settings sets the page; a user-defined size
+// (256) takes the device's full page.
+TEST_F(Printing, TheDeviceSettingsPaperSizeOrTheFullPageForAUserDefinedOne) {
+    HWND w = Note("B", "paper", "text");
+    struct Case {
+        short paper;
+        int height;  // device units at 300 per inch
+    } cases[] = {{DMPAPER_A5, 8419 * 300 / 1440}, {256, 15840 * 300 / 1440}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        MailPrintSettings& s = MailFramePrint(frame_).settings;
+        if (s.printer.devMode) GlobalFree(s.printer.devMode);
+        s.printer.devMode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+        auto* mode = static_cast<DEVMODEA*>(GlobalLock(s.printer.devMode));
+        mode->dmSize = sizeof(DEVMODEA);
+        mode->dmFields = DM_PAPERSIZE;
+        mode->dmPaperSize = c.paper;
+        GlobalUnlock(s.printer.devMode);
+        ASSERT_EQ(MailPrintRecords(frame_, false,
+                                   [&](int n, MailItemHeader* h, MailItemBody* b) {
+                                       if (n > 0) return false;
+                                       MailFormRecord form = ItemMakeForm(S(w));
+                                       return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
+                                              BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+                                   }),
+                  static_cast<UINT>(IDS_DONE));
+        HENHMETAFILE page = GetEnhMetaFileA((folder_ + "\\PAGE001.EMF").c_str());
+        ASSERT_NE(page, nullptr);
+        std::vector<PageText> texts;
+        EnumEnhMetaFile(nullptr, page, CollectText, &texts, nullptr);
+        DeleteEnhMetaFile(page);
+        int numberBottom = -1;
+        for (const PageText& t : texts)
+            if (t.text == "page 1") numberBottom = t.y;
+        // The number stands one line above the bottom margin (half an inch).
+        EXPECT_GT(numberBottom, c.height - 150 - 80) << c.paper;
+        EXPECT_LT(numberBottom, c.height - 150) << c.paper;
+    }
+    MailPrintSettings& s = MailFramePrint(frame_).settings;
+    GlobalFree(s.printer.devMode);
+    s.printer.devMode = nullptr;
+}
+
 }  // namespace
 }  // namespace zmail
