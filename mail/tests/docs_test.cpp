@@ -411,6 +411,15 @@ protected:
         }
         return lines;
     }
+    // The item of window w printed without the dialog.
+    UINT PrintNote(HWND w) {
+        return MailPrintRecords(frame_, false, [&](int n, MailItemHeader* h, MailItemBody* b) {
+            if (n > 0) return false;
+            MailFormRecord form = ItemMakeForm(S(w));
+            return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
+                   BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+        });
+    }
     static std::vector<std::string> OnePageJob() { return {"StartDoc Mail Manager Print", "StartPage", "EndPage", "EndDoc"}; }
     std::string folder_;
 };
@@ -567,14 +576,7 @@ int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM 
 TEST_F(Printing, TheLabelColumnAndLinesFollowTheFontsMetrics) {
     HWND w = Note("B", "measured", "body text");
     MailFramePrint(frame_).settings.printHeader = false;
-    ASSERT_EQ(MailPrintRecords(frame_, false,
-                               [&](int n, MailItemHeader* h, MailItemBody* b) {
-                                   if (n > 0) return false;
-                                   MailFormRecord form = ItemMakeForm(S(w));
-                                   return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
-                                          BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
-                               }),
-              static_cast<UINT>(IDS_DONE));
+    ASSERT_EQ(PrintNote(w), static_cast<UINT>(IDS_DONE));
     // The same font on a context like the pages' (300 per inch, 10 points).
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontA(42, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -630,14 +632,7 @@ TEST_F(Printing, TheDeviceSettingsPaperSizeOrTheFullPageForAUserDefinedOne) {
         mode->dmFields = DM_PAPERSIZE;
         mode->dmPaperSize = c.paper;
         GlobalUnlock(s.printer.devMode);
-        ASSERT_EQ(MailPrintRecords(frame_, false,
-                                   [&](int n, MailItemHeader* h, MailItemBody* b) {
-                                       if (n > 0) return false;
-                                       MailFormRecord form = ItemMakeForm(S(w));
-                                       return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
-                                              BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
-                                   }),
-                  static_cast<UINT>(IDS_DONE));
+        ASSERT_EQ(PrintNote(w), static_cast<UINT>(IDS_DONE));
         HENHMETAFILE page = GetEnhMetaFileA((folder_ + "\\PAGE001.EMF").c_str());
         ASSERT_NE(page, nullptr);
         std::vector<PageText> texts;
