@@ -105,9 +105,12 @@ void FolderWndFill(MailWindowState& s) {
     SendMessageA(table, WM_SETREDRAW, FALSE, 0);
     SendMessageA(table, TBL_RESET, 0, 0);
     MailItemHeader* h = buffers.header();
+    uint8_t filter[kViewFilterSize];
+    WriteViewFilter(s.viewFilter, filter);
     for (DWORD key = s.folder ? NEXT_FOLDERITEM(s.folder, 0, 0) : 0; key; key = NEXT_FOLDERITEM(s.folder, 0, key)) {
         if (!READ_FOLDERITEM(s.folder, 0, key, h, MAIL_HEADER_BUFFER)) break;
         if (CHECKSUM_ITEMHEADER(h) != h->check || !UNPACK_ITEMHEADER(h, MAIL_HEADER_BUFFER)) break;
+        if (s.viewFilter.kind != 0 && !MATCH_VIEWFILTER(h, filter)) continue;
         if (FolderWndAddRow(s, h, key) < 0) break;
     }
     SendMessageA(table, WM_SETREDRAW, TRUE, 0);
@@ -125,7 +128,7 @@ std::string FolderWndTitle(const MailWindowState& s) {
         title = MailLoadText(codec::get<MailFolderLayout::Private>(s.folderRecord) ? IDS_PRIVATE_FOLDER : IDS_PUBLIC_FOLDER, 1);
     std::string description = codec::get_text<MailFolderLayout::Description>(s.folderRecord);
     title += description.empty() ? MailLoadText(IDS_NO_DESCRIPTION, 2) : description;
-    return title;
+    return title + MailFilterDescription(s.viewFilter);
 }
 
 std::string FolderItemTitlePrefix(const MailWindowState& s) {
@@ -146,6 +149,14 @@ void FolderWndSetFolder(MailWindowState& s, HMAILFOLDER folder, const uint8_t* r
         FolderWndShowCount(s);
         RenewMenus(s);
     }
+}
+
+void FolderWndApplyFilter(MailWindowState& s, const ViewFilter& filter) {
+    if (SameViewFilter(filter, s.viewFilter)) return;
+    s.viewFilter = filter;
+    FolderWndFill(s);
+    FolderWndShowCount(s);
+    MailWndSetTitle(s);
 }
 
 void FolderWndModify(MailWindowState& s) {

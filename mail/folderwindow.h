@@ -20,6 +20,9 @@ bool FolderWndCreateTable(MailWindowState& s);
 // Fills the table from the open folder; the walk stops at an item that
 // cannot be read or whose check differs (the rows so far stay).
 void FolderWndFill(MailWindowState& s);
+// The table refilled with the items that pass `filter`, unless it is the
+// window's filter already.
+void FolderWndApplyFilter(MailWindowState& s, const ViewFilter& filter);
 int FolderWndAddRow(MailWindowState& s, const MailItemHeader* header, DWORD key);
 // The row count in status pane 1 when the window is the active child.
 void FolderWndShowCount(MailWindowState& s);

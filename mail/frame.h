@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "controls/cvnctl_statusbar.h"
 #include "mail/logic/settings.h"
+#include "mail/print.h"
 #include "platform/cvnmail.h"
 
 namespace zmail {
@@ -115,6 +117,7 @@ struct MailFrameState {
     HFONT itemFont = nullptr;
     HHOOK helpHook = nullptr;
     HANDLE helpStack = nullptr;
+    std::unique_ptr<MailPrintState> print;  // print settings and the run
     InterfaceMenuBlock* interfaceMenu = nullptr;
     InterfaceMenuBlock* sendInterfaceMenu = nullptr;
     DWORD menuHelpContext = 0;

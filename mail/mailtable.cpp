@@ -7,7 +7,9 @@
 #include "mail/common.h"
 #include "mail/folderitems.h"
 #include "mail/folderwindow.h"
+#include "mail/filter.h"
 #include "mail/frame.h"
+#include "mail/print.h"
 #include "mail/macro.h"
 #include "mail/mailwindow.h"
 #include "mail/program.h"
@@ -369,8 +371,9 @@ std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
     if (id == 1144) {
         if (call.args.size() != 4) return std::nullopt;
         auto f = FilterOfMacroCall(call);
-        if (!f) return kMacroFailed;  // the filter dialog comes with the view filter
-        b.ApplyFilter(*f);
+        ViewFilter chosen;
+        if (f) b.ApplyFilter(*f);
+        else if (MailChooseFilter(b.frame, b.filter, &chosen)) b.ApplyFilter(chosen);
         return kMacroDone;
     }
     if (id == 1118) return b.DeleteSelected(nullptr) == IDS_DONE ? kMacroDone : kMacroFailed;
@@ -426,6 +429,28 @@ bool BoxMenuCommand(BoxWindow& b, int id) {
     }
     if (id == CMD_SAVE) {
         if (BoxSaveSelected(b, nullptr, true)) MailRecordCommand(b.frame, 1117);
+        return true;
+    }
+    if (id == CMD_PRINT) {
+        HMAILBOX mailbox = BoxMailbox(b);
+        const bool inbox = b.Source() == 1;
+        int row = -1;
+        UINT r = MailPrintRecords(b.frame, true, [&](int, MailItemHeader* h, MailItemBody* body) {
+            while ((row = static_cast<int>(SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(row), 0))) >= 0) {
+                std::string key = MailTableKey(b.table, row);
+                if (key.empty()) continue;
+                BOOL read = inbox ? READ_INBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER)
+                                  : READ_OUTBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER);
+                if (read) return true;
+            }
+            return false;
+        });
+        if (r != IDS_DONE) MailFrameMessageBox(b.frame, r, 0);
+        return true;
+    }
+    if (id == CMD_FILTER) {
+        ViewFilter chosen;
+        if (MailChooseFilter(b.frame, b.filter, &chosen)) b.ApplyFilter(chosen);
         return true;
     }
     if (id == CMD_DELETE) {

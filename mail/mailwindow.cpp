@@ -16,6 +16,7 @@
 #include "mail/common.h"
 #include "mail/folderitems.h"
 #include "mail/folderopen.h"
+#include "mail/filter.h"
 #include "mail/folderwindow.h"
 #include "mail/frame.h"
 #include "mail/itemread.h"
@@ -23,9 +24,12 @@
 #include "mail/macro.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
+#include "mail/msgfile.h"
+#include "mail/print.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "mail/send.h"
+#include "mail/spell.h"
 #include "platform/cvndlg.h"
 
 namespace zmail {
@@ -217,6 +221,7 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
 // The controls' procedures back while they still stand, then what the
 // window holds.
 void OnDestroy(MailWindowState& s) {
+    MailSpellCheckEnd(s);
     if (s.attachList) {
         MailAttachContext ctx = ItemAttachContext(s);
         FREE_ATTACHLIST(&ctx);
@@ -244,13 +249,11 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG:
         CENTRECHILDWINDOW(dialog);
         SetDlgItemTextA(dialog, IDC_SAVEITEM_TEXT, reinterpret_cast<const char*>(lParam));
-        // Saving as a message file comes with message files.
-        EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_FILE), FALSE);
         EnableWindow(GetDlgItem(dialog, IDC_SAVEITEM_SEND), MailUserMaySend(CMD_SEND));
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDCANCEL: case IDNO: case IDC_SAVEITEM_SEND: case IDC_SAVEITEM_FOLDER:
+        case IDCANCEL: case IDNO: case IDC_SAVEITEM_SEND: case IDC_SAVEITEM_FOLDER: case IDC_SAVEITEM_FILE:
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         case IDC_SAVEITEM_TEXT:
@@ -263,6 +266,16 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 int Send(MailWindowState& s);
+
+// Print (205) of the item in the form.
+UINT PrintItem(MailWindowState& s) {
+    return MailPrintRecords(s.frame, true, [&](int n, MailItemHeader* h, MailItemBody* b) {
+        if (n > 0) return false;
+        MailFormRecord form = ItemMakeForm(s);
+        return BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE) &&
+               BUILD_ITEMHEADER(&form, h, MAIL_HEADER_BUFFER, MAIL_BUILD_SAVE);
+    });
+}
 
 // ItemConfirmClose: 1 the window may close, 0 it stays.
 bool ConfirmClose(MailWindowState& s) {
@@ -289,6 +302,11 @@ bool ConfirmClose(MailWindowState& s) {
         }
         ShowResult(s, result);
         return false;
+    }
+    case IDC_SAVEITEM_FILE: {
+        UINT result = ItemSaveToFileDialog(s, false);
+        ShowResult(s, result);
+        return result == IDS_DONE && !s.modified;
     }
     case IDC_SAVEITEM_SEND: {
         int result = ItemSend(s.frame, ItemMakeForm(s));
@@ -469,6 +487,24 @@ LRESULT OnFolderCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_LIST: MessageBeep(0); return 0;
+    case CMD_PRINT: {
+        int row = -1;
+        ShowResult(s, MailPrintRecords(s.frame, true, [&](int, MailItemHeader* h, MailItemBody* b) {
+            while ((row = static_cast<int>(SendMessageA(s.slots[kCtlTable].window, TBL_GETNEXTSEL,
+                                                        static_cast<WPARAM>(row), 0))) >= 0) {
+                DWORD key = static_cast<DWORD>(SendMessageA(s.slots[kCtlTable].window, TBL_GETROWDATA,
+                                                            static_cast<WPARAM>(row), 0));
+                if (key && ItemReadFolderRecords(s.folder, key, h, MAIL_HEADER_BUFFER, b, MAIL_BODY_BUFFER) == 0) return true;
+            }
+            return false;
+        }));
+        return 0;
+    }
+    case CMD_FILTER: {
+        ViewFilter chosen;
+        if (MailChooseFilter(s.frame, s.viewFilter, &chosen)) FolderWndApplyFilter(s, chosen);
+        return 0;
+    }
     default: return 0;
     }
 }
@@ -477,6 +513,10 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (s.mode == kModeFolder) return OnFolderCommand(s, wParam, lParam);
+    if (id >= 2200 && id <= 2211) {
+        MailSpellCommand(s, id);
+        return 0;
+    }
     switch (id) {
     case CMD_SEND: case kCtlSend:
         if (s.formKind == kFormStored && s.source == kSourceFolder && s.folder) {
@@ -539,6 +579,11 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     case 727: Click(s, kCtlReturned); return 0;
     case 728: Click(s, kCtlWillCall); return 0;
     case 729: case 730: case 731: Focus(s, kCtlCaller + (id - 729)); return 0;
+    case CMD_SPELL: ShowResult(s, MailSpellCheckStart(s)); return 0;
+    case CMD_PRINT: ShowResult(s, PrintItem(s)); return 0;
+    case CMD_READ_FILE: ShowResult(s, ItemReadFromFileDialog(s, true)); return 0;
+    case CMD_SAVE_FILE: ShowResult(s, ItemSaveToFileDialog(s, true)); return 0;
+    case CMD_INSERT_TEXT: ShowResult(s, ItemIncludeTextDialog(s, true)); return 0;
     default: break;
     }
     if (id >= kCtlTo && id <= kCtlPhone && code == EN_CHANGE && !s.loading) s.modified = true;

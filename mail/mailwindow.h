@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mail/logic/formlayout.h"
+#include "mail/logic/texts.h"
 #include "platform/cvnmail.h"
 #include "platform/cvntools.h"
 
@@ -67,6 +68,9 @@ struct MailWindowState {
     bool switching = false;
     bool modified = false;
     bool loading = false;  // the form is being filled: changes do not count
+    ViewFilter viewFilter;  // folder mode: the items shown
+    HANDLE spellSession = nullptr;  // the speller while a check runs
+    int spellPosition = 0;          // the word under examination, 0 at the start
 };
 
 bool MailWndRegister(HINSTANCE instance);

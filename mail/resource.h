@@ -246,3 +246,20 @@
 #define IDC_SAVEITEM_FILE     141
 #define IDC_SAVEITEM_FOLDER   142
 #define IDC_SAVEITEM_SEND     143
+
+// ---------------------------------------------------------------- message files, filter, spelling, printing
+#define IDS_FILTER_NAME       120
+#define IDS_FILTER_SUBJECT    127
+#define IDS_NO_FILE           523
+#define IDS_NO_PICTURE        525
+#define IDS_INCLUDE_TITLE     568
+#define IDS_INCLUDE_DOS       629
+#define IDS_INCLUDE_CAPTION   630
+#define IDS_NOT_MESSAGE_FILE  706
+#define IDS_NOT_EDITABLE      709
+#define IDS_READ_FILE_TITLE   710
+#define IDS_SAVE_FILE_TITLE   711
+#define IDS_NO_SPELLING_ERROR 716
+#define IDS_TEXT_REFUSED      791
+#define IDS_NO_SPELLER        792
+#define HELP_FILTER           245

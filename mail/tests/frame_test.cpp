@@ -735,7 +735,7 @@ TEST_F(Frame, MailMenuStatesOfInboxAndOutboxWithAndWithoutTheSendRight) {
         EXPECT_TRUE(GetMenuState(view, CMD_SORT_RECIPIENT, MF_BYCOMMAND) & MF_CHECKED);
         EXPECT_FALSE(got[CMD_VIEW_UNREAD]);
         EXPECT_TRUE(got[CMD_VIEW_SENT]);
-        EXPECT_FALSE(got[CMD_FILTER]) << "the view filter dialog comes later";
+        EXPECT_TRUE(got[CMD_FILTER]);
 
         // Without the right the Outbox's Send does nothing.
         SETCVNDOCKSTATUS(-1);
@@ -1319,7 +1319,7 @@ TEST_F(ItemWindows, ClosingAChangedNoteAsksToSendOrDropIt) {
     driver.Expect("Send or Save Mail Item", [](testsupport::DialogControl& d) {
         EXPECT_EQ(d.Text(IDC_SAVEITEM_TEXT), "asked\nMail item has been modified");
         EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FOLDER)));
-        EXPECT_FALSE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FILE))) << "message files come later";
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_SAVEITEM_FILE)));
         d.Click(IDCANCEL);
     });
     SendMessageA(w, WM_CLOSE, 0, 0);

@@ -1,0 +1,368 @@
+// Message file headers, the view filter dialog's rules and the spelling
+// walk, without windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mail/logic/filterdlg.h"
+#include "mail/logic/msgfile.h"
+#include "mail/logic/wordwalk.h"
+
+using namespace zmail;
+
+namespace {
+
+std::vector<uint8_t> Header(std::string_view description, uint32_t length) {
+    std::vector<uint8_t> h(kMessageHeaderSize, 0xEE);
+    BuildMessageHeader(h.data(), description, length);
+    return h;
+}
+
+}  // namespace
+
+TEST(MessageFile, HeaderBytesOfANoteHi) {
+    auto h = Header("Hi", 1234);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data()), 20), "Corvane Mail Message");
+    for (int i = 20; i < 32; ++i) EXPECT_EQ(h[i], 0) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data() + 32), 3), std::string("Hi\0", 3));
+    for (int i = 35; i < 96; ++i) EXPECT_EQ(h[i], 0) << i;
+    const uint8_t words[] = {0xA5, 0x5A, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::memcmp(h.data() + 96, words, 8), 0);
+    EXPECT_EQ(MessageItemLength(h.data()), 1234u);
+    EXPECT_TRUE(CheckMessageHeader(h.data()));
+    EXPECT_EQ(MessageDescription(h.data()), "Hi");
+}
+
+TEST(MessageFile, AnyChangedSignatureOrWordByteIsNotValidButTheLengthIsNotTested) {
+    auto good = Header("x", 5);
+    for (size_t at : {0u, 19u, 20u, 31u, 96u, 97u, 98u, 99u, 100u, 101u, 102u, 103u}) {
+        auto h = good;
+        h[at] ^= 0x20;
+        EXPECT_FALSE(CheckMessageHeader(h.data())) << "byte " << at;
+    }
+    auto h = good;
+    h[104] = h[105] = h[106] = h[107] = 0xFF;
+    EXPECT_TRUE(CheckMessageHeader(h.data()));
+}
+
+TEST(MessageFile, DescriptionKeepsSixtyThreeCharacters) {
+    std::string longText(100, 'd');
+    auto h = Header(longText, 0);
+    EXPECT_EQ(MessageDescription(h.data()), std::string(63, 'd'));
+    EXPECT_EQ(h[32 + 63], 0);
+}
+
+TEST(MessageFile, LengthsAgainstTheFile) {
+    struct Case {
+        uint32_t length;
+        uint64_t fileSize;
+        unsigned result;
+    } cases[] = {
+        {10, 118, 0},                 // exactly the bytes behind the header
+        {10, 200, 0},                 // trailing bytes are left alone
+        {11, 118, 524},               // one byte beyond the file
+        {0xFFFFFFFFu, 118, 524},      // a huge length allocates nothing
+        {65427, 65427 + 108, 0},      // the largest item
+        {65428, 65428 + 108, 524},    // a whole file of 64 KB
+        {0, 107, 524},                // no whole header
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckMessageLength(c.length, c.fileSize), c.result) << c.length << " in " << c.fileSize;
+    EXPECT_TRUE(MessageFits(65427));
+    EXPECT_FALSE(MessageFits(65428));
+}
+
+TEST(FilterDialog, OpeningRadioAndDays) {
+    const std::pair<int, int> kinds[] = {{0, kFilterDisabled}, {1, kFilterSender}, {2, kFilterRecipient},
+                                         {3, kFilterDate},     {4, kFilterSubject}, {7, kFilterDisabled},
+                                         {-1, kFilterDisabled}};
+    for (auto [kind, radio] : kinds) EXPECT_EQ(FilterRadioOfKind(kind), radio) << kind;
+    ViewFilter none;
+    EXPECT_EQ(FilterOpeningDays(none, 1000), std::make_pair(993, 1000));
+    ViewFilter dated;
+    dated.from = 500;
+    dated.to = 600;
+    EXPECT_EQ(FilterOpeningDays(dated, 1000), std::make_pair(500, 600));
+}
+
+TEST(FilterDialog, FieldsOfEachRadio) {
+    struct Case {
+        int radio;
+        bool text, dates;
+        unsigned label;
+        int focus;
+    } cases[] = {
+        {kFilterSender, true, false, kFilterNameLabel, kFilterText},
+        {kFilterRecipient, true, false, kFilterNameLabel, kFilterText},
+        {kFilterSubject, true, false, kFilterSubjectLabel, kFilterText},
+        {kFilterDate, false, true, kFilterNameLabel, kFilterStart},
+        {kFilterDisabled, false, false, kFilterNameLabel, 0},
+    };
+    for (const auto& c : cases) {
+        FilterFields f = FilterFieldsOf(c.radio);
+        EXPECT_EQ(f.textEnabled, c.text) << c.radio;
+        EXPECT_EQ(f.datesEnabled, c.dates) << c.radio;
+        EXPECT_EQ(f.label, c.label) << c.radio;
+        EXPECT_EQ(f.focus, c.focus) << c.radio;
+    }
+}
+
+TEST(FilterDialog, StoredRecordKeepsTheTextForEveryKindAndOrdersTheDays) {
+    struct Case {
+        int radio;
+        int32_t start, end;
+        uint16_t kind;
+        int32_t from, to;
+    } cases[] = {
+        {kFilterDisabled, 10, 20, 0, 0, 0},
+        {kFilterSender, 10, 20, 1, 0, 0},
+        {kFilterRecipient, 10, 20, 2, 0, 0},
+        {kFilterSubject, 10, 20, 4, 0, 0},
+        {kFilterDate, 10, 20, 3, 10, 20},
+        {kFilterDate, 30, 20, 3, 20, 30},  // reversed: swapped
+        {kFilterDate, 30, 0, 3, 30, 0},    // no end: the start day alone
+        {0, 10, 20, 1, 0, 0},              // nothing checked
+    };
+    for (const auto& c : cases) {
+        ViewFilter f = FilterFromDialog(c.radio, c.start, c.end, "Ann");
+        EXPECT_EQ(f.kind, c.kind) << c.radio;
+        EXPECT_EQ(f.from, c.from) << c.radio;
+        EXPECT_EQ(f.to, c.to) << c.radio;
+        EXPECT_EQ(f.text, "Ann") << c.radio;
+    }
+    EXPECT_EQ(FilterFromDialog(kFilterSubject, 0, 0, std::string(200, 's')).text.size(), 127u);
+}
+
+namespace {
+
+// A text with the message text control's word rules: a start record at 0,
+// words at the positions after blanks, word letters only.
+class ModelText : public SpellText {
+public:
+    explicit ModelText(std::string t) : text_("#" + std::move(t)) {}
+    int NextWord(int p) override {
+        size_t i = static_cast<size_t>(p);
+        if (i >= text_.size()) return 0;
+        if (i == 0) i = 1;
+        else {
+            while (i < text_.size() && text_[i] != ' ') ++i;
+        }
+        while (i < text_.size() && text_[i] == ' ') ++i;
+        return i >= text_.size() ? 0 : static_cast<int>(i);
+    }
+    int WordLength(int p) override {
+        int n = 0;
+        while (p + n < static_cast<int>(text_.size()) && std::isalpha(static_cast<unsigned char>(text_[p + n]))) ++n;
+        return n;
+    }
+    std::string Word(int p) override { return text_.substr(p, WordLength(p)); }
+    void Select(int p) override { selected_ = p; }
+    void ReplaceSelection(const std::string& t) override {
+        text_.replace(selected_, WordLength(selected_), t);
+    }
+    std::string text() const { return text_.substr(1); }
+    int selected_ = -1;
+
+private:
+    std::string text_;
+};
+
+class ListWords : public SpellWords {
+public:
+    explicit ListWords(std::vector<std::string> known) : known_(std::move(known)) {}
+    bool Known(const std::string& w) override {
+        asked.push_back(w);
+        for (auto& k : known_)
+            if (k == w) return true;
+        return false;
+    }
+    std::optional<std::string> AutoReplacement(const std::string& w) override {
+        auto it = changes.find(w);
+        if (it == changes.end()) return std::nullopt;
+        return it->second;
+    }
+    std::map<std::string, std::string> changes;
+    std::vector<std::string> asked;
+
+private:
+    std::vector<std::string> known_;
+};
+
+std::vector<std::string> Stops(ModelText& text, ListWords& words) {
+    std::vector<std::string> stops;
+    int position = 0;
+    std::string word;
+    while (SpellWalk(text, words, position, word)) stops.push_back(word);
+    return stops;
+}
+
+}  // namespace
+
+TEST(SpellWalk, FirstAndLastWordsAreCheckedAndSingleLettersPass) {
+    ListWords words({"is", "a"});
+    ModelText text("Teh x is a wrod");
+    EXPECT_EQ(Stops(text, words), (std::vector<std::string>{"Teh", "wrod"}));
+    EXPECT_EQ(words.asked.front(), "Teh");
+    EXPECT_EQ(words.asked.back(), "wrod");
+    ListWords none({});
+    ModelText empty("");
+    EXPECT_TRUE(Stops(empty, none).empty());
+}
+
+TEST(SpellWalk, ChangeAllReplacesLaterOccurrencesWithoutStopping) {
+    ListWords words({"the", "cat", "and"});
+    ModelText text("teh cat and teh cat");
+    int position = 0;
+    std::string word;
+    ASSERT_TRUE(SpellWalk(text, words, position, word));
+    EXPECT_EQ(word, "teh");
+    // The user's Change All: the pair kept, this word replaced.
+    words.changes["teh"] = "the";
+    text.ReplaceSelection("the");
+    EXPECT_FALSE(SpellWalk(text, words, position, word));
+    EXPECT_EQ(text.text(), "the cat and the cat");
+}
+
+TEST(SpellWalk, AWordLongerThanEightyIsPassedOverUnselected) {
+    ListWords words({""});
+    ModelText text(std::string(81, 'q') + " " + std::string(80, 'r'));
+    int position = 0;
+    std::string word;
+    ASSERT_TRUE(SpellWalk(text, words, position, word));
+    EXPECT_EQ(word, std::string(80, 'r'));
+    EXPECT_EQ(text.selected_, 83);
+}
+
+// ---------------------------------------------------------------- print layout
+
+#include "mail/logic/printlayout.h"
+
+namespace {
+
+// Every character 10 units wide; what was drawn, page by page.
+struct Drawn {
+    int page, x, y;
+    std::string text;
+};
+class RecordingCanvas : public PrintCanvas {
+public:
+    int TextWidth(std::string_view t) override { return static_cast<int>(t.size()) * 10; }
+    void Text(int x, int y, std::string_view t) override { texts.push_back({page, x, y, std::string(t)}); }
+    void Rule(int x1, int x2, int y, int, bool black) override { rules.push_back({page, x1, y, black ? "black" : "text"}); (void)x2; }
+    void Box(int x, int y, int side, int, bool ticked) override { boxes.push_back({page, x, y, std::to_string(side) + (ticked ? "v" : "")}); }
+    bool NextPage() override {
+        ++page;
+        return page <= pagesAllowed;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (const Drawn& d : texts) out.push_back(std::to_string(d.x) + "," + std::to_string(d.y) + ":" + d.text);
+        return out;
+    }
+    int page = 1;
+    int pagesAllowed = 1000;
+    std::vector<Drawn> texts, rules, boxes;
+};
+
+MailPrintLayout Layout(RecordingCanvas& c, PrintRect area, bool pageNumbers = false) {
+    return MailPrintLayout(c, area, 10, 30, 60, false, pageNumbers, PrintTexts{});
+}
+
+}  // namespace
+
+TEST(PrintLayout, PaperSizesAndThePrintableRectangle) {
+    struct Case {
+        int code;
+        PageSize size;
+    } cases[] = {{1, {2550, 3300}}, {9, {2480, 3507}}, {4, {5100, 3300}}, {256, {2000, 3000}}, {999, {2000, 3000}}};
+    for (const Case& c : cases) {
+        PageSize s = MailPaperSize(c.code, 300, 300, 2000, 3000);
+        EXPECT_EQ(s.width, c.size.width) << c.code;
+        EXPECT_EQ(s.height, c.size.height) << c.code;
+    }
+    PrintMargins inches;  // top 0.5, bottom 0.5, left 1, right 0.5
+    PrintRect r = MailPrintableRect({2550, 3300}, 50, 40, 300, 300, inches);
+    EXPECT_EQ(r.left, 250);
+    EXPECT_EQ(r.top, 110);
+    EXPECT_EQ(r.right, 2400);
+    EXPECT_EQ(r.bottom, 3150);
+    PrintMargins none{0, 0, 0, 0, true};
+    r = MailPrintableRect({2550, 3300}, 50, 40, 300, 300, none);
+    EXPECT_EQ(r.left, -50) << "from the paper's edge";
+    EXPECT_EQ(r.right, 2550);
+    PrintMargins cm{2.54, 2.54, 2.54, 2.54, false};
+    r = MailPrintableRect({2550, 3300}, 0, 0, 300, 600, cm);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 600);
+    EXPECT_EQ(MailNextTabStop(0, 30), 30);
+    EXPECT_EQ(MailNextTabStop(30, 30), 60);
+    EXPECT_EQ(MailNextTabStop(31, 30), 60);
+}
+
+TEST(PrintLayout, MessageTextWrapsAtWordsTabsAndLineEnds) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aaaa bbbb cccc", {"0,0:aaaa bbbb ", "0,10:cccc"}},
+        {"abcdefghijklmno", {"0,0:abcdefghij", "0,10:klmno"}},     // a word longer than the line breaks
+        {"a\tb\r\nc", {"0,0:a", "30,0:b", "0,10:c"}},               // CR skipped, tab to 30
+        {"\t\t\tabcdefgh", {"0,10:abcdefgh"}},                     // after a tab the word moves on whole
+        {"aaaaaaaaa  b", {"0,0:aaaaaaaaa  ", "0,10:b"}},           // a blank that passes the edge is printed
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas canvas;
+        MailPrintLayout l = Layout(canvas, {0, 0, 100, 1000});
+        l.Begin();
+        ASSERT_TRUE(l.MessageText(c.text));
+        EXPECT_EQ(canvas.Lines(), c.lines) << c.text;
+    }
+}
+
+TEST(PrintLayout, PagesBreakAboveThePageNumberAndAnAbortEndsTheText) {
+    RecordingCanvas canvas;
+    MailPrintLayout l = Layout(canvas, {0, 0, 100, 100}, true);
+    l.Begin();
+    ASSERT_TRUE(l.MessageText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+    l.Finish();
+    // Usable bottom 80: lines at 0-70 on a page, then the number at 90.
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 8; ++i) expected.push_back("0," + std::to_string((i - 1) * 10) + ":" + std::to_string(i));
+    expected.push_back("20,90:page 1");
+    for (int i = 9; i <= 11; ++i) expected.push_back("0," + std::to_string((i - 9) * 10) + ":" + std::to_string(i));
+    expected.push_back("20,90:page 2");
+    EXPECT_EQ(canvas.Lines(), expected);
+    EXPECT_EQ(l.page(), 2);
+
+    RecordingCanvas aborting;
+    aborting.pagesAllowed = 1;
+    MailPrintLayout a = Layout(aborting, {0, 0, 100, 100}, true);
+    a.Begin();
+    EXPECT_FALSE(a.MessageText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+}
+
+TEST(PrintLayout, FieldsNamesAndCheckBoxesFollowTheLabelColumnAndTheMeasuredWidths) {
+    RecordingCanvas canvas;
+    MailPrintLayout l = Layout(canvas, {0, 0, 200, 1000});
+    l.Begin();
+    ASSERT_TRUE(l.Field("To", "B"));
+    ASSERT_TRUE(l.Names("Cc", {"Ann", "Bob", "Carla"}, true));
+    EXPECT_EQ(canvas.Lines(), (std::vector<std::string>{"0,0:To:", "60,0:B", "0,10:Cc:", "60,10:Ann",
+                                                        "95,10:,  Bob", "60,20:,  Carla"}))
+        << "each Cc name five units further; one past the edge on the next line";
+    RecordingCanvas boxes;
+    MailPrintLayout b = Layout(boxes, {0, 0, 1000, 1000});
+    b.Begin();
+    const bool flags[4] = {true, false, false, true};
+    ASSERT_TRUE(b.CheckBoxes({"please call", "returned", "urgent", "will call"}, flags));
+    ASSERT_EQ(boxes.boxes.size(), 4u);
+    // g = (1000 - 40 - 440 - 36) / 5 = 96; next box = caption + h + w + 7 + g.
+    EXPECT_EQ(boxes.boxes[0].x, 96);
+    EXPECT_EQ(boxes.texts[0].x, 113);
+    EXPECT_EQ(boxes.boxes[1].x, 113 + 10 + 110 + 7 + 96);
+    EXPECT_EQ(boxes.boxes[0].text, "10v");
+    EXPECT_EQ(boxes.boxes[1].text, "10");
+}
