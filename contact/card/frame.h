@@ -36,6 +36,8 @@ struct FrameState {
     bool menuHelpPushed = false;  // a menu item's help context is on the stack
     bool shutDown = false;        // FrameShutDown ran
     HWND enumCursor = nullptr;    // the card enumeration's place
+    int32_t groupRecords = 0;     // the counts of the last group operation
+    int32_t groupContacts = 0;
 };
 
 constexpr uint16_t kFrameStarted = 0x0001;
