@@ -66,7 +66,9 @@ public:
 
     // The rights test, the buffer and, with ask, the selection dialog.
     bool Begin(Right right, bool ask, UINT title, int flags) {
-        if (!CardIsCardWindow(card_) || !CardGetDatabase(card_)) return false;
+        // One operation at a time: a command that reaches the frame while a
+        // walk polls its progress window is refused.
+        if (!CardIsCardWindow(card_) || !CardGetDatabase(card_) || ProgressWindowOf(frame_)) return false;
         if (right.word >= 0 &&
             (CardWord(card_, kSlotReadOnly) || !HasRight(Program().rights, right.word, right.bit)))
             return false;

@@ -93,13 +93,14 @@ public:
         }
         return SelFirstMatch(s_.criteria, scan_.data(), s_.ctx, record_, nullptr, flags_);
     }
+    // The scan is put back on its record first: what ran since (the
+    // hooks, the messages a poll dispatched) may have read the database
+    // through the same handle and moved its place in the index.
     uint32_t Next() {
         if (CurrentOnly(s_)) return 0;
+        const uint32_t at = SelScanRecord(scan_.data());
+        if (!at || !SelScanSeek(scan_.data(), s_.ctx.db, at, 0)) return 0;
         return SelNextMatch(scan_.data(), s_.ctx.db, record_, nullptr, 1);
-    }
-    // The scan back on a record whose keywords or tag changed.
-    void Seek(uint32_t record) {
-        if (!CurrentOnly(s_)) SelScanSeek(scan_.data(), s_.ctx.db, record, 0);
     }
     int Kind() const { return codec::get<SelScanLayout::Kind>(scan_.data()); }
 
@@ -140,7 +141,6 @@ GroupOutcome TagWalk(const GroupScope& s, GroupTagKind kind, const GroupHooks& h
             const uint16_t tag = kind == GroupTagKind::kInvert ? (im.record->tag ? 0 : 1) : kind == GroupTagKind::kTag;
             if (!WriteTag(s, h, r, im.record.get(), tag)) return w.Failed();
             ++w.out.changed;
-            list.Seek(r);
         }
         w.Scanned();
     }
@@ -157,13 +157,13 @@ GroupOutcome UntagWalk(const GroupScope& s, const GroupHooks& h) {
     char key[cvndb::kSlotSize] = {1};
     for (uint32_t r = FIND_RECORD(db, im.record.get(), key, kTagIndex); r && w.Next();) {
         uint32_t next = 0, prev = 0;
+        if (READ_RECORD(db, im.record.get(), r, kTagIndex) != cvndb::kDbOk) break;
         GET_RECORDRANGE(db, kTagIndex, &next, &prev);
         if (!Restricted(s) || GroupRecordMatches(s, im.record.get(), r, kTagTestFlags, true)) {
             if (!WriteTag(s, h, r, im.record.get(), 0)) return w.Failed();
             ++w.out.changed;
         }
         w.Scanned();
-        if (!next || READ_RECORD(db, im.record.get(), next, kTagIndex) != cvndb::kDbOk) break;
         r = next;
     }
     return w.out;
@@ -218,7 +218,6 @@ GroupOutcome GroupAddKeywordWalk(const GroupScope& s, const std::string& keyword
             if (!ADD_KEYWORD(db, &k)) return w.Failed();
             STAMP_RECORD(db, r, TODAY());
             ++w.out.changed;
-            list.Seek(r);
             Touched(h, r);
             if (userTag) LogTag(h, r, 2);
             else Log(h, r, 0, text);
@@ -242,6 +241,7 @@ GroupOutcome GroupKeywordWalk(const GroupScope& s, const std::string& keyword, c
     uint32_t entry = FIND_KEYWORD(db, &got, &key, kKeywordByText);
     const uint32_t bound = COUNT_KEYWORDS(db) + 1;
     for (uint32_t n = 0; entry && CompareNoCase(EntryText(got), text) == 0 && n < bound && w.Next(); ++n) {
+        if (READ_KEYWORD(db, &got, entry, kKeywordByText) != cvndb::kDbOk) break;
         const uint32_t next = NEXTID_KEYWORD(db, kKeywordByText, 1);
         const uint32_t r = static_cast<uint32_t>(got.owner);
         bool selected;
@@ -350,10 +350,15 @@ GroupOutcome GroupDeleteWalk(const GroupScope& s, const GroupHooks& h) {
         switch (walk) {
         case kTagged: {
             uint32_t prev = 0;
-            GET_RECORDRANGE(db, kTagIndex, &next, &prev);
+            auto place = std::make_unique<cvndb::RecordImage>();
+            if (READ_RECORD(db, place.get(), r, kTagIndex) == cvndb::kDbOk) GET_RECORDRANGE(db, kTagIndex, &next, &prev);
+            FREE_RECORDBUFFER(place.get());
             break;
         }
-        case kUserTag: next = NEXTID_KEYWORD(db, kKeywordByText, 1); break;
+        case kUserTag:
+            if (READ_KEYWORD(db, &entry, entryId, kKeywordByText) == cvndb::kDbOk)
+                next = NEXTID_KEYWORD(db, kKeywordByText, 1);
+            break;
         case kCurrent: break;
         default: next = NEXT_RECORD(db, im.record.get(), r, 1); break;
         }
@@ -414,7 +419,6 @@ GroupOutcome GroupNotesWalk(const GroupScope& s, const GroupHooks& h) {
         if (CurrentOnly(s) || !Restricted(s) || GroupRecordMatches(s, im.record.get(), r, kTestFlags, false)) {
             const bool noted = h.addNote(r, im.record.get());
             if (WRITE_RECORD(db, r, im.record.get()) == cvndb::kDbOk && noted) ++w.out.changed;
-            list.Seek(r);
         }
         w.Scanned();
     }

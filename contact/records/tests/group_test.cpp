@@ -98,7 +98,7 @@ TEST_F(Group, TagWalksChangeOnlyTheSelectedRecords) {
         const char* name;
         GroupTagKind kind;
         std::vector<uint16_t> before;
-        bool restrict;  // company name from "B" to "H"
+        bool restrict;  // company name from "B" to "H" (from "A" to "C" when two change)
         bool current;   // the current record is record 2
         std::vector<uint16_t> after;
         int changed;
@@ -109,6 +109,7 @@ TEST_F(Group, TagWalksChangeOnlyTheSelectedRecords) {
         {"invert all", GroupTagKind::kInvert, {1, 0, 1, 0}, false, false, {0, 1, 0, 1}, 4},
         {"untag in range", GroupTagKind::kUntag, {1, 1, 1, 1}, true, false, {1, 0, 1, 1}, 1},
         {"tag in range", GroupTagKind::kTag, {0, 0, 0, 0}, true, false, {0, 1, 0, 0}, 1},
+        {"tag two in range", GroupTagKind::kTag, {0, 0, 0, 0}, true, false, {0, 1, 0, 1}, 2},
         {"tag current", GroupTagKind::kTag, {0, 0, 0, 0}, false, true, {0, 0, 1, 0}, 1},
         {"untag current", GroupTagKind::kUntag, {1, 1, 1, 1}, false, true, {1, 1, 0, 1}, 1},
         {"invert current", GroupTagKind::kInvert, {1, 1, 1, 1}, false, true, {1, 1, 0, 1}, 1},
@@ -119,8 +120,9 @@ TEST_F(Group, TagWalksChangeOnlyTheSelectedRecords) {
         Mode(L::Restricted::offset, c.restrict);
         Mode(L::Current::offset, c.current);
         if (c.restrict) {
-            ASSERT_TRUE(SelSetFieldText(criteria_.data(), 0, SelBound::kFrom, "B"));
-            ASSERT_TRUE(SelSetFieldText(criteria_.data(), 0, SelBound::kTo, "H"));
+            const bool two = c.changed == 2;
+            ASSERT_TRUE(SelSetFieldText(criteria_.data(), 0, SelBound::kFrom, two ? "A" : "B"));
+            ASSERT_TRUE(SelSetFieldText(criteria_.data(), 0, SelBound::kTo, two ? "C" : "H"));
         }
         for (int i = 0; i < 4; ++i) {
             auto r = std::make_unique<cvndb::RecordImage>();
