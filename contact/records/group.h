@@ -32,6 +32,10 @@ int GroupToggleUserTags(HWND card, bool ask);
 int GroupKeywordAdd(HWND card, bool ask, const char* keyword);
 int GroupKeywordChange(HWND card, bool ask, const char* oldKeyword, const char* newKeyword);
 int GroupKeywordDelete(HWND card, bool ask, const char* keyword);
+// Group edit: the card cleared in its group-edit entry (1), or refused or
+// cancelled (0); GroupEditApply (card/services.h) ends the entry.
+int GroupEditBegin(HWND frame, HWND card, bool ask);
+const CardMacroFunction* FindGroupEditMacroFunction(uint16_t number);
 int GroupDeleteRecords(HWND card, bool ask);
 // count: the records counted.
 int GroupCountRecords(HWND card, bool ask, int32_t* count);
@@ -44,7 +48,7 @@ extern "C" INT_PTR CALLBACK GROUPNOTESDLGPROC(HWND dialog, UINT msg, WPARAM wPar
 // Menu commands 1601-1613 (ask): true when the command is one of them.
 bool GroupMenuCommand(HWND card, UINT id);
 const CardMacroFunction* FindGroupMacroFunction(uint16_t number);
-// GroupTag .. GroupDelete; nothing for another step.
+// GroupEditStart and GroupTag .. GroupDelete; nothing for another step.
 std::optional<bool> GroupRunCommandStep(int step, HWND card, const std::string* texts);
 
 }  // namespace contact

@@ -467,9 +467,9 @@ constexpr CardMacroFunction kFunctions[] = {
     {1314, "MacroGroupAddNotes", "cis?", 255, NotesFunction},
 };
 
-// Execute-string steps: GroupTag .. GroupDelete.
+// Execute-string steps: GroupEditStart, GroupTag .. GroupDelete.
 enum Step : int {
-    kTagStep = 105, kUntagStep = 106, kInvertStep = 107, kUserTagStep = 108, kUserUntagStep = 109,
+    kEditStartStep = 81, kTagStep = 105, kUntagStep = 106, kInvertStep = 107, kUserTagStep = 108, kUserUntagStep = 109,
     kUserInvertStep = 110, kAddKeywordStep = 111, kChangeKeywordStep = 112, kDeleteKeywordStep = 113,
     kDeleteStep = 114,
 };
@@ -530,6 +530,7 @@ bool GroupMenuCommand(HWND card, UINT id) {
     case CMD_GROUP_KWADD: GroupKeywordAdd(card, true, nullptr); return true;
     case CMD_GROUP_KWCHANGE: GroupKeywordChange(card, true, nullptr, nullptr); return true;
     case CMD_GROUP_KWDELETE: GroupKeywordDelete(card, true, nullptr); return true;
+    case CMD_GROUP_EDIT: GroupEditBegin(CardGetFrame(card), card, true); return true;
     case CMD_GROUP_DELETE: GroupDeleteRecords(card, true); return true;
     case CMD_GROUP_COUNT: GroupCountRecords(card, true, nullptr); return true;
     case CMD_GROUP_ADDNOTES: GroupAddNotes(card, true, nullptr, nullptr); return true;
@@ -540,10 +541,11 @@ bool GroupMenuCommand(HWND card, UINT id) {
 const CardMacroFunction* FindGroupMacroFunction(uint16_t number) {
     auto it = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                            [number](const CardMacroFunction& f) { return f.number == number; });
-    return it == std::end(kFunctions) ? nullptr : &*it;
+    return it == std::end(kFunctions) ? FindGroupEditMacroFunction(number) : &*it;
 }
 
 std::optional<bool> GroupRunCommandStep(int step, HWND card, const std::string* texts) {
+    if (step == kEditStartStep) return GroupEditBegin(CardGetFrame(card), card, false) != 0;
     if (step < kTagStep || step > kDeleteStep) return std::nullopt;
     switch (step) {
     case kTagStep: return GroupSetTags(card, false) != 0;

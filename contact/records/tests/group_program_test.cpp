@@ -259,6 +259,43 @@ TEST_F(GroupProgram, MenuOperationsChangeExactlyTheSelectedRecords) {
     for (const auto& [r, s] : before) EXPECT_EQ(after.count(r) == 0, InSelection(s)) << s.company;
 }
 
+TEST_F(GroupProgram, GroupEditAppendsToTheSelectedRecordsAndACancelledSelectionKeepsTheCard) {
+    const std::map<uint32_t, Sample> before = ReadAll(base_);
+    HWND client = FindWindowExA(frame_, nullptr, "CvnCardMDI", nullptr);
+    HWND card = FindWindowExA(client, nullptr, "CvnCard", nullptr);
+    HWND contacts = GetDlgItem(card, 113);
+    const std::vector<std::string> shown = testsupport::ListLines(contacts);
+    ASSERT_FALSE(shown.empty());
+
+    // Cancel in the selection dialog: the card shows its record again.
+    PostMessageA(frame_, WM_COMMAND, CMD_GROUP_EDIT, 0);
+    Confirm("Records to group edit", IDCANCEL);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::ListLines(contacts) == shown; }));
+
+    ASSERT_EQ(Execute("[RecSelRestricted][RecSelField(1,Ca,Cz)]"), 0);
+    Menu(CMD_GROUP_EDIT, "Records to group edit");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return GetWindowLongPtrA(card, 0) != 0; }));  // in its edit
+    for (char ch : std::string("+ Pty")) PostMessageA(card, WM_CHAR, static_cast<WPARAM>(ch), 0);
+    PostMessageA(frame_, WM_COMMAND, CMD_EDIT_ACCEPT, 0);
+    EXPECT_EQ(Notice("Group edit", IDYES), "Program will edit the\nselected records. Continue?");
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        for (const auto& [r, s] : ReadAll(base_))
+            if (InSelection(s) && s.company != before.at(r).company + " Pty") return false;
+        return true;
+    }));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::ListLines(contacts) == shown; }));
+    for (const auto& [r, s] : ReadAll(base_)) {
+        SCOPED_TRACE(s.company);
+        const Sample& was = before.at(r);
+        EXPECT_EQ(s.company, InSelection(was) ? was.company + " Pty" : was.company);
+        int modify = 0;
+        for (const std::string& e : s.events) modify += e.rfind("1:", 0) == 0;
+        int modifyBefore = 0;
+        for (const std::string& e : was.events) modifyBefore += e.rfind("1:", 0) == 0;
+        EXPECT_EQ(modify, modifyBefore + (InSelection(was) ? 1 : 0));
+    }
+}
+
 TEST_F(GroupProgram, CurrentMeansTheCurrentRecordAlone) {
     const std::map<uint32_t, Sample> before = ReadAll(base_);
     ASSERT_EQ(Execute("[RecSelCurrent][GroupDelete]"), 0);

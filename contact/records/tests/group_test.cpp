@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "contact/card/tests/testdb.h"
+#include "contact/records/logic/groupedit.h"
 #include "contact/records/logic/groupwalk.h"
 #include "contact/records/logic/selcriteria.h"
 
@@ -195,14 +196,17 @@ TEST_F(Group, AFailedKeywordWriteEndsTheWalkAndLogsNothingForIt) {
 TEST_F(Group, RestrictedKeywordWalkSkipsARecordItCannotRead) {
     // Swan Valley goes and its keyword files come back as they were: its
     // SUPPLIER entry points at nothing readable.
-    namespace fs = std::filesystem;
+    auto copy = [](const std::string& from, const std::string& to) {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+    };
     ASSERT_EQ(CLOSE_DB(db_), cvndb::kDbOk);
-    for (const char* ext : {".KDT", ".KIX"}) fs::copy_file(base_ + ext, base_ + ext + ".old");
+    for (const char* ext : {".KDT", ".KIX"}) copy(base_ + ext, base_ + ext + ".old");
     db_ = OPEN_DB(base_.c_str());
     ASSERT_EQ(DEL_RECORD(db_, w_.records[2]), cvndb::kDbOk);
     ASSERT_EQ(CLOSE_DB(db_), cvndb::kDbOk);
-    for (const char* ext : {".KDT", ".KIX"})
-        fs::copy_file(base_ + ext + ".old", base_ + ext, fs::copy_options::overwrite_existing);
+    for (const char* ext : {".KDT", ".KIX"}) copy(base_ + ext + ".old", base_ + ext);
     db_ = OPEN_DB(base_.c_str());
     ASSERT_NE(db_, nullptr);
     Restrict();
@@ -317,6 +321,81 @@ TEST_F(Group, NotesCountOnlyRecordsWhoseNoteWentIn) {
     ASSERT_EQ(GET_RECORD(db_, r.get(), w_.records[1]), cvndb::kDbOk);
     EXPECT_EQ(r->notepad[4], 77);
     FREE_RECORDBUFFER(r.get());
+}
+
+}  // namespace
+}  // namespace contact
+
+namespace contact {
+namespace {
+
+TEST(GroupEditTemplates, BuildValueFromTemplateCurrentAndFormerValues) {
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    auto con = std::make_unique<cvndb::ContactImage>();
+    CLEAR_RECORDBUFFER(rec.get());
+    CLEAR_CONTACTBUFFER(con.get());
+    ASSERT_FALSE(FieldIsDate(4));
+    ASSERT_TRUE(FieldStoreValue(rec.get(), con.get(), 4, "Former five"));
+    ASSERT_TRUE(FieldStoreValue(rec.get(), con.get(), kContactNameField, "Tom Baxter"));
+    int date = -1;
+    for (int f = 0; f < kFieldCount && date < 0; ++f)
+        if (FieldIsDate(f)) date = f;
+    ASSERT_GE(date, 0);
+    FieldValues before;
+    FieldMapPointers(rec.get(), con.get(), &before);
+    struct Case {
+        const char* templ;
+        const char* current;
+        size_t max;
+        const char* want;
+    };
+    const std::string dateRef = "@" + std::to_string(date + 1) + "x";
+    const Case cases[] = {
+        {"\"", "old", 40, ""},
+        {"new", "old", 40, "new"},
+        {"+ more", "old", 40, "old more"},
+        {"@5", "old", 40, "Former five"},
+        {"+@5!", "old ", 40, "old Former five!"},
+        {"@3 called", "", 40, "Tom Baxter called"},
+        {"@@home", "", 40, "@home"},
+        {"@0x", "", 40, "x"},
+        {"@77x", "", 40, "x"},
+        {dateRef.c_str(), "", 40, "x"},
+        {"a long template text", "", 6, "a long"},
+        {"+tail", "012345", 8, "012345ta"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GroupEditBuildValue(c.templ, c.current, before, c.max), c.want) << c.templ;
+    FieldUnmapPointers(rec.get(), con.get(), &before);
+    FREE_RECORDBUFFER(rec.get());
+    FREE_CONTACTBUFFER(con.get());
+}
+
+TEST(GroupEditTemplates, ApplySetsOnlyTheEnteredFieldsOfOneSide) {
+    auto tplRec = std::make_unique<cvndb::RecordImage>();
+    auto tplCon = std::make_unique<cvndb::ContactImage>();
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    auto con = std::make_unique<cvndb::ContactImage>();
+    for (auto* r : {tplRec.get(), rec.get()}) CLEAR_RECORDBUFFER(r);
+    for (auto* c : {tplCon.get(), con.get()}) CLEAR_CONTACTBUFFER(c);
+    ASSERT_TRUE(FieldStoreValue(tplRec.get(), tplCon.get(), 0, "+ Ltd"));
+    ASSERT_TRUE(FieldStoreValue(tplRec.get(), tplCon.get(), kContactNameField, "\""));
+    ASSERT_TRUE(FieldStoreValue(rec.get(), con.get(), 0, "Harbour Print"));
+    ASSERT_TRUE(FieldStoreValue(rec.get(), con.get(), 4, "kept"));
+    ASSERT_TRUE(FieldStoreValue(rec.get(), con.get(), kContactNameField, "Tom Baxter"));
+    FieldValues none;
+    EXPECT_EQ(GroupEditApplyTemplates(tplRec.get(), tplCon.get(), rec.get(), con.get(), none, false, 2), 1);
+    FieldValues v;
+    FieldMapPointers(rec.get(), con.get(), &v);
+    EXPECT_STREQ(v.Text(0), "Harbour Print Ltd");
+    EXPECT_STREQ(v.Text(4), "kept");
+    EXPECT_STREQ(v.Text(kContactNameField), "Tom Baxter");  // the contact side waits for its own pass
+    FieldUnmapPointers(rec.get(), con.get(), &v);
+    EXPECT_EQ(GroupEditApplyTemplates(tplRec.get(), tplCon.get(), rec.get(), con.get(), none, true, 2), 1);
+    FieldMapPointers(rec.get(), con.get(), &v);
+    EXPECT_STREQ(v.Text(kContactNameField), "");
+    FieldUnmapPointers(rec.get(), con.get(), &v);
+    for (auto* r : {tplRec.get(), rec.get()}) FREE_RECORDBUFFER(r);
+    for (auto* c : {tplCon.get(), con.get()}) FREE_CONTACTBUFFER(c);
 }
 
 }  // namespace
