@@ -50,20 +50,7 @@ int WhatEntered(const CardRecordBuffer& b) {
     return (FieldIsRecordEmpty(b.record) ? 0 : kEnteredRecord) | (FieldIsContactEmpty(b.contact) ? 0 : kEnteredContact);
 }
 
-struct Images {
-    std::unique_ptr<cvndb::RecordImage> record = std::make_unique<cvndb::RecordImage>();
-    std::unique_ptr<cvndb::ContactImage> contact = std::make_unique<cvndb::ContactImage>();
-    Images() {
-        CLEAR_RECORDBUFFER(record.get());
-        CLEAR_CONTACTBUFFER(contact.get());
-    }
-    ~Images() {
-        FREE_RECORDBUFFER(record.get());
-        FREE_CONTACTBUFFER(contact.get());
-    }
-    Images(const Images&) = delete;
-    Images& operator=(const Images&) = delete;
-};
+using Images = GroupImages;
 
 // One selected record: its fields from the record templates, then each
 // contact that passes the criteria's contact ranges from the contact

@@ -19,21 +19,7 @@ constexpr int kKeywordByText = 1;
 constexpr int kTagTestFlags = kSelSkipTagged | kSelSkipPrimaryFilter;  // 10
 constexpr int kTestFlags = kSelSkipPrimaryFilter;                       // 8
 
-// Record and contact images whose field storage goes with them.
-struct Images {
-    std::unique_ptr<cvndb::RecordImage> record = std::make_unique<cvndb::RecordImage>();
-    std::unique_ptr<cvndb::ContactImage> contact = std::make_unique<cvndb::ContactImage>();
-    Images() {
-        CLEAR_RECORDBUFFER(record.get());
-        CLEAR_CONTACTBUFFER(contact.get());
-    }
-    ~Images() {
-        FREE_RECORDBUFFER(record.get());
-        FREE_CONTACTBUFFER(contact.get());
-    }
-    Images(const Images&) = delete;
-    Images& operator=(const Images&) = delete;
-};
+using Images = GroupImages;
 
 // One walk's bookkeeping: polls, counts the records scanned and bounds the
 // walk by the records the database holds.

@@ -13,12 +13,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "contact/records/logic/selmatch.h"
 #include "platform/cvndb.h"
 
 namespace contact {
+
+// Record and contact images, cleared, whose field storage goes with them.
+struct GroupImages {
+    std::unique_ptr<cvndb::RecordImage> record = std::make_unique<cvndb::RecordImage>();
+    std::unique_ptr<cvndb::ContactImage> contact = std::make_unique<cvndb::ContactImage>();
+    GroupImages() {
+        CLEAR_RECORDBUFFER(record.get());
+        CLEAR_CONTACTBUFFER(contact.get());
+    }
+    ~GroupImages() {
+        FREE_RECORDBUFFER(record.get());
+        FREE_CONTACTBUFFER(contact.get());
+    }
+    GroupImages(const GroupImages&) = delete;
+    GroupImages& operator=(const GroupImages&) = delete;
+};
 
 struct GroupHooks {
     std::function<bool()> poll;                                  // false: Cancel
