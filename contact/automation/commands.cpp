@@ -23,7 +23,9 @@
 #include "contact/card/locate.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
+#include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
+#include "contact/records/group.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -150,6 +152,8 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
         if (std::optional<bool> note = NoteRunCommandStep(step, frame, card, p)) return note;
         const int32_t numbers[] = {n0, n1, n2};
         const std::string texts[] = {text0, p.values[1].text, p.values[2].text};
+        if (std::optional<bool> keyword = KeywordRunCommandStep(step, frame, card, texts)) return keyword;
+        if (std::optional<bool> group = GroupRunCommandStep(step, card, texts)) return group;
         return RecSelRunCommandStep(step, frame, card, numbers, texts);
     }
     }

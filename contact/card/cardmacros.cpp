@@ -18,7 +18,9 @@
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
 #include "contact/card/logic/fieldeditor.h"
+#include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
+#include "contact/records/group.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -345,6 +347,8 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
                            [number](const CardMacroFunction& f) { return f.number == number; });
     if (it != std::end(kFunctions)) return &*it;
     const CardMacroFunction* note = FindNoteMacroFunction(number);
+    if (!note) note = FindKeywordMacroFunction(number);
+    if (!note) note = FindGroupMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

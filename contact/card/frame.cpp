@@ -22,7 +22,9 @@
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "contact/card/logic/geometry.h"
+#include "contact/records/group.h"
 #include "contact/records/records.h"
+#include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
@@ -138,7 +140,8 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_SEARCH_OPEN: SearchShowList(card); break;
     case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
-    default: break;  // not carried out by this build (greyed)
+    case CMD_KEYWORDS: KeywordOpenListDialog(frame, card); break;
+    default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }
 

@@ -36,6 +36,9 @@ struct FrameState {
     bool menuHelpPushed = false;  // a menu item's help context is on the stack
     bool shutDown = false;        // FrameShutDown ran
     HWND enumCursor = nullptr;    // the card enumeration's place
+    int32_t groupRecords = 0;     // the counts of the last group operation
+    int32_t groupContacts = 0;
+    bool groupEditAsked = false;  // the group edit running was started from the menu
 };
 
 constexpr uint16_t kFrameStarted = 0x0001;

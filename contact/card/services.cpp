@@ -22,8 +22,6 @@ void FieldDragStart(HWND, HWND, POINT) {}
 void FieldDragMove(HWND, HWND, POINT) {}
 void FieldDragDrop(HWND, HWND, POINT) {}
 
-void GroupEditApply(HWND, int) {}
-
 void StatusPanelRefresh(HWND, int) {}
 
 }  // namespace contact

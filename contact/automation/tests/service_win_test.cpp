@@ -671,15 +671,13 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
         "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
-        "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact", "AddKeyword",
-        "ChangeKeyword", "DeleteKeyword", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
+        "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact",
+        "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
-        "GroupEditStart", "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
+        "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
         "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
-        "ClipfileWipe", "Import", "Export", "GroupTag", "GroupUntag", "GroupInvertTags", "GroupUserTag",
-        "GroupUserUntag", "GroupInvertUserTags", "GroupAddKeyword", "GroupChangeKeyword", "GroupDeleteKeyword",
-        "GroupDelete", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
+        "ClipfileWipe", "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
     // The others run their operations (SetState and NoteReturn run nothing).
@@ -702,6 +700,10 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView", "NoteSort", "NoteKeyword",
         "NoteCut", "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteSearch",
         "NoteSearchReplace", "NoteSpell",
+        // A record's keywords and the group operations.
+        "AddKeyword", "ChangeKeyword", "DeleteKeyword", "GroupEditStart", "GroupTag", "GroupUntag",
+        "GroupInvertTags", "GroupUserTag", "GroupUserUntag", "GroupInvertUserTags", "GroupAddKeyword",
+        "GroupChangeKeyword", "GroupDeleteKeyword", "GroupDelete",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;
