@@ -8,6 +8,7 @@
 
 #include "common/suitemsg.h"
 #include "controls/cvnctl_statusbar.h"
+#include "mail/automation.h"
 #include "mail/common.h"
 #include "mail/logic/framerules.h"
 #include "mail/mailboxes.h"
@@ -482,6 +483,8 @@ extern "C" LRESULT CALLBACK ZMAILWNDPROC(HWND frame, UINT msg, WPARAM wParam, LP
     case kFrameUndock: return OnDockRequest(frame, *s, true, lParam);
     case kFrameAccelerator: OnAccelerator(wParam); return 0;
     case kFrameOpenHandedItem: MailOpenHandedItem(frame, reinterpret_cast<HGLOBAL>(wParam)); return 0;
+    case kFrameMacroRequest: MailRunMacroBlock(frame, *s, wParam, lParam); return 0;
+    case kFrameCommandString: MailRunCommandString(frame, *s, reinterpret_cast<const char*>(lParam)); return 0;
     default: break;
     }
     return DefFrameProcA(frame, mdi, msg, wParam, lParam);

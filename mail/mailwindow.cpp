@@ -18,6 +18,7 @@
 #include "mail/folderopen.h"
 #include "mail/folderwindow.h"
 #include "mail/frame.h"
+#include "mail/itemcommands.h"
 #include "mail/itemread.h"
 #include "mail/logic/settings.h"
 #include "mail/macro.h"
@@ -733,9 +734,11 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         return 1;
     case kChildMacro:
         if (s->mode == kModeFolder) FolderWndMacroRequest(*s, wParam, lParam);
+        else ItemMacroRequest(*s, wParam, lParam);
         return 0;
     case kChildCommand:
         if (s->mode == kModeFolder) FolderWndCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
+        else ItemCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         return 0;
     case kChildFolder: return static_cast<LRESULT>(s->folder);
     case kChildKind: return KindOf(*s);

@@ -101,7 +101,14 @@
 // password out. Attachment copies lie beside the folder file.
 //
 // The mail context (CREATE_MAILCONTEXT, in the mail program) registers the
-// DDE service ZMAIL with the topics COMMAND and SYSTEM: an execute on
+// DDE service ZMAIL with the topics COMMAND, SYSTEM, FUNCTION, OBJECT,
+// VARIABLE and CVNEVENT. A poke of FUNCTION "perform", OBJECT "convert" or
+// VARIABLE "value" (a block of common/talk.h in the format CVNTALK) reaches
+// the frame as message 1079 with wParam 2, 3 or 4 and lParam a moveable
+// global block holding a copy (freed when the frame returns); the frame's
+// one reply is advised on that topic's item "return" and answers a request
+// of it. While recording, each recorded command is advised on CVNEVENT
+// "function" to the clients linked on it. An execute on
 // COMMAND reaches the frame as message 1080 (lParam the command text), a
 // poke of "activate", "minimize", "restore", "close", "launch", "play",
 // "record" or "stop" as message 1078 (lParam the word); the item "status"
@@ -538,8 +545,12 @@ BOOL WINAPI GET_MACRORECORDING(void);
 // While recording is on, MACRO_RECORDCOMMAND keeps the TalkEventBlock of a
 // command the user ran, in order (at most 256 wait; the oldest goes first).
 // A reply becomes the TalkReplyBlock of its request id (status: 0 done,
-// 2 failed; the two refusals answer 1, a bad call), kept until the macro
-// conversation takes it; a second reply to an id not yet taken is refused.
+// 2 failed; the two refusals answer 1, a bad call). For a request that came
+// over DDE it is advised on its topic's "return"; any other is kept until
+// MACRO_TAKEREPLY takes it, and a second reply to an id not yet taken is
+// refused. A window travels as an 8-byte number of its handle, typed FOLDER
+// (RETURNFOLDER, OBJECTWINDOW) or MAILITEM (RETURNMAILITEM, QUERYNUMBER);
+// QUERYFAIL answers no value.
 BOOL WINAPI MACRO_RECORDCOMMAND(HMAILCONTEXT context, HWND window, const void* event, UINT size);
 BOOL WINAPI MACRO_RETURNSTATUS(HMAILCONTEXT context, UINT request, UINT status);
 BOOL WINAPI MACRO_RETURNSTRING(HMAILCONTEXT context, UINT request, LPCSTR text, UINT status);
@@ -547,6 +558,11 @@ BOOL WINAPI MACRO_RETURNNUMBER(HMAILCONTEXT context, UINT request, LONG value, U
 BOOL WINAPI MACRO_OBJECTNUMBER(HMAILCONTEXT context, UINT request, double value, UINT status);
 BOOL WINAPI MACRO_BADCOMMAND(HMAILCONTEXT context, UINT request);
 BOOL WINAPI MACRO_OBJECTUNKNOWN(HMAILCONTEXT context, UINT request);
+BOOL WINAPI MACRO_RETURNFOLDER(HMAILCONTEXT context, UINT request, HWND window, UINT status);
+BOOL WINAPI MACRO_RETURNMAILITEM(HMAILCONTEXT context, UINT request, HWND window, UINT status);
+BOOL WINAPI MACRO_OBJECTWINDOW(HMAILCONTEXT context, UINT request, HWND window, UINT status);
+BOOL WINAPI MACRO_QUERYNUMBER(HMAILCONTEXT context, UINT request, double value, UINT status);
+BOOL WINAPI MACRO_QUERYFAIL(HMAILCONTEXT context, UINT request, UINT status);
 // The conversation's side: the oldest recorded event, or the reply of a
 // request, copied into out and dropped; its size, 0 when there is none or
 // it does not fit room (then it stays).
