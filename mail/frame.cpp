@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/suitemsg.h"
 #include "controls/cvnctl_statusbar.h"
@@ -200,6 +201,8 @@ void OnDeferredStart(HWND frame, MailFrameState& s) {
     s.outbox = OutboxOpen(p.instance, s.mdiClient, m.outboxX, m.outboxY, m.outboxWidth, m.outboxHeight, m.outboxState);
     if (s.outbox) SendMessageA(s.outbox, WM_SETFONT, reinterpret_cast<WPARAM>(s.itemFont), FALSE);
     MailReopenFolderWindows(frame);
+    // A command another program left while the program was not running.
+    if (LPCSTR start = GET_STARTCOMMAND()) MailRunCommandString(frame, s, std::string(start).c_str());
 }
 
 void OnDestroy(HWND frame, MailFrameState* s) {

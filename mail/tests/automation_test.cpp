@@ -355,4 +355,17 @@ TEST_F(Automation, HandOffsOpenTheirWindows) {
     Stop();
 }
 
+// Without a running program the hand-off waits in the mailbox and runs at
+// the start of the program it launched.
+TEST_F(Automation, AHandOffWithoutTheProgramRunsAtItsStart) {
+    ASSERT_EQ(FindWindowA("ZmailWClass", nullptr), nullptr);
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 4));
+    DESTROYWORLD(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (frame_ = FindWindowA("ZmailWClass", nullptr)) != nullptr; }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 1; }, 60000)) << "a merge note";
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowA("ZmailWClass", nullptr) == nullptr; }, 30000));
+}
+
 }  // namespace
