@@ -17,6 +17,7 @@
 #include "mail/folderitems.h"
 #include "mail/folderopen.h"
 #include "mail/folderwindow.h"
+#include "mail/contactlink.h"
 #include "mail/frame.h"
 #include "mail/itemcommands.h"
 #include "mail/itemread.h"
@@ -218,6 +219,7 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
 // The controls' procedures back while they still stand, then what the
 // window holds.
 void OnDestroy(MailWindowState& s) {
+    ItemContactUnlink(s);
     if (s.attachList) {
         MailAttachContext ctx = ItemAttachContext(s);
         FREE_ATTACHLIST(&ctx);
@@ -490,6 +492,7 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case CMD_LIST: case kCtlList: ShowList(s); MailRecordCommand(s.frame, 1110); return 0;
+    case CMD_LINK: case kCtlLink: case 733: ItemToggleContactLink(s); MailRecordCommand(s.frame, 1107); return 0;
     case CMD_SAVE: case kCtlSave: {
         UINT result = ItemSaveToFolder(s, nullptr);
         if (result == IDS_SAVED) {
@@ -740,6 +743,7 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         if (s->mode == kModeFolder) FolderWndCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         else ItemCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         return 0;
+    case kChildRelay: ItemContactRelay(*s, reinterpret_cast<const MailDdeRecord*>(lParam)); return 0;
     case kChildFolder: return static_cast<LRESULT>(s->folder);
     case kChildKind: return KindOf(*s);
     case kChildEditPossible: return s->mode == kModeItem && ItemCanEdit(*s, static_cast<int>(wParam)) ? 1 : 0;

@@ -67,6 +67,7 @@ struct MailWindowState {
     bool switching = false;
     bool modified = false;
     bool loading = false;  // the form is being filled: changes do not count
+    uint32_t contactLink = 0;  // the conversation with the contact program while linked
 };
 
 bool MailWndRegister(HINSTANCE instance);

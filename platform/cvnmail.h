@@ -568,6 +568,26 @@ BOOL WINAPI MACRO_QUERYFAIL(HMAILCONTEXT context, UINT request, UINT status);
 // it does not fit room (then it stays).
 UINT WINAPI MACRO_TAKEEVENT(HMAILCONTEXT context, void* out, UINT room);
 UINT WINAPI MACRO_TAKEREPLY(HMAILCONTEXT context, UINT request, void* out, UINT room);
+// The link to the contact program: one conversation per context with the
+// CVNINFO topic of ZCONTACT. OPEN_CONTACTLINK answers it (0 when the
+// contact program does not answer or the context already has a link);
+// ADVISE_CONTACTLINK starts (on nonzero) or stops the advise of field 0
+// FIELDINFONAME, 1 FIELDINFOCOMPANY or 2 FIELDINFOPHONE (CF_TEXT), TRUE
+// when done; CLOSE_CONTACTLINK ends the conversation. Advised data of the
+// context's client conversations, and their end, reach the frame as
+// message 1072 with lParam a MailDdeRecord valid for the call.
+enum { MAIL_DDE_DATA = 1, MAIL_DDE_ENDED = 2 };
+struct MailDdeRecord {
+    uint16_t kind;  // MAIL_DDE_DATA or MAIL_DDE_ENDED
+    uint32_t conversation;
+    const char* topic;
+    const char* item;
+    const char* data;  // NUL-terminated (empty when ended)
+};
+uint32_t WINAPI OPEN_CONTACTLINK(HMAILCONTEXT context);
+BOOL WINAPI ADVISE_CONTACTLINK(HMAILCONTEXT context, UINT field, BOOL on);
+void WINAPI CLOSE_CONTACTLINK(HMAILCONTEXT context);
+
 // Ordinal 64: names separated by NUL and ended by an empty name; a note
 // from the signed-in user to each; 1 when every name was reached.
 int WINAPI SEND_NOTELIST(LPCSTR names, LPCSTR subject, LPCSTR body);

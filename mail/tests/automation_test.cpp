@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/programs.h"
+#include "common/suitemsg.h"
 #include "common/talk.h"
 #include "platform/cvndde.h"
 #include "platform/cvnmail.h"
@@ -38,9 +40,12 @@ LONG WINAPI ClientProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
     return 1;
 }
 
+// Asked of the window with a bound: while the program waits in a DDE
+// transaction with this process, the waits here must go on pumping.
 std::string WindowText(HWND w) {
     char t[256] = "";
-    SendMessageA(w, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t), SMTO_NORMAL, 200, &got);
     return t;
 }
 
@@ -352,6 +357,84 @@ TEST_F(Automation, HandOffsOpenTheirWindows) {
     EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 4));
     EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 3; }, 30000)) << "a merge note";
     DESTROYWORLD(nullptr);
+    Stop();
+}
+
+// A stand-in for the contact program's CVNINFO topic: the current card's
+// three fields, requested and advised.
+std::map<std::string, std::string> g_card;
+std::string g_refusedAdvise;
+std::string g_answer;
+LONG WINAPI ContactProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format, void* data,
+                        DWORD, DWORD, DWORD) {
+    switch (code) {
+    case CVNDDE_CONNECT: return lstrcmpiA(topic, "CVNINFO") == 0;
+    case CVNDDE_ADVISE: return g_card.count(item) && g_refusedAdvise != item;
+    case CVNDDE_REQUEST: {
+        auto it = g_card.find(item ? item : "");
+        if (it == g_card.end()) return 0;
+        g_answer = it->second;
+        *format = CF_TEXT;
+        *static_cast<const void**>(data) = g_answer.c_str();
+        return static_cast<LONG>(g_answer.size() + 1);
+    }
+    default: return 1;
+    }
+}
+
+TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgramEnds) {
+    Start();
+    static const LPCSTR topics[] = {"CVNINFO"};
+    g_card = {{"FIELDINFONAME", "Ann Lee"}, {"FIELDINFOCOMPANY", "Lee Tools"}, {"FIELDINFOPHONE", "555 0101"}};
+    g_refusedAdvise = "FIELDINFOPHONE";
+    CVNDDESERVICE contact = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZCONTACT", topics, 1, ContactProc, nullptr, nullptr);
+    ASSERT_NE(contact, 0u);
+    // The contact program's frame, which the link watches.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = suitemsg::FrameClassOf(kProgramContact)->className;
+    RegisterClassA(&wc);
+    HWND contactFrame = CreateWindowExA(0, wc.lpszClassName, "contact", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                        wc.hInstance, nullptr);
+    ASSERT_NE(contactFrame, nullptr);
+    Execute("[NewPhoneItem()]");
+    HWND phone = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (phone = ChildTitled(frame_, "New Phone Message")) && GetDlgItem(phone, 31); }, 30000));
+    HWND caller = GetDlgItem(phone, 14), company = GetDlgItem(phone, 15), number = GetDlgItem(phone, 16);
+    HWND button = GetDlgItem(phone, 31);
+    EXPECT_EQ(WindowText(button), "Lin&k");
+
+    // One advise refused: no link, the reason shown.
+    PostMessageA(phone, WM_COMMAND, 31, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Mail Manager")) != nullptr; }, 30000));
+    EXPECT_NE(FindWindowExA(box, nullptr, "Static", "Could not establish link"), nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 30000));
+    EXPECT_EQ(WindowText(button), "Lin&k");
+    EXPECT_EQ(WindowText(caller), "");
+
+    g_refusedAdvise.clear();
+    PostMessageA(phone, WM_COMMAND, 31, 0);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == "Unlin&k"; }, 30000));
+    EXPECT_EQ(WindowText(caller), "Ann Lee");
+    EXPECT_EQ(WindowText(company), "Lee Tools");
+    EXPECT_EQ(WindowText(number), "555 0101");
+
+    g_card = {{"FIELDINFONAME", "Bo Ray"}, {"FIELDINFOCOMPANY", "Ray Bakery"}, {"FIELDINFOPHONE", "555 0202"}};
+    for (const auto& [item, text] : g_card) DDEPOSTADVISE(contact, "CVNINFO", item.c_str());
+    EXPECT_TRUE(WaitFor([&] { return WindowText(number) == "555 0202"; }, 30000));
+    EXPECT_EQ(WindowText(caller), "Bo Ray");
+    EXPECT_EQ(WindowText(company), "Ray Bakery");
+
+    DDEUNREGISTERSERVICE(contact);
+    DestroyWindow(contactFrame);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == "Lin&k"; }, 30000)) << "the contact program ended";
+    EXPECT_EQ(WindowText(caller), "Bo Ray") << "the fields keep their texts";
+    PostMessageA(phone, WM_COMMAND, 234, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(phone); }, 30000));
     Stop();
 }
 

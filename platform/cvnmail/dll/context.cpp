@@ -24,7 +24,7 @@ const char* const kLauncherWords[] = {"activate", "minimize", "restore", "close"
                                       "launch",   "play",     "record",  "stop"};
 
 LRESULT CALLBACK RelayProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
-    if (MacroTalkRelay(window, msg, wp, lp)) return 0;
+    if (MacroTalkRelay(window, msg, wp, lp) || ContactLinkTimer(window, msg, wp)) return 0;
     if (msg == kRelayCommand || msg == kRelayWord) {
         auto* text = reinterpret_cast<std::string*>(lp);
         HWND frame = reinterpret_cast<HWND>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -89,7 +89,7 @@ HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame) {
     SetWindowLongPtrA(ctx->relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
     static const LPCSTR topics[] = {"COMMAND", "SYSTEM", "FUNCTION", "OBJECT", "VARIABLE", "CVNEVENT"};
     ctx->service = DDEREGISTERSERVICE(instance, kService, topics, static_cast<int>(std::size(topics)), ServiceProc,
-                                      nullptr, ctx.get());
+                                      MailClientProc, ctx.get());
     if (ctx->service == 0) {
         DestroyWindow(ctx->relay);
         return Fail(MAIL_ERR_FAILED), 0;

@@ -62,6 +62,8 @@ struct MailContext {
     std::map<std::string, std::vector<uint8_t>> returns;
     std::vector<uint8_t> event;
     std::set<uint32_t> recorders;
+    uint32_t contactLink = 0;  // the conversation with ZCONTACT's CVNINFO, 0 none
+    HWND contactFrame = nullptr;  // the contact program's frame while linked, watched
 };
 
 // An open mailbox handle: the window it was opened for and the login of
@@ -119,6 +121,15 @@ bool MacroTalkRelay(HWND relay, UINT msg, WPARAM wParam, LPARAM lParam);
 bool MacroTalkAnswer(MailContext& ctx, uint16_t request, std::vector<uint8_t>& block);
 // A recorded event advised on CVNEVENT "function" to attached recorders.
 void MacroTalkAnnounce(MailContext& ctx, std::span<const uint8_t> event);
+
+// Advised data and ended conversations of the service's own client
+// conversations, handed to the frame as message 1072 (contactlink.cpp).
+LONG WINAPI MailClientProc(uint32_t service, uint32_t conv, UINT code, LPCSTR topic, LPCSTR item, UINT format,
+                           const void* data, DWORD length);
+
+// The relay's timer that watches the contact program's frame while linked;
+// false for any other message.
+bool ContactLinkTimer(HWND relay, UINT msg, WPARAM wParam);
 
 // Slots kept by the library itself.
 constexpr int kStartCommandSlot = 4000;
