@@ -125,9 +125,9 @@ Reply Ok(bool done) { return done ? kMacroDone : kMacroFailed; }
 size_t Arity(uint32_t id) {
     switch (id) {
     case 1059: case 1260: return 1;
-    case 1106: case 1200: case 1241: case 1243: case 1245: case 1246: case 1247: case 1248:
+    case 1106: case 1200: case 1261: case 1262: case 1241: case 1243: case 1245: case 1246: case 1247: case 1248:
     case 1249: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1270: return 2;
-    case 1105: case 1271: case 1274: case 1275: case 1276: return 3;
+    case 1105: case 1263: case 1271: case 1274: case 1275: case 1276: return 3;
     case 1257: return 4;
     default: return 0;
     }
@@ -222,6 +222,25 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
                                static_cast<UINT>(std::max(0, a.Number(1))), MailWndControl(s, kCtlText));
         if (r == IDS_DONE) s.modified = true;
         return Ok(r == IDS_DONE);
+    }
+    case 1260: MACRO_RETURNNUMBER(ctx, call.callId, COUNT_ATTACHMENTS(s.attachList), kMacroDone); return kAnswered;
+    case 1261: {
+        int kind = GET_ATTACHMENTTYPE(s.attachList, static_cast<UINT>(a.Number(1, -1)));
+        if (kind < 0) MACRO_RETURNNUMBER(ctx, call.callId, 0, kMacroFailed);
+        else MACRO_RETURNNUMBER(ctx, call.callId, kind == 4 ? 2 : kind == 3 ? 1 : 0, kMacroDone);
+        return kAnswered;
+    }
+    case 1262: {
+        char text[kTextArg + 1] = "";
+        int n = GET_ATTACHMENTDESC(s.attachList, static_cast<UINT>(a.Number(1, -1)), text, sizeof text);
+        MACRO_RETURNSTRING(ctx, call.callId, n < 0 ? "" : text, n < 0 ? kMacroFailed : kMacroDone);
+        return kAnswered;
+    }
+    case 1263: {
+        std::string target = a.Text(2);
+        UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
+        if (target.empty() || id == 0) return kMacroFailed;
+        return Ok(DETACH_FILE(s.attachList, id, target.c_str()) == IDS_DONE);
     }
     default: return kBad;
     }

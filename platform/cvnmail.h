@@ -532,6 +532,16 @@ int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx);
 // Adds a file (kind 0) at a text position; 499 done, 524 when the file
 // cannot be read, 512 memory.
 int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND text);
+// The list's attachments by index (0 the first, in list order): their
+// number; the id of one (0 none); its kind (-1 none); its description, or
+// the file's name without one, copied into out (its length, -1 none).
+// DETACH_FILE writes attachment `id` into a file: 499 done, 524 when it is
+// not there or the file cannot be written.
+int WINAPI COUNT_ATTACHMENTS(HMEMLIST list);
+UINT WINAPI GET_ATTACHMENT(HMEMLIST list, UINT index);
+int WINAPI GET_ATTACHMENTTYPE(HMEMLIST list, UINT index);
+int WINAPI GET_ATTACHMENTDESC(HMEMLIST list, UINT index, LPSTR out, UINT room);
+int WINAPI DETACH_FILE(HMEMLIST list, UINT id, LPCSTR target);
 
 // The mail program's context and the other programs' calls.
 HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame);

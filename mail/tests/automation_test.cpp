@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -251,6 +252,44 @@ TEST_F(Automation, MacroCallsGetOneReplyEachAndTheNoteArrives) {
     r = Call(13, 1231, {Window(note)});
     ASSERT_TRUE(r);
     EXPECT_EQ(NumberOf(*r), 0.0);
+
+    // Attachments by index: a file without a position, its kind and
+    // description, and the file written out again.
+    const std::string attached = inst_.root() + "\\attached.txt", detached = inst_.root() + "\\detached.txt";
+    std::ofstream(attached, std::ios::binary) << "attached bytes";
+    struct Attach { uint16_t id; uint32_t function; std::vector<talk::TypedValue> args; uint16_t code; };
+    const std::vector<Attach> attach = {
+        {40, 1257, {Window(note), talk::TypedValue::Omitted("NUMBER"), talk::TypedValue::String(attached),
+                    talk::TypedValue::String("The file")}, talk::kDone},
+        {41, 1257, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(""),
+                    talk::TypedValue::String("none")}, talk::kFailed},
+        {42, 1263, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String("")}, talk::kFailed},
+        {43, 1263, {Window(note), talk::TypedValue::Number(3), talk::TypedValue::String(detached)}, talk::kFailed},
+        {44, 1263, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(detached)}, talk::kDone},
+    };
+    for (const Attach& s : attach) {
+        talk::CallWriter w(s.id, s.function);
+        for (const auto& a : s.args) w.Add(a);
+        auto reply = Ask("FUNCTION", "perform", *w.Finish());
+        ASSERT_TRUE(reply) << s.id;
+        EXPECT_EQ(reply->code, s.code) << s.id;
+    }
+    std::ifstream back(detached, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "attached bytes");
+    r = Call(45, 1260, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 1.0);
+    r = Call(46, 1261, {Window(note), talk::TypedValue::Number(0)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_EQ(NumberOf(*r), 0.0) << "a file";
+    r = Call(47, 1262, {Window(note), talk::TypedValue::Number(0)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->value.Is(talk::Type::kString));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->value.data.data()), "The file");
+    r = Call(48, 1262, {Window(note), talk::TypedValue::Number(1)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
 
     r = Call(14, 1119, {Window(note)});
     ASSERT_TRUE(r);
