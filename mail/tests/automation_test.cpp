@@ -203,8 +203,10 @@ TEST_F(Automation, CommandStringsOpenFoldersOnlyWithTheirArgumentsAndClearTheSta
             if (GetWindow(w, GW_OWNER) == frame_) dialog = w;
         return dialog != nullptr;
     }, 30000)) << "the Open folder dialog";
+    EXPECT_EQ(Status(), "Busy") << "while the string runs";
     if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return Status().empty(); }, 30000));
     Stop();
 }
 
