@@ -207,6 +207,13 @@ TEST_F(Automation, CommandStringsOpenFoldersOnlyWithTheirArgumentsAndClearTheSta
     if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 30000));
     EXPECT_TRUE(WaitFor([&] { return Status().empty(); }, 30000));
+
+    // Item commands go to the active window, their arguments stripped; a
+    // phone field on a note is passed over.
+    Execute("[NewNoteItem()][AddMailItemToRecipient(0, B )][SetMailItemSubject(0, From a string )]"
+            "[SetMailItemCaller(0,Ann)][SetMailItemText(0,Typed by a string)][SendMailItem(0)]");
+    EXPECT_EQ(CountInInbox("B", "From a string", 1), 1u);
+    EXPECT_EQ(CountKind(frame_, 7), 0) << "sent, the window closed";
     Stop();
 }
 
