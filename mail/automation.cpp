@@ -139,7 +139,8 @@ bool RunCommand(HWND frame, MailFrameState& s, std::string_view command) {
     case 1051: if (args->size() >= 4) NewFolderByName(frame, *args); return true;
     case 1052: if (args->size() >= 2) OpenFolderByName(frame, *args, CMD_OPEN_FOLDER); return true;
     case 1180: if (args->size() >= 2) OpenFolderByName(frame, *args, CMD_NEW_WINDOW); return true;
-    case 1063: SendMessageA(frame, WM_CLOSE, 0, 0); return true;
+    // Posted: a frame that closes must not be used by the rest of the walk.
+    case 1063: PostMessageA(frame, WM_CLOSE, 0, 0); return true;
     case 1108: case 1109: MailOpenItemWindow(frame, id == 1109 ? 1 : 0); return true;
     case 1256: OpenMergeNote(s); return true;
     case 1123: if (s.inbox) SendMessageA(s.inbox, kChildRefresh, 0, 0); return true;

@@ -405,7 +405,9 @@ TEST_F(Automation, HandOffsOpenTheirWindows) {
     EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 4));
     EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 3; }, 30000)) << "a merge note";
     DESTROYWORLD(nullptr);
-    Stop();
+    // MailExit asks the frame to close after the string has run.
+    Execute("[MailExit()][CheckMail()]");
+    EXPECT_TRUE(mail_.Ended(30000));
 }
 
 // A stand-in for the contact program's CVNINFO topic: the current card's
