@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/suitemsg.h"
 #include "controls/cvnctl_statusbar.h"
+#include "mail/automation.h"
 #include "mail/common.h"
 #include "mail/logic/framerules.h"
 #include "mail/mailboxes.h"
@@ -199,6 +201,8 @@ void OnDeferredStart(HWND frame, MailFrameState& s) {
     s.outbox = OutboxOpen(p.instance, s.mdiClient, m.outboxX, m.outboxY, m.outboxWidth, m.outboxHeight, m.outboxState);
     if (s.outbox) SendMessageA(s.outbox, WM_SETFONT, reinterpret_cast<WPARAM>(s.itemFont), FALSE);
     MailReopenFolderWindows(frame);
+    // A command another program left while the program was not running.
+    if (LPCSTR start = GET_STARTCOMMAND()) MailRunCommandString(frame, s, std::string(start).c_str());
 }
 
 void OnDestroy(HWND frame, MailFrameState* s) {
@@ -482,6 +486,8 @@ extern "C" LRESULT CALLBACK ZMAILWNDPROC(HWND frame, UINT msg, WPARAM wParam, LP
     case kFrameUndock: return OnDockRequest(frame, *s, true, lParam);
     case kFrameAccelerator: OnAccelerator(wParam); return 0;
     case kFrameOpenHandedItem: MailOpenHandedItem(frame, reinterpret_cast<HGLOBAL>(wParam)); return 0;
+    case kFrameMacroRequest: MailRunMacroBlock(frame, *s, wParam, lParam); return 0;
+    case kFrameCommandString: MailRunCommandString(frame, *s, reinterpret_cast<const char*>(lParam)); return 0;
     default: break;
     }
     return DefFrameProcA(frame, mdi, msg, wParam, lParam);

@@ -339,8 +339,6 @@ bool MailWndCreateControls(MailWindowState& s) {
     MailWndShowControls(s, true);
     if (Stored(s)) SetReadOnly(s);
     else EnableWindow(MailWndControl(s, kCtlSend), MailUserMaySend(CMD_SEND));
-    // The contact link comes with its window.
-    EnableWindow(MailWndControl(s, kCtlLink), FALSE);
     return true;
 }
 

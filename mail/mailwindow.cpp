@@ -18,7 +18,9 @@
 #include "mail/folderopen.h"
 #include "mail/filter.h"
 #include "mail/folderwindow.h"
+#include "mail/contactlink.h"
 #include "mail/frame.h"
+#include "mail/itemcommands.h"
 #include "mail/itemread.h"
 #include "mail/logic/settings.h"
 #include "mail/macro.h"
@@ -222,6 +224,7 @@ LRESULT OnCreate(HWND w, LPARAM lParam) {
 // window holds.
 void OnDestroy(MailWindowState& s) {
     MailSpellCheckEnd(s);
+    ItemContactUnlink(s);
     if (s.attachList) {
         MailAttachContext ctx = ItemAttachContext(s);
         FREE_ATTACHLIST(&ctx);
@@ -529,6 +532,7 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case CMD_LIST: case kCtlList: ShowList(s); MailRecordCommand(s.frame, 1110); return 0;
+    case CMD_LINK: case kCtlLink: case 733: ItemToggleContactLink(s); MailRecordCommand(s.frame, 1107); return 0;
     case CMD_SAVE: case kCtlSave: {
         UINT result = ItemSaveToFolder(s, nullptr);
         if (result == IDS_SAVED) {
@@ -778,10 +782,13 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         return 1;
     case kChildMacro:
         if (s->mode == kModeFolder) FolderWndMacroRequest(*s, wParam, lParam);
+        else ItemMacroRequest(*s, wParam, lParam);
         return 0;
     case kChildCommand:
         if (s->mode == kModeFolder) FolderWndCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
+        else ItemCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         return 0;
+    case kChildRelay: ItemContactRelay(*s, reinterpret_cast<const MailDdeRecord*>(lParam)); return 0;
     case kChildFolder: return static_cast<LRESULT>(s->folder);
     case kChildKind: return KindOf(*s);
     case kChildEditPossible: return s->mode == kModeItem && ItemCanEdit(*s, static_cast<int>(wParam)) ? 1 : 0;

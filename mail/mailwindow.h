@@ -71,6 +71,7 @@ struct MailWindowState {
     ViewFilter viewFilter;  // folder mode: the items shown
     HANDLE spellSession = nullptr;  // the speller while a check runs
     int spellPosition = 0;          // the word under examination, 0 at the start
+    uint32_t contactLink = 0;  // the conversation with the contact program while linked
 };
 
 bool MailWndRegister(HINSTANCE instance);

@@ -148,6 +148,7 @@
 #define IDS_LABEL_BCC         750
 #define IDS_BTN_LINK          751
 #define IDS_BTN_UNLINK        752
+#define IDS_NO_CONTACT_LINK   518
 #define IDS_FLAG_PLEASE_CALL  753
 #define IDS_FLAG_RETURNED     754
 #define IDS_FLAG_URGENT       755

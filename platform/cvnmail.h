@@ -101,7 +101,14 @@
 // password out. Attachment copies lie beside the folder file.
 //
 // The mail context (CREATE_MAILCONTEXT, in the mail program) registers the
-// DDE service ZMAIL with the topics COMMAND and SYSTEM: an execute on
+// DDE service ZMAIL with the topics COMMAND, SYSTEM, FUNCTION, OBJECT,
+// VARIABLE and CVNEVENT. A poke of FUNCTION "perform", OBJECT "convert" or
+// VARIABLE "value" (a block of common/talk.h in the format CVNTALK) reaches
+// the frame as message 1079 with wParam 2, 3 or 4 and lParam a moveable
+// global block holding a copy (freed when the frame returns); the frame's
+// one reply is advised on that topic's item "return" and answers a request
+// of it. While recording, each recorded command is advised on CVNEVENT
+// "function" to the clients linked on it. An execute on
 // COMMAND reaches the frame as message 1080 (lParam the command text), a
 // poke of "activate", "minimize", "restore", "close", "launch", "play",
 // "record" or "stop" as message 1078 (lParam the word); the item "status"
@@ -525,6 +532,16 @@ int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx);
 // Adds a file (kind 0) at a text position; 499 done, 524 when the file
 // cannot be read, 512 memory.
 int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND text);
+// The list's attachments by index (0 the first, in list order): their
+// number; the id of one (0 none); its kind (-1 none); its description, or
+// the file's name without one, copied into out (its length, -1 none).
+// DETACH_FILE writes attachment `id` into a file: 499 done, 524 when it is
+// not there or the file cannot be written.
+int WINAPI COUNT_ATTACHMENTS(HMEMLIST list);
+UINT WINAPI GET_ATTACHMENT(HMEMLIST list, UINT index);
+int WINAPI GET_ATTACHMENTTYPE(HMEMLIST list, UINT index);
+int WINAPI GET_ATTACHMENTDESC(HMEMLIST list, UINT index, LPSTR out, UINT room);
+int WINAPI DETACH_FILE(HMEMLIST list, UINT id, LPCSTR target);
 
 // The mail program's context and the other programs' calls.
 HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame);
@@ -538,8 +555,12 @@ BOOL WINAPI GET_MACRORECORDING(void);
 // While recording is on, MACRO_RECORDCOMMAND keeps the TalkEventBlock of a
 // command the user ran, in order (at most 256 wait; the oldest goes first).
 // A reply becomes the TalkReplyBlock of its request id (status: 0 done,
-// 2 failed; the two refusals answer 1, a bad call), kept until the macro
-// conversation takes it; a second reply to an id not yet taken is refused.
+// 2 failed; the two refusals answer 1, a bad call). For a request that came
+// over DDE it is advised on its topic's "return"; any other is kept until
+// MACRO_TAKEREPLY takes it, and a second reply to an id not yet taken is
+// refused. A window travels as an 8-byte number of its handle, typed FOLDER
+// (RETURNFOLDER, OBJECTWINDOW) or MAILITEM (RETURNMAILITEM, QUERYNUMBER);
+// QUERYFAIL answers no value.
 BOOL WINAPI MACRO_RECORDCOMMAND(HMAILCONTEXT context, HWND window, const void* event, UINT size);
 BOOL WINAPI MACRO_RETURNSTATUS(HMAILCONTEXT context, UINT request, UINT status);
 BOOL WINAPI MACRO_RETURNSTRING(HMAILCONTEXT context, UINT request, LPCSTR text, UINT status);
@@ -547,11 +568,36 @@ BOOL WINAPI MACRO_RETURNNUMBER(HMAILCONTEXT context, UINT request, LONG value, U
 BOOL WINAPI MACRO_OBJECTNUMBER(HMAILCONTEXT context, UINT request, double value, UINT status);
 BOOL WINAPI MACRO_BADCOMMAND(HMAILCONTEXT context, UINT request);
 BOOL WINAPI MACRO_OBJECTUNKNOWN(HMAILCONTEXT context, UINT request);
+BOOL WINAPI MACRO_RETURNFOLDER(HMAILCONTEXT context, UINT request, HWND window, UINT status);
+BOOL WINAPI MACRO_RETURNMAILITEM(HMAILCONTEXT context, UINT request, HWND window, UINT status);
+BOOL WINAPI MACRO_OBJECTWINDOW(HMAILCONTEXT context, UINT request, HWND window, UINT status);
+BOOL WINAPI MACRO_QUERYNUMBER(HMAILCONTEXT context, UINT request, double value, UINT status);
+BOOL WINAPI MACRO_QUERYFAIL(HMAILCONTEXT context, UINT request, UINT status);
 // The conversation's side: the oldest recorded event, or the reply of a
 // request, copied into out and dropped; its size, 0 when there is none or
 // it does not fit room (then it stays).
 UINT WINAPI MACRO_TAKEEVENT(HMAILCONTEXT context, void* out, UINT room);
 UINT WINAPI MACRO_TAKEREPLY(HMAILCONTEXT context, UINT request, void* out, UINT room);
+// The link to the contact program: one conversation per context with the
+// CVNINFO topic of ZCONTACT. OPEN_CONTACTLINK answers it (0 when the
+// contact program does not answer or the context already has a link);
+// ADVISE_CONTACTLINK starts (on nonzero) or stops the advise of field 0
+// FIELDINFONAME, 1 FIELDINFOCOMPANY or 2 FIELDINFOPHONE (CF_TEXT), TRUE
+// when done; CLOSE_CONTACTLINK ends the conversation. Advised data of the
+// context's client conversations, and their end, reach the frame as
+// message 1072 with lParam a MailDdeRecord valid for the call.
+enum { MAIL_DDE_DATA = 1, MAIL_DDE_ENDED = 2 };
+struct MailDdeRecord {
+    uint16_t kind;  // MAIL_DDE_DATA or MAIL_DDE_ENDED
+    uint32_t conversation;
+    const char* topic;
+    const char* item;
+    const char* data;  // NUL-terminated (empty when ended)
+};
+uint32_t WINAPI OPEN_CONTACTLINK(HMAILCONTEXT context);
+BOOL WINAPI ADVISE_CONTACTLINK(HMAILCONTEXT context, UINT field, BOOL on);
+void WINAPI CLOSE_CONTACTLINK(HMAILCONTEXT context);
+
 // Ordinal 64: names separated by NUL and ended by an empty name; a note
 // from the signed-in user to each; 1 when every name was reached.
 int WINAPI SEND_NOTELIST(LPCSTR names, LPCSTR subject, LPCSTR body);

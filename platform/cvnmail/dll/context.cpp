@@ -2,6 +2,7 @@
 // other programs make: composing through the mail program, the start
 // command, and the note list of ordinal 64.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/cvndde.h"
@@ -23,6 +24,7 @@ const char* const kLauncherWords[] = {"activate", "minimize", "restore", "close"
                                       "launch",   "play",     "record",  "stop"};
 
 LRESULT CALLBACK RelayProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+    if (MacroTalkRelay(window, msg, wp, lp) || ContactLinkTimer(window, msg, wp)) return 0;
     if (msg == kRelayCommand || msg == kRelayWord) {
         auto* text = reinterpret_cast<std::string*>(lp);
         HWND frame = reinterpret_cast<HWND>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -41,10 +43,12 @@ bool IsLauncherWord(const char* item) {
     return false;
 }
 
-LONG WINAPI ServiceProc(CVNDDESERVICE service, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format,
+LONG WINAPI ServiceProc(CVNDDESERVICE service, CVNDDECONV conv, UINT code, LPCSTR topic, LPCSTR item, UINT16* format,
                         void* data, DWORD length, DWORD, DWORD) {
     auto* ctx = static_cast<MailContext*>(DDEGETUSERDATA(service));
     if (ctx == nullptr) return 0;
+    if (IsMacroTopic(code == CVNDDE_NOTICE ? item : topic))
+        return MacroTalkServe(*ctx, conv, code, code == CVNDDE_NOTICE ? item : topic, item, format, data, length);
     switch (code) {
     case CVNDDE_CONNECT:
         return 1;
@@ -83,8 +87,9 @@ HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame) {
     ctx->relay = CreateWindowA(kRelayClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Lib().module, nullptr);
     if (ctx->relay == nullptr) return Fail(MAIL_ERR_FAILED), 0;
     SetWindowLongPtrA(ctx->relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
-    static const LPCSTR topics[] = {"COMMAND", "SYSTEM"};
-    ctx->service = DDEREGISTERSERVICE(instance, kService, topics, 2, ServiceProc, nullptr, ctx.get());
+    static const LPCSTR topics[] = {"COMMAND", "SYSTEM", "FUNCTION", "OBJECT", "VARIABLE", "CVNEVENT"};
+    ctx->service = DDEREGISTERSERVICE(instance, kService, topics, static_cast<int>(std::size(topics)), ServiceProc,
+                                      MailClientProc, ctx.get());
     if (ctx->service == 0) {
         DestroyWindow(ctx->relay);
         return Fail(MAIL_ERR_FAILED), 0;

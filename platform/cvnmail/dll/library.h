@@ -9,6 +9,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,16 @@ struct MailContext {
     uint32_t service = 0;
     std::deque<std::vector<uint8_t>> events;            // recorded commands, oldest first
     std::map<uint16_t, std::vector<uint8_t>> replies;   // by request id
+    // The macro conversation (macrotalk.cpp): requests that came over DDE,
+    // by request id the topic they came on; the last reply of each topic
+    // (its item "return"); the last event; the conversations advised on
+    // CVNEVENT "function".
+    std::map<uint16_t, std::string> asked;
+    std::map<std::string, std::vector<uint8_t>> returns;
+    std::vector<uint8_t> event;
+    std::set<uint32_t> recorders;
+    uint32_t contactLink = 0;  // the conversation with ZCONTACT's CVNINFO, 0 none
+    HWND contactFrame = nullptr;  // the contact program's frame while linked, watched
 };
 
 // An open mailbox handle: the window it was opened for and the login of
@@ -91,6 +104,32 @@ struct IdleRelease {
     IdleRelease& operator=(const IdleRelease&) = delete;
     ~IdleRelease();
 };
+
+// The one reply of a request: advised on the topic it came on when it came
+// over DDE, else kept for MACRO_TAKEREPLY; a second reply is refused.
+BOOL KeepReply(HMAILCONTEXT context, UINT request, std::optional<std::vector<uint8_t>> block);
+MailContext* ContextOf(HMAILCONTEXT handle);
+
+// The macro topics of the service (macrotalk.cpp).
+bool IsMacroTopic(const char* topic);
+LONG MacroTalkServe(MailContext& ctx, uint32_t conv, UINT code, const char* topic, const char* item,
+                    UINT16* format, void* data, DWORD length);
+// The relay's message of a macro request; false for any other message.
+bool MacroTalkRelay(HWND relay, UINT msg, WPARAM wParam, LPARAM lParam);
+// A reply to a request that came over DDE, advised on its topic's
+// "return"; false when the request did not come that way.
+bool MacroTalkAnswer(MailContext& ctx, uint16_t request, std::vector<uint8_t>& block);
+// A recorded event advised on CVNEVENT "function" to attached recorders.
+void MacroTalkAnnounce(MailContext& ctx, std::span<const uint8_t> event);
+
+// Advised data and ended conversations of the service's own client
+// conversations, handed to the frame as message 1072 (contactlink.cpp).
+LONG WINAPI MailClientProc(uint32_t service, uint32_t conv, UINT code, LPCSTR topic, LPCSTR item, UINT format,
+                           const void* data, DWORD length);
+
+// The relay's timer that watches the contact program's frame while linked;
+// false for any other message.
+bool ContactLinkTimer(HWND relay, UINT msg, WPARAM wParam);
 
 // Slots kept by the library itself.
 constexpr int kStartCommandSlot = 4000;

@@ -14,20 +14,6 @@ constexpr size_t kMaxEvents = 256;
 constexpr int kPostOffice = 0;
 constexpr char kPostOfficeName[] = "Post Office";
 
-MailContext* ContextOf(HMAILCONTEXT handle) {
-    auto it = Lib().contexts.find(handle);
-    return it == Lib().contexts.end() ? nullptr : it->second.get();
-}
-
-BOOL Keep(HMAILCONTEXT handle, UINT request, std::optional<std::vector<uint8_t>> block) {
-    MailContext* ctx = ContextOf(handle);
-    if (ctx == nullptr || !block || request > 0xFFFF) return Fail(MAIL_ERR_ARGUMENT), FALSE;
-    auto id = static_cast<uint16_t>(request);
-    if (ctx->replies.count(id)) return Fail(MAIL_ERR_EXISTS), FALSE;
-    ctx->replies[id] = std::move(*block);
-    return TRUE;
-}
-
 uint16_t Code(UINT status) { return status == 0 ? talk::kDone : talk::kFailed; }
 
 UINT CopyOut(const std::vector<uint8_t>& block, void* out, UINT room) {
@@ -40,6 +26,21 @@ bool ValidMailbox(HMAILBOX mailbox) { return Lib().mailboxes.count(mailbox) != 0
 
 }  // namespace
 
+MailContext* mail::ContextOf(HMAILCONTEXT handle) {
+    auto it = Lib().contexts.find(handle);
+    return it == Lib().contexts.end() ? nullptr : it->second.get();
+}
+
+BOOL mail::KeepReply(HMAILCONTEXT handle, UINT request, std::optional<std::vector<uint8_t>> block) {
+    MailContext* ctx = ContextOf(handle);
+    if (ctx == nullptr || !block || request > 0xFFFF) return Fail(MAIL_ERR_ARGUMENT), FALSE;
+    auto id = static_cast<uint16_t>(request);
+    if (MacroTalkAnswer(*ctx, id, *block)) return TRUE;
+    if (ctx->replies.count(id)) return Fail(MAIL_ERR_EXISTS), FALSE;
+    ctx->replies[id] = std::move(*block);
+    return TRUE;
+}
+
 extern "C" {
 
 BOOL WINAPI MACRO_RECORDCOMMAND(HMAILCONTEXT context, HWND, const void* event, UINT size) {
@@ -50,35 +51,36 @@ BOOL WINAPI MACRO_RECORDCOMMAND(HMAILCONTEXT context, HWND, const void* event, U
     if (!talk::ReadEvent(bytes)) return Fail(MAIL_ERR_ARGUMENT), FALSE;
     if (ctx->events.size() == kMaxEvents) ctx->events.pop_front();
     ctx->events.emplace_back(bytes.begin(), bytes.end());
+    MacroTalkAnnounce(*ctx, bytes);
     return TRUE;
 }
 
 BOOL WINAPI MACRO_RETURNSTATUS(HMAILCONTEXT context, UINT request, UINT status) {
-    return Keep(context, request, talk::WriteReply(static_cast<uint16_t>(request), Code(status)));
+    return KeepReply(context, request, talk::WriteReply(static_cast<uint16_t>(request), Code(status)));
 }
 
 BOOL WINAPI MACRO_RETURNSTRING(HMAILCONTEXT context, UINT request, LPCSTR text, UINT status) {
     std::string_view t = text ? std::string_view(text, strnlen(text, talk::kMaxLength - 1)) : std::string_view();
-    return Keep(context, request,
+    return KeepReply(context, request,
                 talk::WriteReply(static_cast<uint16_t>(request), Code(status), talk::TypedValue::String(t)));
 }
 
 BOOL WINAPI MACRO_RETURNNUMBER(HMAILCONTEXT context, UINT request, LONG value, UINT status) {
-    return Keep(context, request,
+    return KeepReply(context, request,
                 talk::WriteReply(static_cast<uint16_t>(request), Code(status), talk::TypedValue::Number(value)));
 }
 
 BOOL WINAPI MACRO_OBJECTNUMBER(HMAILCONTEXT context, UINT request, double value, UINT status) {
-    return Keep(context, request,
+    return KeepReply(context, request,
                 talk::WriteReply(static_cast<uint16_t>(request), Code(status), talk::TypedValue::Number(value)));
 }
 
 BOOL WINAPI MACRO_BADCOMMAND(HMAILCONTEXT context, UINT request) {
-    return Keep(context, request, talk::WriteReply(static_cast<uint16_t>(request), talk::kBadCall));
+    return KeepReply(context, request, talk::WriteReply(static_cast<uint16_t>(request), talk::kBadCall));
 }
 
 BOOL WINAPI MACRO_OBJECTUNKNOWN(HMAILCONTEXT context, UINT request) {
-    return Keep(context, request, talk::WriteReply(static_cast<uint16_t>(request), talk::kBadCall));
+    return KeepReply(context, request, talk::WriteReply(static_cast<uint16_t>(request), talk::kBadCall));
 }
 
 UINT WINAPI MACRO_TAKEEVENT(HMAILCONTEXT context, void* out, UINT room) {

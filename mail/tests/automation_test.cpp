@@ -1,0 +1,504 @@
+// ZMAIL.EXE driven from another process over its DDE service: command
+// strings on COMMAND, macro calls, conversions and variables with their one
+// reply on the topic's "return", recorded commands on CVNEVENT, and the
+// contact program's hand-off strings.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/programs.h"
+#include "common/suitemsg.h"
+#include "common/talk.h"
+#include "platform/cvndde.h"
+#include "platform/cvnmail.h"
+#include "platform/cvnworld.h"
+#include "testsupport/installation.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+using testsupport::ProgramDir;
+using testsupport::WaitFor;
+
+struct Datum {
+    std::string topic, item;
+    std::vector<uint8_t> data;
+};
+std::vector<Datum> g_data;
+
+LONG WINAPI ClientProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT, const void* data,
+                       DWORD length) {
+    if (code == CVNDDE_DATA) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        g_data.push_back({topic, item, std::vector<uint8_t>(p, p + length)});
+    }
+    return 1;
+}
+
+// Asked of the window with a bound: while the program waits in a DDE
+// transaction with this process, the waits here must go on pumping.
+std::string WindowText(HWND w) {
+    char t[256] = "";
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t), SMTO_NORMAL, 200, &got);
+    return t;
+}
+
+std::vector<HWND> Children(HWND frame) {
+    std::vector<HWND> out;
+    HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (!GetWindow(c, GW_OWNER)) out.push_back(c);
+    return out;
+}
+
+HWND ChildTitled(HWND frame, const std::string& title) {
+    for (HWND c : Children(frame))
+        if (WindowText(c) == title) return c;
+    return nullptr;
+}
+
+// Children of the mail window kind (child message 1081).
+int CountKind(HWND frame, int kind) {
+    int n = 0;
+    for (HWND c : Children(frame)) n += SendMessageA(c, 1081, 0, 0) == kind;
+    return n;
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inst_.AddUser("A", "Anna", testsupport::AllRights());
+        inst_.AddUser("B", "Bert", testsupport::AllRights());
+        inst_.SignInAs("A");
+        g_data.clear();
+        talkFormat_ = RegisterClipboardFormatA(talk::kClipboardFormat);
+        me_ = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), nullptr, nullptr, 0, nullptr, ClientProc, nullptr);
+        ASSERT_NE(me_, 0u);
+    }
+    void TearDown() override {
+        for (auto& [topic, conv] : convs_) DDEDISCONNECT(conv);
+        DDEUNREGISTERSERVICE(me_);
+    }
+    void Start() {
+        ASSERT_TRUE(mail_.Start("ZMAIL.EXE"));
+        ASSERT_TRUE(WaitFor([&] { return (frame_ = FindWindowA("ZmailWClass", nullptr)) != nullptr; }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return Conv("COMMAND") != 0; }, 60000));
+        HWND client = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            client = FindWindowExA(frame_, nullptr, "ZMAILMDICLIENT", nullptr);
+            return client && FindWindowExA(client, nullptr, "MailInboxWClass", nullptr);
+        }, 60000));
+        inbox_ = FindWindowExA(client, nullptr, "MailInboxWClass", nullptr);
+    }
+    void Stop() {
+        PostMessageA(frame_, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(mail_.Ended(30000));
+    }
+    CVNDDECONV Conv(const std::string& topic) {
+        auto it = convs_.find(topic);
+        if (it != convs_.end()) return it->second;
+        CVNDDECONV c = DDECONNECT(me_, 1, "ZMAIL", topic.c_str(), 0);
+        if (c) convs_[topic] = c;
+        return c;
+    }
+    void Execute(const std::string& text) {
+        ASSERT_EQ(DDETRANSACTION(Conv("COMMAND"), CVNDDE_EXECUTE, "", CF_TEXT, const_cast<char*>(text.c_str()),
+                                 static_cast<DWORD>(text.size() + 1)),
+                  CVNDDE_OK)
+            << text;
+    }
+    std::string Status() {
+        char text[64] = "?";
+        DDETRANSACTION(Conv("COMMAND"), CVNDDE_REQUEST, "status", CF_TEXT, text, sizeof text);
+        return text;
+    }
+    void Advise(const std::string& topic, const char* item) {
+        ASSERT_EQ(DDETRANSACTION(Conv(topic), CVNDDE_ADVISE, item, talkFormat_, nullptr, 0), CVNDDE_OK) << topic;
+    }
+    // Pokes a block and waits for its reply; every reply seen so far is
+    // counted in replies_ by topic.
+    std::optional<talk::ReplyView> Ask(const std::string& topic, const char* item, const std::vector<uint8_t>& block) {
+        size_t before = g_data.size();
+        EXPECT_EQ(DDETRANSACTION(Conv(topic), CVNDDE_POKE, item, talkFormat_, const_cast<uint8_t*>(block.data()),
+                                 static_cast<DWORD>(block.size())),
+                  CVNDDE_OK);
+        if (!WaitFor([&] { return g_data.size() > before; }, 30000)) return std::nullopt;
+        ++asked_[topic];
+        last_ = g_data[before].data;
+        EXPECT_EQ(g_data[before].topic, topic);
+        EXPECT_EQ(g_data[before].item, "return");
+        return talk::ReadReply(last_);
+    }
+    std::optional<talk::ReplyView> Call(uint16_t id, uint32_t function, std::initializer_list<talk::TypedValue> args) {
+        talk::CallWriter w(id, function);
+        for (const auto& a : args) w.Add(a);
+        return Ask("FUNCTION", "perform", *w.Finish());
+    }
+    static double NumberOf(const talk::ReplyView& r) { return r.value.data.size() == 8 ? talk::ReadDouble(r.value.data.data()) : -1; }
+    static talk::TypedValue Window(HWND w) {
+        return talk::TypedValue::Number(static_cast<double>(reinterpret_cast<UINT_PTR>(w)));
+    }
+    size_t CountInInbox(const std::string& user, const std::string& subject, size_t want) {
+        size_t n = 0;
+        WaitFor([&] {
+            std::string file = inst_.root() + "\\subjects.txt";
+            inst_.SignInAs(user);
+            testsupport::HelperProgram helper("\"" + ProgramDir() + "\\mailhelper.EXE\"", "subjects \"" + file + "\"");
+            int rc = helper.WaitExit(120000);
+            inst_.SignInAs("A");
+            if (rc != 0) return false;
+            std::ifstream in(file);
+            n = 0;
+            for (std::string line; std::getline(in, line);) n += line == subject;
+            return n == want;
+        }, 30000);
+        return n;
+    }
+
+    testsupport::Installation inst_;
+    testsupport::ProgramProcess mail_;
+    CVNDDESERVICE me_ = 0;
+    UINT talkFormat_ = 0;
+    std::map<std::string, CVNDDECONV> convs_;
+    std::map<std::string, int> asked_;
+    std::vector<uint8_t> last_;
+    HWND frame_ = nullptr, inbox_ = nullptr;
+};
+
+TEST_F(Automation, CommandStringsOpenFoldersOnlyWithTheirArgumentsAndClearTheStatus) {
+    Start();
+    const std::string sales = inst_.root() + "\\sales";
+    Execute("[NewMailFolder(" + sales + ",Sales,0,)][CloseMailWindow()]");
+    ASSERT_TRUE(WaitFor([&] { return !ChildTitled(frame_, "Public Folder: Sales") && Status().empty(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return GetFileAttributesA((sales + ".fml").c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
+    const size_t windows = Children(frame_).size();
+
+    Execute("[OpenMailFolder(" + sales + ")]");
+    Execute("[CheckMail()");  // an open "[" still runs; it also shows the first string has run
+    ASSERT_TRUE(WaitFor([&] { return Status().empty(); }, 30000));
+    Sleep(300);
+    EXPECT_EQ(Children(frame_).size(), windows) << "one argument: nothing";
+
+    Execute("[OpenMailFolder(" + sales + ",)]");
+    EXPECT_TRUE(WaitFor([&] { return ChildTitled(frame_, "Public Folder: Sales") != nullptr; }, 30000));
+
+    // A name or an argument over 255 characters is refused and ends the string.
+    Execute("[OpenMailFolder(" + std::string(300, 'x') + ",)][NewNoteItem()]");
+    Execute("[" + std::string(300, 'N') + "()][NewNoteItem()]");
+    ASSERT_TRUE(WaitFor([&] { return Status().empty(); }, 30000));
+    Sleep(300);
+    EXPECT_EQ(CountKind(frame_, 7), 0);
+
+    Execute("[NewMailFolder(,,,)]");
+    HWND dialog = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        for (HWND w = FindWindowA("#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr))
+            if (GetWindow(w, GW_OWNER) == frame_) dialog = w;
+        return dialog != nullptr;
+    }, 30000)) << "the Open folder dialog";
+    EXPECT_EQ(Status(), "Busy") << "while the string runs";
+    if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return Status().empty(); }, 30000));
+
+    // Item commands go to the active window, their arguments stripped; a
+    // phone field on a note is passed over.
+    Execute("[NewNoteItem()][AddMailItemToRecipient(0, B )][SetMailItemSubject(0, From a string )]"
+            "[SetMailItemCaller(0,Ann)][SetMailItemText(0,Typed by a string)][SendMailItem(0)]");
+    EXPECT_EQ(CountInInbox("B", "From a string", 1), 1u);
+    EXPECT_EQ(CountKind(frame_, 7), 0) << "sent, the window closed";
+    Stop();
+}
+
+TEST_F(Automation, MacroCallsGetOneReplyEachAndTheNoteArrives) {
+    Start();
+    Advise("FUNCTION", "return");
+    Advise("OBJECT", "return");
+    Advise("VARIABLE", "return");
+
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->callId, 1);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_EQ(r->value.name, "MAILITEM");
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    ASSERT_TRUE(IsWindow(note));
+    EXPECT_EQ(WindowText(note), "New Note Message");
+
+    struct Step { uint16_t id; uint32_t function; std::vector<talk::TypedValue> args; uint16_t code; };
+    const std::vector<Step> steps = {
+        {2, 1241, {Window(note), talk::TypedValue::String("B")}, talk::kDone},
+        {3, 1246, {Window(note), talk::TypedValue::String("By macro")}, talk::kDone},
+        {4, 1246, {Window(note)}, talk::kBadCall},
+        {5, 1246, {Window(note), talk::TypedValue::String("x"), talk::TypedValue::String("y")}, talk::kBadCall},
+        {6, 1247, {Window(note), talk::TypedValue::String("Macro text")}, talk::kDone},
+        {7, 1248, {Window(note), talk::TypedValue::String("Ann")}, talk::kDone},  // a note: nothing
+        {8, 1115, {Window(note)}, talk::kBadCall},
+        {9, 0x10000 + 1246, {Window(note), talk::TypedValue::String("high word")}, talk::kBadCall},
+        {10, 1246, {Window(reinterpret_cast<HWND>(0x7FFF0)), talk::TypedValue::String("z")}, talk::kBadCall},
+        {11, 1052, {talk::TypedValue::String("only one")}, talk::kBadCall},
+    };
+    for (const Step& s : steps) {
+        talk::CallWriter w(s.id, s.function);
+        for (const auto& a : s.args) w.Add(a);
+        auto reply = Ask("FUNCTION", "perform", *w.Finish());
+        ASSERT_TRUE(reply) << s.id;
+        EXPECT_EQ(reply->callId, s.id);
+        EXPECT_EQ(reply->code, s.code) << s.id;
+    }
+    EXPECT_EQ(WindowText(GetDlgItem(note, 13)), "By macro");
+    r = Call(12, 1230, {Window(note)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->value.Is(talk::Type::kString));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->value.data.data()), "By macro");
+    r = Call(13, 1231, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 0.0);
+
+    // Attachments by index: a file without a position, its kind and
+    // description, and the file written out again.
+    const std::string attached = inst_.root() + "\\attached.txt", detached = inst_.root() + "\\detached.txt";
+    std::ofstream(attached, std::ios::binary) << "attached bytes";
+    struct Attach { uint16_t id; uint32_t function; std::vector<talk::TypedValue> args; uint16_t code; };
+    const std::vector<Attach> attach = {
+        {40, 1257, {Window(note), talk::TypedValue::Omitted("NUMBER"), talk::TypedValue::String(attached),
+                    talk::TypedValue::String("The file")}, talk::kDone},
+        {41, 1257, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(""),
+                    talk::TypedValue::String("none")}, talk::kFailed},
+        {42, 1263, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String("")}, talk::kFailed},
+        {43, 1263, {Window(note), talk::TypedValue::Number(3), talk::TypedValue::String(detached)}, talk::kFailed},
+        {44, 1263, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(detached)}, talk::kDone},
+    };
+    for (const Attach& s : attach) {
+        talk::CallWriter w(s.id, s.function);
+        for (const auto& a : s.args) w.Add(a);
+        auto reply = Ask("FUNCTION", "perform", *w.Finish());
+        ASSERT_TRUE(reply) << s.id;
+        EXPECT_EQ(reply->code, s.code) << s.id;
+    }
+    std::ifstream back(detached, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "attached bytes");
+    r = Call(45, 1260, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 1.0);
+    r = Call(46, 1261, {Window(note), talk::TypedValue::Number(0)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_EQ(NumberOf(*r), 0.0) << "a file";
+    r = Call(47, 1262, {Window(note), talk::TypedValue::Number(0)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->value.Is(talk::Type::kString));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->value.data.data()), "The file");
+    r = Call(48, 1262, {Window(note), talk::TypedValue::Number(1)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
+
+    r = Call(14, 1119, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000)) << "sent, the window closes";
+    EXPECT_EQ(CountInInbox("B", "By macro", 1), 1u);
+
+    // A transport command is answered done whatever the interface says.
+    r = Call(15, 1600, {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+
+    // Conversions: a folder window is an item window; 0 and other pairs fail.
+    struct Convert { const char* from; const char* to; std::vector<uint8_t> value; uint16_t code; };
+    auto number = [](double d) { return talk::TypedValue::Number(d).data; };
+    const std::vector<Convert> converts = {
+        {"FOLDER", "MAILITEM", number(4123), talk::kDone},
+        {"folder", "mailitem", number(4123), talk::kDone},
+        {"FOLDER", "MAILITEM", number(0), talk::kFailed},
+        {"FOLDER", "MAILITEM", {1, 2, 3, 4}, talk::kFailed},
+        {"MAILITEM", "FOLDER", number(4123), talk::kFailed},
+    };
+    uint16_t id = 20;
+    for (const Convert& c : converts) {
+        talk::TypedValue v{c.from, c.value};
+        auto reply = Ask("OBJECT", "convert", *talk::WriteConvert(id, v, c.to));
+        ASSERT_TRUE(reply) << id;
+        EXPECT_EQ(reply->callId, id);
+        EXPECT_EQ(reply->code, c.code) << id;
+        if (c.code == talk::kDone) EXPECT_EQ(NumberOf(*reply), 4123.0);
+        else EXPECT_EQ(reply->value.type, talk::Type::kNone);
+        ++id;
+    }
+
+    // Variable 110 answers the Inbox window, 111 the Outbox.
+    auto v = Ask("VARIABLE", "value", talk::WriteVariable(30, 110));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->code, talk::kDone);
+    EXPECT_EQ(reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*v))), inbox_);
+    v = Ask("VARIABLE", "value", talk::WriteVariable(31, 111));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(WindowText(reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*v)))).rfind("Outbox", 0), 0u);
+
+    // The replies of a topic come back as its "return" when asked for.
+    uint8_t asked[64] = {};
+    ASSERT_EQ(DDETRANSACTION(Conv("VARIABLE"), CVNDDE_REQUEST, "return", talkFormat_, asked, sizeof asked), CVNDDE_OK);
+    EXPECT_EQ(std::vector<uint8_t>(asked, asked + last_.size()), last_);
+
+    Sleep(500);
+    size_t replies = 0;
+    for (const auto& [topic, n] : asked_) replies += static_cast<size_t>(n);
+    EXPECT_EQ(g_data.size(), replies) << "one reply for each request";
+    Stop();
+}
+
+TEST_F(Automation, ARecordingClientHearsNewNoteAndSend) {
+    Start();
+    Advise("CVNEVENT", "function");
+    ASSERT_EQ(DDETRANSACTION(Conv("COMMAND"), CVNDDE_POKE, "record", CF_TEXT, const_cast<char*>(""), 1), CVNDDE_OK);
+    Sleep(300);
+    PostMessageA(frame_, WM_COMMAND, 221, 0);
+    HWND note = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (note = ChildTitled(frame_, "New Note Message")) != nullptr; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return GetDlgItem(note, 21) != nullptr; }, 30000));
+    SendMessageA(GetDlgItem(note, 10), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("B"));
+    SendMessageA(GetDlgItem(note, 13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("recorded"));
+    PostMessageA(frame_, WM_COMMAND, 232, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(note); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return g_data.size() >= 2; }, 30000));
+    std::vector<uint32_t> events;
+    for (const Datum& d : g_data) {
+        EXPECT_EQ(d.topic, "CVNEVENT");
+        EXPECT_EQ(d.item, "function");
+        auto e = talk::ReadEvent(d.data);
+        ASSERT_TRUE(e);
+        events.push_back(e->event);
+    }
+    EXPECT_EQ(events, (std::vector<uint32_t>{1108, 1119}));
+
+    ASSERT_EQ(DDETRANSACTION(Conv("COMMAND"), CVNDDE_POKE, "stop", CF_TEXT, const_cast<char*>(""), 1), CVNDDE_OK);
+    Sleep(300);
+    const size_t heard = g_data.size();
+    PostMessageA(frame_, WM_COMMAND, 221, 0);
+    ASSERT_TRUE(WaitFor([&] { return ChildTitled(frame_, "New Note Message") != nullptr; }, 30000));
+    Sleep(300);
+    EXPECT_EQ(g_data.size(), heard) << "nothing after stop";
+    Stop();
+}
+
+TEST_F(Automation, HandOffsOpenTheirWindows) {
+    Start();
+    Execute("[MailMerge()][FileClose()]");
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 1; }, 30000)) << "a merge note";
+    Execute("[MailMerge()][FileExit()]");
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 2; }, 30000));
+    EXPECT_TRUE(IsWindow(frame_)) << "FileExit does not end the program";
+
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 1));
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 7) == 1; }, 30000)) << "a note";
+    EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 2));
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 7) == 2; }, 30000)) << "a phone message";
+    EXPECT_TRUE(WaitFor([&] { return ChildTitled(frame_, "New Phone Message") != nullptr; }, 30000));
+    EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 4));
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 3; }, 30000)) << "a merge note";
+    DESTROYWORLD(nullptr);
+    // MailExit asks the frame to close after the string has run.
+    Execute("[MailExit()][CheckMail()]");
+    EXPECT_TRUE(mail_.Ended(30000));
+}
+
+// A stand-in for the contact program's CVNINFO topic: the current card's
+// three fields, requested and advised.
+std::map<std::string, std::string> g_card;
+std::string g_refusedAdvise;
+std::string g_answer;
+LONG WINAPI ContactProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format, void* data,
+                        DWORD, DWORD, DWORD) {
+    switch (code) {
+    case CVNDDE_CONNECT: return lstrcmpiA(topic, "CVNINFO") == 0;
+    case CVNDDE_ADVISE: return g_card.count(item) && g_refusedAdvise != item;
+    case CVNDDE_REQUEST: {
+        auto it = g_card.find(item ? item : "");
+        if (it == g_card.end()) return 0;
+        g_answer = it->second;
+        *format = CF_TEXT;
+        *static_cast<const void**>(data) = g_answer.c_str();
+        return static_cast<LONG>(g_answer.size() + 1);
+    }
+    default: return 1;
+    }
+}
+
+TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgramEnds) {
+    Start();
+    static const LPCSTR topics[] = {"CVNINFO"};
+    g_card = {{"FIELDINFONAME", "Ann Lee"}, {"FIELDINFOCOMPANY", "Lee Tools"}, {"FIELDINFOPHONE", "555 0101"}};
+    g_refusedAdvise = "FIELDINFOPHONE";
+    CVNDDESERVICE contact = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZCONTACT", topics, 1, ContactProc, nullptr, nullptr);
+    ASSERT_NE(contact, 0u);
+    // The contact program's frame, which the link watches.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = suitemsg::FrameClassOf(kProgramContact)->className;
+    RegisterClassA(&wc);
+    HWND contactFrame = CreateWindowExA(0, wc.lpszClassName, "contact", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                        wc.hInstance, nullptr);
+    ASSERT_NE(contactFrame, nullptr);
+    Execute("[NewPhoneItem()]");
+    HWND phone = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (phone = ChildTitled(frame_, "New Phone Message")) && GetDlgItem(phone, 31); }, 30000));
+    HWND caller = GetDlgItem(phone, 14), company = GetDlgItem(phone, 15), number = GetDlgItem(phone, 16);
+    HWND button = GetDlgItem(phone, 31);
+    EXPECT_EQ(WindowText(button), "Lin&k");
+
+    // One advise refused: no link, the reason shown.
+    PostMessageA(phone, WM_COMMAND, 31, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Mail Manager")) != nullptr; }, 30000));
+    EXPECT_NE(FindWindowExA(box, nullptr, "Static", "Could not establish link"), nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 30000));
+    EXPECT_EQ(WindowText(button), "Lin&k");
+    EXPECT_EQ(WindowText(caller), "");
+
+    g_refusedAdvise.clear();
+    PostMessageA(phone, WM_COMMAND, 31, 0);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == "Unlin&k"; }, 30000));
+    EXPECT_EQ(WindowText(caller), "Ann Lee");
+    EXPECT_EQ(WindowText(company), "Lee Tools");
+    EXPECT_EQ(WindowText(number), "555 0101");
+
+    g_card = {{"FIELDINFONAME", "Bo Ray"}, {"FIELDINFOCOMPANY", "Ray Bakery"}, {"FIELDINFOPHONE", "555 0202"}};
+    for (const auto& [item, text] : g_card) DDEPOSTADVISE(contact, "CVNINFO", item.c_str());
+    EXPECT_TRUE(WaitFor([&] { return WindowText(number) == "555 0202"; }, 30000));
+    EXPECT_EQ(WindowText(caller), "Bo Ray");
+    EXPECT_EQ(WindowText(company), "Ray Bakery");
+
+    DDEUNREGISTERSERVICE(contact);
+    DestroyWindow(contactFrame);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == "Lin&k"; }, 30000)) << "the contact program ended";
+    EXPECT_EQ(WindowText(caller), "Bo Ray") << "the fields keep their texts";
+    PostMessageA(phone, WM_COMMAND, 234, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(phone); }, 30000));
+    Stop();
+}
+
+// Without a running program the hand-off waits in the mailbox and runs at
+// the start of the program it launched.
+TEST_F(Automation, AHandOffWithoutTheProgramRunsAtItsStart) {
+    ASSERT_EQ(FindWindowA("ZmailWClass", nullptr), nullptr);
+    ASSERT_NE(CREATEWORLD(nullptr, "", 1), 0u);
+    EXPECT_TRUE(COMPOSE_MAILITEM(nullptr, 0, 4));
+    DESTROYWORLD(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (frame_ = FindWindowA("ZmailWClass", nullptr)) != nullptr; }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 1; }, 60000)) << "a merge note";
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowA("ZmailWClass", nullptr) == nullptr; }, 30000));
+}
+
+}  // namespace
