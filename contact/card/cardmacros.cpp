@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/textload.h"
+#include "contact/card/actions.h"
 #include "contact/card/card.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/cardlist.h"
@@ -345,6 +346,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
                            [number](const CardMacroFunction& f) { return f.number == number; });
     if (it != std::end(kFunctions)) return &*it;
     const CardMacroFunction* note = FindNoteMacroFunction(number);
+    if (!note) note = FindActionMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

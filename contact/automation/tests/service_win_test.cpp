@@ -671,7 +671,7 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
         "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
-        "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact", "AddKeyword",
+        "CopyRecord", "PasteRecord", "PrimaryContact", "AddKeyword",
         "ChangeKeyword", "DeleteKeyword", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GroupEditStart", "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
@@ -702,6 +702,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "NotePgDn", "NoteStartFile", "NoteEndFile", "NoteTopView", "NoteEndView", "NoteSort", "NoteKeyword",
         "NoteCut", "NoteCopy", "NotePaste", "NoteRead", "NoteWrite", "NotePrint", "NoteSearch",
         "NoteSearchReplace", "NoteSpell",
+        // The action timer's (their dialogs are the actions tests').
+        "TimerStart", "TimerStop", "TimerReset",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

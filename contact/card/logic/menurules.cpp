@@ -175,6 +175,8 @@ constexpr uint16_t kBuilt[] = {
     CMD_NOTE_SPELL,   CMD_NOTE_PRINT,
     CMD_NOTE_PAD1,    CMD_NOTE_PAD1 + 1, CMD_NOTE_PAD1 + 2, CMD_NOTE_PAD1 + 3, CMD_NOTE_PAD1 + 4,
     CMD_NOTE_PAD1 + 5, CMD_NOTE_PAD1 + 6, CMD_NOTE_PAD1 + 7, CMD_NOTE_PAD1 + 8, CMD_NOTE_PAD10,
+    // Actions.
+    CMD_ACTION_START, CMD_ACTION_STOP, CMD_GROUP_RESETTIMER,
 };
 
 constexpr uint16_t kFrameCommands[] = {
