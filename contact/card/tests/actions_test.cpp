@@ -14,6 +14,7 @@
 #include "contact/card/actions.h"
 #include "contact/card/actionsres.h"
 #include "contact/card/cardmacros.h"
+#include "contact/card/history.h"
 #include "contact/card/logic/actions.h"
 #include "contact/card/services.h"
 #include "contact/card/tests/cardfixture.h"
@@ -305,6 +306,65 @@ TEST_F(Actions, TheResetOverTheCurrentRecordClearsOnlyTheTimeToDate) {
         EXPECT_EQ(0, ActionResetTimeToDate(card, true));
     }
     EXPECT_EQ(2000, CardGetActionTime(card, 1));
+}
+
+TEST_F(Actions, TheResetOverASelectionSkipsARecordHeldElsewhereAndSaysSo) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    HDB db = CardGetDatabase(card);
+    auto r = std::make_unique<cvndb::RecordImage>();
+    CLEAR_RECORDBUFFER(r.get());
+    for (uint32_t record : w_.records) {
+        ASSERT_EQ(cvndb::kDbOk, READ_RECORD(db, r.get(), record, -1));
+        r->action_to_date = 5000;
+        r->action_total = 7000;
+        ASSERT_EQ(cvndb::kDbOk, WRITE_RECORD(db, record, r.get()));
+    }
+    HDB other = OPEN_DB(Set(base_).c_str());
+    ASSERT_NE(other, nullptr);
+    auto held = std::make_unique<cvndb::RecordImage>();
+    CLEAR_RECORDBUFFER(held.get());
+    ASSERT_NE(0, LOCK_RECORD(other, held.get(), w_.records[2], 77));
+
+    // The macro function: the card's criteria (all records), no dialog.
+    EXPECT_EQ(0, Call(1315, card).code);
+    UNLOCK_RECORD(other, held.get(), w_.records[2]);
+    FREE_RECORDBUFFER(held.get());
+    CLOSE_DB(other);
+    for (size_t i = 0; i < w_.records.size(); ++i) {
+        ASSERT_EQ(cvndb::kDbOk, READ_RECORD(db, r.get(), w_.records[i], -1));
+        EXPECT_EQ(i == 2 ? 5000 : 0, r->action_to_date) << i;
+        EXPECT_EQ(7000, r->action_total) << i;
+    }
+    FREE_RECORDBUFFER(r.get());
+    EXPECT_EQ(1, Boxes("Reset Time to date: 1 records could not be written."));
+    EXPECT_EQ(0, CardGetActionTime(card, 1));  // the card shows its record's new time
+    EXPECT_EQ(2, Call(1315, nullptr).code);
+}
+
+TEST_F(Actions, AnActionEventFromOutsideShowsWithItsNotesCutToItsData) {
+    Start();
+    ActionEventValues v;
+    v.date = 726467;
+    v.time = 600;
+    v.text = "Outgoing call";
+    v.elapsed = 3600000;
+    v.toDate = 90061000;
+    v.notes = {'o', 'k', 0};
+    std::vector<uint8_t> event = ActionEventBuild(v);
+    event[63 + 258] = 0xFF;  // claims more notes than the event holds
+    std::vector<std::string> seen;
+    {
+        DialogDriver d;
+        d.Expect("", [&](DialogControl& h) {
+            seen = {h.Caption(), h.Text(IDC_ACT_ELAPSED), h.Text(IDC_ACT_TODATE), h.Text(IDC_ACT_TOTAL),
+                    h.Text(IDC_ACT_NOTES)};
+            h.Click(IDOK);
+        });
+        EXPECT_EQ(1, FrameOnEventNotice(frame_, event.data(), event.size()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"Outgoing call", "001:00:00", "025:01:01", "000:00:00", "ok"}), seen);
 }
 
 }  // namespace
