@@ -2,7 +2,8 @@
 // fourth notepad: another process calls macro function 1920 over DDE for an
 // immediate "Incoming call" on the card's record. The stored Action event
 // equals the bytes worked out here, and the notepad gains the stamp and
-// the text line.
+// the text line. A recording gets the events of a timed action started
+// and stopped through the dialog.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "common/talk.h"
+#include "contact/card/resource.h"
 #include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
@@ -129,11 +132,52 @@ TEST(ContactActionsProgram, AnImmediateActionOverDdeStoresItsEventAndItsNoteLine
             "\nwait 1\n");
     const int16_t after = NOW();
     EXPECT_EQ(testsupport::TalkReply(0x32, 0), testsupport::DdeShown(out, "data FUNCTION.return", 1)) << out;
+
+    // Recorded: a timed start and its stop through the dialog give events
+    // 1920 "*?sS" and 1921 "*sS", the card and the notes left out.
+    {
+        testsupport::LiveDdeClient recorder("ZCONTACT", "COMMAND");
+        ASSERT_TRUE(recorder.started());
+        recorder.Send("poke record");
+        recorder.Send("wait 1");
+        ASSERT_TRUE(recorder.Until("poke record: ok\n")) << recorder.out();
+        testsupport::LiveDdeClient events("ZCONTACT", "CVNEVENT");
+        ASSERT_TRUE(events.started());
+        events.Send("format CVNTALK");
+        events.Send("advise function");
+        ASSERT_TRUE(events.Until("advise function: ok\n")) << events.out();
+        const DWORD process = GetProcessId(program.handle());
+        HWND frame = FindWindowA("CvnCardFrame", nullptr);
+        const struct {
+            UINT command;
+            const char* caption;
+        } steps[] = {{CMD_ACTION_START, "Start Action"}, {CMD_ACTION_STOP, "Stop Action"}};
+        for (const auto& step : steps) {
+            PostMessageA(frame, WM_COMMAND, step.command, 0);
+            HWND dialog = nullptr;
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return (dialog = testsupport::TopWindowOf(process, step.caption)) != nullptr; }, 15000))
+                << step.caption;
+            SetWindowTextA(GetDlgItem(dialog, 704), "Outgoing call");
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(706, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 706)));
+            events.Send("wait 1");
+            ASSERT_TRUE(events.Until("wait 1: ok\n")) << events.out();
+            ASSERT_TRUE(testsupport::WaitFor([&] { return IsWindowEnabled(frame) != FALSE; }, 30000));
+        }
+        using talk::EventValue;
+        EXPECT_EQ(talk::BuildEvent(1920, "*?sS", {EventValue::Number(1), EventValue::Text("Outgoing call"),
+                                                   EventValue::NoText()}),
+                  testsupport::DdeShown(events.out(), "data CVNEVENT.function", 0))
+            << events.out();
+        EXPECT_EQ(talk::BuildEvent(1921, "*sS", {EventValue::Text("Outgoing call"), EventValue::NoText()}),
+                  testsupport::DdeShown(events.out(), "data CVNEVENT.function", 1))
+            << events.out();
+    }
     testsupport::DdeClient("ZCONTACT", "COMMAND", "poke close\n");
     ASSERT_TRUE(program.Ended(30000));
 
     const Stored s = FindActions(base);
-    ASSERT_EQ(1u, s.events.size());
+    ASSERT_EQ(2u, s.events.size());
     ASSERT_NE(0u, s.record);
     // The event, byte by byte: head (63) and the 272 bytes of its data.
     Bytes want(63 + 272, 0);
@@ -155,7 +199,10 @@ TEST(ContactActionsProgram, AnImmediateActionOverDdeStoresItsEventAndItsNoteLine
     ASSERT_GE(s.notepad.size(), 40u) << s.notepad;
     EXPECT_EQ(12, s.notepad[0]);
     EXPECT_EQ(13, s.notepad[39]);
-    EXPECT_EQ("\nIncoming call\n", s.notepad.substr(40)) << s.notepad;
+    ASSERT_GE(s.notepad.size(), 55u) << s.notepad;
+    EXPECT_EQ("\nIncoming call\n", s.notepad.substr(40, 15)) << s.notepad;
+    // The stopped action: its text and its three times follow.
+    EXPECT_NE(std::string::npos, s.notepad.find("\nOutgoing call\n000:00:0", 55)) << s.notepad;
 }
 
 }  // namespace
