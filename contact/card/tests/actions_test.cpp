@@ -220,6 +220,34 @@ TEST_F(Actions, TheStartDialogFillsAnEmptyListAndACancelledStartLeavesNoLock) {
     EXPECT_TRUE(LockableElsewhere(card));
 }
 
+TEST_F(Actions, ACardWithARunningActionAsksForTheStopBeforeItCloses) {
+    testsupport::FakeClock clock(2026, 12, 27, 11, 0);
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(0, Call(1920, card, {Value(1), Value("Visit"), Value("")}).code);
+    Tick(clock, card, 30000);
+    {
+        DialogDriver d;
+        d.ExpectClick("", IDCANCEL);  // the stop dialog cancelled: the card stays
+        EXPECT_FALSE(CardClose(card));
+    }
+    ASSERT_TRUE(IsWindow(card));
+    EXPECT_TRUE(ActionIsRunning(card));
+    Tick(clock, card, 60000);
+    std::string elapsed;
+    {
+        DialogDriver d;
+        d.Expect("", [&](DialogControl& stop) {
+            elapsed = stop.Text(IDC_ACT_ELAPSED);
+            stop.Click(IDC_ACT_TIMED);
+        });
+        EXPECT_TRUE(CardClose(card));
+    }
+    EXPECT_EQ("000:01:30", elapsed);
+    EXPECT_FALSE(IsWindow(card));
+}
+
 TEST_F(Actions, TheListEditorRefusesATextThatWouldPassTheItem) {
     Start();
     HWND card = OpenAt(base_, 0, 0);
