@@ -16,6 +16,7 @@
 #include "contact/automation/logic/commandchecks.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
+#include "contact/card/actions.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
 #include "contact/card/dbopen.h"
@@ -150,6 +151,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
     case kRestoreContactManager: ShowWindow(frame, SW_RESTORE); return true;
     default: {
         if (std::optional<bool> note = NoteRunCommandStep(step, frame, card, p)) return note;
+        if (std::optional<bool> action = ActionRunCommandStep(step, card)) return action;
         const int32_t numbers[] = {n0, n1, n2};
         const std::string texts[] = {text0, p.values[1].text, p.values[2].text};
         if (std::optional<bool> keyword = KeywordRunCommandStep(step, frame, card, texts)) return keyword;

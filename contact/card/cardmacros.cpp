@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/textload.h"
+#include "contact/card/actions.h"
 #include "contact/card/card.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/cardlist.h"
@@ -349,6 +350,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     const CardMacroFunction* note = FindNoteMacroFunction(number);
     if (!note) note = FindKeywordMacroFunction(number);
     if (!note) note = FindGroupMacroFunction(number);
+    if (!note) note = FindActionMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/suitemsg.h"
 #include "contact/automation/service.h"
+#include "contact/card/actions.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/bookmarks.h"
@@ -141,6 +142,9 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_SEARCH_KEEP: CardSaveSearchState(card); break;
     case CMD_SEARCH_RETURN: CardRestoreSearchState(card); break;
     case CMD_KEYWORDS: KeywordOpenListDialog(frame, card); break;
+    case CMD_ACTION_START: ActionStart(card); break;
+    case CMD_ACTION_STOP: ActionStop(card); break;
+    case CMD_GROUP_RESETTIMER: ActionResetTimeMenu(card); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "contact/card/card.h"
+#include "contact/card/logic/actions.h"
 
 namespace contact {
 
@@ -62,8 +63,8 @@ bool CardAddActionTime(HWND card, int32_t ms) {
     CardRecordBuffer* b = CardLockRecord(card);
     if (!b) return false;
     b->record.action_last = ms;
-    b->record.action_to_date += ms;
-    b->record.action_total += ms;
+    b->record.action_to_date = ActionAddTime(b->record.action_to_date, ms);
+    b->record.action_total = ActionAddTime(b->record.action_total, ms);
     CardWriteRecord(card);
     return true;
 }

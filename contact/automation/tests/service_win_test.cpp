@@ -671,8 +671,7 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
         "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
-        "CopyRecord", "PasteRecord", "TimerStart", "TimerStop", "TimerReset", "PrimaryContact",
-        "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
+        "CopyRecord", "PasteRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
@@ -704,6 +703,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "AddKeyword", "ChangeKeyword", "DeleteKeyword", "GroupEditStart", "GroupTag", "GroupUntag",
         "GroupInvertTags", "GroupUserTag", "GroupUserUntag", "GroupInvertUserTags", "GroupAddKeyword",
         "GroupChangeKeyword", "GroupDeleteKeyword", "GroupDelete",
+        // The action timer's (their dialogs are the actions tests').
+        "TimerStart", "TimerStop", "TimerReset",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

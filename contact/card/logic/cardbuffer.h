@@ -118,11 +118,11 @@ struct CardRecordBuffer {
     int16_t walkNotepad = 0;
     int32_t walkNoteBlock = 0, walkNextNote = -1;
     char importKeyword[17] = {};
-    // The running action.
-    int32_t actionValue = 0;
-    char actionText[257] = {};
-    void* actionNotes = nullptr;
-    int16_t actionNotesWord = 0;
+    // The card's action: its text, elapsed milliseconds and notes (with
+    // their NUL; empty: none).
+    int32_t actionElapsed = 0;
+    char actionText[256] = {};
+    std::vector<char> actionNotes;
 };
 
 // Search state fields.
