@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "contact/records/logic/mergepurge.h"
 
 namespace contact {
@@ -35,6 +37,15 @@ private:
 // made, a step failed or the run was cancelled.
 bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB source, HDB dest, const char* title,
                             MergePurgeState* counts);
+
+// The wizard from its start page (database: whose fields are listed);
+// false when cancelled. A definition whose sort field the database does
+// not index is refused and the wizard runs again.
+bool MergePurgeRun(HWND owner, HDB db, MergePurgeDefinition* d, const char* title, std::string* fileName);
+// Its sort, match, combining and action pages only.
+bool MergePurgeEditDefinition(HWND owner, HDB db, MergePurgeDefinition* d, const char* title, std::string* fileName);
+// File > Purge: the wizard, then the purge of the card's database.
+bool MergePurgePurgeCard(HWND frame, HWND card);
 
 // "Do you want to use the Merge-Purge facility ...?": 2 Yes, 1 No, 0 Cancel.
 int MergePurgeAskOnImport(HWND owner, HDB db, const char* title);

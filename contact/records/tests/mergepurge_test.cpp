@@ -17,6 +17,7 @@
 #include "contact/records/logic/mergepurge.h"
 #include "contact/records/logic/mergepurgedef.h"
 #include "contact/records/logic/mergepurgenotes.h"
+#include "contact/records/logic/mergepurgewiz.h"
 
 using namespace contact;
 
@@ -511,4 +512,51 @@ TEST(MergePurgeEngine, FailedCombiningDeletesNothing) {
     FieldValues v;
     FieldMapPointers(rec.get(), nullptr, &v);
     EXPECT_STREQ(v.Text(f1), "old");
+}
+
+TEST(MergePurgeWizard, PageOrder) {
+    struct Case {
+        const char* what;
+        int first, end;
+        std::vector<int> results;
+        std::vector<int> steps;
+        int accepted;
+    } cases[] = {
+        {"run straight through", 0, 6, {120, 120, 120, 120, 120, 1}, {0, 1, 2, 3, 4, 5}, 1},
+        {"loaded and run at once", 0, 6, {1}, {0}, 1},
+        {"back from the match page", 0, 6, {120, 120, 121, 120, 2}, {0, 1, 2, 1, 2}, 0},
+        {"edit: back on the first page accepts", 1, 5, {121}, {1}, 1},
+        {"edit ends after the action page", 1, 5, {120, 120, 120, 120}, {1, 2, 3, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> steps;
+        size_t k = 0;
+        const int r = MergePurgeWizardDrive(c.first, c.end, [&](int step) {
+            steps.push_back(step);
+            return k < c.results.size() ? c.results[k++] : kMpPageCancel;
+        });
+        EXPECT_EQ(r, c.accepted) << c.what;
+        EXPECT_EQ(steps, c.steps) << c.what;
+    }
+}
+
+TEST(MergePurgeWizard, FieldListsAndLoadedDefinitions) {
+    MergePurgeDefinition d;
+    MergePurgeDefaultDefinition(&d);
+    d.sortField = 7;
+    EXPECT_EQ(MpSortFieldEntry(7, "City"), "8:\tCity");
+    EXPECT_EQ(MpMarkedFieldEntry(7, MpMatchMarked(d, 7), "City"), "8:>>\tCity");
+    EXPECT_EQ(MpMarkedFieldEntry(3, MpMatchMarked(d, 3), "Title"), "4:\tTitle");
+    EXPECT_FALSE(MpToggleMatch(&d, 7));  // the sort field keeps its mark
+    EXPECT_TRUE(MpMatchMarked(d, 7));
+    EXPECT_TRUE(MpToggleMatch(&d, 3));
+    EXPECT_TRUE(MpMatchMarked(d, 3));
+    EXPECT_TRUE(MpToggleMatch(&d, 3));
+    EXPECT_FALSE(MpMatchMarked(d, 3));
+    for (uint16_t mode : {kMergePurgeMerge, kMergePurgePurge}) {
+        d.mode = mode;
+        d.action = kDupDelete;
+        MpFitLoadedToMode(&d);
+        EXPECT_EQ(d.action, mode == kMergePurgeMerge ? kDupNothing : kDupDelete);
+    }
 }
