@@ -560,3 +560,54 @@ TEST(MergePurgeWizard, FieldListsAndLoadedDefinitions) {
         EXPECT_EQ(d.action, mode == kMergePurgeMerge ? kDupNothing : kDupDelete);
     }
 }
+
+// Contact match fields: with contacts combined only the record fields
+// decide; without, one of the candidate's contacts must match the source
+// contact. A contact sort field walks the contact index.
+TEST(MergePurgeEngine, ContactMatchFieldsAndContactSortField) {
+    struct Case {
+        const char* what;
+        bool combineContacts;
+        uint16_t sortField;
+        std::string company, contact;
+        bool duplicate;
+    } cases[] = {
+        {"second contact matches", false, 0, "Acme", "Bob", true},
+        {"no contact matches", false, 0, "Acme", "Cy", false},
+        {"contacts combined: record decides", true, 0, "Acme", "Cy", true},
+        {"contact sort field", false, kContactNameField, "Other name", "Bob", true},
+        {"contact sort field, no such contact", false, kContactNameField, "Acme", "Dan", false},
+    };
+    for (const Case& c : cases) {
+        Db src, dst("Destination");
+        ASSERT_TRUE(AddCard(dst.db, {{{0, "Acme"}}, {{{2, "Ann"}}, {{2, "Bob"}}}}));
+        ASSERT_TRUE(AddCard(src.db, {{{0, c.company}}, {{{2, c.contact}}}}));
+        MergePurgeDefinition d;
+        MergePurgeDefaultDefinition(&d);
+        d.sortField = c.sortField;
+        if (c.sortField != 0) d.match[0] = 0;
+        if (!c.combineContacts) d.options &= ~kCombineContacts;
+        TestHooks h;
+        RunResult r = Drive(h, d, src.db, dst.db, src.dir);
+        EXPECT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.s.duplicates, c.duplicate ? 1u : 0u) << c.what;
+        EXPECT_EQ(r.s.inserted, c.duplicate ? 0u : 1u) << c.what;
+    }
+}
+
+TEST(MergePurgeEngine, SortFieldMustBeIndexed) {
+    Db t;
+    MergePurgeDefinition d;
+    MergePurgeDefaultDefinition(&d);
+    EXPECT_TRUE(MergePurgeSortFieldIndexed(t.db, d));
+    cvndb::DbHeader* h = LOCK_DBHEADER(t.db);
+    int plain = -1;
+    for (int f = 0; f < kFieldCount && plain < 0; ++f)
+        if (!(h->config.fields[f].options & cvndb::kFieldIndexed)) plain = f;
+    UNLOCK_DBHEADER(t.db);
+    ASSERT_GE(plain, 0);
+    d.sortField = static_cast<uint16_t>(plain);
+    EXPECT_FALSE(MergePurgeSortFieldIndexed(t.db, d));
+    d.sortField = 76;
+    EXPECT_FALSE(MergePurgeSortFieldIndexed(t.db, d));
+}
