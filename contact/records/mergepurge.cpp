@@ -25,6 +25,8 @@ bool CardMergePurgeHooks::Poll() { return ProgressPoll(owner_) != 0; }
 
 void CardMergePurgeHooks::ShowProgress(const std::string& text) { ProgressSetText(owner_, text.c_str()); }
 
+void CardMergePurgeHooks::ShowPercent(int percent) { ProgressSetPercent(owner_, percent); }
+
 void CardMergePurgeHooks::Notify(int message, HDB db, uint32_t record, uint32_t contact, int value) {
     HWND frame = CardGetFrame(owner_);
     if (!frame) return;
@@ -118,6 +120,9 @@ bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB sourc
             _MESSAGEBOXHELP(owner, Program().helpStack, 0, CVNMB_STYLE(0x841, 0), TextLoad(IDS_MP_TITLE), "%s",
                             FillFormat(TextLoad(IDS_MP_MERGE_DONE), {inserted, found}).c_str());
     }
+    // Records a merge could not copy whole are said, not passed over.
+    if (s.insertFailures)
+        _OOPSOK(TextLoad(IDS_MP_NOT_COPIED), static_cast<long>(s.insertFailures));
     if (counts) *counts = s;
     return ok;
 }

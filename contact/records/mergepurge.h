@@ -19,6 +19,7 @@ public:
     explicit CardMergePurgeHooks(HWND owner) : owner_(owner) {}
     bool Poll() override;
     void ShowProgress(const std::string& text) override;
+    void ShowPercent(int percent) override;
     void Notify(int message, HDB db, uint32_t record, uint32_t contact, int value) override;
     std::string UserTag() override;
     bool DeleteRecord(HDB db, uint32_t record) override;

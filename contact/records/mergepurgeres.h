@@ -7,6 +7,7 @@
 #define IDS_MP_PURGING 6312
 #define IDS_MP_MERGE_DONE 6338  // "Merge finished. %ld records inserted, %ld duplicate records found."
 #define IDS_MP_PURGE_DONE 6339  // "Purge finished. %ld duplicate records found."
+#define IDS_MP_NOT_COPIED 6340  // "%ld records could not be copied whole."
 #define HELP_MP_ASK_IMPORT 8136
 
 // Wizard pages: buttons whose ids are the page results.

@@ -751,6 +751,7 @@ bool MergePurgeDrive(MergePurgeHooks& h, const MergePurgeDefinition& d, MergePur
         const uint32_t rec = next;
         next = NEXT_RECORD(source, walk.get(), rec, 1);
         ++s->processed;
+        h.ShowPercent(static_cast<int>(uint64_t{s->processed} * 100 / (s->total ? s->total : 1)));
         if (READ_RECORD(source, r.get(), rec, -1) != cvndb::kDbOk) continue;
         uint32_t found = 0, foundContact = 0;
         bool dup = false;

@@ -48,6 +48,8 @@ public:
     // False once Cancel was pressed.
     virtual bool Poll() { return true; }
     virtual void ShowProgress(const std::string& text) { (void)text; }
+    // Records walked so far, in per cent of the run.
+    virtual void ShowPercent(int percent) { (void)percent; }
     virtual void Notify(int message, HDB db, uint32_t record, uint32_t contact, int value) {
         (void)message, (void)db, (void)record, (void)contact, (void)value;
     }

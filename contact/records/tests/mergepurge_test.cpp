@@ -611,3 +611,25 @@ TEST(MergePurgeEngine, SortFieldMustBeIndexed) {
     d.sortField = 76;
     EXPECT_FALSE(MergePurgeSortFieldIndexed(t.db, d));
 }
+
+// A record that cannot be read or added is reported and not counted.
+TEST(MergePurgeEngine, InsertReportsWhatItCouldNotCopy) {
+    Db src, dst("Destination");
+    const uint32_t rec = AddCard(src.db, {{{0, "Acme"}}, {{{2, "Ann"}}}});
+    ASSERT_TRUE(rec);
+    // A handle whose header reads but which takes no records.
+    CLOSE_DB(dst.db);
+    dst.db = OPEN_DBREBUILD(dst.dir.file("T").c_str());
+    ASSERT_TRUE(dst.db);
+    MergePurgeDefinition d;
+    MergePurgeDefaultDefinition(&d);
+    TestHooks hooks;
+    MergePurgeState s;
+    ASSERT_TRUE(MergePurgeOpenWorkTables(&s, src.dir.file("W1"), src.dir.file("W2")));
+    EXPECT_FALSE(MergePurgeInsertRecord(hooks, d, &s, src.db, dst.db, rec));
+    EXPECT_FALSE(MergePurgeInsertRecord(hooks, d, &s, src.db, dst.db, rec + 4096));
+    EXPECT_EQ(s.inserted, 0u);
+    MergePurgeCloseWorkTables(&s);
+    CLOSE_DBREBUILD(dst.db);
+    dst.db = nullptr;
+}
