@@ -27,6 +27,7 @@
 #include "contact/records/records.h"
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
+#include "contact/records/mergepurge.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -66,6 +67,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
     case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
     case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
+    case CMD_FILE_PURGE: MergePurgePurgeCard(frame, ActiveCard(frame)); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;
