@@ -24,7 +24,7 @@ if [ "${1:-}" = mail ]; then
 fi
 if [ "${1:-}" = zie ]; then
   cmake -S "$root" -B "$dir/zie" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
-        -DSUITE_MODULES="common;platform/zie;bench" >/dev/null
+        -DSUITE_MODULES="common;platform/zie" >/dev/null
   cmake --build "$dir/zie" -j4 --target zie_bench
   exec "$dir/zie/bin/zie_bench"
 fi
