@@ -143,6 +143,7 @@ const char* BackupErrorText(BackupError error) {
     case BackupError::kIncomplete: return "The backup has more disks.";
     case BackupError::kTooSmall: return "The disk is too small for a backup file.";
     case BackupError::kReadFailed: return "A database file could not be read.";
+    case BackupError::kWriteFailed: return "A database file could not be written.";
     case BackupError::kCancelled: return "The backup was cancelled.";
     }
     return "";
@@ -313,6 +314,37 @@ BackupError BackupReader::Finish() const {
     for (int k = 0; k < kBackupFileKinds; ++k) {
         if (kBackupFiles[k].optional) continue;
         if (!HasKind(files_, k)) return BackupError::kMissingFile;
+    }
+    return BackupError::kNone;
+}
+
+BackupError WriteRestoredFiles(const BackupReader& reader, const std::string& base) {
+    namespace fs = std::filesystem;
+    BackupError e = reader.Finish();
+    if (e != BackupError::kNone) return e;
+    std::vector<std::string> written;
+    auto drop = [&]() {
+        std::error_code ec;
+        for (const std::string& p : written) fs::remove(p + ".new", ec);
+        return BackupError::kWriteFailed;
+    };
+    for (const RestoredFile& f : reader.files()) {
+        std::string path = BackupDatabaseFile(base, kBackupFiles[f.kind].extension);
+        written.push_back(path);
+        std::FILE* out = std::fopen((path + ".new").c_str(), "wb");
+        if (!out) return drop();
+        bool ok = f.bytes.empty() || std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size();
+        if (std::fclose(out) != 0 || !ok) return drop();
+    }
+    // Every file is there: now they replace the old ones.
+    std::error_code ec;
+    for (const std::string& p : written) {
+        fs::rename(p + ".new", p, ec);
+        if (ec) return drop();
+    }
+    for (int k = 0; k < kBackupFileKinds; ++k) {
+        if (HasKind(reader.files(), k)) continue;
+        fs::remove(BackupDatabaseFile(base, kBackupFiles[k].extension), ec);
     }
     return BackupError::kNone;
 }

@@ -127,6 +127,7 @@ enum class BackupError {
     kIncomplete,         // the set has no last disk yet
     kTooSmall,           // a disk holds not even a header
     kReadFailed,
+    kWriteFailed,
     kCancelled,
 };
 const char* BackupErrorText(BackupError error);
@@ -210,5 +211,13 @@ private:
     std::vector<RestoredFile> files_;
 };
 BackupError DecodeBackupHeader(const uint8_t* data, size_t size, BackupHeader* out);
+
+// Writes a complete set as the database <base>: every file first under
+// "<file>.new", then, once all were written, each renamed over its old
+// file, and the database's files the set lacks removed. A failure before
+// the renames removes the ".new" files and leaves the old database as it
+// was. kNone, or the reader's Finish() error, or kWriteFailed. Dates are
+// the caller's to set.
+BackupError WriteRestoredFiles(const BackupReader& reader, const std::string& base);
 
 }  // namespace contact

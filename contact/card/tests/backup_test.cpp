@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,52 @@ TEST(Backup, IncompleteSetsAreRefused) {
     BackupReader lone;
     ASSERT_EQ(lone.AddDisk(one.data(), one.size()), BackupError::kNone);
     EXPECT_EQ(lone.Finish(), BackupError::kMissingFile);
+}
+
+Bytes ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Backup, RestoredFilesReplaceTheOldDatabaseOnlyWhenAllAreWritten) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "contact_backup_restore_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string base = (dir / "SAMPLE").string();
+    auto file = [&](const char* ext) { return fs::path(BackupDatabaseFile(base, ext)); };
+    // An old database: its own RDT, an engine file the set lacks, a foreign file.
+    std::ofstream(file("RDT"), std::ios::binary) << "old";
+    std::ofstream(file("XCM"), std::ios::binary) << "stale";
+    std::ofstream(dir / "NOTES.TXT") << "keep";
+
+    Database db;
+    const std::vector<Bytes> good = Write(db, kDisk).disks;
+    BackupReader r;
+    for (const Bytes& d : good) ASSERT_EQ(r.AddDisk(d.data(), d.size()), BackupError::kNone);
+
+    // A file that cannot be written: nothing of the old database changes.
+    fs::create_directory(file("CIX").string() + ".new");
+    EXPECT_EQ(WriteRestoredFiles(r, base), BackupError::kWriteFailed);
+    EXPECT_EQ(ReadAll(file("RDT")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(fs::exists(file("XCM")));
+    EXPECT_FALSE(fs::exists(file("RIX")));
+    EXPECT_FALSE(fs::exists(file("RDT").string() + ".new"));
+    fs::remove(file("CIX").string() + ".new");
+
+    ASSERT_EQ(WriteRestoredFiles(r, base), BackupError::kNone);
+    for (const auto& [kind, bytes] : db.files)
+        EXPECT_EQ(ReadAll(file(kBackupFiles[kind].extension)), bytes) << kBackupFiles[kind].extension;
+    EXPECT_FALSE(fs::exists(file("XCM")));
+    EXPECT_TRUE(fs::exists(dir / "NOTES.TXT"));
+    size_t count = 0;
+    for (const auto& e : fs::directory_iterator(dir)) count += e.path().extension() != ".new";
+    EXPECT_EQ(count, db.files.size() + 1);
+
+    BackupReader partial;
+    ASSERT_EQ(partial.AddDisk(good[0].data(), good[0].size()), BackupError::kNone);
+    EXPECT_EQ(WriteRestoredFiles(partial, base), BackupError::kIncomplete);
+    fs::remove_all(dir);
 }
 
 }  // namespace
