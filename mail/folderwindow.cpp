@@ -8,10 +8,12 @@
 #include "mail/common.h"
 #include "mail/folderdialogs.h"
 #include "mail/folderitems.h"
+#include "mail/filter.h"
 #include "mail/frame.h"
 #include "mail/logic/texts.h"
 #include "mail/macro.h"
 #include "mail/mailtable.h"
+#include "mail/print.h"
 #include "mail/program.h"
 #include "mail/resource.h"
 #include "platform/cvnmsg.h"
@@ -359,6 +361,17 @@ bool FolderWndSort(MailWindowState& s, int command) {
     return true;
 }
 
+UINT FolderWndPrintSelected(MailWindowState& s, bool prompt) {
+    int row = -1;
+    return MailPrintRecords(s.frame, prompt, [&](int, MailItemHeader* h, MailItemBody* b) {
+        while ((row = static_cast<int>(SendMessageA(TableOf(s), TBL_GETNEXTSEL, static_cast<WPARAM>(row), 0))) >= 0) {
+            DWORD key = static_cast<DWORD>(SendMessageA(TableOf(s), TBL_GETROWDATA, static_cast<WPARAM>(row), 0));
+            if (key && ItemReadFolderRecords(s.folder, key, h, MAIL_HEADER_BUFFER, b, MAIL_BODY_BUFFER) == 0) return true;
+        }
+        return false;
+    });
+}
+
 namespace {
 
 void ShowWindowAs(MailWindowState& s, int command) {
@@ -416,13 +429,27 @@ void FolderWndMacroRequest(MailWindowState& s, WPARAM type, LPARAM block) {
     AnswerMacroRequest(
         s.frame, type, block, [](uint32_t) { return std::optional<double>(); },
         [&](const talk::CallView& call) -> std::optional<UINT> {
+            if (call.function == 1059) {
+                auto flag = call.args.size() == 1 ? NumberArgument(call, 0) : std::nullopt;
+                if (!flag) return std::nullopt;
+                return FolderWndPrintSelected(s, *flag != 0) == IDS_DONE ? kMacroDone : kMacroFailed;
+            }
+            if (call.function == 1144) {
+                if (call.args.size() != 4) return std::nullopt;
+                ViewFilter chosen;
+                if (auto f = FilterOfMacroCall(call)) FolderWndApplyFilter(s, *f);
+                else if (MailChooseFilter(s.frame, s.viewFilter, &chosen)) FolderWndApplyFilter(s, chosen);
+                return kMacroDone;
+            }
             if (!RunShared(s, static_cast<int>(call.function))) return std::nullopt;
             return kMacroDone;
         });
 }
 
-void FolderWndCommandString(MailWindowState& s, int id, const char*) {
+void FolderWndCommandString(MailWindowState& s, int id, const char* argument) {
     if (id == 1117) SendMessageA(s.window, WM_COMMAND, CMD_SAVE, 0);
+    else if (id == 1059) FolderWndPrintSelected(s, MailPromptArgument(argument));
+    else if (id == 1144) SendMessageA(s.window, WM_COMMAND, CMD_FILTER, 0);
     else RunShared(s, id);
 }
 

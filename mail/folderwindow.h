@@ -59,6 +59,9 @@ UINT MailTargetFolder(HWND frame, HWND target, UINT title, DWORD help, uint8_t* 
 int FolderWndWindowList(MailWindowState& s, int slot);
 // The table's notifications (WM_COMMAND from control 1).
 void FolderWndTableNotice(MailWindowState& s, WPARAM wParam, LPARAM lParam);
+// Prints the selected items, with the print dialog when `prompt`; the
+// result id of the run.
+UINT FolderWndPrintSelected(MailWindowState& s, bool prompt);
 // Child messages 1079 and 1088 in folder mode.
 void FolderWndMacroRequest(MailWindowState& s, WPARAM type, LPARAM block);
 void FolderWndCommandString(MailWindowState& s, int id, const char* argument);

@@ -64,8 +64,6 @@ struct InboxState final : BoxWindow, CheckHost {
     void SetView(int view, bool refill) override;
     void ApplyFilter(const ViewFilter& filter) override;
     UINT DeleteSelected(const char* key) override;
-    // Printing comes with printing.
-    bool Waits(int macro) const override { return macro == 1059; }
     int Source() const override { return 1; }
     std::span<const BoxCommand> Commands() const override;
     std::optional<double> Property(uint32_t property) override;
@@ -261,7 +259,7 @@ extern "C" LRESULT CALLBACK MAILINBOXWNDPROC(HWND w, UINT msg, WPARAM wParam, LP
     case kChildSortCommand: return InboxSortCommand(static_cast<int>(SendMessageA(s->table, TBL_GETSORTCOL, 0, 0)));
     case kChildMacro: BoxMacroRequest(*s, wParam, lParam); return 0;
     case kChildKind: return kKindInbox;
-    case kChildCommand: BoxCommandString(*s, static_cast<int>(wParam)); return 0;
+    case kChildCommand: BoxCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam)); return 0;
     case kChildHelpContext: return HELP_INBOX;
     case kChildMayClose: MailSaveColumnWidths(s->table, kSlotInboxColumns); return 1;
     case WM_ENDSESSION:

@@ -20,6 +20,7 @@
 #include "mail/macro.h"
 #include "mail/resource.h"
 #include "mail/send.h"
+#include "mail/spell.h"
 #include "platform/cvnmail.h"
 
 namespace zmail {
@@ -153,6 +154,10 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
     case 1270: if (!Editable(s)) return kBad; Menu(s, CMD_READ_FILE); return kMacroDone;
     case 1271: Menu(s, CMD_SAVE_FILE); return kMacroDone;
     case 1272: if (!Editable(s)) return kBad; Menu(s, CMD_SPELL); return kMacroDone;
+    case 1273:
+        if (!s.spellSession) return kMacroFailed;
+        MailSpellCheckEnd(s);
+        return kMacroDone;
     case 1110: if (!Stored(s) || BoxItem(s)) return kBad; Menu(s, CMD_LIST); return kMacroDone;
     case 1111: case 1112:
         if (!Stored(s)) return kBad;

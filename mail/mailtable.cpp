@@ -1,6 +1,7 @@
 #include "mail/mailtable.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "controls/cvnctl_table.h"
@@ -10,6 +11,7 @@
 #include "mail/filter.h"
 #include "mail/frame.h"
 #include "mail/print.h"
+#include "mail/logic/cmdtable.h"
 #include "mail/macro.h"
 #include "mail/mailwindow.h"
 #include "mail/program.h"
@@ -340,6 +342,27 @@ bool BoxSaveSelected(BoxWindow& b, HWND target, bool copy) {
     return all;
 }
 
+bool MailPromptArgument(const char* argument) {
+    auto args = MailSplitArguments(argument ? argument : "");
+    return args && !args->empty() && std::atof((*args)[0].c_str()) != 0;
+}
+
+UINT BoxPrintSelected(BoxWindow& b, bool prompt) {
+    HMAILBOX mailbox = BoxMailbox(b);
+    const bool inbox = b.Source() == 1;
+    int row = -1;
+    return MailPrintRecords(b.frame, prompt, [&](int, MailItemHeader* h, MailItemBody* body) {
+        while ((row = static_cast<int>(SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(row), 0))) >= 0) {
+            std::string key = MailTableKey(b.table, row);
+            if (key.empty()) continue;
+            BOOL read = inbox ? READ_INBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER)
+                              : READ_OUTBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER);
+            if (read) return true;
+        }
+        return false;
+    });
+}
+
 const BoxCommand* BoxCommandOf(std::span<const BoxCommand> table, int id, bool byMacro) {
     for (const BoxCommand& c : table)
         if ((byMacro ? c.macro : c.menu) == id) return &c;
@@ -366,8 +389,11 @@ int OpeningCommandOf(int macro) {
 // A macro command; the status to answer, or nothing for a bad call.
 std::optional<UINT> MacroCommand(BoxWindow& b, const talk::CallView& call) {
     int id = static_cast<int>(call.function);
-    if (id == 1059 && (call.args.size() != 1 || !NumberArgument(call, 0))) return std::nullopt;
-    if (b.Waits(id)) return kMacroFailed;
+    if (id == 1059) {
+        auto flag = call.args.size() == 1 ? NumberArgument(call, 0) : std::nullopt;
+        if (!flag) return std::nullopt;
+        return BoxPrintSelected(b, *flag != 0) == IDS_DONE ? kMacroDone : kMacroFailed;
+    }
     if (id == 1144) {
         if (call.args.size() != 4) return std::nullopt;
         auto f = FilterOfMacroCall(call);
@@ -397,8 +423,10 @@ void BoxMacroRequest(BoxWindow& b, WPARAM type, LPARAM block) {
         [&](const talk::CallView& call) { return MacroCommand(b, call); });
 }
 
-void BoxCommandString(BoxWindow& b, int id) {
-    if (id == 1118) b.DeleteSelected(nullptr);
+void BoxCommandString(BoxWindow& b, int id, const char* argument) {
+    if (id == 1059) BoxPrintSelected(b, MailPromptArgument(argument));
+    else if (id == 1144) SendMessageA(b.self, WM_COMMAND, CMD_FILTER, 0);
+    else if (id == 1118) b.DeleteSelected(nullptr);
     else if (id == 1117) BoxSaveSelected(b, nullptr, true);
     else if (id >= 1187 && id <= 1189) BoxShow(b, id);
     else if (const BoxCommand* c = BoxCommandOf(b.Commands(), id, true)) BoxRun(b, *c);
@@ -432,20 +460,7 @@ bool BoxMenuCommand(BoxWindow& b, int id) {
         return true;
     }
     if (id == CMD_PRINT) {
-        HMAILBOX mailbox = BoxMailbox(b);
-        const bool inbox = b.Source() == 1;
-        int row = -1;
-        UINT r = MailPrintRecords(b.frame, true, [&](int, MailItemHeader* h, MailItemBody* body) {
-            while ((row = static_cast<int>(SendMessageA(b.table, TBL_GETNEXTSEL, static_cast<WPARAM>(row), 0))) >= 0) {
-                std::string key = MailTableKey(b.table, row);
-                if (key.empty()) continue;
-                BOOL read = inbox ? READ_INBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER)
-                                  : READ_OUTBOXITEM(mailbox, key.c_str(), 0, h, MAIL_HEADER_BUFFER, body, MAIL_BODY_BUFFER);
-                if (read) return true;
-            }
-            return false;
-        });
-        if (r != IDS_DONE) MailFrameMessageBox(b.frame, r, 0);
+        if (UINT r = BoxPrintSelected(b, true); r != IDS_DONE) MailFrameMessageBox(b.frame, r, 0);
         return true;
     }
     if (id == CMD_FILTER) {

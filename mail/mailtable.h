@@ -76,8 +76,6 @@ struct BoxWindow {
     virtual void ApplyFilter(const ViewFilter& filter) = 0;
     // The item of a key, or the selected rows; a result id.
     virtual UINT DeleteSelected(const char* key) = 0;
-    // A macro id of a command this build does not carry out yet.
-    virtual bool Waits(int macro) const = 0;
     virtual std::span<const BoxCommand> Commands() const = 0;
     // Where the window's items live: 1 the Inbox, 2 the Outbox.
     virtual int Source() const = 0;
@@ -117,8 +115,14 @@ void BoxSortBy(BoxWindow& b, int column);
 void BoxRun(BoxWindow& b, const BoxCommand& c);
 // Child message 1079: the one reply of a request.
 void BoxMacroRequest(BoxWindow& b, WPARAM type, LPARAM block);
-// Child message 1088: a command of a command string.
-void BoxCommandString(BoxWindow& b, int id);
+// Child message 1088: a command of a command string with its argument text.
+void BoxCommandString(BoxWindow& b, int id, const char* argument);
+// Prints the selected items, with the print dialog when `prompt`; the
+// result id of the run.
+UINT BoxPrintSelected(BoxWindow& b, bool prompt);
+// MailPrint's argument text: true when its first argument, blanks
+// stripped, is a nonzero number.
+bool MailPromptArgument(const char* argument);
 // A menu command of the window (Delete, a sort or a view), run and
 // recorded; false for any other command.
 bool BoxMenuCommand(BoxWindow& b, int id);

@@ -490,19 +490,7 @@ LRESULT OnFolderCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_LIST: MessageBeep(0); return 0;
-    case CMD_PRINT: {
-        int row = -1;
-        ShowResult(s, MailPrintRecords(s.frame, true, [&](int, MailItemHeader* h, MailItemBody* b) {
-            while ((row = static_cast<int>(SendMessageA(s.slots[kCtlTable].window, TBL_GETNEXTSEL,
-                                                        static_cast<WPARAM>(row), 0))) >= 0) {
-                DWORD key = static_cast<DWORD>(SendMessageA(s.slots[kCtlTable].window, TBL_GETROWDATA,
-                                                            static_cast<WPARAM>(row), 0));
-                if (key && ItemReadFolderRecords(s.folder, key, h, MAIL_HEADER_BUFFER, b, MAIL_BODY_BUFFER) == 0) return true;
-            }
-            return false;
-        }));
-        return 0;
-    }
+    case CMD_PRINT: ShowResult(s, FolderWndPrintSelected(s, true)); return 0;
     case CMD_FILTER: {
         ViewFilter chosen;
         if (MailChooseFilter(s.frame, s.viewFilter, &chosen)) FolderWndApplyFilter(s, chosen);

@@ -34,8 +34,6 @@ struct OutboxState final : BoxWindow {
     void SetView(int view, bool refill) override;
     void ApplyFilter(const ViewFilter& filter) override;
     UINT DeleteSelected(const char* key) override;
-    // Printing comes with printing.
-    bool Waits(int macro) const override { return macro == 1059; }
     int Source() const override { return 2; }
     std::span<const BoxCommand> Commands() const override;
     std::optional<double> Property(uint32_t property) override;
@@ -297,7 +295,7 @@ extern "C" LRESULT CALLBACK MAILOUTBOXWNDPROC(HWND w, UINT msg, WPARAM wParam, L
     case kChildSortCommand: return OutboxSortCommand(static_cast<int>(SendMessageA(s->table, TBL_GETSORTCOL, 0, 0)));
     case kChildMacro: BoxMacroRequest(*s, wParam, lParam); return 0;
     case kChildKind: return kKindOutbox;
-    case kChildCommand: BoxCommandString(*s, static_cast<int>(wParam)); return 0;
+    case kChildCommand: BoxCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam)); return 0;
     case kChildHelpContext: return HELP_OUTBOX;
     case kChildMayClose: MailSaveColumnWidths(s->table, kSlotOutboxColumns); return 1;
     case kChildSendQueued: SendQueued(*s, true); return 0;

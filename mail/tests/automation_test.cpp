@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -124,11 +125,14 @@ protected:
     }
     // Pokes a block and waits for its reply; every reply seen so far is
     // counted in replies_ by topic.
-    std::optional<talk::ReplyView> Ask(const std::string& topic, const char* item, const std::vector<uint8_t>& block) {
+    // `meanwhile` runs after the poke, before the wait.
+    std::optional<talk::ReplyView> Ask(const std::string& topic, const char* item, const std::vector<uint8_t>& block,
+                                       const std::function<void()>& meanwhile = {}) {
         size_t before = g_data.size();
         EXPECT_EQ(DDETRANSACTION(Conv(topic), CVNDDE_POKE, item, talkFormat_, const_cast<uint8_t*>(block.data()),
                                  static_cast<DWORD>(block.size())),
                   CVNDDE_OK);
+        if (meanwhile) meanwhile();
         if (!WaitFor([&] { return g_data.size() > before; }, 30000)) return std::nullopt;
         ++asked_[topic];
         last_ = g_data[before].data;
@@ -140,6 +144,21 @@ protected:
         talk::CallWriter w(id, function);
         for (const auto& a : args) w.Add(a);
         return Ask("FUNCTION", "perform", *w.Finish());
+    }
+    // Waits for a visible dialog the frame owns, cancels it and answers its
+    // title ("" when none came).
+    std::string CancelFrameDialog() {
+        HWND dialog = nullptr;
+        WaitFor([&] {
+            for (HWND w = FindWindowA("#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr))
+                if (GetWindow(w, GW_OWNER) == frame_ && IsWindowVisible(w)) dialog = w;
+            return dialog != nullptr;
+        }, 30000);
+        if (!dialog) return {};
+        std::string title = WindowText(dialog);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        WaitFor([&] { return !IsWindow(dialog); }, 30000);
+        return title;
     }
     static double NumberOf(const talk::ReplyView& r) { return r.value.data.size() == 8 ? talk::ReadDouble(r.value.data.data()) : -1; }
     static talk::TypedValue Window(HWND w) {
@@ -351,6 +370,88 @@ TEST_F(Automation, MacroCallsGetOneReplyEachAndTheNoteArrives) {
     size_t replies = 0;
     for (const auto& [topic, n] : asked_) replies += static_cast<size_t>(n);
     EXPECT_EQ(g_data.size(), replies) << "one reply for each request";
+    Stop();
+}
+
+TEST_F(Automation, PrintFilterAndSpellCancelReachTheBoxFolderAndItemWindows) {
+    Start();
+    Advise("FUNCTION", "return");
+    HWND client = GetParent(inbox_);
+    auto call = [&](uint16_t id, uint32_t function, std::vector<talk::TypedValue> args, std::string* dialog) {
+        talk::CallWriter w(id, function);
+        for (const auto& a : args) w.Add(a);
+        return Ask("FUNCTION", "perform", *w.Finish(), [&] { if (dialog) *dialog = CancelFrameDialog(); });
+    };
+    const std::string sales = inst_.root() + "\\sales";
+    Execute("[NewMailFolder(" + sales + ",Sales,0,)]");
+    HWND folder = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (folder = ChildTitled(frame_, "Public Folder: Sales")) != nullptr; }, 30000));
+
+    // MailPrint asks with a nonzero flag; a cancelled dialog is done. Its
+    // argument must be one number. FilterMailOn without a kind opens the
+    // view filter dialog.
+    struct Case { HWND window; uint32_t function; std::vector<talk::TypedValue> args; const char* dialog; uint16_t code; };
+    const std::vector<Case> cases = {
+        {inbox_, 1059, {talk::TypedValue::Number(1)}, "Mail Print", talk::kDone},
+        {inbox_, 1059, {}, "", talk::kBadCall},
+        {inbox_, 1059, {talk::TypedValue::String("1")}, "", talk::kBadCall},
+        {inbox_, 1144, {talk::TypedValue::String(""), talk::TypedValue::String(""), talk::TypedValue::String(""),
+                        talk::TypedValue::String("")}, "View Filter", talk::kDone},
+        {folder, 1059, {talk::TypedValue::Number(1)}, "Mail Print", talk::kDone},
+        {folder, 1059, {talk::TypedValue::Number(1), talk::TypedValue::Number(1)}, "", talk::kBadCall},
+        {folder, 1144, {talk::TypedValue::String(""), talk::TypedValue::String(""), talk::TypedValue::String(""),
+                        talk::TypedValue::String("")}, "View Filter", talk::kDone},
+        {folder, 1144, {talk::TypedValue::Number(1)}, "", talk::kBadCall},
+    };
+    uint16_t id = 1;
+    for (const Case& c : cases) {
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c.window), 0);
+        std::string seen;
+        auto reply = call(id, c.function, c.args, *c.dialog ? &seen : nullptr);
+        ASSERT_TRUE(reply) << id;
+        EXPECT_EQ(reply->code, c.code) << id;
+        EXPECT_EQ(seen, c.dialog) << id;
+        ++id;
+    }
+
+    // A filter of its own renames the folder window; the command strings
+    // open the same dialogs in either window.
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(folder), 0);
+    auto filtered = call(id++, 1144, {talk::TypedValue::Number(3), talk::TypedValue::String("Budget"),
+                                      talk::TypedValue::Number(0), talk::TypedValue::Number(0)}, nullptr);
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->code, talk::kDone);
+    EXPECT_NE(WindowText(folder), "Public Folder: Sales");
+    for (HWND w : {inbox_, folder}) {
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+        Execute("[MailPrint( 1 )]");
+        EXPECT_EQ(CancelFrameDialog(), "Mail Print");
+        Execute("[FilterMailOn()]");
+        EXPECT_EQ(CancelFrameDialog(), "View Filter");
+        ASSERT_TRUE(WaitFor([&] { return Status().empty(); }, 30000));
+    }
+
+    // MailItemSpellCheckCancel ends a running check and fails without one.
+    auto r = call(id++, 1108, {}, nullptr);
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    ASSERT_TRUE(IsWindow(note));
+    r = call(id++, 1247, {Window(note), talk::TypedValue::String("Teh wrod")}, nullptr);
+    ASSERT_TRUE(r);
+    r = call(id++, 1272, {Window(note)}, nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_FALSE(IsWindowEnabled(frame_)) << "the check runs";
+    r = call(id++, 1273, {Window(note)}, nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    r = call(id++, 1273, {Window(note)}, nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
+    ASSERT_TRUE(call(id++, 1241, {Window(note), talk::TypedValue::String("B")}, nullptr));
+    ASSERT_TRUE(call(id++, 1119, {Window(note)}, nullptr));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
     Stop();
 }
 
