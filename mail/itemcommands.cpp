@@ -129,7 +129,7 @@ size_t Arity(uint32_t id) {
     case 1106: case 1200: case 1261: case 1262: case 1241: case 1243: case 1245: case 1246: case 1247: case 1248:
     case 1249: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1270: return 2;
     case 1105: case 1263: case 1271: case 1274: case 1275: case 1276: return 3;
-    case 1257: return 4;
+    case 1257: case 1259: return 4;
     default: return 0;
     }
 }
@@ -219,11 +219,11 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         return kMacroDone;
     }
     case 1255: if (!Composed(s)) return kBad; SetCheck(s, kCtlReceipt, a.Flag(1)); return kMacroDone;
-    case 1257: {
+    case 1257: case 1259: {
         if (!Composed(s)) return kBad;
         std::string name = a.Text(2);
         if (name.empty()) return kMacroFailed;
-        int r = ADD_ATTACHMENT(s.attachList, 0, name.c_str(), a.Text(3).c_str(),
+        int r = ADD_ATTACHMENT(s.attachList, id == 1259 ? 4 : 0, name.c_str(), a.Text(3).c_str(),
                                static_cast<UINT>(std::max(0, a.Number(1))), MailWndControl(s, kCtlText));
         if (r == IDS_DONE) s.modified = true;
         return Ok(r == IDS_DONE);

@@ -529,8 +529,10 @@ void WINAPI FREE_ATTACHLIST(const MailAttachContext* ctx);
 int WINAPI SHOW_ATTACHMENTS(const MailAttachContext* ctx);
 // Removes the node ctx->value (an embedded item the user deleted); 1 done.
 int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx);
-// Adds a file (kind 0) at a text position; 499 done, 524 when the file
-// cannot be read, 512 memory.
+// Adds an attachment at a text position: a file (kind 0, `name` its path),
+// a contact (kind 3, `name` its text) or an appointment clip file (kind 4,
+// its bytes kept, at most 32768); 499 done, 524 when the file cannot be
+// read or the kind is another, 512 memory.
 int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND text);
 // The list's attachments by index (0 the first, in list order): their
 // number; the id of one (0 none); its kind (-1 none); its description, or

@@ -319,6 +319,44 @@ TEST_F(Automation, MacroCallsGetOneReplyEachAndTheNoteArrives) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->code, talk::kFailed);
 
+    // An appointment clip file: its bytes are kept, so the attachment
+    // outlives the hand-off file; it counts as an appointment.
+    const std::string clip = inst_.root() + "\\appoint.clp", clipOut = inst_.root() + "\\appoint.out";
+    std::ofstream(clip, std::ios::binary) << std::string("clip\0bytes", 10);
+    const std::vector<Attach> appoint = {
+        {50, 1259, {Window(note), talk::TypedValue::Number(2), talk::TypedValue::String(clip),
+                    talk::TypedValue::String("Meeting")}, talk::kDone},
+        {51, 1259, {Window(note), talk::TypedValue::Omitted("NUMBER"), talk::TypedValue::String(""),
+                    talk::TypedValue::String("none")}, talk::kFailed},
+        {52, 1259, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(clip + ".gone"),
+                    talk::TypedValue::String("none")}, talk::kFailed},
+        {53, 1259, {Window(note), talk::TypedValue::String(clip)}, talk::kBadCall},
+    };
+    for (const Attach& s : appoint) {
+        talk::CallWriter w(s.id, s.function);
+        for (const auto& a : s.args) w.Add(a);
+        auto reply = Ask("FUNCTION", "perform", *w.Finish());
+        ASSERT_TRUE(reply) << s.id;
+        EXPECT_EQ(reply->code, s.code) << s.id;
+    }
+    ASSERT_TRUE(DeleteFileA(clip.c_str()));
+    r = Call(54, 1260, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 2.0);
+    r = Call(55, 1261, {Window(note), talk::TypedValue::Number(1)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_EQ(NumberOf(*r), 2.0) << "an appointment";
+    r = Call(56, 1262, {Window(note), talk::TypedValue::Number(1)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->value.Is(talk::Type::kString));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->value.data.data()), "Meeting");
+    r = Call(57, 1263, {Window(note), talk::TypedValue::Number(1), talk::TypedValue::String(clipOut)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    std::ifstream clipBack(clipOut, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(clipBack), {}), std::string("clip\0bytes", 10));
+
     r = Call(14, 1119, {Window(note)});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->code, talk::kDone);

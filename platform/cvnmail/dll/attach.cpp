@@ -33,6 +33,47 @@ uint16_t NextId(HMEMLIST list) {
     return static_cast<uint16_t>(top + 1);
 }
 
+bool KeepData(MailAttachNode& n, const void* bytes, uint32_t size) {
+    n.data = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+    void* p = n.data ? GlobalLock(n.data) : nullptr;
+    if (!p) {
+        if (n.data) GlobalFree(n.data);
+        n.data = nullptr;
+        return false;
+    }
+    std::memcpy(p, bytes, size);
+    GlobalUnlock(n.data);
+    n.dataSize = size;
+    return true;
+}
+
+bool Readable(const char* path) {
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+}
+
+// The clip file's bytes into the node: 499, 524 unreadable or empty or
+// larger than a stored attachment may be, 512 memory.
+int ReadClip(MailAttachNode& n, const char* path) {
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 524;
+    LARGE_INTEGER size = {};
+    std::vector<char> bytes;
+    bool ok = GetFileSizeEx(f, &size) && size.QuadPart > 0 && size.QuadPart <= kDataMax;
+    DWORD got = 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        ok = ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
+    }
+    CloseHandle(f);
+    if (!ok) return 524;
+    return KeepData(n, bytes.data(), got) ? 499 : 512;
+}
+
 bool Append(HMEMLIST list, const MailAttachNode& node) {
     if (MEMLISTCOUNT(list) >= kNodesMax) return false;
     HMEMITEM item = ADDMEMLISTITEM(list, sizeof(MailAttachNode));
@@ -274,21 +315,28 @@ int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx) {
 }
 
 int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND) {
-    if (!list || !name || kind != 0) return 524;
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full) return 524;
-    HANDLE f = CreateFileA(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 524;
-    CloseHandle(f);
+    if (!list || !name || (kind != 0 && kind != 3 && kind != 4)) return 524;
     MailAttachNode node = {};
-    node.kind = 0;
-    node.id = NextId(list);
+    node.kind = static_cast<uint16_t>(kind);
     node.position = position;
-    lstrcpynA(node.fileName, full, sizeof node.fileName);
     if (description) lstrcpynA(node.description, description, sizeof node.description);
-    return Append(list, node) ? 499 : 512;
+    if (kind == 3) {
+        // A contact: `name` is its text, kept with the NUL.
+        if (!KeepData(node, name, static_cast<uint32_t>(std::strlen(name)) + 1)) return 512;
+    } else {
+        char full[MAX_PATH];
+        DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
+        if (n == 0 || n >= sizeof full) return 524;
+        lstrcpynA(node.fileName, full, sizeof node.fileName);
+        // An appointment clip file is a hand-off that may go away: its bytes
+        // are kept; a file is read when the item is written.
+        int r = kind == 4 ? ReadClip(node, full) : Readable(full) ? 499 : 524;
+        if (r != 499) return r;
+    }
+    node.id = NextId(list);
+    if (Append(list, node)) return 499;
+    FreeHeld(node);
+    return 512;
 }
 
 int WINAPI SHOW_ATTACHMENTS(const MailAttachContext* ctx) {

@@ -551,3 +551,34 @@ TEST_F(MailTest, TheAddressBookIsTheSignedInUsers) {
     EXPECT_TRUE(std::filesystem::exists(dir + "\\ANNA.ADB"));
     EXPECT_FALSE(ADD_ADDRESSBOOK(nullptr, 0, "SMTP", dir.c_str()));
 }
+
+TEST_F(MailTest, ContactAndAppointmentAttachmentsKeepTheirBytes) {
+    const std::string dir = inst_.root();
+    const std::string clip = dir + "\\appt.clp", empty = dir + "\\empty.clp", big = dir + "\\big.clp";
+    std::ofstream(clip, std::ios::binary) << "appointment";
+    std::ofstream(empty, std::ios::binary);
+    std::ofstream(big, std::ios::binary) << std::string(32769, 'x');
+    HMEMLIST list = CREATEMEMLIST();
+    struct Case { UINT kind; std::string name; int result; };
+    const std::vector<Case> cases = {
+        {3, "Ann Lee\r\nAcme", 499}, {4, clip, 499}, {4, empty, 524}, {4, big, 524},
+        {4, dir + "\\missing.clp", 524}, {1, clip, 524}, {12, clip, 524},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ADD_ATTACHMENT(list, c.kind, c.name.c_str(), "Desc", 0, nullptr), c.result) << c.kind << c.name;
+    ASSERT_EQ(COUNT_ATTACHMENTS(list), 2);
+    ASSERT_TRUE(DeleteFileA(clip.c_str()));
+    struct Out { UINT index; int kind; std::string bytes; };
+    const Out outs[] = {{0, 3, std::string("Ann Lee\r\nAcme", 14)}, {1, 4, "appointment"}};
+    for (const Out& o : outs) {
+        EXPECT_EQ(GET_ATTACHMENTTYPE(list, o.index), o.kind);
+        const std::string target = dir + "\\out" + std::to_string(o.index);
+        ASSERT_EQ(DETACH_FILE(list, GET_ATTACHMENT(list, o.index), target.c_str()), 499) << o.index;
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), o.bytes) << o.index;
+    }
+    MailAttachContext ctx = {};
+    ctx.list = list;
+    FREE_ATTACHLIST(&ctx);
+    DESTROYMEMLIST(list);
+}
