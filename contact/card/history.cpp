@@ -241,12 +241,11 @@ bool HistoryLogContactChange(HWND card, int32_t record, int32_t contact, int cha
 }
 
 bool HistoryStoreKeywordEvent(HWND card, int32_t record, int subkind, const char* keyword, const char* other) {
+    static_assert(IDS_HIST_KEYWORD_ADDED == kKeywordEventTexts && IDS_HIST_KEYWORD_DELETED == kKeywordEventTexts + 2);
     if (subkind < 0 || subkind > 2) return false;
     auto event = EventAbout(card, record, kHistoryKeyword, static_cast<uint16_t>(subkind));
     if (!event) return false;
-    const std::string a = keyword ? keyword : "", b = other ? other : "";
-    if (subkind == 1) event->setText(FillFormat(TextLoad(IDS_HIST_KEYWORD_CHANGED), {a, b}));
-    else event->setText(FillFormat(TextLoad(subkind == 0 ? IDS_HIST_KEYWORD_ADDED : IDS_HIST_KEYWORD_DELETED), {a}));
+    SetKeywordEvent(*event, subkind, TextLoad(static_cast<UINT>(kKeywordEventTexts + subkind)), keyword ? keyword : "", other ? other : "");
     Hand(card, *event);
     return true;
 }

@@ -84,10 +84,13 @@ TEST(FunctionTable, EntriesFormatsAndExtraValues) {
         {1121, "MacroGetField", "ci", FunctionAnswer::kString},
         {1122, "MacroSetField", "cis", FunctionAnswer::kCode},
         {1155, "MacroNoteStampInsert", "cdtss", FunctionAnswer::kCode},
+        {1306, "MacroGroupAddKeyword", "cs", FunctionAnswer::kCode},
+        {1307, "MacroGroupChangeKeyword", "css", FunctionAnswer::kCode},
         {1313, "MacroEndEdit", "c?", FunctionAnswer::kCode},
         {1401, "MacroEndEdit", "c?", FunctionAnswer::kCode},
         {1901, "MacroGetCardByNumber", "i", FunctionAnswer::kCard},
-        {1910, "MacroTimerElapsed", "", FunctionAnswer::kNumber},
+        {1910, "MacroTimerElapsed", "c", FunctionAnswer::kNumber},
+        {1911, "MacroTimerRunning", "c", FunctionAnswer::kFlag},
         {2004, "MacroGetToolbar", "", FunctionAnswer::kToolbar},
     };
     for (const auto& s : spots) {

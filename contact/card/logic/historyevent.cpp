@@ -160,6 +160,15 @@ std::string ContactChangeText(std::string_view format, std::string_view contactN
     return FillFormat(format, {contactName, std::to_string(c.field + 1), fieldName, c.before, c.after});
 }
 
+bool SetKeywordEvent(HistoryEventBlock& event, int subkind, std::string_view format, std::string_view keyword,
+                     std::string_view other) {
+    if (subkind < 0 || subkind > 2) return false;
+    event.setKind(kHistoryKeyword);
+    event.setSubkind(static_cast<uint16_t>(subkind));
+    event.setText(subkind == 1 ? FillFormat(format, {keyword, other}) : FillFormat(format, {keyword}));
+    return true;
+}
+
 bool SetUserEventTexts(HistoryEventBlock& event, std::string_view a, std::string_view b, std::string_view c) {
     constexpr size_t kMax = 127;
     return event.setTexts({a.substr(0, kMax), b.substr(0, kMax), c.substr(0, kMax)});

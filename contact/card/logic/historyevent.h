@@ -114,6 +114,13 @@ std::string FieldChangeText(std::string_view format, const FieldChange& change, 
 std::string ContactChangeText(std::string_view format, std::string_view contactName, const FieldChange& change,
                               std::string_view fieldName);
 
+// A keyword event (kind 2): subkind 0 added, 1 changed (from keyword to
+// other), 2 deleted, with the string table's text kKeywordEventTexts +
+// subkind as format. False for another subkind.
+constexpr int kKeywordEventTexts = 6652;
+bool SetKeywordEvent(HistoryEventBlock& event, int subkind, std::string_view format, std::string_view keyword,
+                     std::string_view other);
+
 // The user event's data: three texts, each cut to 127 characters.
 bool SetUserEventTexts(HistoryEventBlock& event, std::string_view a, std::string_view b, std::string_view c);
 

@@ -400,6 +400,28 @@ TEST(History, FieldChangeTexts) {
     EXPECT_EQ(FillFormat("Added contact %s", {"Lisa"}), "Added contact Lisa");
 }
 
+TEST(History, KeywordEvents) {
+    const struct {
+        int subkind;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {0, "Added: '%s'", "Added: 'PROSPECT'"},
+        {1, "Changed, From '%s', To '%s'", "Changed, From 'PROSPECT', To 'CLIENT'"},
+        {2, "Deleted: '%s'", "Deleted: 'PROSPECT'"},
+    };
+    for (const auto& c : cases) {
+        HistoryEventBlock e;
+        ASSERT_TRUE(SetKeywordEvent(e, c.subkind, c.format, "PROSPECT", "CLIENT")) << c.subkind;
+        EXPECT_EQ(e.kind(), kHistoryKeyword);
+        EXPECT_EQ(e.subkind(), c.subkind);
+        EXPECT_EQ(e.data(), std::string_view(c.text, std::strlen(c.text) + 1)) << c.subkind;
+    }
+    HistoryEventBlock e;
+    EXPECT_FALSE(SetKeywordEvent(e, 3, "Added: '%s'", "PROSPECT", ""));
+    EXPECT_EQ(e.kind(), 0);
+}
+
 TEST(History, EventsFromOutside) {
     HistoryEventBlock e;
     ASSERT_TRUE(e.setTexts({"Quarterly report", "ZWP.EXE", "REPORT.DOC"}));

@@ -23,6 +23,47 @@ namespace {
 
 using testsupport::ProgramDir;
 
+// A row of the table in the program's own process, as TBL_GETROWCELLS
+// gives it there: the cells land in memory of that process, and their texts
+// point into it, so both are read back across the process boundary.
+struct ShownRow {
+    bool ok = false;
+    DWORD day = 0;
+    WORD minutes = 0;
+    std::string user, category, text;
+};
+
+std::string RemoteText(HANDLE process, const char* at) {
+    std::string out;
+    char c = 0;
+    SIZE_T got = 0;
+    for (size_t i = 0; at && i < 4096; ++i) {
+        if (!ReadProcessMemory(process, at + i, &c, 1, &got) || got != 1 || !c) break;
+        out += c;
+    }
+    return out;
+}
+
+ShownRow RowShown(HANDLE process, HWND table, int row) {
+    ShownRow shown;
+    constexpr size_t kColumns = 5;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(TableCell) * kColumns, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return shown;
+    TableCell cells[kColumns] = {};
+    SIZE_T got = 0;
+    if (SendMessageA(table, TBL_GETROWCELLS, row, reinterpret_cast<LPARAM>(remote)) &&
+        ReadProcessMemory(process, remote, cells, sizeof cells, &got) && got == sizeof cells) {
+        shown.ok = true;
+        shown.day = cells[1].day;
+        shown.minutes = cells[1].minutes;
+        shown.user = RemoteText(process, cells[2].text);
+        shown.category = RemoteText(process, cells[3].text);
+        shown.text = RemoteText(process, cells[4].text);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return shown;
+}
+
 TEST(ContactHistoryProgram, AnEventFromAnotherProgramIsListedInTheHistoryWindow) {
     testsupport::Installation inst;
     inst.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
@@ -79,16 +120,25 @@ TEST(ContactHistoryProgram, AnEventFromAnotherProgramIsListedInTheHistoryWindow)
     // One row's entry holds the event as it was handed over.
     HDB db = OPEN_DB((base + ".CVN").c_str());
     ASSERT_NE(nullptr, db);
-    int found = 0;
+    int found = 0, foundRow = -1;
     const int rows = static_cast<int>(SendMessageA(table, TBL_GETCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
         uint32_t at = static_cast<uint32_t>(SendMessageA(table, TBL_GETROWDATA, row, 0));
         std::vector<uint8_t> stored(event.size());
         if (READ_HISTORY(db, stored.data(), at, stored.size()) != cvndb::kDbOk) continue;
-        found += std::vector<uint8_t>(event.bytes(), event.bytes() + event.size()) == stored;
+        if (std::vector<uint8_t>(event.bytes(), event.bytes() + event.size()) == stored) ++found, foundRow = row;
     }
     CLOSE_DB(db);
-    EXPECT_EQ(1, found);
+    ASSERT_EQ(1, found);
+
+    // That row shows the event's date and time, user, category and text.
+    const ShownRow shown = RowShown(program.handle(), table, foundRow);
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(DATETOJULIAN(27, 12, 2026), shown.day);
+    EXPECT_EQ(615, shown.minutes);
+    EXPECT_EQ("ANNA", shown.user);
+    EXPECT_EQ("Appointment", shown.category);
+    EXPECT_EQ("Board meeting", shown.text);
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.Ended(30000));

@@ -658,7 +658,12 @@ bool CombineContacts(Pair& p) {
 bool AddKeywordTo(Pair& p, const std::string& text) {
     if (FIND_RECORDKEYWORD(p.dest, p.to, text.c_str())) return true;
     if (!AddKeywordIfMissing(p.dest, p.to, text)) return false;
-    return StoreText(p.h, p.dest, p.to, 0, kHistoryKeyword, 0, FillFormat(p.h.Text(kMpTextKeywordAdded), {text}));
+    // The card's own keyword event, filed in the destination.
+    HistoryEventBlock e;
+    p.h.FillEvent(e);
+    e.setRecord(static_cast<int32_t>(p.to));
+    SetKeywordEvent(e, 0, p.h.Text(kMpTextKeywordAdded), text, {});
+    return p.h.StoreEvent(p.dest, e.bytes());
 }
 
 bool CombineKeywords(Pair& p) {

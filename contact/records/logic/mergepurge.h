@@ -40,7 +40,7 @@ constexpr int kMpUserTagsChanged = 1141;
 constexpr int kMpTextFieldChange = 6651;    // "Field (%d) %s change, From '%s', To '%s'"
 constexpr int kMpTextContactChange = 6672;  // "Contact %s, field (%d) %s change, From '%s', To '%s'"
 constexpr int kMpTextMergedFrom = 6659;     // "Merged from database '%s'"
-constexpr int kMpTextKeywordAdded = 6652;
+constexpr int kMpTextKeywordAdded = kKeywordEventTexts;  // "Added: '%s'"
 
 class MergePurgeHooks {
 public:

@@ -486,6 +486,8 @@ TEST(MergePurgeEngine, PurgeWithDeleteLosesNothing) {
             bool logged = false;
             for (const std::string& e : events) logged = logged || e.find("From 'Office', To 'Sales'") != std::string::npos;
             EXPECT_TRUE(logged);
+            // The keyword gained has the card's keyword event.
+            EXPECT_NE(std::find(events.begin(), events.end(), "Added: 'VIP'"), events.end());
         }
     }
 }
