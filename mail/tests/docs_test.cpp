@@ -313,10 +313,18 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     ASSERT_NE(m, nullptr);
     Rectangle(m, 0, 0, 20, 20);
     DeleteEnhMetaFile(CloseEnhMetaFile(m));
-    // The filter libraries are not beside the program, so a PCX file passes
-    // every reader and gives no picture.
+    // A 1 x 1 PCX picture: the WPG and TIF libraries answer 0 and the PCX
+    // library reads it.
     const std::string pcx = Path("one.pcx");
-    WriteBytes(pcx, {0x0A, 5, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> pcxFile(128, 0);
+    pcxFile[0] = 0x0A;
+    pcxFile[1] = 5;
+    pcxFile[2] = 1;
+    pcxFile[3] = 8;
+    pcxFile[65] = 3;
+    pcxFile[66] = 1;
+    pcxFile.insert(pcxFile.end(), {0xC1, 200, 100, 50});
+    WriteBytes(pcx, pcxFile);
     std::vector<uint8_t> shortBmp = TwoByTwoBitmap();
     shortBmp.pop_back();
     const std::string damaged = Path("short.bmp");
@@ -325,13 +333,32 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
         std::string path;
         UINT result;
         int kind;
-    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_NO_PICTURE, -1}, {damaged, IDS_NO_PICTURE, -1},
+    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {damaged, IDS_NO_PICTURE, -1},
                  {Path("missing.bmp"), IDS_NO_PICTURE, -1}};
     for (const Case& c : cases) {
         HWND w = Note("B", "picture", "kept");
         EXPECT_EQ(ItemInsertGraphicFile(S(w), c.path.c_str()), c.result) << c.path;
         EXPECT_EQ(GET_ATTACHMENTTYPE(S(w).attachList, 0), c.kind) << c.path;
     }
+    HWND w = Note("B", "picture", "");
+    ASSERT_EQ(ItemInsertGraphicFile(S(w), pcx.c_str()), static_cast<UINT>(IDS_DONE));
+    std::vector<MailAttachNode> nodes = NodesOf(S(w).attachList);
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_EQ(nodes[0].dataSize, 44u);
+    const auto* dib = static_cast<const uint8_t*>(GlobalLock(nodes[0].data));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ(std::vector<uint8_t>(dib + 40, dib + 43), (std::vector<uint8_t>{50, 100, 200}));
+    GlobalUnlock(nodes[0].data);
+
+    // Without the PCX library beside the program the picture is not read.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string lib = std::filesystem::path(self).parent_path().string() + "\\ZWPG_PCX.DLL";
+    ASSERT_TRUE(MoveFileA(lib.c_str(), (lib + ".off").c_str()));
+    UINT missing = ItemInsertGraphicFile(S(w), pcx.c_str());
+    MoveFileA((lib + ".off").c_str(), lib.c_str());
+    EXPECT_EQ(missing, static_cast<UINT>(IDS_NO_PICTURE));
 }
 
 TEST_F(Documents, SaveAsFileInTheClosePromptWritesTheFileAndLetsTheWindowClose) {
