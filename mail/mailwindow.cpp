@@ -27,6 +27,7 @@
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
 #include "mail/msgfile.h"
+#include "mail/picture.h"
 #include "mail/print.h"
 #include "mail/program.h"
 #include "mail/resource.h"
@@ -576,6 +577,7 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     case CMD_READ_FILE: ShowResult(s, ItemReadFromFileDialog(s, true)); return 0;
     case CMD_SAVE_FILE: ShowResult(s, ItemSaveToFileDialog(s, true)); return 0;
     case CMD_INSERT_TEXT: ShowResult(s, ItemIncludeTextDialog(s, true)); return 0;
+    case CMD_INSERT_GRAPHIC: ShowResult(s, ItemInsertGraphicDialog(s, true)); return 0;
     default: break;
     }
     if (id >= kCtlTo && id <= kCtlPhone && code == EN_CHANGE && !s.loading) s.modified = true;
@@ -738,6 +740,9 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*s); break;
     case WM_MOUSEMOVE: MailFrameSetStatusText(s->frame, 0); return 0;
     case WM_COMMAND: return OnCommand(*s, wParam, lParam);
+    case WM_DRAWITEM:
+        if (wParam == kCtlText) return ItemDrawPicture(*s, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
     case WM_MDIACTIVATE: OnActivate(*s, reinterpret_cast<HWND>(lParam)); break;
     case kChildType: return s->mode == kModeFolder ? kTypeFolder : kTypeItem;
     case kChildFocusMove: MailWndMoveFocus(*s, reinterpret_cast<HWND>(lParam), wParam != 0); return 0;

@@ -109,7 +109,7 @@ bool MailCommandBuilt(int command) {
     case CMD_LIST: case CMD_MOVE: case CMD_SAVE: case CMD_ADDRESS_BOOK:
     case 551: case 656: case 657: case 734:  // the item form's keys
         return true;
-    case CMD_READ_FILE: case CMD_SAVE_FILE: case CMD_INSERT_TEXT: case CMD_FILTER: case CMD_SPELL: case CMD_PRINT:
+    case CMD_READ_FILE: case CMD_SAVE_FILE: case CMD_INSERT_TEXT: case CMD_INSERT_GRAPHIC: case CMD_FILTER: case CMD_SPELL: case CMD_PRINT:
         return true;
     case CMD_SORT_SENDER: case CMD_SORT_RECIPIENT: case CMD_SORT_DATE: case CMD_SORT_SUBJECT:
     case CMD_VIEW_ALL: case CMD_VIEW_UNREAD: case CMD_VIEW_READ: case CMD_VIEW_SENT: case CMD_VIEW_UNSENT:

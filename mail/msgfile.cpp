@@ -12,6 +12,7 @@
 #include "mail/logic/msgfile.h"
 #include "mail/macro.h"
 #include "mail/mailtable.h"
+#include "mail/picture.h"
 #include "mail/resource.h"
 #include "platform/cvndlg.h"
 #include "platform/cvnmail.h"
@@ -78,13 +79,15 @@ struct FolderSlot {
     bool store;
 };
 constexpr FolderSlot kIncludeTextSlot = {43, false};
+constexpr FolderSlot kGraphicSlot = {44, false};
 constexpr FolderSlot kReadFileSlot = {45, true};
 constexpr FolderSlot kSaveFileSlot = {46, true};
 
 // A file dialog of the item window; true with the chosen path, its folder
 // kept in `slot`.
 bool ChooseMessageFile(MailWindowState& s, UINT title, FolderSlot slot, const UINT* pairs, UINT pairCount, WORD flags,
-                       CVNFILEDESCPROC describe, CVNFILEVALIDPROC validate, DWORD help, std::string* chosen) {
+                       CVNFILEDESCPROC describe, CVNFILEVALIDPROC validate, DWORD help, std::string* chosen,
+                       BOOL(WINAPI* show)(HWND, FileDialogBlock*) = FILEDIALOG) {
     char path[MAX_PATH] = "";
     if (slot.store) GET_MAILSETTING(slot.number, path, sizeof path - 1);
     else if (const char* last = FrameGetMailPrefText(s.frame, slot.number)) lstrcpynA(path, last, sizeof path);
@@ -103,7 +106,7 @@ bool ChooseMessageFile(MailWindowState& s, UINT title, FolderSlot slot, const UI
     b.pathSize = sizeof path;
     MailFrameState* f = GetFrameState(s.frame);
     bool pushed = f && f->helpStack && PUSHHELPCONTEXT(f->helpStack, help);
-    BOOL ok = FILEDIALOG(s.frame, &b);
+    BOOL ok = show(s.frame, &b);
     FREE_FILEFILTER();
     if (pushed) POPHELPCONTEXT(f->helpStack);
     if (!ok) return false;
@@ -257,6 +260,18 @@ UINT ItemIncludeTextDialog(MailWindowState& s, bool record) {
                                  MailLoadText(IDS_INCLUDE_CAPTION, 2), "%s", MailLoadText(IDS_INCLUDE_DOS, 1));
     UINT result = ItemIncludeTextFile(s, path.c_str(), answer == IDYES);
     if (result == IDS_DONE && record) MailRecordCommand(s.frame, 1105, "*s", {talk::EventValue::Text(path)});
+    return result;
+}
+
+UINT ItemInsertGraphicDialog(MailWindowState& s, bool record) {
+    if (!Editable(s)) return IDS_NOT_EDITABLE;
+    const UINT pairs[] = {668, 669, 670, 671, 672, 673, 674, 675, 676, 677, 678, 679, 680, 681, 662, 663};
+    std::string path;
+    if (!ChooseMessageFile(s, IDS_GRAPHIC_TITLE, kGraphicSlot, pairs, 8, 7, nullptr, nullptr, CMD_INSERT_GRAPHIC, &path,
+                           PICTUREFILEDIALOG))
+        return IDS_DONE;
+    UINT result = ItemInsertGraphicFile(s, path.c_str());
+    if (result == IDS_DONE && record) MailRecordCommand(s.frame, 1106, "*s", {talk::EventValue::Text(path)});
     return result;
 }
 

@@ -254,6 +254,7 @@
 #define IDS_NO_FILE           523
 #define IDS_NO_PICTURE        525
 #define IDS_INCLUDE_TITLE     568
+#define IDS_GRAPHIC_TITLE     570
 #define IDS_INCLUDE_DOS       629
 #define IDS_INCLUDE_CAPTION   630
 #define IDS_NOT_MESSAGE_FILE  706

@@ -534,6 +534,10 @@ int WINAPI REMOVE_ATTACHMENT(const MailAttachContext* ctx);
 // its bytes kept, at most 32768); 499 done, 524 when the file cannot be
 // read or the kind is another, 512 memory.
 int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR description, UINT position, HWND text);
+// Adds a picture at a text position: kind 12 a packed DIB (header, colours
+// and bits, copied), kind 14 the bits of an enhanced metafile; the new
+// node's id, 0 when the picture is not whole or memory runs out.
+UINT WINAPI MAKE_PICTUREATTACH(HMEMLIST list, UINT kind, const void* bits, UINT size, UINT position);
 // The list's attachments by index (0 the first, in list order): their
 // number; the id of one (0 none); its kind (-1 none); its description, or
 // the file's name without one, copied into out (its length, -1 none).

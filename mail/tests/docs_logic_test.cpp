@@ -9,6 +9,7 @@
 
 #include "mail/logic/filterdlg.h"
 #include "mail/logic/msgfile.h"
+#include "mail/logic/picturefile.h"
 #include "mail/logic/wordwalk.h"
 
 using namespace zmail;
@@ -366,3 +367,108 @@ TEST(PrintLayout, FieldsNamesAndCheckBoxesFollowTheLabelColumnAndTheMeasuredWidt
     EXPECT_EQ(boxes.boxes[0].text, "10v");
     EXPECT_EQ(boxes.boxes[1].text, "10");
 }
+
+// ---------------------------------------------------------------- picture files
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A bitmap file of width x height at `bits` per pixel with a full colour table.
+std::vector<uint8_t> BitmapFile(int32_t width, int32_t height, uint16_t bits) {
+    const uint32_t colours = bits <= 8 ? 1u << bits : 0;
+    const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
+    const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
+    std::vector<uint8_t> b(14 + 40 + colours * 4 + stride * rows, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, static_cast<uint32_t>(b.size()));
+    Put32(b, 10, 14 + 40 + colours * 4);
+    Put32(b, 14, 40);
+    Put32(b, 18, static_cast<uint32_t>(width));
+    Put32(b, 22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[28] = static_cast<uint8_t>(bits);
+    return b;
+}
+
+}  // namespace
+
+TEST(PictureFiles, BitmapFilesGiveTheirPackedDibOnlyWhenEveryRowIsThere) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool ok;
+    };
+    std::vector<Case> cases;
+    for (uint16_t bits : {1, 4, 8, 24}) cases.push_back({"whole", BitmapFile(3, 2, bits), true});
+    cases.push_back({"top-down", BitmapFile(3, -2, 8), true});
+    auto shortRow = BitmapFile(3, 2, 24);
+    shortRow.pop_back();
+    cases.push_back({"one byte short", shortRow, false});
+    auto tall = BitmapFile(3, 2, 8);
+    Put32(tall, 22, 0x40000000);
+    cases.push_back({"height past the file", tall, false});
+    auto wide = BitmapFile(3, 2, 32);
+    Put32(wide, 18, 0x7FFFFFFF);
+    cases.push_back({"width past the file", wide, false});
+    auto colours = BitmapFile(3, 2, 4);
+    Put32(colours, 14 + 32, 17);
+    cases.push_back({"more colours than 4 bits hold", colours, false});
+    auto rle = BitmapFile(3, 2, 8);
+    Put32(rle, 14 + 16, 1);
+    cases.push_back({"compressed", rle, false});
+    auto header = BitmapFile(3, 2, 8);
+    Put32(header, 14, 0xFFFFFFF0u);
+    cases.push_back({"header size past the file", header, false});
+    auto offset = BitmapFile(3, 2, 8);
+    Put32(offset, 10, 0x10000000);
+    cases.push_back({"bits offset past the file", offset, false});
+    auto sig = BitmapFile(3, 2, 8);
+    sig[1] = 'X';
+    cases.push_back({"not BM", sig, false});
+    auto cut = BitmapFile(3, 2, 8);
+    cut.resize(30);
+    cases.push_back({"header only", cut, false});
+    for (const Case& c : cases) {
+        size_t at = 0, size = 0;
+        EXPECT_EQ(zmail::PackedDibOfBitmapFile(c.file.data(), c.file.size(), &at, &size), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(at, 14u) << c.what;
+            EXPECT_EQ(size, c.file.size() - 14) << c.what;
+        }
+    }
+}
+
+TEST(PictureFiles, WindowsMetafilesWithOrWithoutThePlaceableHeaderAndDamagedSizes) {
+    // An 18-byte metafile header and one 3-word end record: 12 words in all.
+    std::vector<uint8_t> plain = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> placeable(22, 0);
+    Put32(placeable, 0, 0x9AC6CDD7u);
+    placeable.insert(placeable.end(), plain.begin(), plain.end());
+    auto longer = plain;
+    longer[6] = 13;
+    auto kind = plain;
+    kind[0] = 7;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool ok;
+        size_t at;
+    } cases[] = {{"plain", plain, true, 0},
+                 {"placeable", placeable, true, 22},
+                 {"size past the file", longer, false, 0},
+                 {"unknown type", kind, false, 0},
+                 {"truncated header", std::vector<uint8_t>(plain.begin(), plain.begin() + 10), false, 0}};
+    for (const Case& c : cases) {
+        size_t at = 99, size = 0;
+        EXPECT_EQ(zmail::WindowsMetafileBits(c.file.data(), c.file.size(), &at, &size), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(at, c.at) << c.what;
+            EXPECT_EQ(size, 24u) << c.what;
+        }
+    }
+}
+

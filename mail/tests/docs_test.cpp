@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "mail/mailtable.h"
 #include "mail/mailwindow.h"
 #include "mail/msgfile.h"
+#include "mail/picture.h"
 #include "mail/print.h"
 #include "mail/program.h"
 #include "mail/resource.h"
@@ -236,6 +238,127 @@ TEST_F(Documents, IncludedTextGoesInAtTheCaretInTheWindowsCharacterSetWhenItIsDo
     EXPECT_EQ(ItemIncludeTextFile(S(w), big.c_str(), false), static_cast<UINT>(IDS_TEXT_REFUSED));
     EXPECT_EQ(TextOf(Control(w, kCtlText)), "kept");
     EXPECT_EQ(ItemIncludeTextFile(S(w), Path("missing.txt").c_str(), false), static_cast<UINT>(IDS_NOT_WRITTEN));
+}
+
+// A 2 x 2 24-bit bitmap file: the top row blue, the bottom row red.
+static std::vector<uint8_t> TwoByTwoBitmap() {
+    std::vector<uint8_t> b(14 + 40 + 2 * 8, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<uint32_t>(b.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, 2);
+    put(22, 2);
+    b[26] = 1;
+    b[28] = 24;
+    const uint8_t rows[2][3] = {{0, 0, 255}, {255, 0, 0}};  // bottom row first, BGR
+    for (int r = 0; r < 2; ++r)
+        for (int x = 0; x < 2; ++x) std::memcpy(&b[54 + r * 8 + x * 3], rows[r], 3);
+    return b;
+}
+
+static std::vector<MailAttachNode> NodesOf(HMEMLIST list) {
+    std::vector<MailAttachNode> out;
+    for (HMEMITEM i = NEXTMEMLISTITEM(list, nullptr, MEMLIST_NEXT); i; i = NEXTMEMLISTITEM(list, i, MEMLIST_NEXT))
+        if (auto* p = static_cast<const MailAttachNode*>(LOCKMEMLISTITEM(i))) {
+            out.push_back(*p);
+            UNLOCKMEMLISTITEM(i);
+        }
+    return out;
+}
+
+TEST_F(Documents, ABitmapFileBecomesAPictureAttachmentThatTheWindowDraws) {
+    const std::string file = Path("two.bmp");
+    const std::vector<uint8_t> bmp = TwoByTwoBitmap();
+    WriteBytes(file, bmp);
+    HWND w = Note("B", "picture", "");
+    ASSERT_EQ(ItemInsertGraphicFile(S(w), file.c_str()), static_cast<UINT>(IDS_DONE));
+    std::vector<MailAttachNode> nodes = NodesOf(S(w).attachList);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].kind, 12);
+    ASSERT_EQ(nodes[0].dataSize, bmp.size() - 14);
+    const auto* held = static_cast<const uint8_t*>(GlobalLock(nodes[0].data));
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(std::equal(bmp.begin() + 14, bmp.end(), held));
+    GlobalUnlock(nodes[0].data);
+    EXPECT_TRUE(S(w).modified);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 2, 2);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    DRAWITEMSTRUCT d = {};
+    d.CtlID = kCtlText;
+    d.itemID = nodes[0].id;
+    d.hDC = dc;
+    d.rcItem = {0, 0, 2, 2};
+    EXPECT_TRUE(SendMessageA(w, WM_DRAWITEM, kCtlText, reinterpret_cast<LPARAM>(&d)));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    d.itemID = nodes[0].id + 1;
+    EXPECT_FALSE(SendMessageA(w, WM_DRAWITEM, kCtlText, reinterpret_cast<LPARAM>(&d)));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
+
+TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
+    const std::string emf = Path("box.emf");
+    HDC m = CreateEnhMetaFileA(nullptr, emf.c_str(), nullptr, nullptr);
+    ASSERT_NE(m, nullptr);
+    Rectangle(m, 0, 0, 20, 20);
+    DeleteEnhMetaFile(CloseEnhMetaFile(m));
+    // A 1 x 1 PCX picture: the WPG and TIF libraries answer 0 and the PCX
+    // library reads it.
+    const std::string pcx = Path("one.pcx");
+    std::vector<uint8_t> pcxFile(128, 0);
+    pcxFile[0] = 0x0A;
+    pcxFile[1] = 5;
+    pcxFile[2] = 1;
+    pcxFile[3] = 8;
+    pcxFile[65] = 3;
+    pcxFile[66] = 1;
+    pcxFile.insert(pcxFile.end(), {0xC1, 200, 100, 50});
+    WriteBytes(pcx, pcxFile);
+    std::vector<uint8_t> shortBmp = TwoByTwoBitmap();
+    shortBmp.pop_back();
+    const std::string damaged = Path("short.bmp");
+    WriteBytes(damaged, shortBmp);
+    struct Case {
+        std::string path;
+        UINT result;
+        int kind;
+    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {damaged, IDS_NO_PICTURE, -1},
+                 {Path("missing.bmp"), IDS_NO_PICTURE, -1}};
+    for (const Case& c : cases) {
+        HWND w = Note("B", "picture", "kept");
+        EXPECT_EQ(ItemInsertGraphicFile(S(w), c.path.c_str()), c.result) << c.path;
+        EXPECT_EQ(GET_ATTACHMENTTYPE(S(w).attachList, 0), c.kind) << c.path;
+    }
+    HWND w = Note("B", "picture", "");
+    ASSERT_EQ(ItemInsertGraphicFile(S(w), pcx.c_str()), static_cast<UINT>(IDS_DONE));
+    std::vector<MailAttachNode> nodes = NodesOf(S(w).attachList);
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_EQ(nodes[0].dataSize, 44u);
+    const auto* dib = static_cast<const uint8_t*>(GlobalLock(nodes[0].data));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ(std::vector<uint8_t>(dib + 40, dib + 43), (std::vector<uint8_t>{50, 100, 200}));
+    GlobalUnlock(nodes[0].data);
+
+    // Without the PCX library beside the program the picture is not read.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string lib = std::filesystem::path(self).parent_path().string() + "\\ZWPG_PCX.DLL";
+    ASSERT_TRUE(MoveFileA(lib.c_str(), (lib + ".off").c_str()));
+    UINT missing = ItemInsertGraphicFile(S(w), pcx.c_str());
+    MoveFileA((lib + ".off").c_str(), lib.c_str());
+    EXPECT_EQ(missing, static_cast<UINT>(IDS_NO_PICTURE));
 }
 
 TEST_F(Documents, SaveAsFileInTheClosePromptWritesTheFileAndLetsTheWindowClose) {

@@ -27,6 +27,22 @@ void FreeHeld(MailAttachNode& n) {
     n.picture = nullptr;
 }
 
+// A packed DIB whose header, colour table and bits all lie within size.
+bool PackedDibWhole(const void* bits, UINT size) {
+    if (size < sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, bits, sizeof h);
+    if (h.biSize < sizeof h || h.biSize > size || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return false;
+    if (h.biCompression != BI_RGB) return false;
+    const uint64_t bitsPer = h.biBitCount;
+    if (bitsPer != 1 && bitsPer != 4 && bitsPer != 8 && bitsPer != 16 && bitsPer != 24 && bitsPer != 32) return false;
+    uint64_t colours = h.biClrUsed ? h.biClrUsed : (bitsPer <= 8 ? (1ull << bitsPer) : 0);
+    if (bitsPer <= 8 && colours > (1ull << bitsPer)) return false;
+    const uint64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    const uint64_t stride = ((static_cast<uint64_t>(h.biWidth) * bitsPer + 31) / 32) * 4;
+    return h.biSize + colours * 4 + stride * height <= size;
+}
+
 uint16_t NextId(HMEMLIST list) {
     uint16_t top = 0;
     for (const MailAttachNode& n : AttachNodes(list)) top = std::max(top, n.id);
@@ -337,6 +353,34 @@ int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR descript
     if (Append(list, node)) return 499;
     FreeHeld(node);
     return 512;
+}
+
+UINT WINAPI MAKE_PICTUREATTACH(HMEMLIST list, UINT kind, const void* bits, UINT size, UINT position) {
+    if (!list || !bits || size == 0 || size > kDataMax || (kind != 12 && kind != 14)) return 0;
+    MailAttachNode node = {};
+    node.kind = static_cast<uint16_t>(kind);
+    node.id = NextId(list);
+    node.position = position;
+    if (kind == 12) {
+        if (!PackedDibWhole(bits, size)) return 0;
+        node.data = GlobalAlloc(GMEM_MOVEABLE, size);
+        void* p = node.data ? GlobalLock(node.data) : nullptr;
+        if (!p) {
+            if (node.data) GlobalFree(node.data);
+            return 0;
+        }
+        std::memcpy(p, bits, size);
+        GlobalUnlock(node.data);
+        node.dataSize = size;
+    } else {
+        node.picture = SetEnhMetaFileBits(size, static_cast<const BYTE*>(bits));
+        if (!node.picture) return 0;
+    }
+    if (!Append(list, node)) {
+        FreeHeld(node);
+        return 0;
+    }
+    return node.id;
 }
 
 int WINAPI SHOW_ATTACHMENTS(const MailAttachContext* ctx) {

@@ -1,0 +1,109 @@
+#include "platform/zwpg/pcx.h"
+
+#include <cstring>
+
+namespace zwpg {
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kPaletteSize = 769;           // 0x0C and 256 RGB triples
+constexpr uint32_t kSideMax = 16384;
+constexpr uint64_t kDibMax = 64ull << 20;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool Bit(const uint8_t* row, uint32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+
+}  // namespace
+
+std::vector<uint8_t> PcxToPackedDib(const uint8_t* file, size_t size) {
+    std::vector<uint8_t> none;
+    if (!file || size < kHeaderSize || file[0] != 0x0A || file[2] != 1) return none;
+    const uint8_t bits = file[3], planes = file[65];
+    const uint16_t xmin = U16(file + 4), ymin = U16(file + 6), xmax = U16(file + 8), ymax = U16(file + 10);
+    const uint32_t perLine = U16(file + 66);
+    if (xmax < xmin || ymax < ymin) return none;
+    const uint32_t width = xmax - xmin + 1u, height = ymax - ymin + 1u;
+    if (width > kSideMax || height > kSideMax) return none;
+    int dibBits;
+    if (bits == 1 && planes == 1) dibBits = 1;
+    else if (bits == 1 && planes == 4) dibBits = 4;
+    else if (bits == 8 && planes == 1) dibBits = 8;
+    else if (bits == 8 && planes == 3) dibBits = 24;
+    else return none;
+    if (static_cast<uint64_t>(perLine) * 8 < static_cast<uint64_t>(width) * bits) return none;
+    size_t end = size;
+    if (dibBits == 8) {
+        if (size < kHeaderSize + kPaletteSize || file[size - kPaletteSize] != 0x0C) return none;
+        end = size - kPaletteSize;
+    }
+    const uint64_t lineBytes = static_cast<uint64_t>(perLine) * planes;
+    const uint64_t stride = (static_cast<uint64_t>(width) * dibBits + 31) / 32 * 4;
+    const uint32_t colours = dibBits <= 8 ? 1u << dibBits : 0;
+    const uint64_t dibSize = 40 + colours * 4ull + stride * height;
+    if (lineBytes * height > kDibMax || dibSize > kDibMax) return none;
+
+    // Every plane line unpacked; a run may go on into the next line.
+    std::vector<uint8_t> raw(static_cast<size_t>(lineBytes * height));
+    size_t in = kHeaderSize, out = 0;
+    while (out < raw.size()) {
+        if (in >= end) return none;
+        uint8_t b = file[in++];
+        size_t n = 1;
+        if ((b & 0xC0) == 0xC0) {
+            n = b & 0x3F;
+            if (in >= end) return none;
+            b = file[in++];
+        }
+        if (n > raw.size() - out) n = raw.size() - out;
+        std::memset(raw.data() + out, b, n);
+        out += n;
+    }
+
+    std::vector<uint8_t> dib(static_cast<size_t>(dibSize), 0);
+    Put32(&dib[0], 40);
+    Put32(&dib[4], width);
+    Put32(&dib[8], height);
+    dib[12] = 1;
+    dib[14] = static_cast<uint8_t>(dibBits);
+    Put32(&dib[32], colours);
+    uint8_t* table = dib.data() + 40;
+    if (dibBits == 1) {
+        std::memset(table + 4, 0xFF, 3);
+    } else if (dibBits == 4 || dibBits == 8) {
+        const uint8_t* rgb = dibBits == 4 ? file + 16 : file + size - 768;
+        for (uint32_t i = 0; i < colours; ++i) {
+            table[i * 4] = rgb[i * 3 + 2];
+            table[i * 4 + 1] = rgb[i * 3 + 1];
+            table[i * 4 + 2] = rgb[i * 3];
+        }
+    }
+    uint8_t* rows = table + colours * 4;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* line = raw.data() + lineBytes * y;
+        uint8_t* d = rows + stride * (height - 1 - y);
+        for (uint32_t x = 0; x < width; ++x) {
+            switch (dibBits) {
+            case 1: if (Bit(line, x)) d[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); break;
+            case 4: {
+                uint8_t v = 0;
+                for (int p = 0; p < 4; ++p) v |= static_cast<uint8_t>(Bit(line + perLine * p, x) << p);
+                d[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
+                break;
+            }
+            case 8: d[x] = line[x]; break;
+            default:
+                d[x * 3] = line[perLine * 2 + x];
+                d[x * 3 + 1] = line[perLine + x];
+                d[x * 3 + 2] = line[x];
+            }
+        }
+    }
+    return dib;
+}
+
+}  // namespace zwpg
