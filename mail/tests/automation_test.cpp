@@ -51,6 +51,15 @@ std::string WindowText(HWND w) {
     return t;
 }
 
+// A window's own caption as the window manager keeps it: no message is
+// sent, so polling never waits on a program that is inside a DDE
+// transaction with this process.
+std::string Caption(HWND w) {
+    char t[256] = "";
+    GetWindowTextA(w, t, sizeof t);
+    return t;
+}
+
 std::vector<HWND> Children(HWND frame) {
     std::vector<HWND> out;
     HWND client = FindWindowExA(frame, nullptr, "ZMAILMDICLIENT", nullptr);
@@ -592,7 +601,7 @@ TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgra
     ASSERT_TRUE(WaitFor([&] { return (phone = ChildTitled(frame_, "New Phone Message")) && GetDlgItem(phone, 31); }, 30000));
     HWND caller = GetDlgItem(phone, 14), company = GetDlgItem(phone, 15), number = GetDlgItem(phone, 16);
     HWND button = GetDlgItem(phone, 31);
-    EXPECT_EQ(WindowText(button), "Lin&k");
+    EXPECT_EQ(Caption(button), "Lin&k");
 
     // One advise refused: no link, the reason shown.
     PostMessageA(phone, WM_COMMAND, 31, 0);
@@ -601,12 +610,12 @@ TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgra
     EXPECT_NE(FindWindowExA(box, nullptr, "Static", "Could not establish link"), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 30000));
-    EXPECT_EQ(WindowText(button), "Lin&k");
+    EXPECT_EQ(Caption(button), "Lin&k");
     EXPECT_EQ(WindowText(caller), "");
 
     g_refusedAdvise.clear();
     PostMessageA(phone, WM_COMMAND, 31, 0);
-    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == "Unlin&k"; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return Caption(button) == "Unlin&k"; }, 30000));
     EXPECT_EQ(WindowText(caller), "Ann Lee");
     EXPECT_EQ(WindowText(company), "Lee Tools");
     EXPECT_EQ(WindowText(number), "555 0101");
@@ -620,7 +629,7 @@ TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgra
     DDEUNREGISTERSERVICE(contact);
     DestroyWindow(contactFrame);
     UnregisterClassA(wc.lpszClassName, wc.hInstance);
-    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == "Lin&k"; }, 30000)) << "the contact program ended";
+    EXPECT_TRUE(WaitFor([&] { return Caption(button) == "Lin&k"; }, 30000)) << "the contact program ended";
     EXPECT_EQ(WindowText(caller), "Bo Ray") << "the fields keep their texts";
     PostMessageA(phone, WM_COMMAND, 234, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(phone); }, 30000));
