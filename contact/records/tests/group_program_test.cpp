@@ -107,7 +107,10 @@ protected:
     }
     HWND Dialog(const char* caption) {
         HWND d = nullptr;
-        testsupport::WaitFor([&] { return (d = testsupport::TopWindowOf(process_, caption)) != nullptr; }, 15000);
+        // Shown only once its WM_INITDIALOG has filled it.
+        testsupport::WaitFor([&] {
+            return (d = testsupport::TopWindowOf(process_, caption)) != nullptr && IsWindowVisible(d);
+        }, 15000);
         return d;
     }
     void Press(HWND dialog, int id) {
@@ -212,7 +215,9 @@ TEST_F(GroupProgram, MenuOperationsChangeExactlyTheSelectedRecords) {
     {
         HWND d = Dialog("Group notes");
         ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return SendDlgItemMessageA(d, IDC_GN_NOTEPAD, CB_GETCOUNT, 0, 0) > 4; }));
         SendDlgItemMessageA(d, IDC_GN_NOTEPAD, CB_SETCURSEL, 4, 0);
+        ASSERT_EQ(SendDlgItemMessageA(d, IDC_GN_NOTEPAD, CB_GETCURSEL, 0, 0), 4);
         SetDlgItemTextA(d, IDC_GN_TEXT, "Sent the winter catalogue");
         Press(d, IDOK);
         EXPECT_EQ(Notice("Group add notes", IDOK), "Added notes to " + std::to_string(selected) + " records.");
