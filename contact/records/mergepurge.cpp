@@ -93,7 +93,7 @@ std::string CardMergePurgeHooks::DayText(int32_t day) {
 }
 
 bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB source, HDB dest, const char* title,
-                            MergePurgeState* counts) {
+                            MergePurgeState* counts, bool report) {
     char recordFile[MAX_PATH] = "", indexFile[MAX_PATH] = "";
     if (!CVNTEMPFILENAME(recordFile) || !CVNTEMPFILENAME(indexFile)) return false;
     MergePurgeState s;
@@ -111,7 +111,7 @@ bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB sourc
         MergePurgeCloseWorkTables(&s);
         SetCursor(old);
     }
-    if (ok) {
+    if (ok && report) {
         const std::string inserted = std::to_string(s.inserted), found = std::to_string(s.duplicates);
         if (d.mode == kMergePurgePurge)
             _MESSAGEBOXHELP(owner, Program().helpStack, 0, CVNMB_STYLE(0x841, 0), TextLoad(IDS_MP_TITLE), "%s",

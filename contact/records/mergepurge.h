@@ -35,9 +35,9 @@ private:
 // A merge (source into dest) or purge (source == dest, d.mode 1) under a
 // progress window with Cancel; title is the run's first progress line. The
 // counts come back in *counts. False when the work tables could not be
-// made, a step failed or the run was cancelled.
+// made, a step failed or the run was cancelled. report: the closing box.
 bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB source, HDB dest, const char* title,
-                            MergePurgeState* counts);
+                            MergePurgeState* counts, bool report = true);
 
 // The wizard from its start page (database: whose fields are listed);
 // false when cancelled. A definition whose sort field the database does
