@@ -69,6 +69,8 @@ public:
     // Stores the event where the database keeps its kind (level 2, kind not
     // masked off); false when it could not be stored.
     virtual bool StoreEvent(HDB db, const uint8_t* event);
+    // The Modify event's text of an added contact, with its name.
+    virtual std::string ContactAddedText(std::string_view name);
 };
 
 enum class ImportInsert { kEmpty, kInserted, kFailed };
@@ -78,7 +80,7 @@ struct ImportInserted {
 };
 
 // Inserts the record (and the contact when it is not empty) with the Create
-// event historyText, then its keywords and notepads (ImportStoreExtras).
+// event historyText (and the contact-added event), then its keywords and notepads (ImportStoreExtras).
 // kEmpty, storing nothing, when every field of both is empty; kFailed when
 // the record could not be added, or it stands but its contact, a keyword
 // or a notepad could not be stored.

@@ -85,6 +85,17 @@ bool HistoryKindKept(uint16_t mask, uint16_t kind) {
     return bit < 0 || !(mask & (1u << bit));
 }
 
+bool HistoryStoreWhereKept(HDB db, const uint8_t* event) {
+    const cvndb::DbHeader* hd = db ? LOCK_DBHEADER(db) : nullptr;
+    if (!hd) return false;
+    const int level = hd->config.level;
+    const uint16_t mask = hd->config.history_mask;
+    UNLOCK_DBHEADER(db);
+    if (level < 2 || !HistoryKindKept(mask, static_cast<uint16_t>(codec::get<Head::Kind>(event))))
+        return true;
+    return ADD_HISTORY(db, event) == cvndb::kDbOk;
+}
+
 namespace {
 
 bool SameText(const char* a, const char* b) { return CompareNoCase(a, b) == 0; }

@@ -87,6 +87,10 @@ private:
 int HistoryMaskBit(uint16_t kind);
 // True when a database with this mask keeps events of the kind.
 bool HistoryKindKept(uint16_t mask, uint16_t kind);
+// Stores an event straight into db where the database keeps its kind (level
+// 2, kind not masked off; elsewhere nothing is stored and that is no
+// failure). False when the header cannot be had or the store fails.
+bool HistoryStoreWhereKept(HDB db, const uint8_t* event);
 
 // A field whose value differs between two images: its number (from 0) and
 // both values as text (dates through the formatter).

@@ -235,16 +235,7 @@ bool MergePurgeHooks::DeleteRecord(HDB db, uint32_t record) {
     return true;
 }
 
-bool MergePurgeHooks::StoreEvent(HDB db, const uint8_t* event) {
-    const cvndb::DbHeader* hd = db ? LOCK_DBHEADER(db) : nullptr;
-    if (!hd) return false;
-    const int level = hd->config.level;
-    const uint16_t mask = hd->config.history_mask;
-    UNLOCK_DBHEADER(db);
-    // A database below level 2 keeps no history at all.
-    if (level < 2 || !HistoryKindKept(mask, static_cast<uint16_t>(codec::get<Head::Kind>(event)))) return true;
-    return ADD_HISTORY(db, event) == cvndb::kDbOk;
-}
+bool MergePurgeHooks::StoreEvent(HDB db, const uint8_t* event) { return HistoryStoreWhereKept(db, event); }
 
 std::string MergePurgeHooks::Text(int id) {
     switch (id) {
