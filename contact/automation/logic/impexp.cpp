@@ -239,4 +239,17 @@ bool ExportAppendValues(HDB db, cvndb::RecordImage* record, cvndb::ContactImage*
     return true;
 }
 
+void SetExportEvent(HistoryEventBlock& event, uint32_t record, std::string_view format, const ImpExpDefinition& d) {
+    event.setRecord(static_cast<int32_t>(record));
+    event.setKind(kHistoryCopy);
+    event.setSubkind(kExportHistorySubkind);
+    event.setText(FillFormat(format, {d.text1, d.text2}));
+}
+
+ExportSearchField ExportSearchFieldOf(int sortField) {
+    if (sortField == -2) return {kContactNameField, 2};
+    if (sortField < 0 || sortField >= kFieldCount) return {kContactNameField, 1};
+    return {sortField, kFieldMap[sortField].index};
+}
+
 }  // namespace contact::automation

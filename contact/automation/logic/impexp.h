@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "common/bytecodec.h"
+#include "contact/card/logic/historyevent.h"
 #include "contact/records/logic/mergepurgedef.h"
 #include "platform/cvndb.h"
 
@@ -267,5 +268,21 @@ constexpr int kComposedCodeLast = 97;
 bool ExportAppendValues(HDB db, cvndb::RecordImage* record, cvndb::ContactImage* contact,
                         uint32_t recordAddress, const std::vector<int16_t>& codes, bool restricted,
                         std::vector<uint8_t>* out);
+
+// The Copy event of an exported record: kind 4, subkind 2, format (string
+// kExportHistoryText) filled with the definition's two driver texts.
+constexpr int kExportHistoryText = 6663;
+constexpr uint16_t kExportHistorySubkind = 2;
+void SetExportEvent(HistoryEventBlock& event, uint32_t record, std::string_view format, const ImpExpDefinition& d);
+
+// The search field and engine index an export card's "select" sets from the
+// criteria's sort field: -1 the contact name by index 1, -2 the contact
+// name by its surname key (index 2), a field its own index from the field
+// map. Another value reads as -1.
+struct ExportSearchField {
+    int field;
+    int index;
+};
+ExportSearchField ExportSearchFieldOf(int sortField);
 
 }  // namespace contact::automation

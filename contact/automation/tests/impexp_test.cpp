@@ -502,3 +502,25 @@ TEST(ImportRecord, ValuesPastTheEndAreRefused) {
     EXPECT_TRUE(ImportReadRecord(stamp.b.data(), stamp.b.size(), {-10}, 2, im.r.get(), im.c.get(), &v));
     EXPECT_EQ(v.notes[0].size(), 1u + 40u);
 }
+
+TEST(ExportValues, CopyEventAndSearchFieldOfTheCriteria) {
+    ImpExpDefinition def;
+    def.text1 = "C:\\OUT\\100%s.CSV";
+    def.text2 = "Comma";
+    HistoryEventBlock e;
+    SetExportEvent(e, 812, "Exported [%s][%s]", def);
+    EXPECT_EQ(e.record(), 812);
+    EXPECT_EQ(e.kind(), kHistoryCopy);
+    EXPECT_EQ(e.subkind(), 2);
+    // A driver text is taken as it is, never as a format.
+    EXPECT_EQ(std::string(e.data().data()), "Exported [C:\\OUT\\100%s.CSV][Comma]");
+
+    struct Case {
+        int sort, field, index;
+    } cases[] = {{-1, 2, 1}, {-2, 2, 2}, {0, 0, 0}, {7, 7, 1}, {17, 17, 5}, {-7, 2, 1}, {76, 2, 1}};
+    for (const Case& c : cases) {
+        const ExportSearchField f = ExportSearchFieldOf(c.sort);
+        EXPECT_EQ(f.field, c.field) << c.sort;
+        EXPECT_EQ(f.index, c.index) << c.sort;
+    }
+}
