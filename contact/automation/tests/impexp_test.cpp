@@ -524,3 +524,27 @@ TEST(ExportValues, CopyEventAndSearchFieldOfTheCriteria) {
         EXPECT_EQ(f.index, c.index) << c.sort;
     }
 }
+
+// Every cut of a whole poke or definition is refused, each in a block of
+// exactly its bytes.
+TEST(ImportRecord, EveryCutOfAPokeOrDefinitionIsRefused) {
+    Block poke;
+    poke.U16(1).U16(0).Sz("Acme").U32(726467).Sz(" vip ").Str("a").U8(13).U32(726467).U16(5).Sz("JS").Sz("Jo");
+    poke.U8(0).Sz("ignored");
+    const std::vector<int16_t> codes = {0, 17, -2, -10, 90};
+    const Bytes def = Definition(codes).b;
+    for (size_t n = 0; n <= poke.b.size(); ++n) {
+        auto heap = std::make_unique<uint8_t[]>(n);
+        std::memcpy(heap.get(), poke.b.data(), n);
+        Images im;
+        ImportValues v;
+        EXPECT_EQ(ImportReadRecord(heap.get(), n, codes, 2, im.r.get(), im.c.get(), &v), n == poke.b.size())
+            << n;
+    }
+    for (size_t n = 0; n <= def.size(); ++n) {
+        auto heap = std::make_unique<uint8_t[]>(n);
+        std::memcpy(heap.get(), def.data(), n);
+        ImpExpDefinition d;
+        EXPECT_EQ(ReadImpExpDefinition(heap.get(), n, &d), n == def.size()) << n;
+    }
+}
