@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "contact/automation/service.h"
 #include "contact/card/card.h"
+#include "contact/card/cardmacros.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/tests/cardfixture.h"
@@ -219,6 +221,48 @@ TEST_F(ClipDownloadWin, MergeThroughATemporaryDatabaseAndNothingWithoutOne) {
     const std::vector<uint32_t> added = Added(card);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(cliptest::Read(CardGetDatabase(card), added[0]).company, "Quay Traders");
+}
+
+// Macro function 1201 upper-cases its keyword and answers the records
+// added; 1130 pastes; ClipfileDownload runs from an execute string.
+TEST_F(ClipDownloadWin, MacroFunctionsAndCommand) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    const std::string path = WriteClipFile("Spring list", 2, StreamOf(Cards()));
+    auto text = [](const std::string& t) {
+        MacroValue v;
+        v.present = true;
+        v.text = t;
+        return v;
+    };
+    MacroValue cardArg;
+    cardArg.present = true;
+    cardArg.card = card;
+    const CardMacroFunction* download = FindCardMacroFunction(1201);
+    ASSERT_NE(download, nullptr);
+    MacroCall call{frame_, card, {cardArg, text(path), text("fair"), text("")}};
+    MacroAnswer a = download->worker(call);
+    EXPECT_EQ(a.code, 0);
+    EXPECT_EQ(a.number, 2);
+    std::vector<uint32_t> added = Added(card);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(cliptest::Read(CardGetDatabase(card), added[1]).keywords, (std::vector<std::string>{"FAIR"}));
+    // Not a card: the number 0.
+    MacroCall none{frame_, nullptr, {MacroValue{}, text(path), text(""), text("")}};
+    EXPECT_EQ(download->worker(none).number, 0);
+
+    PutRecords(StreamOf({Cards()[1]}), true, 1);
+    const CardMacroFunction* paste = FindCardMacroFunction(1130);
+    ASSERT_NE(paste, nullptr);
+    MacroCall pasteCall{frame_, card, {cardArg, text(""), text("")}};
+    a = paste->worker(pasteCall);
+    EXPECT_EQ(a.number, 1);
+    EXPECT_EQ(Field(card, 0), "Reef Supplies");
+
+    EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ClipfileDownload(" + path + ",,)"));
+    EXPECT_EQ(Added(card).size(), 5u);
+    EXPECT_FALSE(DdeExecuteCommand(frame_, card, "ClipfileDownload(" + Data() + "\\ABSENT.CLP,,)"));
 }
 
 }  // namespace
