@@ -135,7 +135,7 @@ TEST_F(ClipDownloadWin, SinglePastedRecordIsShownAtOnce) {
     ASSERT_NE(card, nullptr);
     std::vector<Card> one = {Cards()[0]};
     PutRecords(StreamOf(one), true, 1);
-    EXPECT_TRUE(ClipPasteRecord(frame_, card));
+    SendMessageA(frame_, WM_COMMAND, CMD_PASTE, 0);  // Edit > Paste
     EXPECT_TRUE(g_shown.empty());  // nothing asked, no closing box
     EXPECT_EQ(Field(card, 0), "Quay Traders");
     EXPECT_EQ(Field(card, kContactNameField), "Ida Quay");
@@ -263,6 +263,27 @@ TEST_F(ClipDownloadWin, MacroFunctionsAndCommand) {
     EXPECT_TRUE(DdeExecuteCommand(frame_, card, "ClipfileDownload(" + path + ",,)"));
     EXPECT_EQ(Added(card).size(), 5u);
     EXPECT_FALSE(DdeExecuteCommand(frame_, card, "ClipfileDownload(" + Data() + "\\ABSENT.CLP,,)"));
+}
+
+// Without CVNRECORDS the "CSV" text is taken: a quote inside a value comes
+// through whole, and the closing box counts what was added.
+TEST_F(ClipDownloadWin, CsvTextWhenNoRecordsAreOnTheClipboard) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    std::string line = "\"O\"\"Brien Bakers\",,\"Pat O\"\"Brien\"";
+    for (int i = 3; i < 75; ++i) line += ",";
+    line += "\r\n";
+    Put(RegisterClipboardFormatA("CSV"), std::vector<uint8_t>(line.c_str(), line.c_str() + line.size() + 1));
+    char keyword[17] = "", definition[81] = "";
+    EXPECT_TRUE(ClipDownload(frame_, card, nullptr, keyword, definition, false, false));
+    EXPECT_EQ(Count("Downloaded 1 records and 1 contacts."), 1);
+    const std::vector<uint32_t> added = Added(card);
+    ASSERT_EQ(added.size(), 1u);
+    const cliptest::ReadBack got = cliptest::Read(CardGetDatabase(card), added[0]);
+    EXPECT_EQ(got.company, "O\"Brien Bakers");
+    EXPECT_EQ(got.contacts, (std::vector<std::string>{"Pat O\"Brien"}));
+    EXPECT_TRUE(got.history.empty());  // no download event for a text paste
 }
 
 }  // namespace
