@@ -62,7 +62,7 @@ std::string Formatted(UINT id, const char* a, const char* b = "") {
     return text;
 }
 
-void KeepCounts(HWND frame, int32_t records, int32_t contacts) {
+void KeepFrameCounts(HWND frame, int32_t records, int32_t contacts) {
     if (FrameState* f = GetFrameState(frame)) {
         f->groupRecords = records;
         f->groupContacts = contacts;
@@ -201,14 +201,6 @@ int ChooseMerge(HWND card, HDB db, char* definition, Merge* m) {
     return 1;
 }
 
-void RecordEvent(bool fromFile, const std::string& file, const std::string& keyword, const char* definition,
-                 bool merged) {
-    const char* kw = keyword.empty() ? nullptr : keyword.c_str();
-    const char* def = merged && definition && *definition ? definition : nullptr;
-    if (fromFile) MacroRecordEvent(kDownloadEvent, "*sSS", file.c_str(), kw, def);
-    else MacroRecordEvent(kPasteEvent, "*SS", kw, def);
-}
-
 // The download's event on each record added from a stream: into the
 // card's database through the world library, or straight into the
 // temporary database that is merged afterwards.
@@ -228,73 +220,109 @@ void LogDownloaded(HWND card, HDB target, bool merging, uint32_t record, const s
     HistoryStoreEvent(target, e->bytes());
 }
 
-}  // namespace
+// One download into a card's database.
+class DownloadRun {
+public:
+    DownloadRun(HWND frame, HWND card, bool fromFile)
+        : frame_(frame), card_(card), db_(CardGetDatabase(card)), fromFile_(fromFile) {}
 
-BOOL ClipDownload(HWND frame, HWND card, const char* file, char* keyword, char* definition, bool fromFile,
-                  bool events) {
-    if (!CardIsCardWindow(card) || !CardGetDatabase(card) || ProgressWindowOf(frame)) return FALSE;
-    if (!HasRight(Program().rights, kClipRightWord, kClipRightBit) || CardWord(card, kSlotReadOnly)) return FALSE;
-    KeepCounts(frame, 0, 0);
-    HDB db = CardGetDatabase(card);
-    Source source;
-    std::string fileName;
-    if (fromFile) {
-        const int loaded = LoadFile(card, file, &source, &fileName);
-        if (loaded <= 0) return loaded < 0;
-    } else if (!LoadClipboard(frame, &source)) {
-        return FALSE;
+    // The source: 1 loaded, 0 refused or failed, -1 nothing to add.
+    int Load(const char* file) {
+        if (fromFile_) return LoadFile(card_, file, &source_, &fileName_);
+        return LoadClipboard(frame_, &source_) ? 1 : 0;
     }
-
-    std::string kw;
-    Merge merge;
-    bool ok = false;
-    DownloadResult res;
-    [&] {
-        if (!source.single) {
-            if (!Asks(keyword)) {
-                kw = ToUpperAnsi(std::string(keyword).substr(0, kKeywordMax));
-            } else {
-                char picked[kKeywordMax + 1] = "";
-                if (SelKeywordDialog(frame, card, TextLoad(IDS_CD_KEYWORD), picked) != 1) return;
-                kw = picked;
-                if (keyword) lstrcpynA(keyword, picked, sizeof picked);
-            }
-            if (!ChooseMerge(card, db, definition, &merge)) return;
-            if (merge.on) {
-                merge.temp = DbCreateTempCopy(db, 1);  // no merge history naming the temporary file
-                if (!merge.temp) {
-                    _OOPS("%s", TextLoad(IDS_CD_NO_TEMP));
-                    return;
-                }
-            }
+    // The keyword and the merge, unless a single record is pasted.
+    bool Choose(char* keyword, char* definition) {
+        if (source_.single) return true;
+        if (!Asks(keyword)) {
+            keyword_ = ToUpperAnsi(std::string(keyword).substr(0, kKeywordMax));
+        } else {
+            char picked[kKeywordMax + 1] = "";
+            if (SelKeywordDialog(frame_, card_, TextLoad(IDS_CD_KEYWORD), picked) != 1) return false;
+            keyword_ = picked;
+            if (keyword) lstrcpynA(keyword, picked, sizeof picked);
         }
-        HDB target = merge.on ? merge.temp : db;
-        const bool withProgress = !source.single;
+        if (!ChooseMerge(card_, db_, definition, &merge_)) return false;
+        if (!merge_.on) return true;
+        merge_.temp = DbCreateTempCopy(db_, 1);  // no merge history naming the temporary file
+        if (!merge_.temp) _OOPS("%s", TextLoad(IDS_CD_NO_TEMP));
+        return merge_.temp != nullptr;
+    }
+    // The walk, under the progress window unless a single record is pasted.
+    bool Walk() {
         std::optional<ProgressScope> progress;
-        if (withProgress) {
-            progress.emplace(frame, TRUE);
-            if (!progress->window()) return;
-            ProgressShow(frame, TRUE);
+        if (!source_.single) {
+            progress.emplace(frame_, TRUE);
+            if (!progress->window()) return false;
+            ProgressShow(frame_, TRUE);
         }
         HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+        HDB target = merge_.on ? merge_.temp : db_;
+        const bool stream = source_.kind != Kind::kCsv;
+        result_ = stream ? ClipDownloadStream(target, source_.reader, source_.total, Options(), Hooks(target))
+                         : ClipDownloadCsv(target, source_.reader, source_.total, Options(), Hooks(target));
+        if (progress) ProgressSetText(frame_, "");
+        SetCursor(cursor);
+        if (result_.status == DownloadStatus::kDamaged) {
+            const std::string from = fromFile_ ? source_.path : std::string(TextLoad(IDS_CD_FROM_CLIPBOARD));
+            _OOPS("%s", Formatted(IDS_CD_DAMAGED, from.c_str(), ClipDamageText(result_.damage)).c_str());
+        }
+        return result_.status == DownloadStatus::kDone;
+    }
+    // After a walk that succeeded: the pasted record shown, or the merge.
+    bool Finish() {
+        if (source_.single && result_.lastRecord) {
+            SearchGotoRecordCard(card_, static_cast<int32_t>(result_.lastRecord),
+                                 static_cast<int32_t>(result_.firstContact));
+            CardRefreshRecord(card_);
+        }
+        if (!merge_.on) return true;
+        const bool merged = DbMergeDatabase(frame_, card_, db_, merge_.temp, merge_.definition, !fromFile_);
+        DISCARD_DB(merge_.temp);
+        merge_.temp = nullptr;
+        return merged;
+    }
+    void RecordEvent(const char* definition) const {
+        const char* kw = keyword_.empty() ? nullptr : keyword_.c_str();
+        const char* def = merge_.on && definition && *definition ? definition : nullptr;
+        if (fromFile_) MacroRecordEvent(kDownloadEvent, "*sSS", fileName_.c_str(), kw, def);
+        else MacroRecordEvent(kPasteEvent, "*SS", kw, def);
+    }
+    // The closing box of a clipboard selection that was not merged.
+    void Report() const {
+        if (source_.single || fromFile_ || merge_.on) return;
+        char text[256];
+        wsprintfA(text, TextLoad(IDS_CD_DONE), static_cast<long>(result_.records), static_cast<long>(result_.contacts));
+        _MESSAGEBOXHELP(frame_, Program().helpStack, HELP_CD_DONE, CVNMB_STYLE(CVNMB_OK | 0x0800, 0),
+                        TextLoad(IDS_CD_TITLE), "%s", text);
+    }
+    void KeepCounts() const {
+        KeepFrameCounts(frame_, static_cast<int32_t>(result_.records), static_cast<int32_t>(result_.contacts));
+    }
 
+private:
+    DownloadOptions Options() const {
         DownloadOptions o;
-        o.unpackFlag = source.unpackFlag;
-        o.stamp = source.kind == Kind::kFile;
+        o.unpackFlag = source_.unpackFlag;
+        o.stamp = source_.kind == Kind::kFile;  // a clip file's records are new here; pasted ones keep theirs
         if (o.stamp) o.now = CardStampNow();
-        o.keyword = kw;
-        if (!CardWord(card, kSlotAnsi)) o.ansiToOem = Program().ansiToOem;
-        const std::string eventText = source.kind == Kind::kFile
-                                          ? Formatted(6657, source.description.c_str())
-                                          : std::string(TextLoad(6668));
+        o.keyword = keyword_;
+        if (!CardWord(card_, kSlotAnsi)) o.ansiToOem = Program().ansiToOem;
+        return o;
+    }
+    DownloadHooks Hooks(HDB target) {
         DownloadHooks h;
+        HWND frame = frame_, card = card_;
+        const bool withProgress = !source_.single, merging = merge_.on, stream = source_.kind != Kind::kCsv;
         if (withProgress)
             h.progress = [frame](uint32_t done, uint32_t total) {
                 if (total) ProgressSetPercent(frame, static_cast<int>(std::min<uint64_t>(100, done * 100ull / total)));
                 return ProgressPoll(frame) != 0;
             };
-        const bool merging = merge.on, stream = source.kind != Kind::kCsv;
-        h.recordAdded = [&, frame, card, target](uint32_t record, const cvndb::RecordImage& image) {
+        const std::string eventText = source_.kind == Kind::kFile
+                                          ? Formatted(IDS_CD_EVENT_FILE, source_.description.c_str())
+                                          : std::string(TextLoad(IDS_CD_EVENT_CLIPBOARD));
+        h.recordAdded = [=](uint32_t record, const cvndb::RecordImage& image) {
             if (withProgress) ProgressSetText(frame, image.slot[0]);
             if (!merging) {
                 auto r = std::make_unique<SyncRecordRewritten>();
@@ -308,44 +336,42 @@ BOOL ClipDownload(HWND frame, HWND card, const char* file, char* keyword, char* 
             }
             if (stream) LogDownloaded(card, target, merging, record, eventText);
         };
-        h.contactAdded = [&, frame, card, target](uint32_t record, uint32_t contact, const cvndb::ContactImage& image) {
-            if (merging) return;
-            auto r = std::make_unique<SyncContactImage>();
-            r->db = target;
-            COPY_CONTACTBUFFER(&r->contact, &image);
-            r->recordId = static_cast<int32_t>(record);
-            r->contactId = static_cast<int32_t>(contact);
-            CardBroadcast(frame, nullptr, kCardContactsChanged, reinterpret_cast<WPARAM>(card),
-                          reinterpret_cast<LPARAM>(r.get()));
-        };
-        res = stream ? ClipDownloadStream(target, source.reader, source.total, o, h)
-                     : ClipDownloadCsv(target, source.reader, source.total, o, h);
-        if (withProgress) ProgressSetText(frame, "");
-        SetCursor(cursor);
-        ok = res.status == DownloadStatus::kDone;
-        if (res.status == DownloadStatus::kDamaged) {
-            const std::string from = fromFile ? source.path : std::string(TextLoad(IDS_CD_FROM_CLIPBOARD));
-            _OOPS("%s", Formatted(IDS_CD_DAMAGED, from.c_str(), ClipDamageText(res.damage)).c_str());
-        }
-    }();
+        if (!merging)
+            h.contactAdded = [=](uint32_t record, uint32_t contact, const cvndb::ContactImage& image) {
+                auto r = std::make_unique<SyncContactImage>();
+                r->db = target;
+                COPY_CONTACTBUFFER(&r->contact, &image);
+                r->recordId = static_cast<int32_t>(record);
+                r->contactId = static_cast<int32_t>(contact);
+                CardBroadcast(frame, nullptr, kCardContactsChanged, reinterpret_cast<WPARAM>(card),
+                              reinterpret_cast<LPARAM>(r.get()));
+            };
+        return h;
+    }
 
-    if (ok && source.single && res.lastRecord) {
-        SearchGotoRecordCard(card, static_cast<int32_t>(res.lastRecord), static_cast<int32_t>(res.firstContact));
-        CardRefreshRecord(card);
-    }
-    if (ok && merge.on) {
-        ok = DbMergeDatabase(frame, card, db, merge.temp, merge.definition, !fromFile);
-        DISCARD_DB(merge.temp);
-        merge.temp = nullptr;
-    }
-    if (events) RecordEvent(fromFile, fileName, kw, definition, merge.on);
-    if (ok && !source.single && !fromFile && !merge.on) {
-        char text[256];
-        wsprintfA(text, TextLoad(IDS_CD_DONE), static_cast<long>(res.records), static_cast<long>(res.contacts));
-        _MESSAGEBOXHELP(frame, Program().helpStack, HELP_CD_DONE, CVNMB_STYLE(CVNMB_OK | 0x0800, 0),
-                        TextLoad(IDS_CD_TITLE), "%s", text);
-    }
-    KeepCounts(frame, static_cast<int32_t>(res.records), static_cast<int32_t>(res.contacts));
+    HWND frame_, card_;
+    HDB db_;
+    bool fromFile_;
+    Source source_;
+    std::string fileName_, keyword_;
+    Merge merge_;
+    DownloadResult result_;
+};
+
+}  // namespace
+
+BOOL ClipDownload(HWND frame, HWND card, const char* file, char* keyword, char* definition, bool fromFile,
+                  bool events) {
+    if (!CardIsCardWindow(card) || !CardGetDatabase(card) || ProgressWindowOf(frame)) return FALSE;
+    if (!HasRight(Program().rights, kClipRightWord, kClipRightBit) || CardWord(card, kSlotReadOnly)) return FALSE;
+    KeepFrameCounts(frame, 0, 0);
+    DownloadRun run(frame, card, fromFile);
+    const int loaded = run.Load(file);
+    if (loaded <= 0) return loaded < 0;
+    const bool ok = run.Choose(keyword, definition) && run.Walk() && run.Finish();
+    if (events) run.RecordEvent(definition);
+    if (ok) run.Report();
+    run.KeepCounts();
     return ok;
 }
 

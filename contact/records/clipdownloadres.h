@@ -14,3 +14,7 @@
 
 #define HELP_CD_SELECT 8032
 #define HELP_CD_DONE 8129
+
+// The history texts, in the program's history string table.
+#define IDS_CD_EVENT_FILE 6657       // "Downloaded from clipfile '%s'"
+#define IDS_CD_EVENT_CLIPBOARD 6668  // "Downloaded from Windows clipboard"
