@@ -10,6 +10,7 @@
 # The time manager's free-time search: scripts/bench.sh freetime
 # The import drivers' CSV and vCard readers and writers: scripts/bench.sh zie
 # The contact program's purge of 10,000 records: scripts/bench.sh mergepurge
+# The contact program's clip download of 10,000 records: scripts/bench.sh clipdownload
 # The free-time and people views' grids, under Wine: scripts/bench.sh freeview [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,6 +34,12 @@ if [ "${1:-}" = freetime ]; then
         -DSUITE_MODULES="common;platform/cvntools;platform/cvnappdb;platform/ztfilter;store;timemgr;bench" >/dev/null
   cmake --build "$dir/freetime" -j4 --target freetime_bench
   exec "$dir/freetime/bin/freetime_bench"
+fi
+if [ "${1:-}" = clipdownload ]; then
+  cmake -S "$root" -B "$dir/clipdownload" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
+        -DSUITE_MODULES="common;platform/cvntools;platform/cvnfile;store;platform/cvndb;contact" >/dev/null
+  cmake --build "$dir/clipdownload" -j4 --target clipdownload_bench
+  exec "$dir/clipdownload/bin/clipdownload_bench"
 fi
 if [ "${1:-}" = mergepurge ]; then
   cmake -S "$root" -B "$dir/mergepurge" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \

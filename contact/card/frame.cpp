@@ -147,6 +147,8 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_ACTION_START: ActionStart(card); break;
     case CMD_ACTION_STOP: ActionStop(card); break;
     case CMD_GROUP_RESETTIMER: ActionResetTimeMenu(card); break;
+    case CMD_CLIP_DOWNLOAD: ClipDownloadMenu(frame, card); break;
+    case CMD_PASTE: ClipPasteRecord(frame, card); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }

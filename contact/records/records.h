@@ -182,6 +182,25 @@ int SearchShowList(HWND card);
 // in short form) and a date field's day number. 1 given, 0 cancelled.
 int SearchAskSortValue(HWND owner, HWND card, int field, char first, std::string* text, int32_t* day);
 
+// Clip download: the records of a clip file (fromFile) or of the clipboard
+// (CVNRECORDS, else "CSV") added to the card's database. keyword (17
+// bytes) and definition (81 bytes): null or a first byte 255 asks the
+// user, and what was picked is written back; an empty text means none.
+// events: the macro recorder hears of the run. TRUE when the records were
+// added (also when the file holds none).
+BOOL ClipDownload(HWND frame, HWND card, const char* file, char* keyword, char* definition, bool fromFile,
+                  bool events);
+// File > Clipfile Download and Edit > Paste: everything asked.
+BOOL ClipDownloadMenu(HWND frame, HWND card);
+BOOL ClipPasteRecord(HWND frame, HWND card);
+// The RECSEL topic's download: the named file, no events; the buffers are
+// the request block's (keyword 17, definition 147 bytes).
+BOOL ClipDownloadForRecSel(HWND frame, HWND card, char* file, char* keyword, char* definition);
+// Macro functions 1130 and 1201, and the execute-string steps of
+// PasteRecord and ClipfileDownload (nothing for another step).
+const CardMacroFunction* FindClipDownloadMacroFunction(uint16_t number);
+std::optional<bool> ClipDownloadRunCommandStep(int step, HWND frame, HWND card, const std::string* texts);
+
 // Registers the clipboard formats CVNTALK, CVNNOTES, CVNRECORDS, "Link" and
 // "CSV" (start-up); the program keeps the number of "Link".
 void ClipRegisterFormats();

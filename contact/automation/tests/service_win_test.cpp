@@ -671,11 +671,11 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
         "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
-        "CopyRecord", "PasteRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
+        "CopyRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
-        "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
+        "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload",
         "ClipfileWipe", "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
@@ -705,6 +705,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "GroupChangeKeyword", "GroupDeleteKeyword", "GroupDelete",
         // The action timer's (their dialogs are the actions tests').
         "TimerStart", "TimerStop", "TimerReset",
+        // The clip download's.
+        "PasteRecord", "ClipfileDownload",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;
