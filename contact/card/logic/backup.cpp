@@ -56,23 +56,6 @@ bool IsBackupFileName(std::string_view name) {
     return upper(8) == 'B' && upper(9) == 'U' && upper(10) == 'P';
 }
 
-bool RemoveOldBackupFiles(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-    if (ec) return true;  // nothing there to remove
-    bool ok = true;
-    std::vector<fs::path> old;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return false;
-        if (it->is_regular_file(ec) && IsBackupFileName(it->path().filename().string()))
-            old.push_back(it->path());
-    }
-    for (const fs::path& p : old)
-        if (!fs::remove(p, ec) || ec) ok = false;
-    return ok;
-}
-
 bool DosStampOf(int year, int month, int day, int hour, int minute, int second, DosStamp* out) {
     *out = DosStamp{};
     if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
@@ -147,6 +130,39 @@ const char* BackupErrorText(BackupError error) {
     case BackupError::kCancelled: return "The backup was cancelled.";
     }
     return "";
+}
+
+namespace {
+// The file's header names the set of keep.
+bool OfSet(const std::filesystem::path& file, const BackupHeader& keep) {
+    uint8_t head[H::kUsed];
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    BackupHeader h;
+    return got == sizeof head && DecodeBackupHeader(head, got, &h) == BackupError::kNone && h.base == keep.base &&
+           h.time == keep.time && h.total_bytes == keep.total_bytes;
+}
+}  // namespace
+
+bool RemoveOldBackupFiles(const std::string& folder, const BackupHeader* keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec) return true;  // nothing there to remove
+    bool ok = true;
+    std::vector<fs::path> old;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        if (it->is_regular_file(ec) && IsBackupFileName(it->path().filename().string()))
+            old.push_back(it->path());
+    }
+    for (const fs::path& p : old) {
+        if (keep && OfSet(p, *keep)) continue;
+        if (!fs::remove(p, ec) || ec) ok = false;
+    }
+    return ok;
 }
 
 // --- writing ---

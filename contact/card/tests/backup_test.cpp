@@ -140,6 +140,46 @@ TEST(Backup, RemovesOnlyEarlierBackupFiles) {
     fs::remove_all(dir);
 }
 
+// Disks of one backup written into one folder keep each other; the files
+// of another set, or that are no backup at all, go.
+TEST(Backup, RemovalKeepsTheDisksOfTheSetBeingWritten) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "contact_backup_keep_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    BackupHeader set;
+    set.base = "C:\\DATA\\SAMPLE";
+    set.total_bytes = 9000;
+    set.time = 1798300000;
+    struct Case {
+        const char* name;
+        uint32_t time;
+        const char* base;
+        bool header;  // a backup header at all
+        bool stays;
+    };
+    const Case cases[] = {
+        {"CVN0001.BUP", 1798300000, "C:\\DATA\\SAMPLE", true, true},
+        {"CVN0002.BUP", 1798300001, "C:\\DATA\\SAMPLE", true, false},
+        {"CVN0003.BUP", 1798300000, "C:\\DATA\\OTHER", true, false},
+        {"CVN0004.BUP", 1798300000, "C:\\DATA\\SAMPLE", false, false},
+    };
+    for (const Case& c : cases) {
+        Bytes b(2048, 'x');
+        BackupHeader h = set;
+        h.time = c.time;
+        h.base = c.base;
+        h.disk = 1;
+        if (c.header) {
+            ASSERT_TRUE(EncodeBackupHeader(h, b.data()));
+        }
+        std::ofstream(dir / c.name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), 2048);
+    }
+    EXPECT_TRUE(RemoveOldBackupFiles(dir.string() + "/", &set));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
+    fs::remove_all(dir);
+}
+
 // A database of files of chosen sizes; HIX missing, KDT and MDT empty.
 struct Database {
     std::vector<std::pair<int, Bytes>> files;  // kind, bytes
