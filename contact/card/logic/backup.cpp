@@ -133,7 +133,7 @@ const char* BackupErrorText(BackupError error) {
 }
 
 namespace {
-// The file's header names the set of keep.
+// The file is an earlier disk of the set of keep.
 bool OfSet(const std::filesystem::path& file, const BackupHeader& keep) {
     uint8_t head[H::kUsed];
     std::FILE* f = std::fopen(file.string().c_str(), "rb");
@@ -142,7 +142,7 @@ bool OfSet(const std::filesystem::path& file, const BackupHeader& keep) {
     std::fclose(f);
     BackupHeader h;
     return got == sizeof head && DecodeBackupHeader(head, got, &h) == BackupError::kNone && h.base == keep.base &&
-           h.time == keep.time && h.total_bytes == keep.total_bytes;
+           h.time == keep.time && h.total_bytes == keep.total_bytes && h.disk < keep.disk;
 }
 }  // namespace
 

@@ -210,9 +210,9 @@ private:
 BackupError DecodeBackupHeader(const uint8_t* data, size_t size, BackupHeader* out);
 
 // Removes the CVN????.BUP files of a folder and nothing else; with keep,
-// a file whose header is of that set (same base, size and time) stays, so
-// disks of one backup written into one folder keep each other. False when
-// one of them could not be removed.
+// a file whose header is of that set (same base, size and time) and of a
+// disk before keep->disk stays, so disks of one backup written into one
+// folder keep each other. False when one of them could not be removed.
 bool RemoveOldBackupFiles(const std::string& folder, const BackupHeader* keep = nullptr);
 
 // Writes a complete set as the database <base>: every file first under

@@ -151,25 +151,29 @@ TEST(Backup, RemovalKeepsTheDisksOfTheSetBeingWritten) {
     set.base = "C:\\DATA\\SAMPLE";
     set.total_bytes = 9000;
     set.time = 1798300000;
+    set.disk = 3;  // the disk about to be written
     struct Case {
         const char* name;
         uint32_t time;
         const char* base;
+        int disk;
         bool header;  // a backup header at all
         bool stays;
     };
     const Case cases[] = {
-        {"CVN0001.BUP", 1798300000, "C:\\DATA\\SAMPLE", true, true},
-        {"CVN0002.BUP", 1798300001, "C:\\DATA\\SAMPLE", true, false},
-        {"CVN0003.BUP", 1798300000, "C:\\DATA\\OTHER", true, false},
-        {"CVN0004.BUP", 1798300000, "C:\\DATA\\SAMPLE", false, false},
+        {"CVN0001.BUP", 1798300000, "C:\\DATA\\SAMPLE", 1, true, true},
+        {"CVN0002.BUP", 1798300000, "C:\\DATA\\SAMPLE", 2, true, true},
+        {"CVN0003.BUP", 1798300000, "C:\\DATA\\SAMPLE", 3, true, false},  // an earlier run's
+        {"CVN0005.BUP", 1798300001, "C:\\DATA\\SAMPLE", 1, true, false},
+        {"CVN0006.BUP", 1798300000, "C:\\DATA\\OTHER", 1, true, false},
+        {"CVN0007.BUP", 1798300000, "C:\\DATA\\SAMPLE", 1, false, false},
     };
     for (const Case& c : cases) {
         Bytes b(2048, 'x');
         BackupHeader h = set;
         h.time = c.time;
         h.base = c.base;
-        h.disk = 1;
+        h.disk = c.disk;
         if (c.header) {
             ASSERT_TRUE(EncodeBackupHeader(h, b.data()));
         }
