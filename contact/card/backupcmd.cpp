@@ -299,6 +299,22 @@ int ReadSet(Run& run, const std::string& folder, BackupReader* reader) {
     return kBackupDone;
 }
 
+std::string FullPathOf(const std::string& base) {
+    char full[MAX_PATH] = "";
+    const DWORD n = GetFullPathNameA((base + ".cvn").c_str(), sizeof full, full, nullptr);
+    return n && n < sizeof full ? std::string(full) : base + ".cvn";
+}
+
+// A card of the program shows the database: its files stay as they are.
+bool ShownInACard(const std::string& base) {
+    const std::string wanted = FullPathOf(base);
+    for (HWND c = CardEnumFirst(Program().frame, nullptr); c; c = CardEnumNext(Program().frame, nullptr)) {
+        const std::string name = DbGetFileName(c);
+        if (!name.empty() && lstrcmpiA(FullPathOf(BaseOf(name)).c_str(), wanted.c_str()) == 0) return true;
+    }
+    return false;
+}
+
 bool AskRestoreName(HWND owner, std::string* name) {
     char file[MAX_PATH] = "";
     char description[41] = "";
@@ -448,6 +464,10 @@ int DbRestoreDatabase(HWND owner, HWND, const char* name, const char* folderGive
         return kBackupCancelled;
     }
     const std::string base = BaseOf(dest);
+    if (ShownInACard(base)) {
+        _OOPS(TextLoad(IDS_BK_IN_A_CARD), dest.c_str());
+        return kBackupFailed;
+    }
     const BackupError e = WriteRestoredFiles(reader, base);
     if (e != BackupError::kNone) {
         _OOPS(TextLoad(IDS_BK_NOT_RESTORED), dest.c_str(), BackupErrorText(e));

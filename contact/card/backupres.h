@@ -16,7 +16,7 @@
 #define IDS_BK_REFUSED 6251
 #define IDS_BK_REPLACE 6252
 #define IDS_BK_NOT_RESTORED 6253
-#define IDS_BK_NOT_READ 6254
+#define IDS_BK_IN_A_CARD 6254
 
 // Help contexts.
 #define HELP_BK_SELECT 8040

@@ -352,16 +352,29 @@ BackupError WriteRestoredFiles(const BackupReader& reader, const std::string& ba
         bool ok = f.bytes.empty() || std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size();
         if (std::fclose(out) != 0 || !ok) return drop();
     }
-    // Every file is there: now they replace the old ones.
+    // Every file is there: the old ones step aside under ".old", the new
+    // ones take their places, and a rename that fails puts all back.
     std::error_code ec;
+    std::vector<std::string> aside, placed;
+    auto undo = [&]() {
+        std::error_code ignored;
+        for (const std::string& p : placed) fs::remove(p, ignored);
+        for (const std::string& p : aside) fs::rename(p + ".old", p, ignored);
+        return drop();
+    };
+    for (int k = 0; k < kBackupFileKinds; ++k) {
+        const std::string p = BackupDatabaseFile(base, kBackupFiles[k].extension);
+        if (!fs::exists(p, ec)) continue;
+        fs::rename(p, p + ".old", ec);
+        if (ec) return undo();
+        aside.push_back(p);
+    }
     for (const std::string& p : written) {
         fs::rename(p + ".new", p, ec);
-        if (ec) return drop();
+        if (ec) return undo();
+        placed.push_back(p);
     }
-    for (int k = 0; k < kBackupFileKinds; ++k) {
-        if (HasKind(reader.files(), k)) continue;
-        fs::remove(BackupDatabaseFile(base, kBackupFiles[k].extension), ec);
-    }
+    for (const std::string& p : aside) fs::remove(p + ".old", ec);
     return BackupError::kNone;
 }
 

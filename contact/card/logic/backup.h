@@ -216,10 +216,11 @@ BackupError DecodeBackupHeader(const uint8_t* data, size_t size, BackupHeader* o
 bool RemoveOldBackupFiles(const std::string& folder, const BackupHeader* keep = nullptr);
 
 // Writes a complete set as the database <base>: every file first under
-// "<file>.new", then, once all were written, each renamed over its old
-// file, and the database's files the set lacks removed. A failure before
-// the renames removes the ".new" files and leaves the old database as it
-// was. kNone, or the reader's Finish() error, or kWriteFailed. Dates are
+// "<file>.new", then, once all were written, the old database's files
+// renamed aside ("<file>.old"), the new ones into place, and the old ones
+// removed (so the files the set lacks go). A failure at any step removes
+// the new files and renames the old ones back: the old database stays as
+// it was. kNone, or the reader's Finish() error, or kWriteFailed. Dates are
 // the caller's to set.
 BackupError WriteRestoredFiles(const BackupReader& reader, const std::string& base);
 

@@ -443,5 +443,33 @@ TEST(Backup, RestoredFilesReplaceTheOldDatabaseOnlyWhenAllAreWritten) {
     fs::remove_all(dir);
 }
 
+// A rename that fails once some old files were set aside: every one of
+// them comes back, and nothing of the set stays.
+TEST(Backup, AFailedRenameGivesBackEveryOldFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "contact_backup_rename_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string base = (dir / "SAMPLE").string();
+    auto file = [&](const char* ext) { return fs::path(BackupDatabaseFile(base, ext)); };
+    std::ofstream(file("RDT"), std::ios::binary) << "old";
+    std::ofstream(file("CIX"), std::ios::binary) << "old index";
+    // CIX cannot step aside: a folder with a file in it has that name.
+    fs::create_directories(file("CIX").string() + ".old");
+    std::ofstream(fs::path(file("CIX").string() + ".old") / "x") << "x";
+
+    Database db;
+    BackupReader r;
+    for (const Bytes& d : Write(db, kDisk).disks) ASSERT_EQ(r.AddDisk(d.data(), d.size()), BackupError::kNone);
+    EXPECT_EQ(WriteRestoredFiles(r, base), BackupError::kWriteFailed);
+    EXPECT_EQ(ReadAll(file("RDT")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadAll(file("CIX")).size(), 9u);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"SAMPLE.cix", "SAMPLE.cix.old", "SAMPLE.rdt"}));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace contact

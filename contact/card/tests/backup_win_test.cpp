@@ -313,6 +313,20 @@ TEST_F(BackupWin, DamagedReorderedOrTruncatedSetsLeaveTheOldDatabase) {
     EXPECT_EQ(Files(base_), Files(sample_));
 }
 
+// A database a card shows is not restored over: the card keeps working
+// on the files it has.
+TEST_F(BackupWin, ADatabaseOpenInACardIsNotReplaced) {
+    ASSERT_EQ(Backup(), kBackupDone);
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+    const std::map<std::string, Bytes> old = Files(base_);
+    boxes_ = Boxes();
+    EXPECT_EQ(DbRestoreDatabase(frame_, nullptr, Set(base_).c_str(), folder_.c_str()), kBackupFailed);
+    EXPECT_EQ(boxes_.Count("The database " + Set(base_) + " is open in a card."), 1);
+    EXPECT_EQ(Files(base_), old);
+    EXPECT_EQ(COUNT_RECORDS(CardGetDatabase(card)), 4u);
+}
+
 // Every cancel is asked; No goes on. The macro functions answer 0, 6 or 2.
 TEST_F(BackupWin, CancelsAreAskedAndTheMacroFunctionsAnswer) {
     boxes_.okPrompts = 0;
