@@ -516,6 +516,9 @@ void CVNAPI DESTROYSTATUSWINDOW(HWND status);
 // buffer; returns the length) and its percentage.
 #define CVNSTATUS_GETTEXT (WM_USER + 1)
 #define CVNSTATUS_GETSCALE (WM_USER + 2)
+// Takes a pressed Cancel back (the user chose to go on): the next
+// DIDSTATUSWINDOWCANCEL answers 0 and Cancel can be pressed again.
+#define CVNSTATUS_RESUME (WM_USER + 3)
 
 // A copy of a text buffer with its NUL in a new moveable global block, as
 // the clipboard takes it for CF_TEXT; null on failure. The buffer stays.

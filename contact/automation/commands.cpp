@@ -5,7 +5,7 @@
 // Every step of the table runs the operation its command names. A step
 // whose operation a later part of the program carries (notes, actions and
 // keywords; searches, selections, groups, clip files, import, export and
-// print merges; copying, backing up and restoring databases; the record,
+// print merges; copying databases; the record,
 // contact, bookmark and field editor operations) fails as a command that
 // could not run until that part stands.
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
 #include "contact/card/actions.h"
+#include "contact/card/backupcmd.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
 #include "contact/card/dbopen.h"
@@ -41,6 +42,7 @@ using automation::ParsedCommand;
 // Steps of the table that the interpreter names.
 enum Step : int {
     kOpenCard = 0, kCloseCard = 1, kCloseAllCards = 2, kSelectDatabase = 3, kOpenDatabase = 4,
+    kBackupDB = 7, kRestoreDB = 8,
     kShowList = 16, kSetField = 21, kNextRecord = 32, kPreviousRecord = 33, kNextContact = 34,
     kPreviousContact = 35, kViewSide = 104, kCascadeCards = 141, kArrangeIcons = 142,
     kActivateContactManager = 143, kMVSetRecord = 144, kRecordGoto = 159, kRecordFind = 160,
@@ -121,6 +123,9 @@ bool ActivateContactManager(HWND frame) {
     return true;
 }
 
+// An empty name or folder is asked for.
+const char* OrAsk(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
 // The step's operation and its result; nothing when its operation is not
 // there yet.
 std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand& p) {
@@ -133,6 +138,10 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
     case kCloseAllCards: return CloseAllCards(frame);
     case kSelectDatabase: return SelectDatabase(frame, card, text0);
     case kOpenDatabase: return OpenDatabase(frame, card, text0);
+    case kBackupDB:
+        return DbBackupDatabase(frame, cardOrNone, OrAsk(text0), OrAsk(p.values[1].text)) == kBackupDone;
+    case kRestoreDB:
+        return DbRestoreDatabase(frame, cardOrNone, OrAsk(text0), OrAsk(p.values[1].text)) == kBackupDone;
     case kShowList: SearchListSetOn(frame, n0 != 0); return true;
     case kSetField: return SetField(card, n0, p.values[1].text);
     case kNextRecord: return IsCard(card) && SearchGotoNext(frame, card);

@@ -7,6 +7,7 @@
 
 #include "common/textload.h"
 #include "contact/card/actions.h"
+#include "contact/card/backupcmd.h"
 #include "contact/card/card.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/cardlist.h"
@@ -352,6 +353,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindGroupMacroFunction(number);
     if (!note) note = FindActionMacroFunction(number);
     if (!note) note = FindClipDownloadMacroFunction(number);
+    if (!note) note = FindBackupMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

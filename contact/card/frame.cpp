@@ -6,6 +6,7 @@
 #include "common/suitemsg.h"
 #include "contact/automation/service.h"
 #include "contact/card/actions.h"
+#include "contact/card/backupcmd.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/bookmarks.h"
@@ -67,6 +68,8 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
     case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
     case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
+    case CMD_DB_BACKUP: DbBackupDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
+    case CMD_DB_RESTORE: DbRestoreDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
     case CMD_FILE_PURGE: MergePurgePurgeCard(frame, ActiveCard(frame)); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;

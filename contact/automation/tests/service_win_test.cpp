@@ -670,7 +670,7 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 // command that could not run, and leave the card as it was.
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
-        "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
+        "CopyDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
         "CopyRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
@@ -707,6 +707,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "TimerStart", "TimerStop", "TimerReset",
         // The clip download's.
         "PasteRecord", "ClipfileDownload",
+        // Backup and restore (their disks are the backup tests').
+        "BackupDB", "RestoreDB",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

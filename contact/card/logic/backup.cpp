@@ -56,23 +56,6 @@ bool IsBackupFileName(std::string_view name) {
     return upper(8) == 'B' && upper(9) == 'U' && upper(10) == 'P';
 }
 
-bool RemoveOldBackupFiles(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-    if (ec) return true;  // nothing there to remove
-    bool ok = true;
-    std::vector<fs::path> old;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return false;
-        if (it->is_regular_file(ec) && IsBackupFileName(it->path().filename().string()))
-            old.push_back(it->path());
-    }
-    for (const fs::path& p : old)
-        if (!fs::remove(p, ec) || ec) ok = false;
-    return ok;
-}
-
 bool DosStampOf(int year, int month, int day, int hour, int minute, int second, DosStamp* out) {
     *out = DosStamp{};
     if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
@@ -147,6 +130,39 @@ const char* BackupErrorText(BackupError error) {
     case BackupError::kCancelled: return "The backup was cancelled.";
     }
     return "";
+}
+
+namespace {
+// The file is an earlier disk of the set of keep.
+bool OfSet(const std::filesystem::path& file, const BackupHeader& keep) {
+    uint8_t head[H::kUsed];
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    BackupHeader h;
+    return got == sizeof head && DecodeBackupHeader(head, got, &h) == BackupError::kNone && h.base == keep.base &&
+           h.time == keep.time && h.total_bytes == keep.total_bytes && h.disk < keep.disk;
+}
+}  // namespace
+
+bool RemoveOldBackupFiles(const std::string& folder, const BackupHeader* keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec) return true;  // nothing there to remove
+    bool ok = true;
+    std::vector<fs::path> old;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        if (it->is_regular_file(ec) && IsBackupFileName(it->path().filename().string()))
+            old.push_back(it->path());
+    }
+    for (const fs::path& p : old) {
+        if (keep && OfSet(p, *keep)) continue;
+        if (!fs::remove(p, ec) || ec) ok = false;
+    }
+    return ok;
 }
 
 // --- writing ---
@@ -336,16 +352,29 @@ BackupError WriteRestoredFiles(const BackupReader& reader, const std::string& ba
         bool ok = f.bytes.empty() || std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size();
         if (std::fclose(out) != 0 || !ok) return drop();
     }
-    // Every file is there: now they replace the old ones.
+    // Every file is there: the old ones step aside under ".old", the new
+    // ones take their places, and a rename that fails puts all back.
     std::error_code ec;
+    std::vector<std::string> aside, placed;
+    auto undo = [&]() {
+        std::error_code ignored;
+        for (const std::string& p : placed) fs::remove(p, ignored);
+        for (const std::string& p : aside) fs::rename(p + ".old", p, ignored);
+        return drop();
+    };
+    for (int k = 0; k < kBackupFileKinds; ++k) {
+        const std::string p = BackupDatabaseFile(base, kBackupFiles[k].extension);
+        if (!fs::exists(p, ec)) continue;
+        fs::rename(p, p + ".old", ec);
+        if (ec) return undo();
+        aside.push_back(p);
+    }
     for (const std::string& p : written) {
         fs::rename(p + ".new", p, ec);
-        if (ec) return drop();
+        if (ec) return undo();
+        placed.push_back(p);
     }
-    for (int k = 0; k < kBackupFileKinds; ++k) {
-        if (HasKind(reader.files(), k)) continue;
-        fs::remove(BackupDatabaseFile(base, kBackupFiles[k].extension), ec);
-    }
+    for (const std::string& p : aside) fs::remove(p + ".old", ec);
     return BackupError::kNone;
 }
 

@@ -87,9 +87,6 @@ std::string BackupDatabaseFile(std::string_view base, std::string_view extension
 std::string BackupFileName(std::string_view folder, int disk);
 // True for a name (no folder) of the form CVN????.BUP, any case, ? a digit.
 bool IsBackupFileName(std::string_view name);
-// Removes the CVN????.BUP files of a folder and nothing else; false when
-// one of them could not be removed.
-bool RemoveOldBackupFiles(const std::string& folder);
 
 struct DosStamp {
     uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
@@ -212,11 +209,18 @@ private:
 };
 BackupError DecodeBackupHeader(const uint8_t* data, size_t size, BackupHeader* out);
 
+// Removes the CVN????.BUP files of a folder and nothing else; with keep,
+// a file whose header is of that set (same base, size and time) and of a
+// disk before keep->disk stays, so disks of one backup written into one
+// folder keep each other. False when one of them could not be removed.
+bool RemoveOldBackupFiles(const std::string& folder, const BackupHeader* keep = nullptr);
+
 // Writes a complete set as the database <base>: every file first under
-// "<file>.new", then, once all were written, each renamed over its old
-// file, and the database's files the set lacks removed. A failure before
-// the renames removes the ".new" files and leaves the old database as it
-// was. kNone, or the reader's Finish() error, or kWriteFailed. Dates are
+// "<file>.new", then, once all were written, the old database's files
+// renamed aside ("<file>.old"), the new ones into place, and the old ones
+// removed (so the files the set lacks go). A failure at any step removes
+// the new files and renames the old ones back: the old database stays as
+// it was. kNone, or the reader's Finish() error, or kWriteFailed. Dates are
 // the caller's to set.
 BackupError WriteRestoredFiles(const BackupReader& reader, const std::string& base);
 

@@ -140,6 +140,50 @@ TEST(Backup, RemovesOnlyEarlierBackupFiles) {
     fs::remove_all(dir);
 }
 
+// Disks of one backup written into one folder keep each other; the files
+// of another set, or that are no backup at all, go.
+TEST(Backup, RemovalKeepsTheDisksOfTheSetBeingWritten) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "contact_backup_keep_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    BackupHeader set;
+    set.base = "C:\\DATA\\SAMPLE";
+    set.total_bytes = 9000;
+    set.time = 1798300000;
+    set.disk = 3;  // the disk about to be written
+    struct Case {
+        const char* name;
+        uint32_t time;
+        const char* base;
+        int disk;
+        bool header;  // a backup header at all
+        bool stays;
+    };
+    const Case cases[] = {
+        {"CVN0001.BUP", 1798300000, "C:\\DATA\\SAMPLE", 1, true, true},
+        {"CVN0002.BUP", 1798300000, "C:\\DATA\\SAMPLE", 2, true, true},
+        {"CVN0003.BUP", 1798300000, "C:\\DATA\\SAMPLE", 3, true, false},  // an earlier run's
+        {"CVN0005.BUP", 1798300001, "C:\\DATA\\SAMPLE", 1, true, false},
+        {"CVN0006.BUP", 1798300000, "C:\\DATA\\OTHER", 1, true, false},
+        {"CVN0007.BUP", 1798300000, "C:\\DATA\\SAMPLE", 1, false, false},
+    };
+    for (const Case& c : cases) {
+        Bytes b(2048, 'x');
+        BackupHeader h = set;
+        h.time = c.time;
+        h.base = c.base;
+        h.disk = c.disk;
+        if (c.header) {
+            ASSERT_TRUE(EncodeBackupHeader(h, b.data()));
+        }
+        std::ofstream(dir / c.name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), 2048);
+    }
+    EXPECT_TRUE(RemoveOldBackupFiles(dir.string() + "/", &set));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
+    fs::remove_all(dir);
+}
+
 // A database of files of chosen sizes; HIX missing, KDT and MDT empty.
 struct Database {
     std::vector<std::pair<int, Bytes>> files;  // kind, bytes
@@ -396,6 +440,34 @@ TEST(Backup, RestoredFilesReplaceTheOldDatabaseOnlyWhenAllAreWritten) {
     BackupReader partial;
     ASSERT_EQ(partial.AddDisk(good[0].data(), good[0].size()), BackupError::kNone);
     EXPECT_EQ(WriteRestoredFiles(partial, base), BackupError::kIncomplete);
+    fs::remove_all(dir);
+}
+
+// A rename that fails once some old files were set aside: every one of
+// them comes back, and nothing of the set stays.
+TEST(Backup, AFailedRenameGivesBackEveryOldFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "contact_backup_rename_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string base = (dir / "SAMPLE").string();
+    auto file = [&](const char* ext) { return fs::path(BackupDatabaseFile(base, ext)); };
+    std::ofstream(file("RDT"), std::ios::binary) << "old";
+    std::ofstream(file("CIX"), std::ios::binary) << "old index";
+    // CIX cannot step aside: a folder with a file in it has that name.
+    fs::create_directories(file("CIX").string() + ".old");
+    std::ofstream(fs::path(file("CIX").string() + ".old") / "x") << "x";
+
+    Database db;
+    BackupReader r;
+    for (const Bytes& d : Write(db, kDisk).disks) ASSERT_EQ(r.AddDisk(d.data(), d.size()), BackupError::kNone);
+    EXPECT_EQ(WriteRestoredFiles(r, base), BackupError::kWriteFailed);
+    EXPECT_EQ(ReadAll(file("RDT")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadAll(file("CIX")).size(), 9u);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"SAMPLE.cix", "SAMPLE.cix.old", "SAMPLE.rdt"}));
     fs::remove_all(dir);
 }
 

@@ -106,6 +106,13 @@ TEST_F(StatusWindowTest, CancelButtonAndEscape) {
     SendMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_TRUE(DIDSTATUSWINDOWCANCEL(w));
     EXPECT_TRUE(DIDSTATUSWINDOWCANCEL(w));  // stays cancelled
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, IDCANCEL)));
+    // A cancel taken back: the run goes on and Cancel can be pressed again.
+    EXPECT_EQ(SendMessageA(w, CVNSTATUS_RESUME, 0, 0), 1);
+    EXPECT_FALSE(DIDSTATUSWINDOWCANCEL(w));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, IDCANCEL)));
+    SendMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(DIDSTATUSWINDOWCANCEL(w));
     DESTROYSTATUSWINDOW(w);
 
     w = CREATESTATUSWINDOW(nullptr, owner_, TRUE);

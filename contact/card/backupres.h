@@ -1,0 +1,27 @@
+// Resource ids of the backup and restore texts.
+#pragma once
+
+#define IDS_BK_SURE 121
+#define IDS_BK_SELECT 6240
+#define IDS_BK_TO_PATH 6241
+#define IDS_BK_FROM_PATH 6242
+#define IDS_BK_PATH_PROMPT 6243
+#define IDS_BK_INSERT 6244
+#define IDS_BK_INSERT_RESTORE 6245
+#define IDS_BK_BACKUP 6246
+#define IDS_BK_RESTORE 6247
+#define IDS_BK_BACKING_UP 6248
+#define IDS_BK_RESTORING 6249
+#define IDS_BK_RESTORE_TO 6250
+#define IDS_BK_REFUSED 6251
+#define IDS_BK_REPLACE 6252
+#define IDS_BK_NOT_RESTORED 6253
+#define IDS_BK_IN_A_CARD 6254
+
+// Help contexts.
+#define HELP_BK_SELECT 8040
+#define HELP_BK_RESTORE_PATH 8056
+#define HELP_BK_BACKUP_PATH 8057
+#define HELP_BK_SURE 8101
+#define HELP_BK_BACKUP_DISK 8107
+#define HELP_BK_RESTORE_DISK 8108
