@@ -121,6 +121,40 @@ TEST_F(FieldDrag, OnOneCardAMoveEmptiesTheSourceAndCtrlCopies) {
     EXPECT_EQ(Kinds(Set(base_), Record(0)).size(), events + 3);
 }
 
+TEST_F(FieldDrag, CursorHintSidesAndEscapeDuringADrag) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    HWND client = FrameGetClient(frame_);
+    POINT p = ShowField(card, kOffice);
+    const int side = static_cast<int>(CardWord(card, kSlotSide));
+    SendMessageA(card, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageA(client, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 3));
+    ASSERT_TRUE(GetFrameState(frame_)->flags & kFrameFieldDrag);
+    EXPECT_EQ(g_status.back(), "Move and drop into another field, hold Ctrl down to keep original copy");
+    EXPECT_EQ(GetCursor(), Program().dragCursors[1]);  // FMOVE
+    SendMessageA(client, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(4, 4));
+    EXPECT_EQ(GetCursor(), Program().dragCursors[0]);  // FCOPY
+    {
+        testsupport::KeyboardState ctrl(testsupport::kCtrl);
+        const int next = side == 0 ? 1 : 0;
+        SendMessageA(card, WM_KEYDOWN, '1' + next, 0);
+        EXPECT_EQ(CardWord(card, kSlotSide), next);
+        SendMessageA(card, WM_KEYUP, VK_CONTROL, 0);
+    }
+    SendMessageA(card, WM_CHAR, VK_ESCAPE, 0);
+    EXPECT_FALSE(GetFrameState(frame_)->flags & kFrameFieldDrag);
+    EXPECT_NE(GetCapture(), client);
+    // The button going up afterwards drops nothing.
+    SendMessageA(client, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(Field(card, kOffice), "5550 4411");
+    EXPECT_EQ(Beeps(), 0);
+    // Without a drag the card takes no keys.
+    testsupport::KeyboardState ctrl(testsupport::kCtrl);
+    SendMessageA(card, WM_KEYDOWN, '1' + side, 0);
+    EXPECT_NE(CardWord(card, kSlotSide), side);
+}
+
 TEST_F(FieldDrag, RefusedDropsBeepAndChangeNothing) {
     Start();
     HWND card = OpenAt(base_, 0, 0);
