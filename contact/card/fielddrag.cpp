@@ -95,13 +95,15 @@ void FieldDragKey(HWND card, UINT msg, WPARAM key) {
     else if (msg == WM_CHAR && key == VK_ESCAPE) FieldDragCancel(frame);
 }
 
+// The source is the field the drag began on, also after Ctrl+1 to Ctrl+4
+// showed another side of its card.
 bool FieldDrop(HWND frame, WPARAM keyFlags, POINT pt) {
     HWND source = Program().dragCard;
     const int s = Program().dragField;
     EndDrag(frame);
     FrameSetStatusText(frame, "");
     HWND client = FrameGetClient(frame);
-    HWND target = ChildWindowFromPointEx(client, pt, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+    HWND target = ChildWindowFromPointEx(client, pt, CWP_SKIPINVISIBLE);
     FieldDropFacts f;
     f.targetCard = target && target != client && CardIsCardWindow(target) && CardIsCardWindow(source);
     f.modifyRight = HasRight(Program().rights, 0, kRightModify);

@@ -50,6 +50,12 @@ protected:
         other_ = Data() + "\\OTHER";
         ASSERT_TRUE(cardtest::WriteTestDatabase(other_, cardtest::FourCompanies(), &wo_));
     }
+    static int SideOf(HWND card, int field) {
+        for (int side = 0; side < static_cast<int>(CardWord(card, kSlotSides)); ++side)
+            for (int i = 0; i < CardPlacementCount(card, side); ++i)
+                if (CardGetFieldPlacement(card, side, i).field == field) return side;
+        return -1;
+    }
     // Shows the side that holds the field; the middle of its value in the
     // card's client coordinates.
     static POINT ShowField(HWND card, int field) {
@@ -149,6 +155,24 @@ TEST_F(FieldDrag, CursorHintSidesAndEscapeDuringADrag) {
     SendMessageA(client, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(Field(card, kOffice), "5550 4411");
     EXPECT_EQ(Beeps(), 0);
+    // Dropped on another side the drag's own field moves.
+    p = ShowField(card, kOffice);
+    SendMessageA(card, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageA(client, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 3));
+    const int phoneSide = SideOf(card, kPhone);
+    ASSERT_NE(phoneSide, SideOf(card, kOffice));
+    {
+        testsupport::KeyboardState ctrl(testsupport::kCtrl);
+        SendMessageA(card, WM_KEYDOWN, '1' + phoneSide, 0);
+    }
+    ASSERT_EQ(CardWord(card, kSlotSide), phoneSide);
+    POINT q = ShowField(card, kPhone);
+    MapWindowPoints(card, client, &q, 1);
+    SendMessageA(client, WM_LBUTTONUP, 0, MAKELPARAM(q.x, q.y));
+    EXPECT_EQ(Value(Set(base_), Record(0), kPhone), "5550 4411");
+    EXPECT_EQ(Value(Set(base_), Record(0), kOffice), "");
+    EXPECT_EQ(Beeps(), 0);
+
     // Without a drag the card takes no keys.
     testsupport::KeyboardState ctrl(testsupport::kCtrl);
     SendMessageA(card, WM_KEYDOWN, '1' + side, 0);
