@@ -148,7 +148,7 @@ TEST_F(FieldDrag, CursorHintSidesAndEscapeDuringADrag) {
         EXPECT_EQ(CardWord(card, kSlotSide), next);
         SendMessageA(card, WM_KEYUP, VK_CONTROL, 0);
     }
-    SendMessageA(card, WM_CHAR, VK_ESCAPE, 0);
+    Key(card, VK_ESCAPE);  // through the message loop's filters
     EXPECT_FALSE(GetFrameState(frame_)->flags & kFrameFieldDrag);
     EXPECT_NE(GetCapture(), client);
     // The button going up afterwards drops nothing.
