@@ -125,6 +125,8 @@ bool FieldDrop(HWND frame, WPARAM keyFlags, POINT pt) {
         f.targetDate = FieldIsDate(t);
         f.targetHidden = FieldIsHiddenForCard(target, t);
         f.targetProtected = FieldIsProtectedForCard(target, t);
+        f.moveFromReadOnly = !f.sameCard && !FieldDropCopies(static_cast<unsigned>(keyFlags)) &&
+                             CardWord(source, kSlotReadOnly) != 0;
     }
     switch (FieldDropCheck(f)) {
     case FieldDropVerdict::kRefuse: return Refuse();

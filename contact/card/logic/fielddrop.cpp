@@ -14,7 +14,7 @@ FieldDropVerdict FieldDropCheck(const FieldDropFacts& f) {
     if (!f.targetField) return FieldDropVerdict::kRefuse;
     if (f.sameCard && f.sameField) return FieldDropVerdict::kSilent;
     if (f.sourceDate != f.targetDate) return FieldDropVerdict::kRefuse;
-    if (f.targetHidden || f.targetProtected) return FieldDropVerdict::kRefuse;
+    if (f.targetHidden || f.targetProtected || f.moveFromReadOnly) return FieldDropVerdict::kRefuse;
     return FieldDropVerdict::kGo;
 }
 

@@ -23,6 +23,7 @@ struct FieldDropFacts {
     bool targetDate = false;
     bool targetHidden = false;      // for the target card
     bool targetProtected = false;
+    bool moveFromReadOnly = false;  // a move between cards would write a read-only card
 };
 
 enum class FieldDropVerdict {
@@ -31,7 +32,8 @@ enum class FieldDropVerdict {
     kGo,      // claim the target record and transfer
 };
 
-// The modify right is needed always, also while a macro plays.
+// The modify right is needed always, also while a macro plays; a move
+// between two cards writes the source too, so it must be writable.
 FieldDropVerdict FieldDropCheck(const FieldDropFacts& f);
 
 // MK_CONTROL in the mouse key flags: copy, else move.

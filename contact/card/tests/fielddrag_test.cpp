@@ -261,6 +261,14 @@ TEST_F(FieldDrag, AMoveToACardOnAnotherDatabaseWritesBothAndClaimsTheSource) {
     CardRefreshRecord(to);
     ASSERT_EQ(Field(to, kCompany), "Blue Gum Landscaping");
 
+    // A move would write the source: not out of a read-only card.
+    SetCardWord(from, kSlotReadOnly, 1);
+    const int beeps = Beeps();
+    Drag(from, kOffice, to, kStreet);
+    EXPECT_EQ(Beeps(), beeps + 1);
+    SetCardWord(from, kSlotReadOnly, 0);
+    EXPECT_EQ(Value(Set(other_), wo_.records[1], kStreet), "");
+
     // While another program holds the source record the move is refused
     // before anything changes.
     {

@@ -48,6 +48,7 @@ TEST(FieldDrop, RulesInTheirOrder) {
         {"date on date", [](FieldDropFacts& f) { f.sourceDate = f.targetDate = true; }, FieldDropVerdict::kGo},
         {"hidden target", [](FieldDropFacts& f) { f.targetHidden = true; }, FieldDropVerdict::kRefuse},
         {"protected target", [](FieldDropFacts& f) { f.targetProtected = true; }, FieldDropVerdict::kRefuse},
+        {"move out of a read-only card", [](FieldDropFacts& f) { f.moveFromReadOnly = true; }, FieldDropVerdict::kRefuse},
     };
     for (const Case& c : cases) {
         FieldDropFacts f = go;
