@@ -299,21 +299,27 @@ TEST_F(RecordCopy, SelectionTestOfACandidate) {
         int field;
         const char* from;
         const char* to;
+        bool tagged;
         bool alder, birch;
     } cases[] = {
-        {"not restricted", false, 0, -1, "", "", true, true},
-        {"company range", true, 0, 0, "B", "C", false, true},
-        {"primary contact only", true, 0, 2, "O", "P", false, false},
-        {"any contact with all contacts", true, 1, 2, "O", "P", true, false},
-        {"a record field with all contacts", true, 1, 0, "B", "C", false, true},
+        {"not restricted", false, 0, -1, "", "", false, true, true},
+        {"company range", true, 0, 0, "B", "C", false, false, true},
+        {"primary contact only", true, 0, 2, "O", "P", false, false, false},
+        {"any contact with all contacts", true, 1, 2, "O", "P", false, true, false},
+        {"a record field with all contacts", true, 1, 0, "B", "C", false, false, true},
+        {"tagged records only", true, 0, -1, "", "", true, false, true},
     };
     Db s(src_);
+    auto birch = s.Record(w_.records[1]);
+    birch->tag = 1;
+    ASSERT_EQ(WRITE_RECORD(s.h, w_.records[1], birch.get()), cvndb::kDbOk);
     SelContext ctx{s.h, ""};
     for (const Case& c : cases) {
         std::fill(criteria.begin(), criteria.end(), 0);
         SelResetCriteria(criteria.data());
         codec::put<SelCriteriaLayout::Restricted>(criteria.data(), c.restricted ? 1 : 0);
         codec::put<SelCriteriaLayout::ContactsMode>(criteria.data(), static_cast<uint16_t>(c.contactsMode));
+        codec::put<SelCriteriaLayout::Tagged>(criteria.data(), c.tagged ? 1 : 0);
         if (c.field >= 0) {
             ASSERT_TRUE(SelSetFieldText(criteria.data(), c.field, SelBound::kFrom, c.from));
             ASSERT_TRUE(SelSetFieldText(criteria.data(), c.field, SelBound::kTo, c.to));
