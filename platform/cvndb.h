@@ -317,6 +317,7 @@ int CVNDB_CALL CLOSE_DB(HDB db);
 int CVNDB_CALL DISCARD_DB(HDB db);
 int CVNDB_CALL COPY_DB(const char* dest, const char* source, CvnDbProgress progress, int zero, void* owner, int flag);
 uint32_t CVNDB_CALL SIZE_DB(const char* path);
+// Bytes of one file: which 1 records, 3 contacts, 5 keywords, 7 notes.
 uint32_t CVNDB_CALL SIZE_DBFILE(HDB db, int which);
 int CVNDB_CALL DB_EXISTS(const char* path);
 // Writes the header into the set file (its normal and restricted

@@ -12,6 +12,7 @@
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/fielddrag.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/frame.h"
 #include "contact/card/frameutil.h"
@@ -397,7 +398,7 @@ extern "C" void CALLBACK MOUSEFIELDTIMER(HWND client, UINT, UINT_PTR id, DWORD) 
     ShowFieldTip(client, card);
 }
 
-void CardClientMouseMove(HWND client, HWND active, WPARAM, POINT pt) {
+void CardClientMouseMove(HWND client, HWND active, WPARAM wParam, POINT pt) {
     HWND frame = GetParent(client);
     if (FrameBit(frame, kFrameFieldHold)) {
         FrameSetStatusText(frame, "");
@@ -405,7 +406,7 @@ void CardClientMouseMove(HWND client, HWND active, WPARAM, POINT pt) {
         ReleaseCapture();
         if (Program().holdTimer) KillTimer(client, kHoldTimerId);
         Program().holdTimer = 0;
-        if (CardIsCardWindow(active)) FieldDragStart(client, active, pt);
+        if (CardIsCardWindow(active)) FieldDragStart(frame, active);
         return;
     }
     if (FrameBit(frame, kFrameFieldButton)) {
@@ -422,14 +423,14 @@ void CardClientMouseMove(HWND client, HWND active, WPARAM, POINT pt) {
         return;
     }
     if (FrameBit(frame, kFrameFieldDrag)) {
-        FieldDragMove(client, active, pt);
+        FieldDragSetCursor(frame, wParam);
         return;
     }
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     FrameSetStatusText(frame, TextLoad(IDS_HINT_CLIENT));
 }
 
-void CardClientLeftUp(HWND client, HWND active, WPARAM, POINT pt) {
+void CardClientLeftUp(HWND client, HWND active, WPARAM wParam, POINT pt) {
     HWND frame = GetParent(client);
     ContactProgram& p = Program();
     if (FrameBit(frame, kFrameFieldHold)) {
@@ -446,7 +447,7 @@ void CardClientLeftUp(HWND client, HWND active, WPARAM, POINT pt) {
         }
         p.fieldButtonPressed = false;
     } else if (FrameBit(frame, kFrameFieldDrag)) {
-        FieldDragDrop(client, active, pt);
+        FieldDrop(frame, wParam, pt);
     } else if (FrameBit(frame, kFrameFieldTip)) {
         if (p.fieldTip) DestroyWindow(p.fieldTip);
         p.fieldTip = nullptr;
@@ -455,8 +456,8 @@ void CardClientLeftUp(HWND client, HWND active, WPARAM, POINT pt) {
     }
 }
 
-void CardClientRightUp(HWND client, HWND active, WPARAM, POINT pt) {
-    if (FrameBit(GetParent(client), kFrameFieldDrag)) FieldDragDrop(client, active, pt);
+void CardClientRightUp(HWND client, HWND, WPARAM wParam, POINT pt) {
+    if (FrameBit(GetParent(client), kFrameFieldDrag)) FieldDrop(GetParent(client), wParam, pt);
 }
 
 void CardClientDoubleClick(HWND client, HWND active, WPARAM wParam, POINT) {
@@ -579,6 +580,7 @@ extern "C" LRESULT CALLBACK CARDWNDPROC(HWND card, UINT msg, WPARAM wParam, LPAR
     case WM_CHAR:
         // Keys of the view mode come as the frame's accelerator commands;
         // the card takes keys only during a field drag.
+        FieldDragKey(card, msg, wParam);
         return 0;
     case WM_COMMAND: return OnCommand(card, wParam, lParam);
     case WM_MOUSEMOVE: OnMouseMove(card, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;

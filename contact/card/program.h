@@ -83,6 +83,8 @@ struct ContactProgram {
     UINT_PTR holdTimer = 0;          // the field click-and-hold timer
     bool fieldButtonPressed = false; // the pressed field button is drawn pressed
     HWND fieldTip = nullptr;         // the tip window of a held field
+    HWND dragCard = nullptr;         // the card and field a field drag took its value from
+    int dragField = -1;
     int editMouse = 0;               // during an edit: 1 selecting with the mouse, 2 a field button held
     HWND editCalendar = nullptr;     // the calendar pop-up of a date field being edited
 

@@ -240,7 +240,7 @@ bool CardEditAtField(HWND frame, HWND card, int side, int placement, int kind) {
     return true;
 }
 
-bool CardAcceptRecordEdit(HWND card, int answer) {
+bool CardAcceptRecordEdit(HWND card, int answer, bool release) {
     CardRecordBuffer* b = CardLockRecord(card);
     HDB db = DbOf(card);
     if (!b || !db || EditCancelled(card, answer)) return false;
@@ -281,7 +281,7 @@ bool CardAcceptRecordEdit(HWND card, int answer) {
         HistoryLogFieldChanges(card, b->recordAddress);
         if (rewritten) HistoryLogContactChange(card, b->recordAddress, b->contactAddress, 2);
     }
-    CardReleaseRecord(card);
+    if (release) CardReleaseRecord(card);
     DdeAdviseFieldChange(card, -1);
     return ok;
 }

@@ -40,7 +40,9 @@ bool CardModifyAtField(HWND frame, HWND card, int side, int placement);
 // kind 5 (or 6: with the field's pop-up at once).
 bool CardEditAtField(HWND frame, HWND card, int side, int placement, int kind);
 bool CardAcceptRecordInsert(HWND card, int answer);
-bool CardAcceptRecordEdit(HWND card, int answer);
+// With release false an accepted edit keeps the claim (the caller releases
+// it after a further write).
+bool CardAcceptRecordEdit(HWND card, int answer, bool release = true);
 // Adds the card's record (and its contact when not empty) as a new record
 // with a Create event of that text and subkind.
 bool CardInsertRecord(HWND card, const char* historyText, uint16_t subkind);

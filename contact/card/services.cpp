@@ -6,10 +6,6 @@
 
 namespace contact {
 
-void FieldDragStart(HWND, HWND, POINT) {}
-void FieldDragMove(HWND, HWND, POINT) {}
-void FieldDragDrop(HWND, HWND, POINT) {}
-
 void StatusPanelRefresh(HWND, int) {}
 
 }  // namespace contact

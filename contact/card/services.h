@@ -1,5 +1,5 @@
 // What the cards call of the program's parts that come later: notepads,
-// the history window, actions, field drag and drop, the search commands,
+// the history window, actions, the search commands,
 // the macro recorder, DDE advises and the status panel. Each is
 // the one function its part will carry; until that part stands it does
 // nothing and answers as "nothing there" (no notepad open, nothing to
@@ -39,11 +39,6 @@ LRESULT ActionButtonNotify(HWND card, int code);
 uint32_t ActionTimerElapsed(HWND card);
 // The entry of a finished action that a history event describes.
 void ActionShowHistoryEntry(HWND frame, const uint8_t* event, size_t size);
-
-// Field drag and drop.
-void FieldDragStart(HWND client, HWND card, POINT pt);
-void FieldDragMove(HWND client, HWND card, POINT pt);
-void FieldDragDrop(HWND client, HWND card, POINT pt);
 
 // Searches and selections.
 int SearchBySortField(HWND card, int field, const char* text, int showList);  // 1 refused

@@ -390,7 +390,7 @@ uint32_t CVNDB_CALL SIZE_DB(const char* path) {
 uint32_t CVNDB_CALL SIZE_DBFILE(HDB h, int which) {
     DbCall db(h, DbCall::kReads, DbKind::kEither);
     if (!db) return 0;
-    const char* x = which == 1 ? ".RDT" : which == 3 ? ".CDT" : which == 5 ? ".KDT" : nullptr;
+    const char* x = which == 1 ? ".RDT" : which == 3 ? ".CDT" : which == 5 ? ".KDT" : which == 7 ? ".NDT" : nullptr;
     if (!x) return 0;
     return static_cast<uint32_t>(file_size(db->base + x));
 }

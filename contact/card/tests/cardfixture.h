@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "common/suitemsg.h"
 
 #include "contact/card/card.h"
 #include "contact/card/dbopen.h"
@@ -18,6 +21,7 @@
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
+#include "contact/card/logic/fieldmap.h"
 #include "contact/card/tests/testdb.h"
 #include "contact/records/records.h"
 #include "controls/cvnctl_statusbar.h"
@@ -54,6 +58,14 @@ inline int Boxes(const std::string& text) {
     return n;
 }
 
+// A script that records as RecordBoxes does and answers every box with
+// g_reply (the beeps are only counted).
+inline int g_reply = IDOK;
+inline int CALLBACK ReplyBoxes(const CvnMsgShown* shown, void*) {
+    g_shown.push_back({shown->kind, shown->text ? shown->text : ""});
+    return shown->kind == CVNMSG_BEEP ? IDOK : g_reply;
+}
+
 // Texts the frame's status bar was given.
 inline WNDPROC g_statusProc = nullptr;
 inline std::vector<std::string> g_status;
@@ -65,6 +77,67 @@ inline LRESULT CALLBACK StatusSpy(HWND h, UINT m, WPARAM w, LPARAM l) {
 // A ticking clock that runs 500 ms on at every reading (waits end soon).
 inline uint64_t g_ticks = 0;
 inline uint64_t CVNAPI FastTicks() { return g_ticks += 500; }
+
+// A second handle on a database, as another program has it.
+struct Peer {
+    HDB db = nullptr;
+    explicit Peer(const std::string& set) : db(OPEN_DB(set.c_str())) {}
+    ~Peer() {
+        if (db) CLOSE_DB(db);
+    }
+    bool Has(uint32_t record) {
+        auto r = std::make_unique<cvndb::RecordImage>();
+        CLEAR_RECORDBUFFER(r.get());
+        return READ_RECORD(db, r.get(), record, -1) == cvndb::kDbOk;
+    }
+    std::string Text(uint32_t record, int field, uint32_t contact = 0) {
+        auto r = std::make_unique<cvndb::RecordImage>();
+        auto c = std::make_unique<cvndb::ContactImage>();
+        CLEAR_RECORDBUFFER(r.get());
+        CLEAR_CONTACTBUFFER(c.get());
+        if (READ_RECORD(db, r.get(), record, -1) != cvndb::kDbOk) return "<none>";
+        if (contact && READ_CONTACT(db, c.get(), contact, -1) != cvndb::kDbOk) return "<none>";
+        FieldValues v;
+        FieldMapPointers(r.get(), c.get(), &v);
+        std::string text = v.Text(field);
+        FieldUnmapPointers(r.get(), c.get(), &v);
+        return text;
+    }
+    int32_t Day(uint32_t contact, int field) {
+        auto c = std::make_unique<cvndb::ContactImage>();
+        CLEAR_CONTACTBUFFER(c.get());
+        if (READ_CONTACT(db, c.get(), contact, -1) != cvndb::kDbOk) return -1;
+        FieldValues v;
+        FieldMapPointers(nullptr, c.get(), &v);
+        int32_t day = v.Day(field);
+        FieldUnmapPointers(nullptr, c.get(), &v);
+        return day;
+    }
+    std::vector<std::vector<uint8_t>> Events(uint32_t record) {
+        std::vector<std::vector<uint8_t>> out;
+        std::vector<uint8_t> buf(cvndb::kHistoryHead + cvndb::kHistoryMaxData);
+        for (uint32_t a = FIRST_HISTORY(db, buf.data(), record, buf.size()); a && out.size() < 1000;
+             a = NEXT_HISTORY(db, buf.data(), record, buf.size(), 1))
+            out.emplace_back(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(suitemsg::HistoryEventSize(buf.data())));
+        return out;
+    }
+    std::vector<uint16_t> Markers(uint32_t record) {
+        std::vector<uint16_t> m;
+        auto c = std::make_unique<cvndb::ContactImage>();
+        CLEAR_CONTACTBUFFER(c.get());
+        for (uint32_t a = FIRST_RECORDCONTACT(db, c.get(), record); a && m.size() < 100;
+             a = NEXT_RECORDCONTACT(db, c.get(), record, 1))
+            m.push_back(c->secondary);
+        return m;
+    }
+    bool Lockable(uint32_t record) {
+        auto r = std::make_unique<cvndb::RecordImage>();
+        CLEAR_RECORDBUFFER(r.get());
+        if (!LOCK_RECORD(db, r.get(), record, 77)) return false;
+        UNLOCK_RECORD(db, r.get(), record);
+        return true;
+    }
+};
 
 class CardsFixture : public ::testing::Test {
 protected:

@@ -42,78 +42,10 @@ namespace {
 
 using namespace cardfixture;
 
-// The answer scripted boxes get (the beeps are only counted).
-int g_reply = IDOK;
-int CALLBACK ReplyBoxes(const CvnMsgShown* shown, void*) {
-    g_shown.push_back({shown->kind, shown->text ? shown->text : ""});
-    return shown->kind == CVNMSG_BEEP ? IDOK : g_reply;
-}
-
 // 14 June 2024, a Friday, at 10:15.
 void CVNAPI FridayMorning(CVNWALLTIME* t) {
     *t = CVNWALLTIME{2024, 6, 14, 10, 15, 0, 0, 0, 1718360100};
 }
-
-// A second handle on a database, as another program has it.
-struct Peer {
-    HDB db = nullptr;
-    explicit Peer(const std::string& set) : db(OPEN_DB(set.c_str())) {}
-    ~Peer() {
-        if (db) CLOSE_DB(db);
-    }
-    bool Has(uint32_t record) {
-        auto r = std::make_unique<cvndb::RecordImage>();
-        CLEAR_RECORDBUFFER(r.get());
-        return READ_RECORD(db, r.get(), record, -1) == cvndb::kDbOk;
-    }
-    std::string Text(uint32_t record, int field, uint32_t contact = 0) {
-        auto r = std::make_unique<cvndb::RecordImage>();
-        auto c = std::make_unique<cvndb::ContactImage>();
-        CLEAR_RECORDBUFFER(r.get());
-        CLEAR_CONTACTBUFFER(c.get());
-        if (READ_RECORD(db, r.get(), record, -1) != cvndb::kDbOk) return "<none>";
-        if (contact && READ_CONTACT(db, c.get(), contact, -1) != cvndb::kDbOk) return "<none>";
-        FieldValues v;
-        FieldMapPointers(r.get(), c.get(), &v);
-        std::string text = v.Text(field);
-        FieldUnmapPointers(r.get(), c.get(), &v);
-        return text;
-    }
-    int32_t Day(uint32_t contact, int field) {
-        auto c = std::make_unique<cvndb::ContactImage>();
-        CLEAR_CONTACTBUFFER(c.get());
-        if (READ_CONTACT(db, c.get(), contact, -1) != cvndb::kDbOk) return -1;
-        FieldValues v;
-        FieldMapPointers(nullptr, c.get(), &v);
-        int32_t day = v.Day(field);
-        FieldUnmapPointers(nullptr, c.get(), &v);
-        return day;
-    }
-    std::vector<std::vector<uint8_t>> Events(uint32_t record) {
-        std::vector<std::vector<uint8_t>> out;
-        std::vector<uint8_t> buf(cvndb::kHistoryHead + cvndb::kHistoryMaxData);
-        for (uint32_t a = FIRST_HISTORY(db, buf.data(), record, buf.size()); a && out.size() < 1000;
-             a = NEXT_HISTORY(db, buf.data(), record, buf.size(), 1))
-            out.emplace_back(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(suitemsg::HistoryEventSize(buf.data())));
-        return out;
-    }
-    std::vector<uint16_t> Markers(uint32_t record) {
-        std::vector<uint16_t> m;
-        auto c = std::make_unique<cvndb::ContactImage>();
-        CLEAR_CONTACTBUFFER(c.get());
-        for (uint32_t a = FIRST_RECORDCONTACT(db, c.get(), record); a && m.size() < 100;
-             a = NEXT_RECORDCONTACT(db, c.get(), record, 1))
-            m.push_back(c->secondary);
-        return m;
-    }
-    bool Lockable(uint32_t record) {
-        auto r = std::make_unique<cvndb::RecordImage>();
-        CLEAR_RECORDBUFFER(r.get());
-        if (!LOCK_RECORD(db, r.get(), record, 77)) return false;
-        UNLOCK_RECORD(db, r.get(), record);
-        return true;
-    }
-};
 
 std::string EventText(const std::vector<uint8_t>& e) {
     const size_t n = codec::get_u16(e.data(), 61);

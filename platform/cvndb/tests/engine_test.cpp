@@ -367,6 +367,11 @@ TEST(EngineDatabase, CopySizeAndDiscard) {
         PUT_RECORDFIELD(&im->rec, 0, "Echo");
         ASSERT_NE(ADD_RECORD(db.h, &im->rec, -1), 0u);
         EXPECT_GT(SIZE_DBFILE(db.h, 1), 53u);
+        ASSERT_NE(ADD_NOTEBLOCK(db.h), 0u);
+        const uint32_t notes = SIZE_DBFILE(db.h, 7);  // header and 270-byte blocks
+        EXPECT_GE(notes, 40u + 270u);
+        EXPECT_EQ((notes - 40u) % 270u, 0u);
+        EXPECT_EQ(SIZE_DBFILE(db.h, 2), 0u);
     }
     uint32_t size = SIZE_DB(a.c_str());
     EXPECT_GT(size, 78u + 11756u);
