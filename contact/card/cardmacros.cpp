@@ -7,6 +7,7 @@
 
 #include "common/textload.h"
 #include "contact/card/actions.h"
+#include "contact/card/dbcreate.h"
 #include "contact/card/card.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/cardlist.h"
@@ -351,6 +352,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindKeywordMacroFunction(number);
     if (!note) note = FindGroupMacroFunction(number);
     if (!note) note = FindActionMacroFunction(number);
+    if (!note) note = FindDbFileMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 
