@@ -131,6 +131,37 @@ TEST_F(DbFileWin, NewDatabaseKeepsItsPasswordUpperCaseAndOpensInItsCard) {
     CLOSE_DB(again);
 }
 
+// A standard configuration (a set file kept as SUP) with a description
+// typed longer than 40 characters and no password.
+TEST_F(DbFileWin, NewDatabaseFromAStandardConfigurationCutsTheDescription) {
+    const std::string folder = Data() + "\\SETUPS";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(Set(base_).c_str(), (folder + "\\OFFICE.SUP").c_str(), FALSE));
+    inst_.SetProfile("Contact Manager", "sSUPPath", folder + "\\");
+    StartInData();
+    const std::string typed = "A description of the new database that runs on";
+    DialogDriver d;
+    d.Expect(kNewTitle, Pick("NEWDB"));
+    d.Expect(kOptions, [typed](DialogControl& c) {
+        EXPECT_TRUE(c.IsChecked(1001));
+        EXPECT_FALSE(c.IsChecked(1002));
+        c.SetText(152, typed);
+        c.Click(IDOK);
+    });
+    d.Expect(kConfigTitle, Pick(folder + "\\OFFICE.SUP"));
+    Command(CMD_FILE_NEW);
+    testsupport::PumpMessages();
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    HDB db = CardIsCardWindow(Active()) ? CardGetDatabase(Active()) : nullptr;
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(COUNT_RECORDS(db), 0u);
+    const cvndb::DbHeader* h = LOCK_DBHEADER(db);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(h->description, strnlen(h->description, sizeof h->description)), typed.substr(0, 40));
+    EXPECT_EQ(h->password_length, 0);
+    UNLOCK_DBHEADER(db);
+}
+
 // Cancel at each dialog of File New: nothing is made, no card opens.
 TEST_F(DbFileWin, CancelAtAnyDialogCreatesNothing) {
     StartInData();
@@ -249,6 +280,28 @@ TEST_F(DbFileWin, CopyAndCopyCancelled) {
     ProgressClose(frame_);
 }
 
+// File > Copy asks for the source and the new name; Cancel at either
+// copies nothing.
+TEST_F(DbFileWin, FileCopyAsksSourceAndDestination) {
+    StartInData();
+    struct Case {
+        const char* what;
+        bool pickSource, nameCopy;
+        bool copied;
+    } cases[] = {{"source cancelled", false, false, false},
+                 {"name cancelled", true, false, false},
+                 {"copied", true, true, true}};
+    for (const Case& c : cases) {
+        DialogDriver d;
+        d.Expect("Select database to copy", c.pickSource ? Pick(Set(base_)) : Cancel());
+        if (c.pickSource) d.Expect("Copy to new database", c.nameCopy ? Pick("MENUCOPY") : Cancel());
+        Command(CMD_FILE_COPY);
+        testsupport::PumpMessages();
+        EXPECT_EQ(d.PendingScripts(), 0u) << c.what;
+        EXPECT_EQ(DB_EXISTS(Set(Data() + "\\MENUCOPY").c_str()) != 0, c.copied) << c.what;
+    }
+}
+
 TEST_F(DbFileWin, MergingAnEmptyDatabaseReportsNothingInserted) {
     Start();
     HWND card = Open(base_);
@@ -257,6 +310,37 @@ TEST_F(DbFileWin, MergingAnEmptyDatabaseReportsNothingInserted) {
     EXPECT_EQ(DbMergeFromFile(frame_, card, empty.c_str(), Definition(kMergePurgeMerge).c_str(), true), 0);
     EXPECT_EQ(Boxes("Merge finished. 0 records inserted, 0 duplicate records found."), 1);
     EXPECT_EQ(COUNT_RECORDS(CardGetDatabase(card)), w_.records.size());
+}
+
+// The source's password is asked; Cancel or a wrong entry fails the merge
+// before the walk.
+TEST_F(DbFileWin, MergeAsksTheSourcesPassword) {
+    Start();
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+    const std::string locked = Set(Data() + "\\LOCKED");
+    HDB made = CREATE_DB(locked.c_str(), "KEY", "Locked", Set(base_).c_str(), 1, 0);
+    ASSERT_NE(made, nullptr);
+    CLOSE_DB(made);
+    const std::string definition = Definition(kMergePurgeMerge);
+    struct Case {
+        const char* what;
+        std::vector<const char*> typed;  // null: Cancel
+        int result;
+        int reports;
+    } cases[] = {
+        {"cancelled", {nullptr}, 1, 0},
+        {"wrong, then cancelled", {"lock", nullptr}, 1, 0},
+        {"granted in lower case", {"key"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        g_shown.clear();
+        DialogDriver d;
+        for (const char* t : c.typed) d.Expect(kPassword, t ? Type(t) : Cancel());
+        EXPECT_EQ(DbMergeFromFile(frame_, card, locked.c_str(), definition.c_str(), true), c.result) << c.what;
+        EXPECT_EQ(d.PendingScripts(), 0u) << c.what;
+        EXPECT_EQ(Boxes("Merge finished. 0 records inserted, 0 duplicate records found."), c.reports) << c.what;
+    }
 }
 
 // The card's own database is refused with the notice and the selection is
