@@ -53,11 +53,12 @@ constexpr int kReady = -1;
 
 // The card's database and the definition a merge or purge runs under: the
 // wizard's (fileName gets the file it was kept in) or the named file's.
-// kReady, or the run's result: 0 refused for lack of the right, 1 no
-// database or the file could not be used, 2 the wizard was cancelled.
+// kReady, or the run's result: 1 refused for lack of the right, without a
+// database or when the file could not be used, 2 the wizard was cancelled.
 int PrepareRun(HWND frame, HWND card, const char* named, uint16_t mode, UINT title, HDB* db,
                MergePurgeDefinition* d, std::string* fileName) {
-    if (!HasRight(Program().rights, 0, kRightTools)) return 0;
+    // A refusal is a failure, never a merge or purge done.
+    if (!HasRight(Program().rights, 0, kRightTools)) return 1;
     *db = card ? CardGetDatabase(card) : nullptr;
     if (!*db) {
         CVNREFUSEDKEY();
@@ -138,8 +139,9 @@ int DbMergeFromFile(HWND frame, HWND card, const char* source, const char* defin
     std::string fileName;
     const int r = PrepareRun(frame, card, definition, kMergePurgeMerge, IDS_MP_RUN_MERGE, &target, &d, &fileName);
     if (r != kReady) return r;
+    // A cancelled choice of the source is a cancel, not a merge done.
     const std::string name = LowerAscii(PickMergeSource(frame, card, source));
-    if (name.empty()) return 0;
+    if (name.empty()) return 2;
     HDB from = OPEN_DB(name.c_str());
     if (!from) {
         if (report) _OOPS(TextLoad(IDS_CANNOT_OPEN), name.c_str());

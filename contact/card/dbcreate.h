@@ -38,8 +38,9 @@ bool DbSetPassword(HWND owner, PasswordSlot* slot, bool confirm);
 // Copies source into a new database dest (either asked when null or
 // empty) under the owner's progress window. True when copied.
 bool DbCopyDatabase(HWND owner, const char* source, const char* dest, int flag);
-// Merges another database into the card's: 0 merged or refused, 1 failed
-// before the walk, 2 the definition dialog was cancelled or the walk failed.
+// Merges another database into the card's: 0 merged, 1 refused or failed
+// before the walk, 2 the definition dialog or the choice of the source was
+// cancelled or the walk failed.
 int DbMergeFromFile(HWND frame, HWND card, const char* source, const char* definition, bool report);
 // Purges the card's database: results as for the merge.
 int DbPurgeCard(HWND frame, HWND card, const char* definition, int flag);

@@ -353,7 +353,7 @@ TEST_F(DbFileWin, MergingADatabaseIntoItselfIsRefusedAndAskedAgain) {
     DialogDriver d;
     d.Expect(kMergeFrom, Pick(Set(base_)));
     d.Expect(kMergeFrom, Cancel());
-    EXPECT_EQ(DbMergeFromFile(frame_, card, Set(base_).c_str(), definition.c_str(), true), 0);
+    EXPECT_EQ(DbMergeFromFile(frame_, card, Set(base_).c_str(), definition.c_str(), true), 2);
     EXPECT_EQ(d.PendingScripts(), 0u);
     EXPECT_EQ(Boxes(kSameDatabase), 2);
     EXPECT_EQ(Beeps(), 2);
@@ -405,11 +405,24 @@ TEST_F(DbFileWin, MacroFunctionsAnswerCodes) {
         {"merge", 1006, {empty, merge}, 0},
         {"merge without its definition file", 1006, {empty, Data() + "\\NONE.MPD"}, 2},
         {"merge of a missing database", 1006, {Data() + "\\NONE.CVN", merge}, 2},
+        {"merge of the card's own, the choice cancelled", 1006, {Set(base_), merge}, 6},
         {"purge", 1009, {Definition(kMergePurgePurge)}, 0},
         {"purge without its definition file", 1009, {Data() + "\\NONE.MPD"}, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.number, c.texts), c.code) << c.what;
+    {
+        DialogDriver cancelsEveryDialog;
+        for (const Case& c : cases) EXPECT_EQ(run(c.number, c.texts), c.code) << c.what;
+    }
     EXPECT_TRUE(DB_EXISTS((Data() + "\\MCOPY").c_str()));
+
+    // Without the right to the database tools both are refused as failed.
+    g_shown.clear();
+    const RightsWords rights = Program().rights;
+    Program().rights[0] &= static_cast<uint16_t>(~(1u << 11));
+    EXPECT_EQ(run(1006, {empty, merge}), 2);
+    EXPECT_EQ(run(1009, {Definition(kMergePurgePurge)}), 2);
+    Program().rights = rights;
+    EXPECT_TRUE(g_shown.empty());
     EXPECT_EQ(FindDbFileMacroFunction(1007), nullptr);
 }
 
