@@ -312,6 +312,24 @@ TEST_F(DbFileWin, MergingAnEmptyDatabaseReportsNothingInserted) {
     EXPECT_EQ(COUNT_RECORDS(CardGetDatabase(card)), w_.records.size());
 }
 
+// Cancel in the progress window noticed between records: the walk ends as
+// done, the record before it stays merged and the report counts it.
+TEST_F(DbFileWin, MergeCancelledBetweenRecordsKeepsWhatWasMerged) {
+    Start();
+    EmptyDatabase();
+    HWND card = Open(Data() + "\\EMPTY");
+    ASSERT_NE(card, nullptr);
+    const std::string definition = Definition(kMergePurgeMerge);
+    g_shown.clear();
+    g_hook = SetWindowsHookExA(WH_CBT, CancelStatusWindows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(g_hook, nullptr);
+    EXPECT_EQ(DbMergeFromFile(frame_, card, Set(base_).c_str(), definition.c_str(), true), 0);
+    UnhookWindowsHookEx(g_hook);
+    EXPECT_EQ(COUNT_RECORDS(CardGetDatabase(card)), 1u);
+    EXPECT_EQ(Boxes("Merge finished. 1 records inserted, 0 duplicate records found."), 1);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+}
+
 // The source's password is asked; Cancel or a wrong entry fails the merge
 // before the walk.
 TEST_F(DbFileWin, MergeAsksTheSourcesPassword) {
