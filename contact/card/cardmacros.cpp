@@ -8,6 +8,7 @@
 #include "common/textload.h"
 #include "contact/card/actions.h"
 #include "contact/card/backupcmd.h"
+#include "contact/card/dbcreate.h"
 #include "contact/card/card.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/cardlist.h"
@@ -354,6 +355,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindActionMacroFunction(number);
     if (!note) note = FindClipDownloadMacroFunction(number);
     if (!note) note = FindBackupMacroFunction(number);
+    if (!note) note = FindDbFileMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

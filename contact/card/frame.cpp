@@ -11,6 +11,7 @@
 #include "contact/card/cardlist.h"
 #include "contact/card/bookmarks.h"
 #include "contact/card/dbopen.h"
+#include "contact/card/dbcreate.h"
 #include "contact/card/dbrepair.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
@@ -28,7 +29,6 @@
 #include "contact/records/records.h"
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
-#include "contact/records/mergepurge.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -70,7 +70,10 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
     case CMD_DB_BACKUP: DbBackupDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
     case CMD_DB_RESTORE: DbRestoreDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
-    case CMD_FILE_PURGE: MergePurgePurgeCard(frame, ActiveCard(frame)); break;
+    case CMD_FILE_NEW: DbCreateNew(frame, nullptr); break;
+    case CMD_FILE_COPY: DbCopyDatabase(frame, nullptr, nullptr, 0); break;
+    case CMD_FILE_MERGE: DbMergeFromFile(frame, ActiveCard(frame), nullptr, nullptr, true); break;
+    case CMD_FILE_PURGE: DbPurgeCard(frame, ActiveCard(frame), nullptr, 0); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;

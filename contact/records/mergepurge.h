@@ -35,7 +35,8 @@ private:
 // A merge (source into dest) or purge (source == dest, d.mode 1) under a
 // progress window with Cancel; title is the run's first progress line. The
 // counts come back in *counts. False when the work tables could not be
-// made, a step failed or the run was cancelled. report: the closing box.
+// made, a step failed or a duplicate search was cancelled (Cancel between
+// records ends the run as done). report: the closing box.
 bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB source, HDB dest, const char* title,
                             MergePurgeState* counts, bool report = true);
 
@@ -45,8 +46,6 @@ bool MergePurgeRunDatabases(HWND owner, const MergePurgeDefinition& d, HDB sourc
 bool MergePurgeRun(HWND owner, HDB db, MergePurgeDefinition* d, const char* title, std::string* fileName);
 // Its sort, match, combining and action pages only.
 bool MergePurgeEditDefinition(HWND owner, HDB db, MergePurgeDefinition* d, const char* title, std::string* fileName);
-// File > Purge: the wizard, then the purge of the card's database.
-bool MergePurgePurgeCard(HWND frame, HWND card);
 
 // "Do you want to use the Merge-Purge facility ...?": 2 Yes, 1 No, 0 Cancel.
 int MergePurgeAskOnImport(HWND owner, HDB db, const char* title);

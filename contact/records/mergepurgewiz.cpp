@@ -440,18 +440,4 @@ bool MergePurgeEditDefinition(HWND owner, HDB db, MergePurgeDefinition* d, const
     return MergePurgeWizardDrive(1, 5, [&](int step) { return RunStep(owner, p, step); }) != 0;
 }
 
-bool MergePurgePurgeCard(HWND frame, HWND card) {
-    HDB db = card ? CardGetDatabase(card) : nullptr;
-    if (!db) {
-        CVNREFUSEDKEY();
-        return false;
-    }
-    MergePurgeDefinition d;
-    d.mode = kMergePurgePurge;
-    MergePurgeDefaultDefinition(&d);
-    std::string name;
-    if (!MergePurgeRun(frame, db, &d, TextLoad(IDS_MP_RUN_PURGE), &name)) return false;
-    return MergePurgeRunDatabases(frame, d, db, db, TextLoad(IDS_MP_PURGING), nullptr);
-}
-
 }  // namespace contact

@@ -172,6 +172,8 @@ constexpr uint16_t kBuilt[] = {
     CMD_FILE_PURGE,
     // Clip files and the record clipboard.
     CMD_CLIP_DOWNLOAD, CMD_PASTE,
+    // New, copy and merge.
+    CMD_FILE_NEW,     CMD_FILE_COPY,    CMD_FILE_MERGE,
     // The card editor.
     CMD_EDIT_ACCEPT,  CMD_EDIT_QUIT,    CMD_EDIT_ACCEPT_NOTEPAD, CMD_EDIT_FIELDMENU, CMD_EDIT_LASTENTRY,
     CMD_EDIT_CUT,     CMD_EDIT_COPY,    CMD_EDIT_PASTE,    CMD_EDIT_CLEAR,    CMD_EDIT_KEYWORD,

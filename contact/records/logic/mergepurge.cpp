@@ -776,6 +776,8 @@ bool MergePurgeDrive(MergePurgeHooks& h, const MergePurgeDefinition& d, MergePur
         } else if (!purge) {
             if (!MergePurgeInsertRecord(h, d, s, source, dest, rec)) ++s->insertFailures;
         }
+        // Cancel between records ends the run as done: what was merged stays.
+        if (next && !h.Poll()) break;
     }
     return !s->cancelled && !s->stopRequest;
 }

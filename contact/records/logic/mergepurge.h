@@ -128,7 +128,8 @@ bool MergePurgeCombinePair(MergePurgeHooks& h, const MergePurgeDefinition& d, Me
 
 // A whole run in the engine's order: merge (source into dest) or purge
 // (source == dest, d.mode 1). False when a step stopped the run or the
-// search was cancelled; the counts are in s.
+// search was cancelled; Cancel between records ends it as done. The
+// counts are in s.
 bool MergePurgeDrive(MergePurgeHooks& h, const MergePurgeDefinition& d, MergePurgeState* s, HDB source, HDB dest);
 
 }  // namespace contact

@@ -338,6 +338,22 @@ TEST(MergePurgeEngine, CancelEndsTheRunWithoutInserting) {
     EXPECT_EQ(COUNT_RECORDS(dst.db), 1u);
 }
 
+// Cancel noticed between records ends the run as done: the records before
+// it stay merged and the counts are kept for the closing report.
+TEST(MergePurgeEngine, CancelBetweenRecordsEndsTheRunAsDone) {
+    Db src, dst("Destination");
+    ASSERT_TRUE(AddCard(src.db, {{{0, "Acme"}}}) && AddCard(src.db, {{{0, "Beta"}}}) &&
+                AddCard(src.db, {{{0, "Gamma"}}}));
+    TestHooks h;
+    h.pollsBeforeCancel = 1;  // the empty target is searched without a poll
+    RunResult r = Drive(h, ByCompany(kMergePurgeMerge, kDupNothing), src.db, dst.db, src.dir);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.s.cancelled);
+    EXPECT_EQ(r.s.inserted, 2u);
+    EXPECT_EQ(r.s.processed, 2u);
+    EXPECT_EQ(COUNT_RECORDS(dst.db), 2u);
+}
+
 // A merge copies a record with no duplicate whole: contacts, keywords, a
 // notepad of three blocks with sound links, and its history; a duplicate
 // under action 4 keeps both records.
