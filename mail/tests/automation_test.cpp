@@ -559,15 +559,20 @@ TEST_F(Automation, HandOffsOpenTheirWindows) {
 }
 
 // A stand-in for the contact program's CVNINFO topic: the current card's
-// three fields, requested and advised.
-std::map<std::string, std::string> g_card;
+// three fields, requested and advised. Item names are matched without
+// regard to case, as the contact program matches them: DDE carries them as
+// global atoms, which keep the spelling of whoever added them first.
+struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const { return lstrcmpiA(a.c_str(), b.c_str()) < 0; }
+};
+std::map<std::string, std::string, NoCase> g_card;
 std::string g_refusedAdvise;
 std::string g_answer;
 LONG WINAPI ContactProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format, void* data,
                         DWORD, DWORD, DWORD) {
     switch (code) {
     case CVNDDE_CONNECT: return lstrcmpiA(topic, "CVNINFO") == 0;
-    case CVNDDE_ADVISE: return g_card.count(item) && g_refusedAdvise != item;
+    case CVNDDE_ADVISE: return item && g_card.count(item) && lstrcmpiA(g_refusedAdvise.c_str(), item) != 0;
     case CVNDDE_REQUEST: {
         auto it = g_card.find(item ? item : "");
         if (it == g_card.end()) return 0;
@@ -581,10 +586,14 @@ LONG WINAPI ContactProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCS
 }
 
 TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgramEnds) {
-    // Passes on its own and with the mail tests, but the second link never
-    // comes up after the contact program's tests have run in the same Wine
-    // prefix; skipped until that is found.
-    GTEST_SKIP() << "the link fails after the contact program's tests in one prefix";
+    // Another program that spelled a name in lower case first, as the time
+    // manager does: the names reach both sides in that spelling while its
+    // atom lives (under Wine also after that program ended).
+    struct HeldAtom {
+        ATOM atom;
+        explicit HeldAtom(const char* name) : atom(GlobalAddAtomA(name)) {}
+        ~HeldAtom() { GlobalDeleteAtom(atom); }
+    } lowerName("fieldinfoname"), lowerPhone("fieldinfophone");
     Start();
     static const LPCSTR topics[] = {"CVNINFO"};
     g_card = {{"FIELDINFONAME", "Ann Lee"}, {"FIELDINFOCOMPANY", "Lee Tools"}, {"FIELDINFOPHONE", "555 0101"}};

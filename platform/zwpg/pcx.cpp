@@ -18,6 +18,13 @@ void Put32(uint8_t* p, uint32_t v) {
 
 bool Bit(const uint8_t* row, uint32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
 
+// Pixel x of a line packed at 2 or 4 bits, the leftmost in the high bits.
+uint8_t Packed(const uint8_t* row, uint32_t x, uint8_t bits) {
+    const uint32_t perByte = 8u / bits;
+    const uint32_t shift = (perByte - 1 - x % perByte) * bits;
+    return static_cast<uint8_t>((row[x / perByte] >> shift) & ((1u << bits) - 1));
+}
+
 }  // namespace
 
 std::vector<uint8_t> PcxToPackedDib(const uint8_t* file, size_t size) {
@@ -29,9 +36,10 @@ std::vector<uint8_t> PcxToPackedDib(const uint8_t* file, size_t size) {
     if (xmax < xmin || ymax < ymin) return none;
     const uint32_t width = xmax - xmin + 1u, height = ymax - ymin + 1u;
     if (width > kSideMax || height > kSideMax) return none;
+    // Two-bit pixels have no DIB depth of their own: they widen to four.
     int dibBits;
     if (bits == 1 && planes == 1) dibBits = 1;
-    else if (bits == 1 && planes == 4) dibBits = 4;
+    else if ((bits == 1 && planes == 4) || ((bits == 2 || bits == 4) && planes == 1)) dibBits = 4;
     else if (bits == 8 && planes == 1) dibBits = 8;
     else if (bits == 8 && planes == 3) dibBits = 24;
     else return none;
@@ -91,7 +99,10 @@ std::vector<uint8_t> PcxToPackedDib(const uint8_t* file, size_t size) {
             case 1: if (Bit(line, x)) d[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); break;
             case 4: {
                 uint8_t v = 0;
-                for (int p = 0; p < 4; ++p) v |= static_cast<uint8_t>(Bit(line + perLine * p, x) << p);
+                if (planes == 4)
+                    for (int p = 0; p < 4; ++p) v |= static_cast<uint8_t>(Bit(line + perLine * p, x) << p);
+                else
+                    v = Packed(line, x, bits);
                 d[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
                 break;
             }

@@ -4,7 +4,9 @@
 // palette; 65: planes; 66: bytes per plane line), the run-length rows
 // (a byte 0xC0 + n repeats the next byte n times), and for 8-bit pictures
 // 0x0C and a 768-byte palette at the end. Kinds read: 1 bit x 1 plane,
-// 1 bit x 4 planes, 8 bits x 1 plane, 8 bits x 3 planes.
+// 1 bit x 4 planes, 2 and 4 bits x 1 plane (pixels packed, leftmost in the
+// high bits; colours from the 16-colour palette), 8 bits x 1 plane, 8 bits
+// x 3 planes.
 #pragma once
 
 #include <cstddef>

@@ -83,6 +83,40 @@ TEST(Pcx, EachKindGivesABottomUpDibWithItsPixelsAndColours) {
     EXPECT_EQ(d[104], 0x58);  // pixel 0 colour 5, pixel 1 colour 8
 }
 
+// Single-plane pictures of 2 and 4 bits: pixels packed leftmost-first,
+// colours from the header's palette, into a 4-bit DIB.
+TEST(Pcx, PackedSinglePlaneKindsGiveFourBitDibs) {
+    struct Case {
+        const char* what;
+        uint16_t width, height;
+        uint8_t bits, perLine;
+        std::vector<uint8_t> rows;      // run-length rows, top first
+        std::vector<uint8_t> dibRows;   // DIB rows, bottom first, unpadded
+    } cases[] = {
+        // pixels 0 1 2 3 2
+        {"2 bits", 5, 1, 2, 2, {0x1B, 0x80}, {0x01, 0x23, 0x20}},
+        // top A 5 F, bottom 1 2 3; 0xF0 needs a run of one
+        {"4 bits", 3, 2, 4, 2, {0xA5, 0xC1, 0xF0, 0x12, 0x30}, {0x12, 0x30, 0xA5, 0xF0}},
+    };
+    for (const Case& c : cases) {
+        auto file = Join(Header(c.width, c.height, c.bits, 1, c.perLine), c.rows);
+        file[16 + 3 * 3] = 99;      // red of colour 3
+        file[16 + 15 * 3 + 2] = 42;  // blue of colour 15
+        std::vector<uint8_t> d = zwpg::PcxToPackedDib(file.data(), file.size());
+        const uint32_t stride = Stride(c.width, 4);
+        ASSERT_EQ(d.size(), 40u + 16 * 4 + stride * c.height) << c.what;
+        EXPECT_EQ(d[14], 4) << c.what;
+        EXPECT_EQ(d[32], 16) << c.what;
+        EXPECT_EQ(d[40 + 3 * 4 + 2], 99) << c.what;
+        EXPECT_EQ(d[40 + 15 * 4], 42) << c.what;
+        const size_t used = c.dibRows.size() / c.height;
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (size_t i = 0; i < stride; ++i)
+                EXPECT_EQ(d[40 + 64 + y * stride + i], i < used ? c.dibRows[y * used + i] : 0)
+                    << c.what << " row " << y << " byte " << i;
+    }
+}
+
 TEST(Pcx, DamagedOrUnreadFilesGiveNothing) {
     auto truncatedRows = EightBit();
     truncatedRows.erase(truncatedRows.begin() + 129, truncatedRows.begin() + 131);
@@ -95,7 +129,7 @@ TEST(Pcx, DamagedOrUnreadFilesGiveNothing) {
     huge.insert(huge.end(), {0xFF, 0});
     auto reversed = Header(1, 1, 8, 3, 1);
     reversed[4] = 5;
-    auto bits2 = Join(Header(4, 1, 2, 1, 1), {0xC1, 0});
+    auto bits2 = Join(Header(4, 1, 2, 4, 1), {0xC4, 0});
     auto plain = Join(Header(1, 1, 8, 3, 1), {1, 2, 3});
     plain[2] = 0;
     auto wrongMaker = Join(Header(1, 1, 8, 3, 1), {1, 2, 3});
@@ -106,7 +140,7 @@ TEST(Pcx, DamagedOrUnreadFilesGiveNothing) {
         std::vector<uint8_t> file;
     } cases[] = {{"rows cut short", truncatedRows}, {"no 256-colour palette", noPalette},
                  {"line shorter than the width", wideLine}, {"65536 x 65536", huge},
-                 {"xmax before xmin", reversed}, {"2 bits per pixel", bits2},
+                 {"xmax before xmin", reversed}, {"2 bits in 4 planes", bits2},
                  {"not run-length", plain}, {"not a PCX file", wrongMaker},
                  {"run count as the last byte", runAtEnd}, {"header only", Header(1, 1, 8, 3, 1)},
                  {"shorter than a header", std::vector<uint8_t>(60, 0x0A)}};
