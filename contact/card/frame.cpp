@@ -352,6 +352,11 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
     case kFrameRunVariable:
         DdeOnRunVariable(frame);
         return 0;
+    case kFrameRunRecSel:
+    case kFrameRunImport:
+    case kFrameRunExport:
+        DdeOnRunWorkRequest(frame, lParam);
+        return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build
         break;
