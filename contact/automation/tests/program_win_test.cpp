@@ -22,6 +22,7 @@
 
 #include "common/bytecodec.h"
 #include "contact/card/resource.h"
+#include "contact/notes/logic/notelayout.h"
 #include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
@@ -857,6 +858,92 @@ TEST(ContactService, ExportHandsOutTheFieldsOfTheSelectedRecords) {
     ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
     Client("COMMAND", "poke close\n");
     EXPECT_EQ(0, program.WaitExit());
+}
+
+// The lengths of the blocks of a record's notepad chain, and whether the
+// record carries the keyword.
+struct StoredImport {
+    uint32_t record = 0;
+    bool keyword = false;
+    std::vector<uint16_t> blocks;
+};
+StoredImport FindImported(const std::string& base, const char* company, const char* keyword, int pad) {
+    StoredImport out;
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return out;
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    for (uint32_t r = FIRST_RECORD(db, rec.get()); r && !out.record; r = NEXT_RECORD(db, rec.get(), r, 1))
+        if (std::strcmp(rec->slot[0], company) == 0) out.record = r;
+    if (out.record && READ_RECORD(db, rec.get(), out.record, -1) == cvndb::kDbOk) {
+        out.keyword = FIND_RECORDKEYWORD(db, out.record, keyword) != 0;
+        uint8_t block[notes::NoteBlock::kSize] = {};
+        for (int32_t at = rec->notepad[pad]; at > 0 && out.blocks.size() < 10;
+             at = static_cast<int32_t>(codec::get<notes::NoteBlock::Next>(block))) {
+            if (READ_NOTEBLOCK(db, block, static_cast<uint32_t>(at)) != cvndb::kDbOk) break;
+            out.blocks.push_back(static_cast<uint16_t>(codec::get<notes::NoteBlock::Used>(block)));
+        }
+    }
+    CLOSE_DB(db);
+    return out;
+}
+
+TEST(ContactService, ImportInsertsRecordsWithKeywordsAndNoteChains) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+
+    std::string note;
+    for (int i = 0; i < 600; ++i) note.push_back(static_cast<char>('a' + i % 26));
+    const Bytes record = Block().U16(1).U16(0).Text("Smith").Text("Jones").Text(" customer ").Text(note).b;
+    // Damaged records: a value that runs past the poke, a poke shorter than
+    // its head.
+    const Bytes pastEnd = Block().U16(1).U16(0).Text("Brown").Raw({'G', 'r', 'e', 'y'}).b;
+    LiveClient c("IMPORT");
+    ASSERT_TRUE(c.started());
+    c.Send("advise status");
+    c.Send("format CVNTALK");
+    c.Send("advise return");
+    c.Send("pokehex create " + Hex(Definition({0, 0, -2, -10}, 5)));  // n past the poke
+    c.Send("wait 1");
+    c.Send("pokehex create " + Hex(Definition({0, 0, -2, -10})));
+    c.Send("wait 2");
+    c.Send("pokehex record " + Hex(record));
+    c.Send("wait 1");
+    c.Send("pokehex record " + Hex(pastEnd));
+    c.Send("wait 1");
+    c.Send("pokehex record 0100");
+    c.Send("wait 1");
+    c.Send("pokehex destroy 0100");
+    c.Send("wait 1");
+    for (const char* item : {"create", "create", "record", "record", "record", "destroy"}) {
+        ASSERT_TRUE(c.Until(std::string("poke ") + item + ": ok\n")) << c.out();
+        ASSERT_TRUE(c.Until("wait ")) << c.out();
+    }
+    ASSERT_TRUE(c.Until("ok\n")) << c.out();
+    EXPECT_EQ(Word(0), Shown(c.out(), "data IMPORT.return", 0)) << c.out();
+    EXPECT_EQ(Word(1), Shown(c.out(), "data IMPORT.return", 1)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(0).U16(0).b, Shown(c.out(), "data IMPORT.return", 2)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(1).U16(0).b, Shown(c.out(), "data IMPORT.return", 3)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(1).U16(0).b, Shown(c.out(), "data IMPORT.return", 4)) << c.out();
+    EXPECT_FALSE(Shown(c.out(), "data IMPORT.return", 5)) << c.out();
+    EXPECT_EQ(T("busy"), Shown(c.out(), "data IMPORT.status", 0)) << c.out();
+    EXPECT_EQ(T(""), Shown(c.out(), "data IMPORT.status", 1)) << c.out();
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    Client("COMMAND", "poke close\n");
+    EXPECT_EQ(0, program.WaitExit());
+
+    // The record: both texts in the company, the keyword trimmed in
+    // capitals, the note in blocks of 256, 256 and 88 bytes.
+    const StoredImport stored = FindImported(sample.base(), "Smith Jones", "CUSTOMER", 0);
+    ASSERT_NE(0u, stored.record);
+    EXPECT_TRUE(stored.keyword);
+    EXPECT_EQ((std::vector<uint16_t>{256, 256, 88}), stored.blocks);
+    EXPECT_EQ(note, StoredNotepad(sample.base(), stored.record, 0));
+    EXPECT_EQ(0u, FindImported(sample.base(), "Brown", "", 0).record);
 }
 
 }  // namespace
