@@ -19,6 +19,7 @@
 #include "contact/records/logic/clipfmt.h"
 #include "contact/records/recordsres.h"
 #include "platform/cvndb.h"
+#include "contact/records/tests/sampleprogram.h"
 #include "testsupport/ddeclient.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -121,58 +122,8 @@ std::vector<std::string> Lines(const Bytes& text) {
     return lines;
 }
 
-class ClipProgram : public ::testing::Test {
+class ClipProgram : public recordstest::SampleProgram {
 protected:
-    void SetUp() override {
-        inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
-        inst_.SignInAs("ANNA");
-        inst_.SetProfile("Contact Manager", "iIsZoomed", "0");
-        inst_.SetProfile("Contact Manager", "iShowList", "0");
-        base_ = inst_.sharedDir() + "\\DATA\\SAMPLE";
-        std::string log;
-        ASSERT_EQ(testsupport::RunCaptured(
-                      "\"" + ProgramDir() + "\\MKSAMPLE.EXE\" --default --workspace \"" + base_ + "\"", "", &log),
-                  0)
-            << log;
-        ASSERT_TRUE(program_.Start("ZCONTACT.EXE"));
-        process_ = GetProcessId(program_.handle());
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] {
-                frame_ = FindWindowA("CvnCardFrame", nullptr);
-                HWND client = frame_ ? FindWindowExA(frame_, nullptr, "CvnCardMDI", nullptr) : nullptr;
-                HWND card = client ? FindWindowExA(client, nullptr, "CvnCard", nullptr) : nullptr;
-                return card && GetDlgItem(card, 113);
-            },
-            30000));
-    }
-    void TearDown() override {
-        if (frame_ && IsWindow(frame_)) PostMessageA(frame_, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(program_.Ended(30000));
-    }
-    int Execute(const std::string& command) {
-        int code = -1;
-        testsupport::DdeClient("ZCONTACT", "COMMAND", "execute " + command + "\n", &code);
-        return code;
-    }
-    HWND Dialog(const char* caption) {
-        HWND d = nullptr;
-        testsupport::WaitFor([&] {
-            return (d = testsupport::TopWindowOf(process_, caption)) != nullptr && IsWindowVisible(d);
-        }, 15000);
-        return d;
-    }
-    void Press(HWND dialog, int id) {
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    }
-    std::string Answer(const char* caption, int id) {
-        HWND d = Dialog(caption);
-        if (!d) return "<none>";
-        char text[256] = "";
-        GetDlgItemTextA(d, 0xFFFF, text, sizeof text);
-        Press(d, id);
-        testsupport::WaitFor([&] { return !IsWindow(d); });
-        return text;
-    }
     // The selection dialog, started in Current, set to the restricted
     // records and closed with OK.
     void ChooseRestricted(const char* caption) {
@@ -195,12 +146,6 @@ protected:
             if (InSelection(s)) companies->insert(s.company);
         return companies->size() >= 2;
     }
-
-    testsupport::Installation inst_;
-    testsupport::ProgramProcess program_;
-    std::string base_;
-    DWORD process_ = 0;
-    HWND frame_ = nullptr;
 };
 
 TEST_F(ClipProgram, CopyAndCopySelectedPublishAllThreeFormats) {
@@ -237,7 +182,7 @@ TEST_F(ClipProgram, CopyAndCopySelectedPublishAllThreeFormats) {
     EmptyTheClipboard();
     PostMessageA(frame_, WM_COMMAND, CMD_COPY_SELECTED, 0);
     ChooseRestricted("Upload to windows clipboard");
-    const std::string done = Answer("Upload to windows clipboard", IDOK);
+    const std::string done = Notice("Upload to windows clipboard", IDOK);
     EXPECT_EQ(done.rfind("Uploaded " + std::to_string(chosen.size()) + " records and ", 0), 0u) << done;
     block = ClipboardBytes(records);
     ASSERT_GE(block.size(), 8u);
@@ -328,7 +273,7 @@ TEST_F(ClipProgram, UploadToAClipFileRefusesAForeignFileAndWipeDeletesOnlyClipFi
         ASSERT_TRUE(run.client.started());
         run.client.Send("execute [ClipfileUpload(" + letter + ",Customers,1)]");
         ChooseRestricted("Upload to clipfile");
-        EXPECT_EQ(Answer("Error", IDOK), letter + " is not a clip file.");
+        EXPECT_EQ(Notice("Error", IDOK), letter + " is not a clip file.");
         ASSERT_TRUE(run.client.Until(",1)]\": ")) << run.client.out();
     }
     EXPECT_EQ(testsupport::Installation::ReadFileBytes(letter), Bytes(letterText.begin(), letterText.end()));
