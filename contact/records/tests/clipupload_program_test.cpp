@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -278,6 +279,27 @@ TEST_F(ClipProgram, UploadToAClipFileRefusesAForeignFileAndWipeDeletesOnlyClipFi
     }
     EXPECT_EQ(testsupport::Installation::ReadFileBytes(letter), Bytes(letterText.begin(), letterText.end()));
 
+    // Count (1203) and Wipe (1202) as macro functions: the letter has no
+    // count and stays.
+    auto call = [](uint16_t id, uint32_t function, const std::string& file) {
+        testsupport::TalkBlock b;
+        b.U16(id).U32(function).U16(1).Name("STRING").U16(static_cast<uint16_t>(file.size() + 1)).Text(file);
+        return "pokehex perform " + testsupport::Hex(b.b) + "\nwait 1\n";
+    };
+    auto number = [](double v) {
+        Bytes b(sizeof v);
+        std::memcpy(b.data(), &v, sizeof v);
+        return b;
+    };
+    const std::string replies = testsupport::DdeClient(
+        "ZCONTACT", "FUNCTION",
+        "format CVNTALK\nadvise return\n" + call(0x41, 1203, out) + call(0x42, 1203, letter) + call(0x43, 1202, letter));
+    EXPECT_EQ(testsupport::TalkReply(0x41, 0, "NUMBER", number(static_cast<double>(chosen.size()))),
+              testsupport::DdeShown(replies, "data FUNCTION.return", 0))
+        << replies;
+    EXPECT_EQ(testsupport::TalkReply(0x42, 0, "NUMBER", number(0)), testsupport::DdeShown(replies, "data FUNCTION.return", 1))
+        << replies;
+    EXPECT_EQ(testsupport::TalkReply(0x43, 2), testsupport::DdeShown(replies, "data FUNCTION.return", 2)) << replies;
     Execute("[ClipfileWipe(" + letter + ")]");
     EXPECT_NE(GetFileAttributesA(letter.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Execute("[ClipfileWipe(" + out + ")]"), 0);
