@@ -156,6 +156,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
         const std::string texts[] = {text0, p.values[1].text, p.values[2].text};
         if (std::optional<bool> keyword = KeywordRunCommandStep(step, frame, card, texts)) return keyword;
         if (std::optional<bool> group = GroupRunCommandStep(step, card, texts)) return group;
+        if (std::optional<bool> upload = ClipUploadRunCommandStep(step, frame, card, numbers, texts)) return upload;
         return RecSelRunCommandStep(step, frame, card, numbers, texts);
     }
     }

@@ -351,6 +351,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindKeywordMacroFunction(number);
     if (!note) note = FindGroupMacroFunction(number);
     if (!note) note = FindActionMacroFunction(number);
+    if (!note) note = FindClipUploadMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

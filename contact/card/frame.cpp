@@ -147,6 +147,8 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_ACTION_START: ActionStart(card); break;
     case CMD_ACTION_STOP: ActionStop(card); break;
     case CMD_GROUP_RESETTIMER: ActionResetTimeMenu(card); break;
+    case CMD_CLIP_UPLOAD: case CMD_CLIP_COUNT: case CMD_CLIP_WIPE: case CMD_CUT: case CMD_COPY: case CMD_COPY_SELECTED:
+        ClipUploadMenuCommand(frame, card, id); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }
