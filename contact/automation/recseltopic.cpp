@@ -62,15 +62,19 @@ void RunWalk(DdeServiceState& s, HWND card, uint16_t wire, int direction) {
     Reply(s, automation::BuildRecSelReply(r));
 }
 
-void RunClip(DdeServiceState& s, const WorkRequest& req) {
+// upload: the card's selected records appended to the clip file. A short
+// request runs nothing and echoes only its card. The download into the
+// card's database is not part of this build: it answers as failed.
+void RunClip(DdeServiceState& s, HWND frame, HWND card, const WorkRequest& req) {
     automation::ClipRequest clip;
+    bool ok = false;
     if (!automation::ReadClipRequest(req.data.data(), req.data.size(), &clip)) {
-        clip = {};  // a short request: only its card is echoed
+        clip = {};
         automation::ReadCardRequest(req.data.data(), req.data.size(), &clip.card);
+    } else if (req.item == automation::kRecSelUpload && card && !clip.file.empty()) {
+        ok = ClipUploadForRecSel(frame, card, clip.file.c_str(), 0) == 1;
     }
-    // The copies of a selection to and from clip files are not part of
-    // this build: the request is answered as failed.
-    Reply(s, automation::BuildClipReply(clip, true));
+    Reply(s, automation::BuildClipReply(clip, !ok));
 }
 
 void RunDatabase(DdeServiceState& s, HWND frame, HWND card, const WorkRequest& req) {
@@ -123,7 +127,7 @@ void DdeRunRecSelRequest(DdeServiceState& s, HWND frame, HWND active, const Work
     case automation::kRecSelPrevious: RunWalk(s, card, wire, 0); break;
     case automation::kRecSelDestroy: WorkDestroyCard(frame, card); break;
     case automation::kRecSelUpload:
-    case automation::kRecSelDownload: RunClip(s, r); break;
+    case automation::kRecSelDownload: RunClip(s, frame, card, r); break;
     case automation::kRecSelDatabase: RunDatabase(s, frame, card, r); break;
     default: break;
     }

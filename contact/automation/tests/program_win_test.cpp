@@ -749,7 +749,10 @@ TEST(ContactService, RecSelDestroyAnnouncesNothingAndDamagedRequestsAreRefused) 
     ASSERT_TRUE(program.started());
     HWND frame = program.WaitForCard();
     ASSERT_NE(nullptr, frame);
-    const Bytes clip = Block().U16(1).Text("C:\\OUT.CLP").Zeros(145 - 11).Text("VIP").Zeros(17 - 4).Zeros(147).b;
+    const std::string clipFile = sample.base() + "OUT.CLP";
+    ASSERT_LT(clipFile.size(), 145u);
+    const Bytes clip =
+        Block().U16(1).Text(clipFile).Zeros(144 - clipFile.size()).Text("VIP").Zeros(17 - 4).Zeros(147).b;
     ASSERT_EQ(311u, clip.size());
     std::string out = Client("RECSEL", "format CVNTALK\nadvise return\npoke create x\nwait 1\n"
                                        "pokehex first 01\nwait 1\n"           // too short for a card
@@ -762,14 +765,24 @@ TEST(ContactService, RecSelDestroyAnnouncesNothingAndDamagedRequestsAreRefused) 
     EXPECT_EQ(Word(1), Shown(out, "data RECSEL.return", 0)) << out;
     EXPECT_EQ(WalkReplyOf(0, {0, 0, 0, 0, 0, 0}, 0, 0), Shown(out, "data RECSEL.return", 1)) << out;
     EXPECT_EQ(WalkReplyOf(9, {0, 0, 0, 0, 0, 0}, 0, 0), Shown(out, "data RECSEL.return", 2)) << out;
-    // The clip copies are not in this build: echoed with the failure flag.
+    // A short upload runs nothing and fails; a whole one appends the
+    // card's selection, every record of the sample, to the clip file and
+    // echoes its request.
     Bytes shortReply = Block().U16(1).Zeros(309).U16(1).b;
     EXPECT_EQ(shortReply, Shown(out, "data RECSEL.return", 3)) << out;
     Bytes echoed = clip;
     Block tail;
-    tail.U16(1);
+    tail.U16(0);
     echoed.insert(echoed.end(), tail.b.begin(), tail.b.end());
     EXPECT_EQ(echoed, Shown(out, "data RECSEL.return", 4)) << out;
+    // The clip file's 82-byte head counts its records at offset 78.
+    uint8_t head[82] = {};
+    FILE* f = std::fopen(clipFile.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    ASSERT_EQ(sizeof head, got);
+    EXPECT_EQ(25u, codec::get_u32(head, 78));
     EXPECT_NE(std::string::npos, out.find("poke bogus: error")) << out;
     // destroy sends nothing: the next reply is that of first on the card
     // that has gone, which names it and nothing else.
