@@ -23,6 +23,7 @@
 #include "common/bytecodec.h"
 #include "contact/card/resource.h"
 #include "contact/notes/logic/notelayout.h"
+#include "contact/records/logic/mergepurgedef.h"
 #include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
@@ -797,9 +798,10 @@ TEST(ContactService, RecSelDestroyAnnouncesNothingAndDamagedRequestsAreRefused) 
 
 // An export definition: driver, its two texts, no keyword or merge file,
 // and the field codes; n may be given larger than the codes sent.
-Bytes Definition(std::initializer_list<int16_t> codes, int n = -1) {
+Bytes Definition(std::initializer_list<int16_t> codes, int n = -1, const std::string& merge = "") {
     Block b;
-    b.Text("TESTDRV").Zeros(1).Text("Alpha").Zeros(81 - 6).Text("Beta").Zeros(81 - 5).Zeros(17 + 145);
+    b.Text("TESTDRV").Zeros(1).Text("Alpha").Zeros(81 - 6).Text("Beta").Zeros(81 - 5).Zeros(17);
+    b.Text(merge).Zeros(144 - merge.size());
     b.U16(static_cast<uint16_t>(n < 0 ? static_cast<int>(codes.size()) : n));
     for (int16_t c : codes) b.U16(static_cast<uint16_t>(c));
     return b.b;
@@ -957,6 +959,45 @@ TEST(ContactService, ImportInsertsRecordsWithKeywordsAndNoteChains) {
     EXPECT_EQ((std::vector<uint16_t>{256, 256, 88}), stored.blocks);
     EXPECT_EQ(note, StoredNotepad(sample.base(), stored.record, 0));
     EXPECT_EQ(0u, FindImported(sample.base(), "Brown", "", 0).record);
+}
+
+TEST(ContactService, ImportWithMergeReachesTheDatabaseAtDestroy) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    // A merge on the company name (field 0, indexed) that adds what it does
+    // not find.
+    const std::string mpd = sample.base() + "IMP.MPD";
+    contact::MergePurgeDefinition d;
+    contact::MergePurgeDefaultDefinition(&d);
+    d.sortField = 0;
+    ASSERT_TRUE(contact::MergePurgeSaveDefinition(d, mpd, "Import test", nullptr));
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(nullptr, program.WaitForCard());
+
+    LiveClient c("IMPORT");
+    ASSERT_TRUE(c.started());
+    c.Send("format CVNTALK");
+    c.Send("advise return");
+    c.Send("pokehex create " + Hex(Definition({0}, -1, mpd)));
+    c.Send("wait 1");
+    c.Send("pokehex record " + Hex(Block().U16(1).U16(0).Text("Merged Company Ltd").b));
+    c.Send("wait 1");
+    for (const char* item : {"create", "record"}) {
+        ASSERT_TRUE(c.Until(std::string("poke ") + item + ": ok\n")) << c.out();
+        ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    }
+    EXPECT_EQ(Word(1), Shown(c.out(), "data IMPORT.return", 0)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(0).U16(0).b, Shown(c.out(), "data IMPORT.return", 1)) << c.out();
+    // Taken by the temporary database: the real one does not have it yet.
+    EXPECT_EQ(0u, FindImported(sample.base(), "Merged Company Ltd", "", 0).record);
+    c.Send("pokehex destroy 0100");
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return FindImported(sample.base(), "Merged Company Ltd", "", 0).record != 0; }, 20000));
+    Client("COMMAND", "poke close\n");
+    EXPECT_EQ(0, program.WaitExit());
 }
 
 }  // namespace
