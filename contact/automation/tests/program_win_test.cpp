@@ -796,6 +796,25 @@ TEST(ContactService, RecSelDestroyAnnouncesNothingAndDamagedRequestsAreRefused) 
     EXPECT_EQ(0, program.WaitExit());
 }
 
+// The texts of a record's history events of a kind and subkind.
+std::vector<std::string> HistoryTexts(const std::string& base, uint32_t record, uint16_t kind, uint16_t subkind) {
+    std::vector<std::string> out;
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return out;
+    std::vector<uint8_t> buf(cvndb::kHistoryHead + cvndb::kHistoryMaxData + 1, 0);
+    using H = cvndb::HistoryHead;
+    for (uint32_t at = FIRST_HISTORY(db, buf.data(), record, buf.size() - 1); at && out.size() < 100;
+         at = NEXT_HISTORY(db, buf.data(), record, buf.size() - 1, 1)) {
+        if (codec::get_u16(buf.data(), H::kKind) != kind || codec::get_u16(buf.data(), H::kSubkind) != subkind)
+            continue;
+        const size_t length = std::min<size_t>(codec::get_u16(buf.data(), H::kLength), cvndb::kHistoryMaxData);
+        out.emplace_back(reinterpret_cast<const char*>(buf.data() + cvndb::kHistoryHead),
+                         strnlen(reinterpret_cast<const char*>(buf.data() + cvndb::kHistoryHead), length));
+    }
+    CLOSE_DB(db);
+    return out;
+}
+
 // An export definition: driver, its two texts, no keyword or merge file,
 // and the field codes; n may be given larger than the codes sent.
 Bytes Definition(std::initializer_list<int16_t> codes, int n = -1, const std::string& merge = "") {
@@ -873,6 +892,8 @@ TEST(ContactService, ExportHandsOutTheFieldsOfTheSelectedRecords) {
     ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
     Client("COMMAND", "poke close\n");
     EXPECT_EQ(0, program.WaitExit());
+    // The exported record got its Copy event (kind 4, subkind 2).
+    EXPECT_EQ((std::vector<std::string>{"Exported [Alpha][Beta]"}), HistoryTexts(sample.base(), head, 4, 2));
 }
 
 // The lengths of the blocks of a record's notepad chain, and whether the
