@@ -670,13 +670,13 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 // command that could not run, and leave the card as it was.
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
-        "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
-        "CopyRecord", "PasteRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
+        "CopyDB", "BackupDB", "RestoreDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact",
+        "PasteRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
-        "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload", "ClipfileDownload",
-        "ClipfileWipe", "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
+        "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileDownload",
+        "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
     // The others run their operations (SetState and NoteReturn run nothing).
@@ -705,6 +705,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "GroupChangeKeyword", "GroupDeleteKeyword", "GroupDelete",
         // The action timer's (their dialogs are the actions tests').
         "TimerStart", "TimerStop", "TimerReset",
+        // The clip upload's (the clip upload program tests run them).
+        "CutRecord", "CopyRecord", "ClipfileUpload", "ClipfileWipe",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

@@ -306,4 +306,52 @@ TEST_F(ClipProgram, UploadToAClipFileRefusesAForeignFileAndWipeDeletesOnlyClipFi
     EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Without the clip-file right (rights word 0, bit 8) an upload, count or
+// wipe does nothing and shows nothing.
+class ClipProgramWithoutRight : public ClipProgram {
+protected:
+    testsupport::RightsWords Rights() const override {
+        testsupport::RightsWords r = testsupport::AllRights();
+        r[0] = static_cast<uint16_t>(r[0] & ~(1u << 8));
+        return r;
+    }
+};
+
+TEST_F(ClipProgramWithoutRight, UploadCountAndWipeAreRefused) {
+    const std::string out = inst_.sharedDir() + "\\NORIGHT.CLP", kept = inst_.sharedDir() + "\\KEPT.CLP";
+    const Bytes header = [] {
+        Bytes h(clip::ClipFileHeader::kSize, 0);
+        clip::ClipHeaderWrite(h.data(), "Kept", 3);
+        return h;
+    }();
+    {
+        HANDLE h = CreateFileA(kept.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD put = 0;
+        WriteFile(h, header.data(), static_cast<DWORD>(header.size()), &put, nullptr);
+        CloseHandle(h);
+    }
+    Execute("[ClipfileUpload(" + out + ",Customers,0)]");
+    Execute("[ClipfileWipe(" + kept + ")]");
+    // Commands run in turn: once the keyword is there, both have run.
+    Execute("[AddKeyword(afterwards)]");
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        for (const auto& [r, s] : ReadAll(base_))
+            if (std::count(s.keywords.begin(), s.keywords.end(), "AFTERWARDS")) return true;
+        return false;
+    }, 15000));
+    const std::string replies = testsupport::DdeClient(
+        "ZCONTACT", "FUNCTION", [&] {
+            testsupport::TalkBlock b;
+            b.U16(0x51).U32(1203).U16(1).Name("STRING").U16(static_cast<uint16_t>(kept.size() + 1)).Text(kept);
+            return "format CVNTALK\nadvise return\npokehex perform " + testsupport::Hex(b.b) + "\nwait 1\n";
+        }());
+    Bytes zero(sizeof(double), 0);
+    EXPECT_EQ(testsupport::TalkReply(0x51, 0, "NUMBER", zero), testsupport::DdeShown(replies, "data FUNCTION.return", 0))
+        << replies;
+    EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(testsupport::Installation::ReadFileBytes(kept), header);
+    EXPECT_EQ(testsupport::TopWindowOf(process_, "Upload to clipfile"), nullptr);
+}
+
 }  // namespace

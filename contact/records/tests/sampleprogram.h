@@ -1,6 +1,6 @@
 // ZCONTACT.EXE started on the sample installation for the program tests
-// of the records part: signed in as ANNA with every right, one card on the
-// sample database; commands over DDE and the program's dialogs and boxes
+// of the records part: signed in as ANNA (every right unless a fixture
+// gives others), one card on the sample database; commands over DDE and the program's dialogs and boxes
 // answered from this process.
 #pragma once
 
@@ -18,8 +18,10 @@ namespace recordstest {
 
 class SampleProgram : public ::testing::Test {
 protected:
+    // The rights ANNA signs in with.
+    virtual testsupport::RightsWords Rights() const { return testsupport::AllRights(); }
     void SetUp() override {
-        inst_.AddUser("ANNA", "Anna Berg", testsupport::AllRights());
+        inst_.AddUser("ANNA", "Anna Berg", Rights());
         inst_.SignInAs("ANNA");
         inst_.SetProfile("Contact Manager", "iIsZoomed", "0");
         inst_.SetProfile("Contact Manager", "iShowList", "0");
