@@ -11,6 +11,7 @@
 # The import drivers' CSV and vCard readers and writers: scripts/bench.sh zie
 # The contact program's purge of 10,000 records: scripts/bench.sh mergepurge
 # The contact program's clip download of 10,000 records: scripts/bench.sh clipdownload
+# The contact program's clip upload of 10,000 records: scripts/bench.sh clipupload
 # The free-time and people views' grids, under Wine: scripts/bench.sh freeview [folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -46,6 +47,12 @@ if [ "${1:-}" = mergepurge ]; then
         -DSUITE_MODULES="common;platform/cvntools;platform/cvnfile;store;platform/cvndb;contact;bench" >/dev/null
   cmake --build "$dir/mergepurge" -j4 --target mergepurge_bench
   exec "$dir/mergepurge/bin/mergepurge_bench"
+fi
+if [ "${1:-}" = clipupload ]; then
+  cmake -S "$root" -B "$dir/clipupload" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_SANITIZE= \
+        -DSUITE_MODULES="common;platform/cvntools;platform/cvnfile;store;platform/cvndb;contact" >/dev/null
+  cmake --build "$dir/clipupload" -j4 --target clipupload_bench
+  exec "$dir/clipupload/bin/clipupload_bench"
 fi
 if [ "${1:-}" = convert ]; then
   shift

@@ -166,6 +166,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
         if (std::optional<bool> keyword = KeywordRunCommandStep(step, frame, card, texts)) return keyword;
         if (std::optional<bool> group = GroupRunCommandStep(step, card, texts)) return group;
         if (std::optional<bool> clip = ClipDownloadRunCommandStep(step, frame, card, texts)) return clip;
+        if (std::optional<bool> upload = ClipUploadRunCommandStep(step, frame, card, numbers, texts)) return upload;
         return RecSelRunCommandStep(step, frame, card, numbers, texts);
     }
     }

@@ -116,7 +116,10 @@ HWND DdeCardOfWire(const DdeServiceState& s, uint16_t wire) {
 }
 
 void DdeForgetCard(HWND card) {
-    if (DdeServiceState* s = DdeState()) s->cards.Remove(Key(card));
+    if (DdeServiceState* s = DdeState()) {
+        s->cards.Remove(Key(card));
+        s->working.Remove(Key(card));
+    }
 }
 
 bool DdeAnnounceReturn(DdeServiceState& s, const char* topic, const char* errorText) {

@@ -30,6 +30,7 @@ LONG CommandPokeItem(DdeServiceState& s, CVNDDECONV conv, const char* item) {
 // A conversation ended: a wait for a recorder that took the events ends at
 // once; the frame ends a play or recording whose announcer has gone.
 LONG ClientLeft(DdeServiceState& s, CVNDDECONV conv) {
+    DdeWorkConversationEnded(s, conv);
     automation::MacroPeers::Ended e = s.peers.ConversationEnded(conv);
     if (e.recorder) s.event.EndWait();
     PostMessageA(s.frame, kFrameDdeClientLeft, e.macro ? 1 : 0, 0);
@@ -82,6 +83,10 @@ extern "C" LONG WINAPI DDESERVERPROC(CVNDDESERVICE service, CVNDDECONV conv, UIN
     case Route::kEventRelease: return DdeEventRelease(*s, name);
     case Route::kEventAdvise: return DdeEventAdviseStart(*s, conv, name, format ? *format : 0);
     case Route::kEventUnadvise: s->peers.Unadvised(name, conv); return 1;
+    case Route::kWorkPoke: return DdeWorkPoke(*s, automation::TopicOf(topic), conv, name, data, length);
+    case Route::kWorkRequest:
+        return format && data ? DdeWorkRequest(*s, automation::TopicOf(topic), name, format, answer) : 0;
+    case Route::kWorkRelease: return DdeWorkRelease(*s, automation::TopicOf(topic), name);
     }
     return 1;
 }

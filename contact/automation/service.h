@@ -20,6 +20,11 @@ namespace contact {
 constexpr UINT kFrameRunFunction = WM_USER + 1;    // run the stored macro call
 constexpr UINT kFrameRunObject = WM_USER + 2;      // run the stored OBJECT conversion
 constexpr UINT kFrameRunVariable = WM_USER + 3;    // run the stored VARIABLE request
+// Run a RECSEL, IMPORT or EXPORT request (wParam its item, lParam the request,
+// which the frame's handler frees).
+constexpr UINT kFrameRunRecSel = WM_USER + 4;
+constexpr UINT kFrameRunImport = WM_USER + 5;
+constexpr UINT kFrameRunExport = WM_USER + 6;
 constexpr UINT kFrameRunExecute = WM_USER + 7;     // run the kept execute text
 constexpr UINT kFrameDdePoke = WM_USER + 12;       // carry out a COMMAND poke (wParam its item)
 constexpr UINT kFrameDdeClientLeft = WM_USER + 13; // a client ended a conversation (wParam 1:
@@ -39,6 +44,7 @@ void DdeOnClientLeft(HWND frame, WPARAM macroEnded);
 void DdeOnRunFunction(HWND frame);
 void DdeOnRunObject(HWND frame);
 void DdeOnRunVariable(HWND frame);
+void DdeOnRunWorkRequest(HWND frame, LPARAM request);
 
 // A card window goes: its DBCARD value names nothing from now on.
 void DdeForgetCard(HWND card);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "contact/automation/logic/infoanswer.h"
 #include "contact/automation/logic/macroreply.h"
 #include "contact/automation/logic/recorder.h"
+#include "contact/automation/logic/topicwork.h"
+#include "platform/cvndb.h"
 #include "platform/cvndde.h"
 
 namespace contact {
@@ -43,6 +46,14 @@ struct DdeServiceState {
     // The macro manager's conversations and the last recorded event.
     automation::MacroPeers peers;
     automation::EventSlot event;
+
+    // RECSEL, IMPORT and EXPORT: the last reply of each, the hidden working
+    // cards, the answer of the last "status" request and the real database
+    // of each import card that collects its records in a temporary one.
+    std::vector<uint8_t> recSelReply, importReply, exportReply;
+    automation::WorkingCards working;
+    std::string workStatus;
+    std::map<uintptr_t, HDB> importInto;
 };
 
 // The program's service state; null before DdeServerStart and after
@@ -67,6 +78,17 @@ uint16_t DdeCardWire(DdeServiceState& s, HWND child);
 HWND DdeCardOfWire(const DdeServiceState& s, uint16_t wire);
 // Announces item "return" of a topic; false after the error box.
 bool DdeAnnounceReturn(DdeServiceState& s, const char* topic, const char* errorText);
+
+// RECSEL, IMPORT and EXPORT (topicwork.cpp): a poke is kept with its data and
+// posted to the frame; "return" hands out the topic's last reply, "status"
+// the busy text, RECSEL's other items the CVNINFO answers. A conversation
+// that ends destroys the working cards it made.
+LONG DdeWorkPoke(DdeServiceState& s, automation::Topic topic, CVNDDECONV conv, const char* item, const void* data,
+                 DWORD length);
+LONG DdeWorkRequest(DdeServiceState& s, automation::Topic topic, const char* item, UINT16* format,
+                    const void** data);
+LONG DdeWorkRelease(DdeServiceState& s, automation::Topic topic, const char* item);
+void DdeWorkConversationEnded(DdeServiceState& s, CVNDDECONV conv);
 
 // OBJECT "convert" and VARIABLE "value" (objects.cpp), alike.
 LONG DdeStoreObjectRequest(DdeServiceState& s, const char* item, const void* data, DWORD length);

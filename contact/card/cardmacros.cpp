@@ -356,6 +356,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindClipDownloadMacroFunction(number);
     if (!note) note = FindBackupMacroFunction(number);
     if (!note) note = FindDbFileMacroFunction(number);
+    if (!note) note = FindClipUploadMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

@@ -58,6 +58,19 @@ struct MacroAnswer {
 
 using MacroWorker = MacroAnswer (*)(const MacroCall& call);
 
+// An answer of a code alone, and of a number with its code.
+inline MacroAnswer MacroCodeAnswer(uint16_t code) {
+    MacroAnswer a;
+    a.code = code;
+    return a;
+}
+inline MacroAnswer MacroNumberAnswer(double value, uint16_t code) {
+    MacroAnswer a = MacroCodeAnswer(code);
+    a.type = MacroValueType::kNumber;
+    a.number = value;
+    return a;
+}
+
 struct CardMacroFunction {
     uint16_t number;
     const char* name;

@@ -155,6 +155,8 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_GROUP_RESETTIMER: ActionResetTimeMenu(card); break;
     case CMD_CLIP_DOWNLOAD: ClipDownloadMenu(frame, card); break;
     case CMD_PASTE: ClipPasteRecord(frame, card); break;
+    case CMD_CLIP_UPLOAD: case CMD_CLIP_COUNT: case CMD_CLIP_WIPE: case CMD_CUT: case CMD_COPY: case CMD_COPY_SELECTED:
+        ClipUploadMenuCommand(frame, card, id); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }
@@ -359,6 +361,11 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
         return 0;
     case kFrameRunVariable:
         DdeOnRunVariable(frame);
+        return 0;
+    case kFrameRunRecSel:
+    case kFrameRunImport:
+    case kFrameRunExport:
+        DdeOnRunWorkRequest(frame, lParam);
         return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build

@@ -205,6 +205,38 @@ std::optional<bool> ClipDownloadRunCommandStep(int step, HWND frame, HWND card, 
 // "CSV" (start-up); the program keeps the number of "Link".
 void ClipRegisterFormats();
 
+// Upload of records into clip files and onto the clipboard. ClipUpload
+// writes the records the card's criteria select (askSelection: the
+// selection dialog first); a null or empty file asks for the file, a
+// given one is appended to (append) or replaced. 1 when the run finished,
+// 0 refused (no clip-file right), cancelled or failed.
+int ClipUpload(HWND frame, HWND card, const char* file, const char* description, bool append, bool toFile,
+               bool toClipboard, bool events, bool askSelection);
+int ClipUploadMenu(HWND frame, HWND card);    // File > Clipfile Upload
+int ClipCopySelected(HWND frame, HWND card);  // Edit > Copy selected
+// The RECSEL topic's upload: the card's selected records appended to the
+// named clip file, no description, no questions (askSelection 0), no
+// events. 1 on success, else 0.
+int ClipUploadForRecSel(HWND frame, HWND card, const char* file, int askSelection);
+// The current record alone as a single-record block on the clipboard;
+// Cut deletes it (without asking) only once the block is there.
+int ClipCopyCurrent(HWND owner, HWND card);
+int ClipCopyRecord(HWND frame, HWND card);
+int ClipCutRecord(HWND frame, HWND card);
+// The record count of a clip file (0 refused, cancelled or unreadable);
+// a null file asks for it and shows the count.
+uint32_t ClipCount(HWND window, const char* file);
+// Deletes a clip file (asking first when no file is given); a file
+// without a clip-file header is never deleted. 1 deleted.
+int ClipWipe(HWND window, const char* file);
+// Macro functions 1128, 1129, 1135, 1200, 1202 and 1203, execute-string
+// steps CutRecord, CopyRecord, ClipfileUpload and ClipfileWipe, and the
+// menu commands.
+const CardMacroFunction* FindClipUploadMacroFunction(uint16_t number);
+std::optional<bool> ClipUploadRunCommandStep(int step, HWND frame, HWND card, const int32_t* numbers,
+                                             const std::string* texts);
+bool ClipUploadMenuCommand(HWND frame, HWND card, UINT id);
+
 // The automatic search list setting (the "Use search window" item).
 bool SearchListIsOn(HWND frame);
 bool SearchListSetOn(HWND frame, bool on);

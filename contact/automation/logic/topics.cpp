@@ -13,17 +13,8 @@ constexpr std::array<const char*, kTopicCount> kTopics = {
     "CVNINFO", "CVNEVENT", "COMMAND", "FUNCTION", "OBJECT", "VARIABLE", "RECSEL", "IMPORT", "EXPORT", "SYSTEM",
 };
 
-// The topics whose pokes later parts of the service serve, and CVNEVENT,
-// which takes none.
-bool RefusesPokes(Topic t) {
-    switch (t) {
-    case Topic::kEvent:
-    case Topic::kRecSel:
-    case Topic::kImport:
-    case Topic::kExport: return true;
-    default: return false;
-    }
-}
+// The topics of the working cards.
+bool IsWorkTopic(Topic t) { return t == Topic::kRecSel || t == Topic::kImport || t == Topic::kExport; }
 
 Route RequestRoute(Topic t) {
     switch (t) {
@@ -32,7 +23,7 @@ Route RequestRoute(Topic t) {
     case Topic::kObject: return Route::kObjectRequest;
     case Topic::kVariable: return Route::kVariableRequest;
     case Topic::kEvent: return Route::kEventRequest;
-    default: return Route::kNoData;
+    default: return IsWorkTopic(t) ? Route::kWorkRequest : Route::kNoData;
     }
 }
 
@@ -42,7 +33,9 @@ Route PokeRoute(Topic t) {
     case Topic::kFunction: return Route::kFunctionPoke;
     case Topic::kObject: return Route::kObjectPoke;
     case Topic::kVariable: return Route::kVariablePoke;
-    default: return RefusesPokes(t) ? Route::kRefuse : Route::kAccept;
+    default:
+        if (IsWorkTopic(t)) return Route::kWorkPoke;
+        return t == Topic::kEvent ? Route::kRefuse : Route::kAccept;
     }
 }
 
@@ -51,7 +44,7 @@ Route RequestDoneRoute(Topic t) {
     case Topic::kInfo: return Route::kInfoRelease;
     case Topic::kFunction: return Route::kFunctionRelease;
     case Topic::kEvent: return Route::kEventRelease;
-    default: return Route::kAccept;  // the OBJECT and VARIABLE replies need no release
+    default: return IsWorkTopic(t) ? Route::kWorkRelease : Route::kAccept;  // the OBJECT and VARIABLE replies need no release
     }
 }
 

@@ -6,23 +6,25 @@
 //   notice (code 2)               SYSTEM: a client has ended a conversation
 //   request                       CVNINFO: its item's answer; FUNCTION,
 //                                 OBJECT, VARIABLE: their reply; CVNEVENT:
-//                                 the event block; every other topic: no
-//                                 data
+//                                 the event block; RECSEL, IMPORT and
+//                                 EXPORT: their reply and items; every
+//                                 other topic: no data
 //   advise start                  CVNINFO: kept on the advise list;
 //                                 CVNEVENT: the conversation takes events;
 //                                 others accepted
 //   advise stop                   CVNEVENT: it takes them no more; others
 //                                 accepted
 //   poke                          COMMAND: its items; FUNCTION, OBJECT and
-//                                 VARIABLE: their requests; CVNINFO and
-//                                 SYSTEM accepted (no effect); CVNEVENT and
-//                                 the topics served by later parts of the
-//                                 service refuse
+//                                 VARIABLE: their requests; RECSEL, IMPORT
+//                                 and EXPORT: requests for a working card;
+//                                 CVNINFO and SYSTEM accepted (no effect);
+//                                 CVNEVENT refuses
 //   execute                       any topic: the text is kept and run by
 //                                 the frame
 //   request finished              CVNINFO: the answer is released;
 //                                 FUNCTION: the reply; CVNEVENT: the event
-//                                 block
+//                                 block; RECSEL, IMPORT and EXPORT: their
+//                                 answer
 //   anything else                 accepted without action
 #pragma once
 
@@ -65,6 +67,9 @@ enum class Route : uint8_t {
     kEventRelease,
     kEventAdvise,
     kEventUnadvise,
+    kWorkPoke,       // RECSEL, IMPORT, EXPORT: the topic's request for its working card
+    kWorkRequest,
+    kWorkRelease,
 };
 
 // Callback codes of the DDE library (platform/cvndde.h).

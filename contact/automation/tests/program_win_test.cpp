@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -21,6 +22,8 @@
 
 #include "common/bytecodec.h"
 #include "contact/card/resource.h"
+#include "contact/notes/logic/notelayout.h"
+#include "contact/records/logic/mergepurgedef.h"
 #include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
@@ -638,6 +641,388 @@ TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
     std::optional<Bytes> key = Shown(events.out(), "data CVNEVENT.function", 2);
     ASSERT_TRUE(key) << events.out();
     EXPECT_EQ(1182u, codec::get_u32(key->data(), 0));
+}
+
+// The walk order of the working cards' default selection: every record of
+// the sample once, by company, each with its primary contact.
+struct Walked {
+    uint32_t record = 0, contact = 0;
+};
+std::vector<Walked> CompanyOrder(const std::string& base) {
+    std::vector<Walked> out;
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return out;
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    auto con = std::make_unique<cvndb::ContactImage>();
+    for (uint32_t r = FIRST_RECORD(db, rec.get()); r; r = NEXT_RECORD(db, rec.get(), r, 1)) {
+        Walked w{r, 0};
+        for (uint32_t c = FIRST_RECORDCONTACT(db, con.get(), r); c && !w.contact;
+             c = NEXT_RECORDCONTACT(db, con.get(), r, 1))
+            if (con->secondary == 0) w.contact = c;
+        out.push_back(w);
+    }
+    CLOSE_DB(db);
+    return out;
+}
+
+Bytes WalkReplyOf(uint16_t card, std::initializer_list<uint16_t> flags, uint32_t record, uint32_t contact) {
+    Block b;
+    b.U16(card).U16(0);
+    for (uint16_t f : flags) b.U16(f);
+    return b.U32(record).U32(contact).b;
+}
+
+Bytes Word(uint16_t w) { return Block().U16(w).b; }
+
+HWND WorkingCardOf(HWND frame) {
+    HWND client = FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr);
+    return client ? FindWindowExA(client, nullptr, "CvnCardSpecial", nullptr) : nullptr;
+}
+
+TEST(ContactService, RecSelWalksTheSelectionOfAHiddenWorkingCard) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    const std::vector<Walked> order = CompanyOrder(sample.base());
+    ASSERT_EQ(25u, order.size());
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+
+    LiveClient c("RECSEL");
+    ASSERT_TRUE(c.started());
+    c.Send("format CVNTALK");
+    c.Send("advise return");
+    c.Send("poke create x");
+    c.Send("wait 1");
+    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    // The first card value given out in this program is the working card's.
+    EXPECT_EQ(Word(1), Shown(c.out(), "data RECSEL.return", 0)) << c.out();
+    HWND card = WorkingCardOf(frame);
+    ASSERT_NE(nullptr, card);
+    EXPECT_FALSE(IsWindowVisible(card) && !IsIconic(card));
+
+    c.Send("pokehex first 0100");
+    c.Send("wait 1");
+    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    EXPECT_EQ(WalkReplyOf(1, {0, 0, 1, 1, 1, 1}, order[0].record, order[0].contact),
+              Shown(c.out(), "data RECSEL.return", 1))
+        << c.out();
+    // next runs through the other 24 records, then answers the end with
+    // every other flag and both addresses 0.
+    for (size_t i = 1; i <= order.size(); ++i) {
+        c.Send("pokehex next 0100");
+        c.Send("wait 1");
+        ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+        const Bytes want = i < order.size()
+                               ? WalkReplyOf(1, {0, 0, 1, order[i].contact != order[i - 1].contact, 1,
+                                                 order[i].contact != 0},
+                                             order[i].record, order[i].contact)
+                               : WalkReplyOf(1, {0, 1, 0, 0, 0, 0}, 0, 0);
+        EXPECT_EQ(want, Shown(c.out(), "data RECSEL.return", static_cast<int>(i + 1))) << i << c.out();
+    }
+    // select: the dialog cancelled by the user answers the cancel flag and
+    // nothing else.
+    c.Send("pokehex select 0100");
+    HWND dialog = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return (dialog = TopWindowOf(program.process().dwProcessId, "Select records")) != nullptr; }, 10000));
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    c.Send("wait 1");
+    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    const int selected = static_cast<int>(order.size()) + 2;
+    EXPECT_EQ(WalkReplyOf(1, {1, 0, 0, 0, 0, 0}, 0, 0), Shown(c.out(), "data RECSEL.return", selected)) << c.out();
+
+    // Closing the frame while the card stands hides it; the program ends
+    // once the client has gone without "destroy", which takes the card.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame); }, 10000));
+    EXPECT_FALSE(IsWindowEnabled(frame));
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    EXPECT_EQ(0, program.WaitExit());
+}
+
+TEST(ContactService, RecSelDestroyAnnouncesNothingAndDamagedRequestsAreRefused) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+    const std::string clipFile = sample.base() + "OUT.CLP";
+    ASSERT_LT(clipFile.size(), 145u);
+    const Bytes clip =
+        Block().U16(1).Text(clipFile).Zeros(144 - clipFile.size()).Text("VIP").Zeros(17 - 4).Zeros(147).b;
+    ASSERT_EQ(311u, clip.size());
+    std::string out = Client("RECSEL", "format CVNTALK\nadvise return\npoke create x\nwait 1\n"
+                                       "pokehex first 01\nwait 1\n"           // too short for a card
+                                       "pokehex next 0900\nwait 1\n"          // no such card
+                                       "pokehex upload 0100\nwait 1\n"        // short clip request
+                                       "pokehex upload " + Hex(clip) + "\nwait 1\n"
+                                       "pokehex download " + Hex(clip) + "\nwait 1\n"
+                                       "poke bogus x\n"
+                                       "pokehex destroy 0100\n"
+                                       "pokehex first 0100\nwait 1\n");
+    EXPECT_EQ(Word(1), Shown(out, "data RECSEL.return", 0)) << out;
+    EXPECT_EQ(WalkReplyOf(0, {0, 0, 0, 0, 0, 0}, 0, 0), Shown(out, "data RECSEL.return", 1)) << out;
+    EXPECT_EQ(WalkReplyOf(9, {0, 0, 0, 0, 0, 0}, 0, 0), Shown(out, "data RECSEL.return", 2)) << out;
+    // A short upload runs nothing and fails; a whole one appends the
+    // card's selection, every record of the sample, to the clip file and
+    // echoes its request.
+    Bytes shortReply = Block().U16(1).Zeros(309).U16(1).b;
+    EXPECT_EQ(shortReply, Shown(out, "data RECSEL.return", 3)) << out;
+    Bytes echoed = clip;
+    Block tail;
+    tail.U16(0);
+    echoed.insert(echoed.end(), tail.b.begin(), tail.b.end());
+    EXPECT_EQ(echoed, Shown(out, "data RECSEL.return", 4)) << out;
+    // The clip file's 82-byte head counts its records at offset 78.
+    uint8_t head[82] = {};
+    FILE* f = std::fopen(clipFile.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    ASSERT_EQ(sizeof head, got);
+    EXPECT_EQ(25u, codec::get_u32(head, 78));
+    // The download takes the file's records back into the card's database
+    // and echoes its request.
+    EXPECT_EQ(echoed, Shown(out, "data RECSEL.return", 5)) << out;
+    EXPECT_NE(std::string::npos, out.find("poke bogus: error")) << out;
+    // destroy sends nothing: the next reply is that of first on the card
+    // that has gone, which names it and nothing else.
+    EXPECT_NE(std::string::npos, out.find("poke destroy: ok\n")) << out;
+    EXPECT_EQ(WalkReplyOf(1, {0, 0, 0, 0, 0, 0}, 0, 0), Shown(out, "data RECSEL.return", 6)) << out;
+    EXPECT_FALSE(Shown(out, "data RECSEL.return", 7)) << out;
+    EXPECT_EQ(nullptr, WorkingCardOf(frame));
+    // Without a working card the frame closes at once.
+    out = Client("COMMAND", "poke close\n");
+    EXPECT_EQ(0, program.WaitExit());
+}
+
+// The texts of a record's history events of a kind and subkind.
+std::vector<std::string> HistoryTexts(const std::string& base, uint32_t record, uint16_t kind, uint16_t subkind) {
+    std::vector<std::string> out;
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return out;
+    std::vector<uint8_t> buf(cvndb::kHistoryHead + cvndb::kHistoryMaxData + 1, 0);
+    using H = cvndb::HistoryHead;
+    for (uint32_t at = FIRST_HISTORY(db, buf.data(), record, buf.size() - 1); at && out.size() < 100;
+         at = NEXT_HISTORY(db, buf.data(), record, buf.size() - 1, 1)) {
+        if (codec::get_u16(buf.data(), H::kKind) != kind || codec::get_u16(buf.data(), H::kSubkind) != subkind)
+            continue;
+        const size_t length = std::min<size_t>(codec::get_u16(buf.data(), H::kLength), cvndb::kHistoryMaxData);
+        out.emplace_back(reinterpret_cast<const char*>(buf.data() + cvndb::kHistoryHead),
+                         strnlen(reinterpret_cast<const char*>(buf.data() + cvndb::kHistoryHead), length));
+    }
+    CLOSE_DB(db);
+    return out;
+}
+
+// An export definition: driver, its two texts, no keyword or merge file,
+// and the field codes; n may be given larger than the codes sent.
+Bytes Definition(std::initializer_list<int16_t> codes, int n = -1, const std::string& merge = "") {
+    Block b;
+    b.Text("TESTDRV").Zeros(1).Text("Alpha").Zeros(81 - 6).Text("Beta").Zeros(81 - 5).Zeros(17);
+    b.Text(merge).Zeros(144 - merge.size());
+    b.U16(static_cast<uint16_t>(n < 0 ? static_cast<int>(codes.size()) : n));
+    for (int16_t c : codes) b.U16(static_cast<uint16_t>(c));
+    return b.b;
+}
+
+TEST(ContactService, ExportHandsOutTheFieldsOfTheSelectedRecords) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    ASSERT_EQ(335u + 6u, Definition({-1, 0, 200}).size());
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+
+    LiveClient c("EXPORT");
+    ASSERT_TRUE(c.started());
+    c.Send("advise status");
+    c.Send("format CVNTALK");
+    c.Send("advise return");
+    // Damaged definitions are refused: too short, and n past the poke.
+    c.Send("pokehex create " + Hex(Bytes(334, 0)));
+    c.Send("wait 1");
+    c.Send("pokehex create " + Hex(Definition({-1, 0}, 3)));
+    c.Send("wait 1");
+    c.Send("pokehex create " + Hex(Definition({-1, 0, 200})));
+    c.Send("wait 2");
+    ASSERT_TRUE(c.Until("wait 2: ok\n")) << c.out();
+    EXPECT_EQ(Word(0), Shown(c.out(), "data EXPORT.return", 0)) << c.out();
+    EXPECT_EQ(Word(0), Shown(c.out(), "data EXPORT.return", 1)) << c.out();
+    EXPECT_EQ(Word(1), Shown(c.out(), "data EXPORT.return", 2)) << c.out();
+    EXPECT_EQ(T("busy"), Shown(c.out(), "data EXPORT.status", 0)) << c.out();
+    c.Send("format text");
+    c.Send("request status");
+    c.Send("format CVNTALK");
+    ASSERT_TRUE(c.Until("format CVNTALK: ")) << c.out();
+    EXPECT_EQ(T("busy"), Shown(c.out(), "request status")) << c.out();
+
+    // select: cancelled by the user, then the first record's address, company
+    // and an empty text for the unknown code.
+    c.Send("pokehex select 0100");
+    HWND dialog = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return (dialog = TopWindowOf(program.process().dwProcessId, "Select records")) != nullptr; }, 10000));
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    c.Send("wait 1");
+    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    c.Send("pokehex first 0100");
+    c.Send("wait 1");
+    ASSERT_TRUE(c.Until("poke first: ok\n")) << c.out();
+    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(0).U16(1).Zeros(12).b, Shown(c.out(), "data EXPORT.return", 3)) << c.out();
+    // The record the walk reached: its address as text, its company as the
+    // database holds it, and one NUL for code 200.
+    const std::optional<Bytes> got = Shown(c.out(), "data EXPORT.return", 4);
+    ASSERT_TRUE(got && got->size() > 18) << c.out();
+    const uint32_t head = static_cast<uint32_t>(std::atol(reinterpret_cast<const char*>(got->data()) + 18));
+    ASSERT_NE(0u, head);
+    Block first;
+    first.U16(1).U16(0).U16(0).U16(0).U16(1).U16(1).U16(1).U16(1).U16(0);
+    first.Text(std::to_string(head)).Text(StoredCompany(sample.base(), head)).Zeros(1);
+    EXPECT_EQ(first.b, Shown(c.out(), "data EXPORT.return", 4)) << c.out();
+
+    c.Send("pokehex destroy 0100");
+    c.Send("wait 1");
+    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    EXPECT_EQ(T(""), Shown(c.out(), "data EXPORT.status", 1)) << c.out();
+    EXPECT_EQ(nullptr, WorkingCardOf(frame));
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    Client("COMMAND", "poke close\n");
+    EXPECT_EQ(0, program.WaitExit());
+    // The exported record got its Copy event (kind 4, subkind 2).
+    EXPECT_EQ((std::vector<std::string>{"Exported [Alpha][Beta]"}), HistoryTexts(sample.base(), head, 4, 2));
+}
+
+// The lengths of the blocks of a record's notepad chain, and whether the
+// record carries the keyword.
+struct StoredImport {
+    uint32_t record = 0;
+    bool keyword = false;
+    std::vector<uint16_t> blocks;
+};
+StoredImport FindImported(const std::string& base, const char* company, const char* keyword, int pad) {
+    StoredImport out;
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return out;
+    auto rec = std::make_unique<cvndb::RecordImage>();
+    for (uint32_t r = FIRST_RECORD(db, rec.get()); r && !out.record; r = NEXT_RECORD(db, rec.get(), r, 1))
+        if (std::strcmp(rec->slot[0], company) == 0) out.record = r;
+    if (out.record && READ_RECORD(db, rec.get(), out.record, -1) == cvndb::kDbOk) {
+        out.keyword = FIND_RECORDKEYWORD(db, out.record, keyword) != 0;
+        uint8_t block[notes::NoteBlock::kSize] = {};
+        for (int32_t at = rec->notepad[pad]; at > 0 && out.blocks.size() < 10;
+             at = static_cast<int32_t>(codec::get<notes::NoteBlock::Next>(block))) {
+            if (READ_NOTEBLOCK(db, block, static_cast<uint32_t>(at)) != cvndb::kDbOk) break;
+            out.blocks.push_back(static_cast<uint16_t>(codec::get<notes::NoteBlock::Used>(block)));
+        }
+    }
+    CLOSE_DB(db);
+    return out;
+}
+
+TEST(ContactService, ImportInsertsRecordsWithKeywordsAndNoteChains) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+
+    std::string note;
+    for (int i = 0; i < 600; ++i) note.push_back(static_cast<char>('a' + i % 26));
+    const Bytes record = Block().U16(1).U16(0).Text("Smith").Text("Jones").Text(" customer ").Text(note).b;
+    // Damaged records: a value that runs past the poke, a poke shorter than
+    // its head.
+    const Bytes pastEnd = Block().U16(1).U16(0).Text("Brown").Raw({'G', 'r', 'e', 'y'}).b;
+    LiveClient c("IMPORT");
+    ASSERT_TRUE(c.started());
+    c.Send("advise status");
+    c.Send("format CVNTALK");
+    c.Send("advise return");
+    c.Send("pokehex create " + Hex(Definition({0, 0, -2, -10}, 5)));  // n past the poke
+    c.Send("wait 1");
+    c.Send("pokehex create " + Hex(Definition({0, 0, -2, -10})));
+    c.Send("wait 2");
+    c.Send("pokehex record " + Hex(record));
+    c.Send("wait 1");
+    c.Send("pokehex record " + Hex(pastEnd));
+    c.Send("wait 1");
+    c.Send("pokehex record 0100");
+    c.Send("wait 1");
+    c.Send("pokehex destroy 0100");
+    c.Send("wait 1");
+    for (const char* item : {"create", "create", "record", "record", "record", "destroy"}) {
+        ASSERT_TRUE(c.Until(std::string("poke ") + item + ": ok\n")) << c.out();
+        ASSERT_TRUE(c.Until("wait ")) << c.out();
+    }
+    ASSERT_TRUE(c.Until("ok\n")) << c.out();
+    EXPECT_EQ(Word(0), Shown(c.out(), "data IMPORT.return", 0)) << c.out();
+    EXPECT_EQ(Word(1), Shown(c.out(), "data IMPORT.return", 1)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(0).U16(0).b, Shown(c.out(), "data IMPORT.return", 2)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(1).U16(0).b, Shown(c.out(), "data IMPORT.return", 3)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(1).U16(0).b, Shown(c.out(), "data IMPORT.return", 4)) << c.out();
+    EXPECT_FALSE(Shown(c.out(), "data IMPORT.return", 5)) << c.out();
+    EXPECT_EQ(T("busy"), Shown(c.out(), "data IMPORT.status", 0)) << c.out();
+    EXPECT_EQ(T(""), Shown(c.out(), "data IMPORT.status", 1)) << c.out();
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    Client("COMMAND", "poke close\n");
+    EXPECT_EQ(0, program.WaitExit());
+
+    // The record: both texts in the company, the keyword trimmed in
+    // capitals, the note in blocks of 256, 256 and 88 bytes.
+    const StoredImport stored = FindImported(sample.base(), "Smith Jones", "CUSTOMER", 0);
+    ASSERT_NE(0u, stored.record);
+    EXPECT_TRUE(stored.keyword);
+    EXPECT_EQ((std::vector<uint16_t>{256, 256, 88}), stored.blocks);
+    EXPECT_EQ(note, StoredNotepad(sample.base(), stored.record, 0));
+    EXPECT_EQ(0u, FindImported(sample.base(), "Brown", "", 0).record);
+}
+
+TEST(ContactService, ImportWithMergeReachesTheDatabaseAtDestroy) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    // A merge on the company name (field 0, indexed) that adds what it does
+    // not find.
+    const std::string mpd = sample.base() + "IMP.MPD";
+    contact::MergePurgeDefinition d;
+    contact::MergePurgeDefaultDefinition(&d);
+    d.sortField = 0;
+    ASSERT_TRUE(contact::MergePurgeSaveDefinition(d, mpd, "Import test", nullptr));
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(nullptr, program.WaitForCard());
+
+    LiveClient c("IMPORT");
+    ASSERT_TRUE(c.started());
+    c.Send("format CVNTALK");
+    c.Send("advise return");
+    c.Send("pokehex create " + Hex(Definition({0}, -1, mpd)));
+    c.Send("wait 1");
+    c.Send("pokehex record " + Hex(Block().U16(1).U16(0).Text("Merged Company Ltd").b));
+    c.Send("wait 1");
+    for (const char* item : {"create", "record"}) {
+        ASSERT_TRUE(c.Until(std::string("poke ") + item + ": ok\n")) << c.out();
+        ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    }
+    EXPECT_EQ(Word(1), Shown(c.out(), "data IMPORT.return", 0)) << c.out();
+    EXPECT_EQ(Block().U16(1).U16(0).U16(0).b, Shown(c.out(), "data IMPORT.return", 1)) << c.out();
+    // Taken by the temporary database: the real one does not have it yet.
+    EXPECT_EQ(0u, FindImported(sample.base(), "Merged Company Ltd", "", 0).record);
+    c.Send("pokehex destroy 0100");
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return FindImported(sample.base(), "Merged Company Ltd", "", 0).record != 0; }, 20000));
+    Client("COMMAND", "poke close\n");
+    EXPECT_EQ(0, program.WaitExit());
 }
 
 }  // namespace

@@ -670,13 +670,13 @@ TEST_F(Service, RecordFindAndRecordGotoShowLinkedRecords) {
 // command that could not run, and leave the card as it was.
 TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
     const std::set<std::string> notBuilt = {
-        "CopyDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact", "CutRecord",
-        "CopyRecord", "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
+        "CopyDB", "NewRecord", "DeleteRecord", "NewContact", "DeleteContact",
+        "PrimaryContact", "PlaceBookmark", "GotoBookmark", "TagRecord", "UntagRecord",
         "UserTagRecord", "UserUntagRecord", "RecordEditStart",
         "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
-        "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd", "ClipfileUpload",
-        "ClipfileWipe", "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
+        "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd",
+        "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
     // The others run their operations (SetState and NoteReturn run nothing).
@@ -709,6 +709,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "PasteRecord", "ClipfileDownload",
         // Backup and restore (their disks are the backup tests').
         "BackupDB", "RestoreDB",
+        // The clip upload's (the clip upload program tests run them).
+        "CutRecord", "CopyRecord", "ClipfileUpload", "ClipfileWipe",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

@@ -562,6 +562,13 @@ int SearchStep(HDB db, CardRecordBuffer& b, int direction, SearchEnv* env) {
     return ok;
 }
 
+int SearchSelFirstAny(HDB db, CardRecordBuffer& b, SearchEnv* env) {
+    if (env) env->stopKey = 0;
+    if (!db || b.searchWalking) return 0;
+    Walking walking(b);
+    return SearchSelFirst(db, b, env);
+}
+
 int SearchSelStepAny(HDB db, CardRecordBuffer& b, int direction, SearchEnv* env) {
     if (env) env->stopKey = 0;
     if (!db || b.searchWalking) return 0;

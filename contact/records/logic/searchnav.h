@@ -47,8 +47,10 @@ int SearchFirst(HDB db, CardRecordBuffer& b, SearchEnv* env = nullptr);
 int SearchStep(HDB db, CardRecordBuffer& b, int direction, SearchEnv* env = nullptr);
 // Places the card on that record (and contact, when not 0).
 int SearchGotoRecord(HDB db, CardRecordBuffer& b, uint32_t record, uint32_t contact, SearchEnv* env = nullptr);
-// The mode-5 walk one record on or back, whatever the card's mode (the
-// automation's first, next and previous items of its selection topics).
+// The mode-5 walk to its first record, or one record on or back, whatever
+// the card's mode (the automation's first, next and previous items of its
+// selection topics).
+int SearchSelFirstAny(HDB db, CardRecordBuffer& b, SearchEnv* env = nullptr);
 int SearchSelStepAny(HDB db, CardRecordBuffer& b, int direction, SearchEnv* env = nullptr);
 // A sort-field search from a text (or, for a date field, a day number):
 // the field becomes the search field and the value goes into the working

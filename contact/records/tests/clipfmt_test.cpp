@@ -8,19 +8,12 @@
 
 #include "contact/card/logic/fieldmap.h"
 #include "contact/records/logic/clipfmt.h"
+#include "contact/records/tests/clipbytes.h"
 
 namespace contact::clip {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes Zeros(size_t n) { return Bytes(n, 0); }
+using namespace cliptest;
 
 // "ZWCLP Vers 1.0", 0x1A, NUL; 19 reserved; 0x0110; "Sales" in 41; 3.
 const Bytes kSalesHeader = Concat({Text("ZWCLP Vers 1.0"), {0x1A, 0x00}, Zeros(19), {0x10, 0x01},
