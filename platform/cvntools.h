@@ -513,9 +513,11 @@ BOOL CVNAPI SETSTATUSSCALE(HWND status, int percent);  // clamped to 0-100
 BOOL CVNAPI DIDSTATUSWINDOWCANCEL(HWND status);
 void CVNAPI DESTROYSTATUSWINDOW(HWND status);
 // Messages a status window answers: its text (wParam buffer size, lParam
-// buffer; returns the length) and its percentage.
+// buffer; returns the length) and its percentage; RESUME forgets a pressed
+// Cancel (the user chose to go on) and enables the button again.
 #define CVNSTATUS_GETTEXT (WM_USER + 1)
 #define CVNSTATUS_GETSCALE (WM_USER + 2)
+#define CVNSTATUS_RESUME (WM_USER + 3)
 
 // A copy of a text buffer with its NUL in a new moveable global block, as
 // the clipboard takes it for CF_TEXT; null on failure. The buffer stays.

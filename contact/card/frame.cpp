@@ -11,6 +11,7 @@
 #include "contact/card/bookmarks.h"
 #include "contact/card/dbopen.h"
 #include "contact/card/dbrepair.h"
+#include "contact/card/dbrebuild.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/historywnd.h"
@@ -66,6 +67,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_CARD_OPEN: DbOpenSelected(frame, nullptr, true); break;
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
     case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
+    case CMD_DB_REBUILD: DbRebuildDatabase(frame); break;
     case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
     case CMD_FILE_PURGE: MergePurgePurgeCard(frame, ActiveCard(frame)); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;

@@ -141,6 +141,11 @@ int ProgressPoll(HWND owner) {
     return 1;
 }
 
+void ProgressResume(HWND owner) {
+    HWND w = StoredProgress(owner);
+    if (w && !IsDockStatus(owner, w)) SendMessageA(w, CVNSTATUS_RESUME, 0, 0);
+}
+
 void ProgressSetText(HWND owner, const char* text) {
     HWND w = StoredProgress(owner);
     if (!w) return;

@@ -24,6 +24,8 @@ void ProgressShow(HWND owner, BOOL show);
 int ProgressPoll(HWND owner);
 void ProgressSetText(HWND owner, const char* text);
 void ProgressSetPercent(HWND owner, int percent);
+// Forgets a pressed Cancel when the user chose to go on.
+void ProgressResume(HWND owner);
 // The progress window of an owner, or 0.
 HWND ProgressWindowOf(HWND owner);
 

@@ -167,6 +167,11 @@ LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
         case CVNSTATUS_GETSCALE:
             return s ? s->percent : 0;
+        case CVNSTATUS_RESUME:
+            if (!s) return 0;
+            s->cancelled = false;
+            if (s->cancel) EnableWindow(s->cancel, TRUE);
+            return 1;
         case WM_NCDESTROY:
             delete s;
             SetWindowLongPtrA(hwnd, 0, 0);

@@ -106,6 +106,12 @@ TEST_F(StatusWindowTest, CancelButtonAndEscape) {
     SendMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_TRUE(DIDSTATUSWINDOWCANCEL(w));
     EXPECT_TRUE(DIDSTATUSWINDOWCANCEL(w));  // stays cancelled
+    // Going on after the question: the next Cancel counts again.
+    EXPECT_EQ(SendMessageA(w, CVNSTATUS_RESUME, 0, 0), 1);
+    EXPECT_FALSE(DIDSTATUSWINDOWCANCEL(w));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, IDCANCEL)));
+    SendMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(DIDSTATUSWINDOWCANCEL(w));
     DESTROYSTATUSWINDOW(w);
 
     w = CREATESTATUSWINDOW(nullptr, owner_, TRUE);
