@@ -175,16 +175,19 @@ int RebuildFieldIndex(HWND owner, HDB db, const FieldIndexFile& file, const cvnd
     if (!db || !oldDefs || !newDefs || field < 0 || field >= cvndb::kFields) return kRebuildDone;
     const std::string name = FieldName(newDefs[field]);
     const uint32_t total = file.count(db);
-    // The old entries go under the old definition.
+    // The old entries go under the old definition; each 0 removed one, so
+    // the loop ends with the index's entries. From then on the open database
+    // indexes its writes by the new definition, built or not.
     file.set(db, field, IndexFlags(oldDefs[field]));
     for (uint32_t removed = 0; file.unindex(db, field) == cvndb::kDbOk;) {
         ++removed;
         ProgressSetText(owner, FillFormat(TextLoad(IDS_RB_DELETING), {name, std::to_string(removed)}).c_str());
         ProgressSetPercent(owner, Percent(removed, total));
-        if (DbConfirmRebuildCancel(owner)) return kRebuildCancelled;
+        if (DbConfirmRebuildCancel(owner)) {
+            file.set(db, field, IndexFlags(newDefs[field]));
+            return kRebuildCancelled;
+        }
     }
-    // The open database indexes later writes by the new definition, built or
-    // not.
     file.set(db, field, IndexFlags(newDefs[field]));
     if (!ActionBuilds(static_cast<IndexAction>(action))) return kRebuildDone;
     const bool cancelled = WalkDataFile(owner, db, file.step, total, file.kind, [&](uint32_t a, uint32_t done) {

@@ -342,5 +342,26 @@ TEST_F(ChangedIndexes, ACancelWhileBuildingShowsTheWarning) {
     EXPECT_EQ(IndexWalk(db, kIndex).size(), 1u);  // the record being built when asked
 }
 
+TEST_F(ChangedIndexes, ACancelWhileRemovingStillTakesTheNewDefinition) {
+    StartOnCard();
+    Store(db_, on_);
+    ASSERT_TRUE(DbRebuildChangedIndexes(card_, off_.data(), on_.data()));
+    ASSERT_EQ(IndexWalk(db_, kIndex).size(), 4u);
+    Store(db_, off_);
+    g_shown.clear();
+    g_answers[kCancelQuestion] = IDYES;
+    g_hook = SetWindowsHookExA(WH_CBT, CancelProgress, nullptr, GetCurrentThreadId());
+    EXPECT_TRUE(DbRebuildChangedIndexes(card_, on_.data(), off_.data()));
+    EXPECT_EQ(Boxes(kIncompleteWarning), 1);
+    EXPECT_EQ(IndexWalk(db_, kIndex).size(), 3u);  // one entry went before the answer
+    // A record written afterwards is not indexed by the field any more.
+    auto r = std::make_unique<cvndb::RecordImage>();
+    CLEAR_RECORDBUFFER(r.get());
+    PUT_RECORDFIELD(r.get(), 0, "Zig Zag Cycles");
+    PUT_RECORDFIELD(r.get(), 14, "ACC-Zig");
+    ASSERT_NE(ADD_RECORD(db_, r.get(), -1), 0u);
+    EXPECT_EQ(IndexWalk(db_, kIndex).size(), 3u);
+}
+
 }  // namespace
 }  // namespace contact
