@@ -13,6 +13,7 @@
 #include "contact/card/dbopen.h"
 #include "contact/card/dbcreate.h"
 #include "contact/card/dbrepair.h"
+#include "contact/card/dbrebuild.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/historywnd.h"
@@ -67,6 +68,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_CARD_OPEN: DbOpenSelected(frame, nullptr, true); break;
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
     case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
+    case CMD_DB_REBUILD: DbRebuildDatabase(frame); break;
     case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
     case CMD_DB_BACKUP: DbBackupDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
     case CMD_DB_RESTORE: DbRestoreDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
