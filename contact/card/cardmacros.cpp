@@ -22,6 +22,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/group.h"
+#include "contact/records/impexphost.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -351,6 +352,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindKeywordMacroFunction(number);
     if (!note) note = FindGroupMacroFunction(number);
     if (!note) note = FindActionMacroFunction(number);
+    if (!note) note = FindImpExpMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

@@ -28,6 +28,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/mergepurge.h"
+#include "contact/records/impexphost.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -147,6 +148,8 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_ACTION_START: ActionStart(card); break;
     case CMD_ACTION_STOP: ActionStop(card); break;
     case CMD_GROUP_RESETTIMER: ActionResetTimeMenu(card); break;
+    case CMD_IMPORT: ImpExpImportMenu(frame, card); break;
+    case CMD_EXPORT: ImpExpExportMenu(frame, card); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }

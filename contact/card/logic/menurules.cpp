@@ -169,6 +169,8 @@ constexpr uint16_t kBuilt[] = {
     CMD_GROUP_DELETE, CMD_GROUP_COUNT,  CMD_GROUP_ADDNOTES, CMD_GROUP_EDIT,
     // Merge/purge.
     CMD_FILE_PURGE,
+    // The import and export drivers.
+    CMD_IMPORT,       CMD_EXPORT,
     // The card editor.
     CMD_EDIT_ACCEPT,  CMD_EDIT_QUIT,    CMD_EDIT_ACCEPT_NOTEPAD, CMD_EDIT_FIELDMENU, CMD_EDIT_LASTENTRY,
     CMD_EDIT_CUT,     CMD_EDIT_COPY,    CMD_EDIT_PASTE,    CMD_EDIT_CLEAR,    CMD_EDIT_KEYWORD,
