@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
+#include "common/suitemsg.h"
 #include "common/talk.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
@@ -112,6 +114,15 @@ protected:
         return b;
     }
     static void Put(std::vector<uint8_t>& b, size_t at, const std::string& s) { std::memcpy(b.data() + at, s.data(), s.size()); }
+
+    // What a driver does when it is done: suite message code 4 with its module.
+    void AskToFree(HMODULE driver) {
+        const uint64_t v = reinterpret_cast<uintptr_t>(driver);
+        uint8_t rec[suitemsg::FreeLibraryRecord::kSize];
+        codec::put<suitemsg::FreeLibraryRecord::ModuleLow>(rec, static_cast<uint32_t>(v));
+        codec::put<suitemsg::FreeLibraryRecord::ModuleHigh>(rec, static_cast<uint32_t>(v >> 32));
+        suitemsg::Send(frame_, suitemsg::kFreeLibrary, rec, sizeof rec);
+    }
 
     std::vector<uint8_t> CallFunction(uint16_t id, uint32_t number, const std::vector<std::string>& texts) {
         DdeServiceState* s = Program().dde;
@@ -239,7 +250,8 @@ TEST_F(ImpExpWin, MacroFunctionsAndCommandsPassTheirTexts) {
     Put(want, 3007, def);
     EXPECT_EQ(Got("zie_tst1", ".imp"), want);
     ASSERT_NE(Loaded("zie_tst1"), nullptr);
-    EXPECT_TRUE(FreeOwnLibrary(Loaded("zie_tst1")));
+    AskToFree(Loaded("zie_tst1"));
+    EXPECT_EQ(Loaded("zie_tst1"), nullptr);
     EXPECT_EQ(Program().dde->functionReply.reply(), talk::WriteReply(3, 2));
 
     // A driver's topic answers first: freeing it later adds nothing.
