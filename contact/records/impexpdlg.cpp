@@ -20,7 +20,6 @@
 #include "platform/cvnfile.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
-#include "platform/cvnworld.h"
 
 namespace contact {
 
@@ -37,13 +36,6 @@ struct ChooseBlock {
 };
 
 ChooseBlock* BlockOf(HWND dialog) { return reinterpret_cast<ChooseBlock*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
-
-// The program directory with its trailing '\'; empty when unknown.
-std::string ProgramFolder() {
-    char folder[MAX_PATH] = "";
-    if (!GETCVNPROGRAMPATH(folder, sizeof folder) || !FIXPATH(folder, sizeof folder)) return {};
-    return folder;
-}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -72,7 +64,7 @@ void EnableOk(HWND dialog) {
 void FillList(HWND dialog, const ChooseBlock& b) {
     HWND list = GetDlgItem(dialog, IDC_IE_LIST);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    const std::string folder = ProgramFolder();
+    const std::string folder = ImpExpProgramFolder();
     if (!folder.empty())
         ForEachDriverFile(folder, [&](const std::string& name, const std::string&) {
             HMODULE driver = ImpExpLoadDriver(name);
@@ -136,7 +128,7 @@ void Install(HWND dialog) {
         return;
     char from[MAX_PATH] = "";
     lstrcpynA(from, typed, sizeof from);
-    const std::string program = ProgramFolder();
+    const std::string program = ImpExpProgramFolder();
     if (!FIXPATH(from, sizeof from) || !from[0] || program.empty()) return;
     const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
     bool opened = false;

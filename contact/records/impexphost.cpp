@@ -121,11 +121,17 @@ constexpr CardMacroFunction kFunctions[] = {
 
 }  // namespace
 
+std::string ImpExpProgramFolder() {
+    char folder[MAX_PATH] = "";
+    if (!GETCVNPROGRAMPATH(folder, sizeof folder) || !FIXPATH(folder, sizeof folder)) return {};
+    return folder;
+}
+
 HMODULE ImpExpLoadDriver(const std::string& name) {
     if (!ImpExpDriverNameValid(name)) return nullptr;
-    char folder[MAX_PATH] = "";
-    if (!GETCVNPROGRAMPATH(folder, sizeof folder) || !FIXPATH(folder, sizeof folder)) return nullptr;
-    const std::string path = std::string(folder) + name + ".dll";
+    const std::string folder = ImpExpProgramFolder();
+    if (folder.empty()) return nullptr;
+    const std::string path = folder + name + ".dll";
     if (!FILEEXISTS(path.c_str())) return nullptr;
     return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

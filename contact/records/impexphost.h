@@ -20,6 +20,8 @@
 
 namespace contact {
 
+// The program directory with its trailing '\'; empty when unknown.
+std::string ImpExpProgramFolder();
 // The driver's library from the program directory, or null when the name is
 // not a driver's, the file is missing or does not load.
 HMODULE ImpExpLoadDriver(const std::string& name);
