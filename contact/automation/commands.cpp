@@ -28,6 +28,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/group.h"
+#include "contact/records/impexphost.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -167,6 +168,9 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
         if (std::optional<bool> group = GroupRunCommandStep(step, card, texts)) return group;
         if (std::optional<bool> clip = ClipDownloadRunCommandStep(step, frame, card, texts)) return clip;
         if (std::optional<bool> upload = ClipUploadRunCommandStep(step, frame, card, numbers, texts)) return upload;
+        const std::array<std::string, 5> all = {text0, p.values[1].text, p.values[2].text, p.values[3].text,
+                                                p.values[4].text};
+        if (std::optional<bool> driver = ImpExpRunCommandStep(step, frame, card, all)) return driver;
         return RecSelRunCommandStep(step, frame, card, numbers, texts);
     }
     }

@@ -24,6 +24,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/group.h"
+#include "contact/records/impexphost.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
 
@@ -357,6 +358,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindBackupMacroFunction(number);
     if (!note) note = FindDbFileMacroFunction(number);
     if (!note) note = FindClipUploadMacroFunction(number);
+    if (!note) note = FindImpExpMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

@@ -30,6 +30,8 @@
 #include "contact/records/records.h"
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
+#include "contact/records/mergepurge.h"
+#include "contact/records/impexphost.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
@@ -159,6 +161,8 @@ void RunCardCommand(HWND frame, UINT id) {
     case CMD_PASTE: ClipPasteRecord(frame, card); break;
     case CMD_CLIP_UPLOAD: case CMD_CLIP_COUNT: case CMD_CLIP_WIPE: case CMD_CUT: case CMD_COPY: case CMD_COPY_SELECTED:
         ClipUploadMenuCommand(frame, card, id); break;
+    case CMD_IMPORT: ImpExpImportMenu(frame, card); break;
+    case CMD_EXPORT: ImpExpExportMenu(frame, card); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }

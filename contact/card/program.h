@@ -101,6 +101,7 @@ struct ContactProgram {
     struct Loaded {
         HMODULE module;
         bool inUse;
+        uint16_t call = 0;  // a macro call the library still has to answer
     };
     std::vector<Loaded> loaded;
 };

@@ -10,6 +10,7 @@
 #include "common/textload.h"
 #include "contact/automation/service.h"
 #include "contact/card/card.h"
+#include "contact/card/cardmacros.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/frame.h"
 #include "contact/card/frameutil.h"
@@ -500,6 +501,8 @@ bool FreeOwnLibrary(HMODULE module) {
     for (size_t i = 0; i < p.loaded.size(); ++i) {
         if (p.loaded[i].module != module) continue;
         if (p.loaded[i].inUse) return false;
+        // A macro call the library took is answered as failed, never left waiting.
+        if (p.loaded[i].call) MacroAnswerLater(p.loaded[i].call, 2);
         FreeLibrary(module);
         p.loaded.erase(p.loaded.begin() + static_cast<ptrdiff_t>(i));
         return true;
