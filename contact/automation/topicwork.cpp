@@ -167,10 +167,6 @@ void WorkFreeBlock(HWND card, const char* property) {
     if (HGLOBAL block = RemovePropA(card, property)) GlobalFree(block);
 }
 
-void WorkAnswerWaitingMacro(uint16_t code) {
-    if (Program().playing) MacroAnswerLater(MacroCallId(), code);
-}
-
 void WorkReply(DdeServiceState& s, Topic topic, std::vector<uint8_t> reply) {
     ReplyOf(s, topic) = std::move(reply);
     const char* name = NameOf(topic);
