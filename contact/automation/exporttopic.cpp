@@ -16,6 +16,7 @@
 #include "contact/card/history.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
+#include "contact/records/impexphost.h"
 #include "contact/records/logic/searchnav.h"
 #include "contact/records/records.h"
 #include "contact/records/recordsres.h"
@@ -64,7 +65,7 @@ void RunCreate(DdeServiceState& s, HWND frame, HWND active, const WorkRequest& r
     const uint16_t wire = card ? DdeCardWire(s, card) : 0;
     Reply(s, {static_cast<uint8_t>(wire), static_cast<uint8_t>(wire >> 8)});
     if (card) WorkAnnounceStatus(s, Topic::kExport);
-    else WorkAnswerWaitingMacro(kMacroFailed);
+    else ImpExpAnswerWaitingCall(kMacroFailed);
 }
 
 void RunSelect(DdeServiceState& s, HWND card, uint16_t wire) {
@@ -133,7 +134,7 @@ void RunDestroy(DdeServiceState& s, HWND frame, HWND card) {
     WorkFreeBlock(card, kFieldTable);
     WorkDestroyCard(frame, card);
     WorkAnnounceStatus(s, Topic::kExport);
-    WorkAnswerWaitingMacro(0);
+    ImpExpAnswerWaitingCall(0);
 }
 
 }  // namespace

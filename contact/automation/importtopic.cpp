@@ -20,6 +20,7 @@
 #include "contact/card/history.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
+#include "contact/records/impexphost.h"
 #include "contact/records/logic/mergepurge.h"
 #include "contact/records/mergepurge.h"
 #include "contact/records/records.h"
@@ -159,7 +160,7 @@ void RunCreate(DdeServiceState& s, HWND frame, HWND active, const WorkRequest& r
     }
     ReplyWord(s, card ? DdeCardWire(s, card) : 0);
     if (card) WorkAnnounceStatus(s, Topic::kImport);
-    else WorkAnswerWaitingMacro(failure);
+    else ImpExpAnswerWaitingCall(failure);
 }
 
 void RunRecord(DdeServiceState& s, HWND card, uint16_t wire, const WorkRequest& r) {
@@ -198,7 +199,7 @@ void DdeRunImportRequest(DdeServiceState& s, HWND frame, HWND active, const Work
         if (!card) break;
         DestroyImportCard(s, frame, card);
         WorkAnnounceStatus(s, Topic::kImport);
-        WorkAnswerWaitingMacro(0);
+        ImpExpAnswerWaitingCall(0);
         break;
     default: break;
     }

@@ -104,7 +104,8 @@ void DdeWorkConversationEnded(DdeServiceState& s, CVNDDECONV conv) {
     for (const auto& [card, topic] : s.working.OfConversation(conv)) {
         auto r = std::unique_ptr<WorkRequest>(new (std::nothrow) WorkRequest);
         if (!r) continue;
-        const uint16_t wire = s.cards.WireOf(card);
+        // A card "database" made was never handed out and gets its value now.
+        const uint16_t wire = DdeCardWire(s, reinterpret_cast<HWND>(card));
         r->topic = topic;
         r->item = DestroyItemOf(topic);
         r->data = {static_cast<uint8_t>(wire), static_cast<uint8_t>(wire >> 8)};
@@ -165,10 +166,6 @@ bool WorkKeepBlock(HWND card, const char* property, const uint8_t* bytes, size_t
 
 void WorkFreeBlock(HWND card, const char* property) {
     if (HGLOBAL block = RemovePropA(card, property)) GlobalFree(block);
-}
-
-void WorkAnswerWaitingMacro(uint16_t code) {
-    if (Program().playing) MacroAnswerLater(MacroCallId(), code);
 }
 
 void WorkReply(DdeServiceState& s, Topic topic, std::vector<uint8_t> reply) {

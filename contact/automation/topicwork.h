@@ -54,8 +54,6 @@ bool WorkReadBlock(HWND card, const char* property, Reader read) {
     return ok;
 }
 void WorkFreeBlock(HWND card, const char* property);
-// While a macro plays, its waiting call gets the code.
-void WorkAnswerWaitingMacro(uint16_t code);
 
 // The topic's reply replaces its last and is announced on "return".
 void WorkReply(DdeServiceState& s, automation::Topic topic, std::vector<uint8_t> reply);

@@ -199,4 +199,11 @@ bool ImpExpAnswerDriverCall(HMODULE driver, uint16_t code) {
     return false;
 }
 
+bool ImpExpAnswerWaitingCall(uint16_t code) {
+    const uint16_t waiting = MacroCallId();
+    for (const ContactProgram::Loaded& l : Program().loaded)
+        if (waiting && l.call == waiting) return ImpExpAnswerDriverCall(l.module, code);
+    return false;
+}
+
 }  // namespace contact

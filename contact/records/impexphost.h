@@ -4,9 +4,10 @@
 // 1205 and the execute-string commands Import and Export.
 //
 // A driver whose entry took over stays loaded (in the program's list of
-// libraries it loaded) until suite message code 4 asks to free it; a macro
-// call it took is answered then with code 2 unless the driver's topic
-// answered it before (ImpExpAnswerDriverCall).
+// libraries it loaded) until suite message code 4 asks to free it. The host
+// holds the macro call the driver took: the driver's IMPORT or EXPORT topic
+// answers it (ImpExpAnswerWaitingCall), else freeing answers it with code 2;
+// a call is answered once.
 #pragma once
 
 #include <windows.h>
@@ -53,5 +54,8 @@ std::optional<bool> ImpExpRunCommandStep(int step, HWND frame, HWND card, const 
 
 // Answers the macro call a running driver took; false when it holds none.
 bool ImpExpAnswerDriverCall(HMODULE driver, uint16_t code);
+// Answers the call last received when a running driver holds it; false
+// when none does (nothing is answered then).
+bool ImpExpAnswerWaitingCall(uint16_t code);
 
 }  // namespace contact

@@ -24,6 +24,7 @@
 #include "contact/card/resource.h"
 #include "contact/notes/logic/notelayout.h"
 #include "contact/records/logic/mergepurgedef.h"
+#include "contact/records/recordsres.h"
 #include "contact/notes/logic/notestore.h"
 #include "platform/cvndb.h"
 #include "platform/cvntools.h"
@@ -674,6 +675,13 @@ Bytes WalkReplyOf(uint16_t card, std::initializer_list<uint16_t> flags, uint32_t
 
 Bytes Word(uint16_t w) { return Block().U16(w).b; }
 
+// The lines sent, then "wait 1"; true once the client has run them.
+bool Ran(LiveClient& c, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) c.Send(line);
+    c.Send("wait 1");
+    return c.Until("wait 1: ok\n");
+}
+
 HWND WorkingCardOf(HWND frame) {
     HWND client = FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr);
     return client ? FindWindowExA(client, nullptr, "CvnCardSpecial", nullptr) : nullptr;
@@ -691,11 +699,7 @@ TEST(ContactService, RecSelWalksTheSelectionOfAHiddenWorkingCard) {
 
     LiveClient c("RECSEL");
     ASSERT_TRUE(c.started());
-    c.Send("format CVNTALK");
-    c.Send("advise return");
-    c.Send("poke create x");
-    c.Send("wait 1");
-    ASSERT_TRUE(c.Until("wait 1: ok\n")) << c.out();
+    ASSERT_TRUE(Ran(c, {"format CVNTALK", "advise return", "poke create x"})) << c.out();
     // The first card value given out in this program is the working card's.
     EXPECT_EQ(Word(1), Shown(c.out(), "data RECSEL.return", 0)) << c.out();
     HWND card = WorkingCardOf(frame);
@@ -738,6 +742,97 @@ TEST(ContactService, RecSelWalksTheSelectionOfAHiddenWorkingCard) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame); }, 10000));
     EXPECT_FALSE(IsWindowEnabled(frame));
+    c.Send("quit");
+    ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
+    EXPECT_EQ(0, program.WaitExit());
+}
+
+// select with "Current" chosen in the dialog walks the current record only;
+// database opens the file typed into the picker on the card (1), a
+// cancelled picker answers 0, and without a card it makes a working card.
+TEST(ContactService, RecSelSelectAndDatabaseRunTheirDialogs) {
+    SampleInstallation sample;
+    ASSERT_TRUE(sample.made()) << sample.log();
+    RunningProgram program;
+    ASSERT_TRUE(program.started());
+    HWND frame = program.WaitForCard();
+    ASSERT_NE(nullptr, frame);
+    const DWORD pid = program.process().dwProcessId;
+    // The record and contact the workspace's card shows, which the working
+    // card takes over.
+    const std::string shown = Client("CVNINFO", "request proid\nrequest conid\n");
+    const std::optional<Bytes> proid = Shown(shown, "request proid"), conid = Shown(shown, "request conid");
+    ASSERT_TRUE(proid && conid) << shown;
+    const auto number = [](const Bytes& b) {
+        return static_cast<uint32_t>(std::strtoul(reinterpret_cast<const char*>(b.data()), nullptr, 10));
+    };
+    const uint32_t record = number(*proid), contact = number(*conid);
+    ASSERT_NE(0u, record);
+    auto waitDialog = [&](const char* caption) {
+        HWND d = nullptr;
+        testsupport::WaitFor([&] { return (d = TopWindowOf(pid, caption)) != nullptr; }, 10000);
+        return d;
+    };
+
+    LiveClient c("RECSEL");
+    ASSERT_TRUE(c.started());
+    ASSERT_TRUE(Ran(c, {"format CVNTALK", "advise return", "poke create x"})) << c.out();
+    ASSERT_EQ(Word(1), Shown(c.out(), "data RECSEL.return", 0)) << c.out();
+    int n = 1;
+    auto next = [&](const char* line) {
+        EXPECT_TRUE(Ran(c, {line})) << c.out();
+        return Shown(c.out(), "data RECSEL.return", n++);
+    };
+
+    c.Send("pokehex select 0100");
+    HWND dialog = waitDialog("Select records");
+    ASSERT_NE(nullptr, dialog);
+    HWND current = GetDlgItem(dialog, IDC_RS_CURRENT);
+    ASSERT_NE(nullptr, current);
+    EXPECT_TRUE(IsWindowEnabled(current));
+    SendMessageA(current, BM_CLICK, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Ran(c, {})) << c.out();
+    EXPECT_EQ(WalkReplyOf(1, {0, 0, 0, 0, 0, 0}, 0, 0), Shown(c.out(), "data RECSEL.return", n++)) << c.out();
+    EXPECT_EQ(WalkReplyOf(1, {0, 0, 1, 1, 1, contact != 0}, record, contact), next("pokehex first 0100")) << c.out();
+    EXPECT_EQ(WalkReplyOf(1, {0, 1, 0, 0, 0, 0}, 0, 0), next("pokehex next 0100")) << c.out();
+
+    struct Pick {
+        const char* request;
+        bool typed;  // the sample typed and OK, else Cancel
+        uint16_t reply;
+        int workingCards;
+    } picks[] = {
+        {"pokehex database 0100", true, 1, 1},
+        {"pokehex database 0100", false, 0, 1},
+        {"pokehex database 0000", true, 1, 2},
+    };
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(p.request);
+        c.Send(p.request);
+        HWND picker = waitDialog("Select database to open");
+        ASSERT_NE(nullptr, picker);
+        if (p.typed) {
+            constexpr int kFileName = 1100;  // the file dialog's name field
+            SetDlgItemTextA(picker, kFileName, (sample.base() + ".CVN").c_str());
+            PostMessageA(picker, WM_COMMAND, IDOK, 0);
+        } else {
+            PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+        }
+        ASSERT_TRUE(Ran(c, {})) << c.out();
+        EXPECT_EQ(Word(p.reply), Shown(c.out(), "data RECSEL.return", n++)) << c.out();
+        int cards = 0;
+        HWND client = FindWindowExA(frame, nullptr, "CvnCardMDI", nullptr);
+        for (HWND w = FindWindowExA(client, nullptr, "CvnCardSpecial", nullptr); w;
+             w = FindWindowExA(client, w, "CvnCardSpecial", nullptr))
+            ++cards;
+        EXPECT_EQ(p.workingCards, cards);
+    }
+
+    // The client goes without "destroy": both working cards go with it, the
+    // one database made included, and the program closes.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame); }, 10000));
     c.Send("quit");
     ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
     EXPECT_EQ(0, program.WaitExit());

@@ -20,6 +20,7 @@
 #include "common/bytecodec.h"
 #include "common/suitemsg.h"
 #include "common/talk.h"
+#include "contact/automation/logic/impexp.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
 #include "contact/card/card.h"
@@ -283,6 +284,76 @@ TEST_F(ImpExpWin, MacroFunctionsAndCommandsPassTheirTexts) {
     EXPECT_EQ(Loaded("zie_tst2"), nullptr);
     EXPECT_FALSE(DdeExecuteCommand(frame_, card, "Export(zie_tst2,a,b)"));
     EXPECT_EQ(Loaded("zie_tst2"), nullptr);
+}
+
+// The macro call a driver took gets one answer: its topic's destroy answers
+// 0 (a failed create 2) and freeing the driver adds nothing; a driver freed
+// before any answer gives 2 and a destroy after that adds nothing.
+TEST_F(ImpExpWin, TheCallADriverTookIsAnsweredOnce) {
+    Start();
+    ASSERT_NE(OpenAt(base_, 0, 0), nullptr);
+    DdeServiceState* s = Program().dde;
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        uint32_t function;
+        const char* driver;
+        automation::Topic topic;
+        const char* mergePurge;  // a missing definition fails the import create
+        bool destroyFirst;
+        uint16_t answer;
+    } cases[] = {
+        {1204, "zie_tst1", automation::Topic::kImport, "", true, 0},
+        {1205, "zie_tst3", automation::Topic::kExport, "", true, 0},
+        {1204, "zie_tst1", automation::Topic::kImport, "C:\\NONE\\X.MPD", true, 2},
+        {1204, "zie_tst1", automation::Topic::kImport, "", false, 2},
+        {1205, "zie_tst3", automation::Topic::kExport, "", false, 2},
+    };
+    struct Playing {
+        explicit Playing(HWND frame) : frame(frame) { Program().playing = true; }
+        ~Playing() {
+            Program().playing = false;
+            EnableWindow(frame, TRUE);  // call 2000 disables it while a macro plays
+        }
+        HWND frame;
+    } playing(frame_);
+    uint16_t id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.mergePurge + (c.destroyFirst ? " destroy" : " free"));
+        const std::vector<std::string> texts =
+            c.function == 1204 ? std::vector<std::string>{c.driver, "", "", "", ""}
+                               : std::vector<std::string>{c.driver, "", ""};
+        const uint16_t call = ++id;
+        EXPECT_TRUE(CallFunction(call, c.function, texts).empty());
+        HMODULE driver = Loaded(c.driver);
+        ASSERT_NE(driver, nullptr);
+
+        automation::ImpExpDefinition def;
+        def.mergePurge = c.mergePurge;
+        def.codes = {0};
+        const std::vector<uint8_t> create = automation::EncodeImpExpDefinition(def);
+        ASSERT_EQ(DdeWorkPoke(*s, c.topic, 0, "create", create.data(), static_cast<DWORD>(create.size())), 1);
+        testsupport::PumpMessages();
+        const std::vector<uint8_t>& made = c.topic == automation::Topic::kImport ? s->importReply : s->exportReply;
+        ASSERT_EQ(made.size(), 2u);
+        const std::vector<uint8_t> wire = made;
+        const bool created = wire[0] || wire[1];
+        EXPECT_EQ(created, *c.mergePurge == 0);
+        auto destroy = [&] {
+            if (!created) return;
+            ASSERT_EQ(DdeWorkPoke(*s, c.topic, 0, "destroy", wire.data(), 2), 1);
+            testsupport::PumpMessages();
+        };
+
+        if (c.destroyFirst) destroy();
+        else AskToFree(driver);
+        EXPECT_EQ(s->functionReply.reply(), talk::WriteReply(call, c.answer));
+        CallFunction(++id, 2000, {});  // an unrelated call's reply
+        const std::vector<uint8_t> before = s->functionReply.reply();
+        if (c.destroyFirst) AskToFree(driver);
+        else destroy();
+        EXPECT_EQ(Loaded(c.driver), nullptr);
+        EXPECT_EQ(s->functionReply.reply(), before);
+    }
 }
 
 // Names outside the pattern, libraries without the entry or the bit, and a
