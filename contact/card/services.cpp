@@ -6,6 +6,4 @@
 
 namespace contact {
 
-void StatusPanelRefresh(HWND, int) {}
-
 }  // namespace contact
