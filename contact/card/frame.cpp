@@ -23,6 +23,7 @@
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
 #include "contact/card/settings.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "contact/card/logic/geometry.h"
@@ -260,6 +261,7 @@ void FrameShutDown(HWND frame) {
     }
     for (HMENU& bar : s->bars) bar = nullptr;
 
+    StatusPanelDestroy(frame);
     if (p.world) DESTROYWORLD(frame);
     p.world = false;
     FrameAnnounceExit(frame);

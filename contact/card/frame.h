@@ -22,7 +22,7 @@ struct FrameState {
     HWND launchBar = nullptr;
     HWND tabStrip = nullptr;      // database tab strip
     HWND statusBar = nullptr;
-    HWND statusPanel = nullptr;   // status panel (not in this build)
+    HWND statusPanel = nullptr;   // status panel
     HWND progress = nullptr;      // progress window of the frame
     HWND dockStatus = nullptr;    // docking status window while a dock runs
     HMENU macroPopup = nullptr;

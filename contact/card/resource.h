@@ -19,6 +19,7 @@
 #define IDS_WINDOW_STATUS 212      // "Card status"
 #define IDS_CLASS_CARDLIST 215     // "Card list"
 #define IDS_CLASS_CARD 217         // "Card"
+#define IDS_WINDOW_PANEL 218       // "Status panel"
 
 // Texts of the cards.
 #define IDS_CONTACTS 102

@@ -47,7 +47,8 @@ int SearchBySortFieldOnCard(HWND card, int outcome);  // outcome 1 cancelled
 void GroupEditApply(HWND card, int outcome);
 int SelContactDialog(HWND card, char* text, char* other);                   // -1 cancelled
 
-// The macro recorder (the DDE service's event feed) and the status panel.
+// The macro recorder (the DDE service's event feed) and the status panel
+// (statuspanel.cpp).
 // 1: reported, or nothing to report while no macro records.
 int MacroRecordEvent(int number, const char* format, ...);
 void StatusPanelRefresh(HWND frame, int flags);

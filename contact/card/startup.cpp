@@ -19,6 +19,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/settings.h"
 #include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
@@ -253,6 +254,10 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
         ShowWindowNotCreated(IDS_CLASS_CARDLIST);
         return false;
     }
+    if (!StatusPanelCreate(frame)) {
+        ShowWindowNotCreated(IDS_WINDOW_PANEL);
+        return false;
+    }
 
     SetMenu(frame, s->bars[kSetCardView]);
     s->flags |= kFrameStarted;
@@ -266,6 +271,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     if (USER_RIGHTS(CURRENT_USER(), &rights))
         for (int i = 0; i < CVNWORLD_RIGHTS_WORDS; ++i) p.rights[i] = rights.words[i];
     p.userKeyword = FrameFormatUserName();
+    StatusPanelRefresh(frame, kPanelAppointments | kPanelAlarm | kPanelTasks | kPanelMail);
 
     FrameUpdateMenus(frame);
 
@@ -387,6 +393,10 @@ bool RegisterContactClasses(HINSTANCE instance) {
             _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), TextLoad(IDS_CLASS_CARD));
             return false;
         }
+    }
+    if (!RegisterStatusPanelClass(instance)) {
+        _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), TextLoad(IDS_WINDOW_PANEL));
+        return false;
     }
     if (!RegisterNoteClasses(instance)) {
         _OOPS(TextLoad(IDS_CLASS_NOT_REGISTERED), "Notepad");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
@@ -22,12 +23,14 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/logic/cardtexts.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/card/tests/testdb.h"
 #include "contact/records/records.h"
 #include "controls/cvnctl.h"
 #include "controls/cvnctl_tabstrip.h"
+#include "platform/cvnappdb.h"
 #include "platform/cvndb.h"
 #include "platform/cvndde.h"
 #include "platform/cvnlink.h"
@@ -825,6 +828,166 @@ TEST_F(Cards, AnOldVersionDatabaseGivesTheNoticeOnce) {
     beeps = Beeps();
     ASSERT_NE(Open(base_), nullptr);
     EXPECT_EQ(Beeps(), beeps);
+}
+
+// --- the status panel ------------------------------------------------------------------------
+
+void CVNAPI EightInTheMorning(CVNWALLTIME* t) { *t = CVNWALLTIME{2024, 6, 14, 8, 0, 0, 0, 0, 1718352000}; }
+
+StatusPanelView PanelView(HWND frame) {
+    StatusPanelView v;
+    EXPECT_TRUE(StatusPanelRead(GetFrameState(frame)->statusPanel, &v));
+    return v;
+}
+
+TEST_F(Cards, StatusPanelShowsTheActiveCardsPathAndCounts) {
+    std::vector<TestCard> one = cardtest::FourCompanies();
+    one.resize(1);
+    const std::string small = Data() + "\\SMALL";
+    cardtest::Written w;
+    ASSERT_TRUE(cardtest::WriteTestDatabase(small, one, &w));
+    Start();
+    HWND panel = GetFrameState(frame_)->statusPanel;
+    ASSERT_NE(panel, nullptr);
+    char cls[64] = "";
+    GetClassNameA(panel, cls, sizeof cls);
+    EXPECT_STREQ(cls, "StatusPanelClass");
+    EXPECT_EQ(GetDlgCtrlID(panel), 1);
+    StatusPanelView v = PanelView(frame_);
+    EXPECT_EQ(v.path, "");
+    EXPECT_EQ(v.details, "");
+
+    HWND big = Open(base_);
+    ASSERT_TRUE(big);
+    v = PanelView(frame_);
+    EXPECT_EQ(v.path, DbGetFileName(big));
+    EXPECT_EQ(v.details, "4 records and 6 contacts");
+    HWND little = Open(small);
+    ASSERT_TRUE(little);
+    v = PanelView(frame_);
+    EXPECT_EQ(v.path, DbGetFileName(little));
+    EXPECT_EQ(v.details, "1 record and 2 contacts");
+    SendMessageA(GetFrameState(frame_)->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(big), 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(PanelView(frame_).details, "4 records and 6 contacts");
+
+    // Mouse-over texts by section.
+    RECT client;
+    GetClientRect(panel, &client);
+    const struct {
+        int section;
+        const char* hint;
+    } hints[] = {{1, "The path of the current database"},
+                 {2, "The number of records in the current Database"},
+                 {4, "Todays appointments"},
+                 {32, "Unread mail messages"}};
+    for (const auto& h : hints) {
+        CardRect r;
+        ASSERT_TRUE(StatusSectionRect(h.section, Program().settings.statusPanel, client.right, client.bottom,
+                                      CardUnitsNow(), &r));
+        EXPECT_EQ(StatusPanelHint(panel, (r.left + r.right) / 2, (r.top + r.bottom) / 2), h.hint) << h.section;
+    }
+    EXPECT_EQ(StatusPanelHint(panel, 1, 1), "");
+}
+
+TEST_F(Cards, StatusPanelMarksTheUsersAppointmentsOfToday) {
+    SETCVNCLOCK(nullptr, EightInTheMorning);
+    const std::string diary = Data() + "\\DIARY";
+    inst_.SetProfile("Time Manager", "DefaultDiary", diary);
+    HAPPDB cal = CREATE_APPOINT(diary.c_str(), "Diary", "", "");
+    ASSERT_NE(cal, 0u);
+    const int32_t today = TODAY();
+    using App = cvnappdb::AppRecord;
+    const struct {
+        int32_t day;
+        int16_t start, end;
+        const char* owner;
+    } apps[] = {
+        {today, 9 * 60 + 15, 10 * 60 + 10, "ANNA"},  // slots 18, 19 and 20
+        {today, 13 * 60, 13 * 60, "ANNA"},           // slot 26 only
+        {today, 15 * 60, 16 * 60, "BEN"},            // another user's
+        {today + 1, 11 * 60, 12 * 60, "ANNA"},       // tomorrow
+    };
+    for (const auto& a : apps) {
+        uint8_t r[App::kSize] = {};
+        codec::put<App::Date>(r, static_cast<uint32_t>(a.day));
+        codec::put<App::Start>(r, static_cast<uint16_t>(a.start));
+        codec::put<App::End>(r, static_cast<uint16_t>(a.end));
+        codec::put_text<App::Owner>(r, a.owner);
+        ASSERT_NE(ADD_APP(cal, r, 1), 0u);
+    }
+    using Task = cvnappdb::TaskRecord;
+    const struct {
+        int32_t due;
+        uint16_t flags;
+    } tasks[] = {{today - 2, 0}, {today, cvnappdb::kFlagComplete}, {today, 0x01}, {today + 1, 0}};
+    for (const auto& t : tasks) {
+        uint8_t r[Task::kSize] = {};
+        codec::put<Task::Due>(r, static_cast<uint32_t>(t.due));
+        codec::put<Task::Flags>(r, t.flags);
+        codec::put_text<Task::Owner>(r, "ANNA");
+        ASSERT_NE(ADD_TODO(cal, r, 1), 0u);
+    }
+    CLOSE_APPOINT(cal);
+
+    Start();
+    HWND panel = GetFrameState(frame_)->statusPanel;
+    StatusPanelView v = PanelView(frame_);
+    PanelSlots want = {};
+    for (int slot : {18, 19, 20, 26}) want[slot] = 1;
+    EXPECT_EQ(v.slots, want);
+    EXPECT_TRUE(v.hasAppointments);
+    EXPECT_EQ(v.alarm, "None");
+    EXPECT_EQ(v.tasks, "2");
+    EXPECT_EQ(v.firstSlot, 16 - 3);
+
+    // Painted into a memory bitmap: the columns of the appointment section
+    // holding blue form one run per marked cell (black lines part the cells).
+    RECT client;
+    GetClientRect(panel, &client);
+    CardRect bar;
+    ASSERT_TRUE(StatusSectionRect(4, Program().settings.statusPanel, client.right, client.bottom, CardUnitsNow(),
+                                  &bar));
+    ASSERT_GE(v.visibleSlots, 14);  // 26 is in view
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    SendMessageA(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    int blueRuns = 0, yellowColumns = 0;
+    bool inBlue = false;
+    for (int x = bar.left; x < bar.right; ++x) {
+        bool blue = false, yellow = false;
+        for (int y = bar.top; y < bar.bottom; ++y) {
+            const COLORREF c = GetPixel(mem, x, y);
+            blue |= c == RGB(0, 0, 255);
+            yellow |= c == RGB(255, 255, 192);
+        }
+        if (blue && !inBlue) ++blueRuns;
+        inBlue = blue;
+        yellowColumns += yellow;
+    }
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    EXPECT_EQ(blueRuns, 4);
+    EXPECT_GT(yellowColumns, 0);
+
+    // The earlier and later buttons stop at midnight and at the last slot.
+    for (int i = 0; i < 60; ++i) SendMessageA(panel, WM_COMMAND, kPanelEarlierId, 0);
+    EXPECT_EQ(PanelView(frame_).firstSlot, 0);
+    for (int i = 0; i < 60; ++i) SendMessageA(panel, WM_COMMAND, kPanelLaterId, 0);
+    v = PanelView(frame_);
+    EXPECT_EQ(v.firstSlot, kPanelSlots - v.visibleSlots);
+
+    // The 15-second timer reads the diary again.
+    DeleteFileA((diary + ".APP").c_str());
+    SendMessageA(panel, WM_TIMER, kPanelDiaryTimer, 0);
+    v = PanelView(frame_);
+    EXPECT_EQ(v.slots, PanelSlots{});
+    EXPECT_FALSE(v.hasAppointments);
+    EXPECT_EQ(v.tasks, "0");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "contact/card/locate.h"
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/logic/cardtexts.h"
 #include "contact/card/logic/fieldeditor.h"
 #include "contact/card/logic/fieldmenu.h"
@@ -654,6 +655,26 @@ TEST_F(Editing, InsertWithAContactThenDeleteAskedNoAndYes) {
     EXPECT_EQ(CardLockRecord(other)->recordCount, static_cast<int32_t>(records));
     BuildLinkKey(key, "cards", static_cast<int32_t>(added), 0);
     EXPECT_FALSE(CVNFIRSTLINK(Program().linkStore, key, 0));
+}
+
+TEST_F(Editing, TheStatusPanelCountsFollowAnInsertAndADelete) {
+    Start();
+    HWND card = OpenAt(base_, 1, 0);
+    ASSERT_TRUE(card);
+    auto details = [this] {
+        StatusPanelView v;
+        EXPECT_TRUE(StatusPanelRead(GetFrameState(frame_)->statusPanel, &v));
+        return v.details;
+    };
+    EXPECT_EQ(details(), "4 records and 6 contacts");
+    Command(CMD_INSERT);
+    testsupport::TypeText(card, "Zenith Tools");
+    Key(card, VK_RETURN, testsupport::kCtrl);
+    ASSERT_EQ(CardGetKind(card), 0);
+    EXPECT_EQ(details(), "5 records and 6 contacts");
+    g_reply = IDYES;
+    Command(CMD_DELETE);
+    EXPECT_EQ(details(), "4 records and 6 contacts");
 }
 
 TEST_F(Editing, AnEmptyContactIsNeitherAddedNorKept) {

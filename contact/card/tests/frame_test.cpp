@@ -12,6 +12,7 @@
 #include "common/suitemsg.h"
 #include "common/textload.h"
 #include "contact/card/frame.h"
+#include "contact/card/card.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
@@ -149,7 +150,14 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
     EXPECT_EQ(sb.bottom, client.bottom);
     EXPECT_EQ(mdi.top, CVNMACRO_TOOLBAR_HEIGHT);
     EXPECT_EQ(mdi.bottom, tabs.top);
-    EXPECT_EQ(tabs.bottom, sb.top);
+    // The status panel lies between the tab strip and the status bar.
+    ASSERT_NE(s->statusPanel, nullptr);
+    RECT panel;
+    GetWindowRect(s->statusPanel, &panel);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&panel), 2);
+    EXPECT_EQ(tabs.bottom, panel.top);
+    EXPECT_EQ(panel.bottom, sb.top);
+    EXPECT_EQ(panel.bottom - panel.top, StatusPanelHeight(Program().settings.statusPanel, CardUnitsNow().my));
     EXPECT_EQ(tabs.bottom - tabs.top, Program().metrics[kFontC].tmHeight + 4);
 
     // The launch pop-up: the programs, a separator before the clock.
