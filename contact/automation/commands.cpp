@@ -28,6 +28,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/group.h"
+#include "contact/records/handoff.h"
 #include "contact/records/impexphost.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
@@ -171,6 +172,7 @@ std::optional<bool> RunStep(int step, HWND frame, HWND card, const ParsedCommand
         const std::array<std::string, 5> all = {text0, p.values[1].text, p.values[2].text, p.values[3].text,
                                                 p.values[4].text};
         if (std::optional<bool> driver = ImpExpRunCommandStep(step, frame, card, all)) return driver;
+        if (std::optional<bool> handoff = HandoffRunCommandStep(step, frame)) return handoff;
         return RecSelRunCommandStep(step, frame, card, numbers, texts);
     }
     }

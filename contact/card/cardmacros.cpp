@@ -24,6 +24,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/group.h"
+#include "contact/records/handoff.h"
 #include "contact/records/impexphost.h"
 #include "contact/records/records.h"
 #include "platform/cvntools.h"
@@ -359,6 +360,7 @@ const CardMacroFunction* FindCardMacroFunction(uint16_t number) {
     if (!note) note = FindDbFileMacroFunction(number);
     if (!note) note = FindClipUploadMacroFunction(number);
     if (!note) note = FindImpExpMacroFunction(number);
+    if (!note) note = FindHandoffMacroFunction(number);
     return note ? note : FindRecSelMacroFunction(number);
 }
 

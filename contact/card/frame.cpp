@@ -32,6 +32,7 @@
 #include "contact/notes/keywords.h"
 #include "contact/notes/notes.h"
 #include "contact/records/mergepurge.h"
+#include "contact/records/handoff.h"
 #include "contact/records/impexphost.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
@@ -164,6 +165,8 @@ void RunCardCommand(HWND frame, UINT id) {
         ClipUploadMenuCommand(frame, card, id); break;
     case CMD_IMPORT: ImpExpImportMenu(frame, card); break;
     case CMD_EXPORT: ImpExpExportMenu(frame, card); break;
+    case CMD_PRINT_REPORT: case CMD_PRINT_LETTER: case CMD_PRINT_LABELS: case CMD_PRINT_FAX: case CMD_MAIL_MERGE:
+        HandoffMenuCommand(frame, id); break;
     default: GroupMenuCommand(card, id); break;  // others are not carried out by this build (greyed)
     }
 }

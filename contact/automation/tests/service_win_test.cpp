@@ -676,7 +676,7 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "GotoField", "FieldText", "FieldLastEntry", "FieldMenu", "FieldLeft", "FieldRight",
         "FieldBackspace", "FieldDelete", "FieldWordLeft", "FieldWordRight", "FieldStart", "FieldEnd", "FieldCopy",
         "FieldCut", "FieldPaste", "RecordEditEnd", "GroupEditEnd",
-        "Import", "Export", "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail", "RecordTag",
+        "Import", "Export", "RecordTag",
         "RecordUntag", "RecordUserTag", "RecordUserUntag", "FieldGoto",
     };
     // The others run their operations (SetState and NoteReturn run nothing).
@@ -711,6 +711,8 @@ TEST_F(Service, CommandsWhoseOperationsAreNotThereFail) {
         "BackupDB", "RestoreDB",
         // The clip upload's (the clip upload program tests run them).
         "CutRecord", "CopyRecord", "ClipfileUpload", "ClipfileWipe",
+        // The word-processor and mail hand-off's (the hand-off tests run them).
+        "PrintReport", "PrintLetter", "PrintLabels", "PrintFax", "PrintEmail",
     };
     for (const auto& c : automation::CommandTable())
         EXPECT_NE(notBuilt.count(c.name), built.count(c.name)) << c.name;

@@ -179,6 +179,8 @@ constexpr uint16_t kBuilt[] = {
     CMD_CLIP_UPLOAD,  CMD_CLIP_COUNT,   CMD_CLIP_WIPE,     CMD_CUT,           CMD_COPY,          CMD_COPY_SELECTED,
     // The import and export drivers.
     CMD_IMPORT,       CMD_EXPORT,
+    // The word-processor and mail hand-off.
+    CMD_PRINT_REPORT, CMD_PRINT_LETTER, CMD_PRINT_LABELS, CMD_PRINT_FAX,     CMD_MAIL_MERGE,
     // The card editor.
     CMD_EDIT_ACCEPT,  CMD_EDIT_QUIT,    CMD_EDIT_ACCEPT_NOTEPAD, CMD_EDIT_FIELDMENU, CMD_EDIT_LASTENTRY,
     CMD_EDIT_CUT,     CMD_EDIT_COPY,    CMD_EDIT_PASTE,    CMD_EDIT_CLEAR,    CMD_EDIT_KEYWORD,
