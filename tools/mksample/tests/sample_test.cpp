@@ -2,6 +2,7 @@
 // refusals and profile step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -231,11 +232,22 @@ int RunTool(const std::string& args) {
     PROCESS_INFORMATION pi = {};
     std::vector<char> line(cmd.begin(), cmd.end());
     line.push_back(0);
-    if (!CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
+    // Wine's process start can fail now and then on a loaded machine; a
+    // start is tried again, the failure reported.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        std::vector<char> copy = line;
+        started = CreateProcessA(path.c_str(), copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        if (!started) {
+            std::fprintf(stderr, "MKSAMPLE.EXE did not start (error %lu)\n", GetLastError());
+            Sleep(200);
+        }
+    }
+    if (!started) return -1;
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
+    if (code > 2) std::fprintf(stderr, "MKSAMPLE.EXE ended with 0x%08lx\n", code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return static_cast<int>(code);
