@@ -42,12 +42,12 @@ struct TableWindow {
     bool tracking = false;
     POINT trackStart = {};
     POINT lastClick = {};
+    // The copy handed out by TBL_GETROWCELLS, valid until the next one.
+    HMEMITEM rowCellsCopy = nullptr;
 };
 
 // The one hold timer of the library: the table that runs it.
 HWND g_holdTable = nullptr;
-// The copy handed out by TBL_GETROWCELLS, valid until the next one.
-HMEMITEM g_rowCellsCopy = nullptr;
 
 TableWindow* State(HWND hwnd) { return StateOf<TableWindow>(hwnd); }
 
@@ -572,6 +572,7 @@ LRESULT OnNcCreate(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnNcDestroy(HWND hwnd, TableWindow* s, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_holdTable == hwnd) StopHoldTimer();
+    if (s && s->rowCellsCopy) FREEMEMLISTITEM(s->rowCellsCopy);
     DetachState(hwnd, s);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -751,14 +752,14 @@ LRESULT OnSetSortColumn(HWND hwnd, TableWindow& s, WPARAM column) {
 }
 
 // The cells of a row; their texts lie in a copy kept until the next call.
-LRESULT OnGetRowCells(const TableWindow& s, WPARAM row, LPARAM out) {
+LRESULT OnGetRowCells(TableWindow& s, WPARAM row, LPARAM out) {
     const TableModel& m = *s.model;
     int r = static_cast<int>(row);
     if (!out || r < 0 || r >= m.rowCount()) return 0;
     HMEMITEM copy = m.CopyRow(r);
     if (!copy) return 0;
-    if (g_rowCellsCopy) FREEMEMLISTITEM(g_rowCellsCopy);
-    g_rowCellsCopy = copy;
+    if (s.rowCellsCopy) FREEMEMLISTITEM(s.rowCellsCopy);
+    s.rowCellsCopy = copy;
     std::vector<tablelogic::Cell> cells = m.CellsOf(copy);
     auto* cellsOut = reinterpret_cast<TableCell*>(out);
     for (int i = 0; i < m.columnCount(); ++i) {
@@ -820,11 +821,6 @@ extern const ControlClass kTableClass = {
     .styles = CS_DBLCLKS,
     .icon = ClassIcon::kApplication,
     .exit_rank = 12,
-    .after_unregister =
-        [] {
-            if (g_rowCellsCopy) FREEMEMLISTITEM(g_rowCellsCopy);
-            g_rowCellsCopy = nullptr;
-        },
 };
 
 }  // namespace cvnctl
