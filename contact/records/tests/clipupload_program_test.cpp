@@ -27,39 +27,13 @@
 
 namespace {
 
+using recordstest::Count;
+using recordstest::ReadAll;
+using recordstest::Sample;
+
 using testsupport::Bytes;
 using testsupport::ProgramDir;
 namespace clip = contact::clip;
-
-struct Sample {
-    std::string company;
-    std::vector<std::string> keywords;
-    std::vector<std::string> events;  // "kind:text"
-};
-
-std::map<uint32_t, Sample> ReadAll(const std::string& base) {
-    std::map<uint32_t, Sample> out;
-    HDB db = OPEN_DB(base.c_str());
-    if (!db) return out;
-    auto rec = std::make_unique<cvndb::RecordImage>();
-    for (uint32_t r = FIRST_RECORD(db, rec.get()); r; r = NEXT_RECORD(db, rec.get(), r, 1)) {
-        Sample& s = out[r];
-        s.company = rec->slot[0];
-        cvndb::KeywordImage k = {};
-        for (uint32_t id = FIRST_RECORDKEYWORD(db, &k, r); id; id = NEXT_RECORDKEYWORD(db, &k, r, 1))
-            s.keywords.emplace_back(k.text);
-        std::vector<uint8_t> e(cvndb::kHistoryHead + cvndb::kHistoryMaxData, 0);
-        for (uint32_t h = FIRST_HISTORY(db, e.data(), r, e.size()); h; h = NEXT_HISTORY(db, e.data(), r, e.size(), 1))
-            s.events.push_back(std::to_string(codec::get_u16(e.data(), cvndb::HistoryHead::kKind)) + ":" +
-                               reinterpret_cast<const char*>(e.data() + cvndb::kHistoryHead));
-    }
-    CLOSE_DB(db);
-    return out;
-}
-
-int Count(const std::vector<std::string>& v, const std::string& x) {
-    return static_cast<int>(std::count(v.begin(), v.end(), x));
-}
 
 bool InSelection(const Sample& s) { return !s.company.empty() && s.company[0] == 'C'; }
 
