@@ -23,6 +23,11 @@ constexpr Paper kPapers[] = {
 
 bool IsWhite(char c) { return c == ' ' || c == '\v' || c == '\f'; }
 
+void ScaleToHeight(PrintPicture& p, int height) {
+    p.width = std::max<int>(1, static_cast<int>(int64_t{p.width} * height / p.height));
+    p.height = height;
+}
+
 }  // namespace
 
 PageSize MailPaperSize(int code, int dpiX, int dpiY, int fullWidth, int fullHeight) {
@@ -166,21 +171,24 @@ bool MailPrintLayout::MessageText(std::string_view text, const std::vector<Print
     };
     // The pictures in front of position i: each starts a new line when it
     // does not fit the rest of this one, and a new page when it does not fit
-    // below.
+    // below. One taller than a page is scaled to what is left of this page
+    // when that is half a page or more, else to the next page.
     auto place = [&](size_t i) {
         for (; next < pictures.size() && pictures[next].position <= i; ++next) {
             PrintPicture p = pictures[next];
             if (p.width <= 0 || p.height <= 0) continue;
             flush();
-            const int most = std::max(1, UsableBottom() - FirstLine());
-            if (p.height > most) {
-                p.width = std::max<int>(1, static_cast<int>(int64_t{p.width} * most / p.height));
-                p.height = most;
-            }
             if (x > area_.left && x + p.width > area_.right && !breakLine()) return false;
-            if (y_ + p.height > UsableBottom()) {
-                if (!BreakPage()) return false;
-                line_ = fontLine_;
+            const int below = UsableBottom() - y_;
+            if (p.height > below) {
+                const int most = std::max(1, UsableBottom() - FirstLine());
+                if (p.height > most && below >= most / 2) {
+                    ScaleToHeight(p, below);
+                } else {
+                    if (p.height > most) ScaleToHeight(p, most);
+                    if (!BreakPage()) return false;
+                    line_ = fontLine_;
+                }
             }
             line_ = std::max(line_, p.height);
             canvas_.Picture(p.id, x, y_, p.width, line_);

@@ -81,7 +81,8 @@ public:
     void FieldRule();
     // The message text from the left edge of the current line, with its
     // pictures (in order of position). A picture taller than a page is
-    // scaled down to the page; one that does not fit below the current line
+    // scaled down to one page (the rest of this one when that is at least
+    // half a page); one that fits a page but not below the current line
     // starts the next page.
     bool MessageText(std::string_view text, const std::vector<PrintPicture>& pictures = {});
     // The page number of the last page; false when aborted before.

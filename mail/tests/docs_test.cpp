@@ -595,6 +595,111 @@ TEST_F(Printing, AbortEndsTheJobAndTheAbortDialogHoldsTheFrameMeanwhile) {
     EXPECT_TRUE(IsWindowEnabled(frame_));
 }
 
+// The StretchDIBits records of a printed page.
+static std::vector<EMRSTRETCHDIBITS> StretchedOn(const std::string& page) {
+    std::vector<EMRSTRETCHDIBITS> out;
+    HENHMETAFILE m = GetEnhMetaFileA(page.c_str());
+    if (!m) return out;
+    std::vector<uint8_t> bits(GetEnhMetaFileBits(m, 0, nullptr));
+    GetEnhMetaFileBits(m, static_cast<UINT>(bits.size()), bits.data());
+    DeleteEnhMetaFile(m);
+    for (size_t at = 0; at + 8 <= bits.size();) {
+        EMR r;
+        std::memcpy(&r, &bits[at], sizeof r);
+        if (r.nSize < 8 || at + r.nSize > bits.size()) break;
+        if (r.iType == EMR_STRETCHDIBITS && r.nSize >= sizeof(EMRSTRETCHDIBITS)) {
+            EMRSTRETCHDIBITS d;
+            std::memcpy(&d, &bits[at], sizeof d);
+            out.push_back(d);
+        }
+        at += r.nSize;
+    }
+    return out;
+}
+
+// A picture is stored where the text holds it, and FIND_TEXTATTACHMENT
+// answers what lies at a text position, only from within the body.
+TEST_F(Printing, PicturesAreStoredAtTheirPlaceInTheTextAndFoundThere) {
+    HWND w = Note("B", "placed", "ab cd");
+    const std::vector<uint8_t> bmp = TwoByTwoBitmap();
+    const UINT id = MAKE_PICTUREATTACH(S(w).attachList, 12, bmp.data() + 14, static_cast<UINT>(bmp.size() - 14), 0);
+    ASSERT_NE(id, 0u);
+    EditBoxItem item = {2, 2, EB_ITEM_DIB, static_cast<WORD>(id), 0};
+    SendMessageA(Control(w, kCtlText), EB_INSERTITEM, 3, reinterpret_cast<LPARAM>(&item));
+    const std::string attached = Path("placed.txt");
+    WriteBytes(attached, std::vector<uint8_t>(4, 'a'));
+    ASSERT_EQ(ADD_ATTACHMENT(S(w).attachList, 0, attached.c_str(), "", 0, Control(w, kCtlText)), 499);
+    std::vector<uint8_t> block(MAIL_BODY_BUFFER + 8);
+    auto* b = reinterpret_cast<MailItemBody*>(block.data());
+    MailFormRecord form = ItemMakeForm(S(w));
+    ASSERT_TRUE(BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE));
+    const MailAttachment* picture = FIND_TEXTATTACHMENT(b, 3, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->kind, 12);
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 3, picture), nullptr);
+    const MailAttachment* file = FIND_TEXTATTACHMENT(b, 0, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->kind, 0);
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 1, nullptr), nullptr);
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 3, reinterpret_cast<const MailAttachment*>(
+                                            reinterpret_cast<const uint8_t*>(file) + 4)),
+              nullptr)
+        << "a previous entry that is not one";
+    b->attachmentCount = 60000;
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 3, nullptr), nullptr) << "an array past the body's end";
+    SIZE size = {};
+    EXPECT_TRUE(GET_ATTACHICONSIZE(MAIL_ICON_APPOINT, &size));
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_FALSE(GET_ATTACHICONSIZE(4, &size));
+    EXPECT_EQ(GET_ATTACHICON(0), nullptr);
+}
+
+// A picture far taller than the page prints on one page, scaled to it, and
+// a file attachment prints as the store's icon at its own size.
+TEST_F(Printing, ATallPictureIsScaledToOnePageAndAFilePrintsAsItsIcon) {
+    // 2 x 2700 pixels at 24 bits, bottom-up.
+    std::vector<uint8_t> bmp(14 + 40 + 8 * 2700, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, static_cast<uint32_t>(bmp.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, 2);
+    put(22, 2700);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    const std::string file = Path("tall.bmp");
+    WriteBytes(file, bmp);
+    HWND w = Note("B", "tall picture", "see");
+    ASSERT_EQ(ItemInsertGraphicFile(S(w), file.c_str()), static_cast<UINT>(IDS_DONE));
+    ASSERT_EQ(PrintNote(w), static_cast<UINT>(IDS_DONE));
+    EXPECT_EQ(Job(), OnePageJob()) << "one page, not pages without end";
+    std::vector<EMRSTRETCHDIBITS> drawn = StretchedOn(folder_ + "\\PAGE001.EMF");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].cySrc, 2700);
+    // Letter at 300 per inch: the text ends 0.5 inch and two lines above the
+    // paper's bottom, and the picture keeps most of that height.
+    EXPECT_LE(drawn[0].yDest + drawn[0].cyDest, 3300 - 150);
+    EXPECT_GT(drawn[0].cyDest, 2000);
+    EXPECT_LT(drawn[0].cxDest, 20) << "scaled down, its width with it";
+
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const std::string attached = Path("attached.txt");
+    WriteBytes(attached, std::vector<uint8_t>(10, 'a'));
+    HWND f = Note("B", "with a file", "see the file");
+    ASSERT_EQ(ADD_ATTACHMENT(S(f).attachList, 0, attached.c_str(), "", 0, Control(f, kCtlText)), 499);
+    ASSERT_EQ(PrintNote(f), static_cast<UINT>(IDS_DONE));
+    drawn = StretchedOn(folder_ + "\\PAGE001.EMF");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].cxDest, 32);
+    EXPECT_EQ(drawn[0].cyDest, 32);
+    EXPECT_EQ(drawn[0].cxSrc, 32);
+}
+
 TEST_F(Printing, PrintFromTheItemWindowAsksForTheSettingsAndConvertsTheMargins) {
     HWND w = Note("B", "from the menu", "text");
     SendMessageA(GetParent(w), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
