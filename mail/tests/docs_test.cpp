@@ -240,9 +240,10 @@ TEST_F(Documents, IncludedTextGoesInAtTheCaretInTheWindowsCharacterSetWhenItIsDo
     EXPECT_EQ(ItemIncludeTextFile(S(w), Path("missing.txt").c_str(), false), static_cast<UINT>(IDS_NOT_WRITTEN));
 }
 
-// A 2 x 2 24-bit bitmap file: the top row blue, the bottom row red.
-static std::vector<uint8_t> TwoByTwoBitmap() {
-    std::vector<uint8_t> b(14 + 40 + 2 * 8, 0);
+// A bitmap file of width x height at 24 bits, its pixels black.
+static std::vector<uint8_t> BitmapFile24(uint32_t width, uint32_t height) {
+    const uint32_t stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> b(14 + 40 + stride * height, 0);
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
@@ -251,10 +252,16 @@ static std::vector<uint8_t> TwoByTwoBitmap() {
     put(2, static_cast<uint32_t>(b.size()));
     put(10, 54);
     put(14, 40);
-    put(18, 2);
-    put(22, 2);
+    put(18, width);
+    put(22, height);
     b[26] = 1;
     b[28] = 24;
+    return b;
+}
+
+// A 2 x 2 24-bit bitmap file: the top row blue, the bottom row red.
+static std::vector<uint8_t> TwoByTwoBitmap() {
+    std::vector<uint8_t> b = BitmapFile24(2, 2);
     const uint8_t rows[2][3] = {{0, 0, 255}, {255, 0, 0}};  // bottom row first, BGR
     for (int r = 0; r < 2; ++r)
         for (int x = 0; x < 2; ++x) std::memcpy(&b[54 + r * 8 + x * 3], rows[r], 3);
@@ -657,20 +664,7 @@ TEST_F(Printing, PicturesAreStoredAtTheirPlaceInTheTextAndFoundThere) {
 // A picture far taller than the page prints on one page, scaled to it, and
 // a file attachment prints as the store's icon at its own size.
 TEST_F(Printing, ATallPictureIsScaledToOnePageAndAFilePrintsAsItsIcon) {
-    // 2 x 2700 pixels at 24 bits, bottom-up.
-    std::vector<uint8_t> bmp(14 + 40 + 8 * 2700, 0);
-    auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, static_cast<uint32_t>(bmp.size()));
-    put(10, 54);
-    put(14, 40);
-    put(18, 2);
-    put(22, 2700);
-    bmp[26] = 1;
-    bmp[28] = 24;
+    const std::vector<uint8_t> bmp = BitmapFile24(2, 2700);
     const std::string file = Path("tall.bmp");
     WriteBytes(file, bmp);
     HWND w = Note("B", "tall picture", "see");
