@@ -320,8 +320,8 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     ASSERT_NE(m, nullptr);
     Rectangle(m, 0, 0, 20, 20);
     DeleteEnhMetaFile(CloseEnhMetaFile(m));
-    // A 1 x 1 PCX picture: the WPG and TIF libraries answer 0 and the PCX
-    // library reads it.
+    // A 1 x 1 PCX picture: the WPG library answers 0, the TIF library
+    // refuses it and the PCX library reads it.
     const std::string pcx = Path("one.pcx");
     std::vector<uint8_t> pcxFile(128, 0);
     pcxFile[0] = 0x0A;
@@ -332,6 +332,16 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     pcxFile[66] = 1;
     pcxFile.insert(pcxFile.end(), {0xC1, 200, 100, 50});
     WriteBytes(pcx, pcxFile);
+    // A 1 x 1 grey TIFF picture, which the TIF library reads.
+    const std::string tif = Path("one.tif");
+    std::vector<uint8_t> tifFile = {'I', 'I', 42, 0, 10, 0, 0, 0, 128, 0, 8, 0};
+    const uint16_t entries[8][3] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8}, {259, 3, 1},
+                                    {262, 3, 1}, {273, 4, 8}, {278, 3, 1}, {279, 4, 1}};
+    for (const auto& e : entries)
+        tifFile.insert(tifFile.end(), {uint8_t(e[0]), uint8_t(e[0] >> 8), uint8_t(e[1]), 0, 1, 0, 0, 0,
+                                       uint8_t(e[2]), 0, 0, 0});
+    tifFile.insert(tifFile.end(), 4, 0);
+    WriteBytes(tif, tifFile);
     std::vector<uint8_t> shortBmp = TwoByTwoBitmap();
     shortBmp.pop_back();
     const std::string damaged = Path("short.bmp");
@@ -340,7 +350,7 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
         std::string path;
         UINT result;
         int kind;
-    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {damaged, IDS_NO_PICTURE, -1},
+    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {tif, IDS_DONE, 12}, {damaged, IDS_NO_PICTURE, -1},
                  {Path("missing.bmp"), IDS_NO_PICTURE, -1}};
     for (const Case& c : cases) {
         HWND w = Note("B", "picture", "kept");

@@ -1,4 +1,4 @@
-// ZWPG_WPG.DLL and ZWPG_TIF.DLL: ordinal 3 reads no picture yet and
+// ZWPG_WPG.DLL: ordinal 3 reads no picture yet and
 // answers 0, so the caller goes on to its next reader.
 #include <windows.h>
 
