@@ -320,8 +320,8 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     ASSERT_NE(m, nullptr);
     Rectangle(m, 0, 0, 20, 20);
     DeleteEnhMetaFile(CloseEnhMetaFile(m));
-    // A 1 x 1 PCX picture: the WPG library answers 0, the TIF library
-    // refuses it and the PCX library reads it.
+    // A 1 x 1 PCX picture: the WPG and TIF libraries refuse it and the PCX
+    // library reads it.
     const std::string pcx = Path("one.pcx");
     std::vector<uint8_t> pcxFile(128, 0);
     pcxFile[0] = 0x0A;
@@ -342,6 +342,10 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
                                        uint8_t(e[2]), 0, 0, 0});
     tifFile.insert(tifFile.end(), 4, 0);
     WriteBytes(tif, tifFile);
+    // A 1 x 1 WPG bitmap, which the WPG library reads into a metafile.
+    const std::string wpg = Path("one.wpg");
+    WriteBytes(wpg, {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0, 0x0B, 12, 1, 0,
+                     1,    0,   8,   0,   75, 0, 75, 0, 0x81, 42, 0x10, 0});
     std::vector<uint8_t> shortBmp = TwoByTwoBitmap();
     shortBmp.pop_back();
     const std::string damaged = Path("short.bmp");
@@ -350,7 +354,7 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
         std::string path;
         UINT result;
         int kind;
-    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {tif, IDS_DONE, 12}, {damaged, IDS_NO_PICTURE, -1},
+    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {tif, IDS_DONE, 12}, {wpg, IDS_DONE, 14}, {damaged, IDS_NO_PICTURE, -1},
                  {Path("missing.bmp"), IDS_NO_PICTURE, -1}};
     for (const Case& c : cases) {
         HWND w = Note("B", "picture", "kept");

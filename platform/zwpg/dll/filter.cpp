@@ -24,11 +24,15 @@ std::vector<uint8_t> ReadWhole(LPCSTR path) {
 
 }  // namespace
 
-HANDLE ReadDibFile(LPCSTR path, DibReader read) {
-    if (!path) return nullptr;
+std::vector<uint8_t> ReadFileWith(LPCSTR path, DibReader read) {
+    if (!path) return {};
     std::vector<uint8_t> file = ReadWhole(path);
-    if (file.empty()) return nullptr;
-    std::vector<uint8_t> dib = read(file.data(), file.size());
+    if (file.empty()) return {};
+    return read(file.data(), file.size());
+}
+
+HANDLE ReadDibFile(LPCSTR path, DibReader read) {
+    std::vector<uint8_t> dib = ReadFileWith(path, read);
     if (dib.empty()) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
     void* p = block ? GlobalLock(block) : nullptr;

@@ -13,6 +13,8 @@
 namespace zwpg {
 
 using DibReader = std::vector<uint8_t> (*)(const uint8_t* file, size_t size);
+// The reader's DIB of the file, empty when there is none.
+std::vector<uint8_t> ReadFileWith(LPCSTR path, DibReader read);
 HANDLE ReadDibFile(LPCSTR path, DibReader read);
 
 }  // namespace zwpg
