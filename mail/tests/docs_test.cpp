@@ -314,6 +314,44 @@ TEST_F(Documents, ABitmapFileBecomesAPictureAttachmentThatTheWindowDraws) {
     DeleteDC(dc);
 }
 
+// Insert Graphic's picture dialog describes the selected file and draws
+// it, fitted and centred, in its preview.
+TEST_F(Documents, InsertGraphicDescribesAndPreviewsTheSelectedPicture) {
+    const std::string folder = Path("pictures");
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "\\two.bmp";
+    WriteBytes(file, TwoByTwoBitmap());
+    FrameSetMailPrefText(frame_, 44, folder.c_str());
+    HWND w = Note("B", "graphic", "");
+    SendMessageA(GetParent(w), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+    testsupport::DialogDriver driver;
+    std::string description;
+    driver.Expect("Include Graphic in Message Body", [&](testsupport::DialogControl& d) {
+        EXPECT_TRUE(d.SelectString(1101, "two.bmp"));
+        description = d.Text(1106);
+        d.Click(IDOK);
+    });
+    Command(CMD_INSERT_GRAPHIC);
+    EXPECT_EQ(description, "Bitmap 2 x 2, 24-bit colour");
+    EXPECT_EQ(GET_ATTACHMENTTYPE(S(w).attachList, 0), 12);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 20, 10);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    const RECT all = {0, 0, 20, 10};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(ItemPreviewPicture(file.c_str(), dc, &all));
+    EXPECT_EQ(GetPixel(dc, 6, 1), RGB(0, 0, 255)) << "the top row, in the centred 10 x 10";
+    EXPECT_EQ(GetPixel(dc, 13, 8), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 5), RGB(255, 255, 255)) << "beside the picture";
+    EXPECT_FALSE(ItemPreviewPicture(Path("missing.bmp").c_str(), dc, &all));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
+
 TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     const std::string emf = Path("box.emf");
     HDC m = CreateEnhMetaFileA(nullptr, emf.c_str(), nullptr, nullptr);
