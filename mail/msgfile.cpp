@@ -87,7 +87,7 @@ constexpr FolderSlot kSaveFileSlot = {46, true};
 // kept in `slot`.
 bool ChooseMessageFile(MailWindowState& s, UINT title, FolderSlot slot, const UINT* pairs, UINT pairCount, WORD flags,
                        CVNFILEDESCPROC describe, CVNFILEVALIDPROC validate, DWORD help, std::string* chosen,
-                       BOOL(WINAPI* show)(HWND, FileDialogBlock*) = FILEDIALOG) {
+                       BOOL(WINAPI* show)(HWND, FileDialogBlock*) = FILEDIALOG, CVNPREVIEWPROC preview = nullptr) {
     char path[MAX_PATH] = "";
     if (slot.store) GET_MAILSETTING(slot.number, path, sizeof path - 1);
     else if (const char* last = FrameGetMailPrefText(s.frame, slot.number)) lstrcpynA(path, last, sizeof path);
@@ -104,6 +104,7 @@ bool ChooseMessageFile(MailWindowState& s, UINT title, FolderSlot slot, const UI
     b.help = MAIL_DLGHOOK;
     b.helpData = static_cast<DWORD>(static_cast<uintptr_t>(SendMessageA(s.frame, kFrameGetHelpStack, 0, 0)));
     b.pathSize = sizeof path;
+    b.preview = preview;
     MailFrameState* f = GetFrameState(s.frame);
     bool pushed = f && f->helpStack && PUSHHELPCONTEXT(f->helpStack, help);
     BOOL ok = show(s.frame, &b);
@@ -267,8 +268,8 @@ UINT ItemInsertGraphicDialog(MailWindowState& s, bool record) {
     if (!Editable(s)) return IDS_NOT_EDITABLE;
     const UINT pairs[] = {668, 669, 670, 671, 672, 673, 674, 675, 676, 677, 678, 679, 680, 681, 662, 663};
     std::string path;
-    if (!ChooseMessageFile(s, IDS_GRAPHIC_TITLE, kGraphicSlot, pairs, 8, 7, nullptr, nullptr, CMD_INSERT_GRAPHIC, &path,
-                           PICTUREFILEDIALOG))
+    if (!ChooseMessageFile(s, IDS_GRAPHIC_TITLE, kGraphicSlot, pairs, 8, 7, DRAWIMAGE, nullptr, CMD_INSERT_GRAPHIC, &path,
+                           PICTUREFILEDIALOG, ItemPreviewPicture))
         return IDS_DONE;
     UINT result = ItemInsertGraphicFile(s, path.c_str());
     if (result == IDS_DONE && record) MailRecordCommand(s.frame, 1106, "*s", {talk::EventValue::Text(path)});

@@ -1,6 +1,7 @@
 // Pictures in the message text of an item window.
 #include "mail/picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,42 @@ UINT ItemInsertGraphicFile(MailWindowState& s, const char* path) {
     SendMessageA(text, EB_INSERTITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
     s.modified = true;
     return IDS_DONE;
+}
+
+BOOL CALLBACK ItemPreviewPicture(const char* path, HDC dc, const RECT* area) {
+    if (!path || !dc || !area) return FALSE;
+    const Picture p = ReadPicture(path);
+    HENHMETAFILE metafile = nullptr;
+    LONG width = 0, height = 0;
+    if (p.kind == 12) {
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, p.bits.data(), sizeof h);
+        width = h.biWidth;
+        height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    } else if (p.kind == 14) {
+        metafile = SetEnhMetaFileBits(static_cast<UINT>(p.bits.size()), p.bits.data());
+        ENHMETAHEADER h = {};
+        if (metafile && GetEnhMetaFileHeader(metafile, sizeof h, &h)) {
+            width = h.rclBounds.right - h.rclBounds.left + 1;
+            height = h.rclBounds.bottom - h.rclBounds.top + 1;
+        }
+    }
+    const LONG roomX = area->right - area->left, roomY = area->bottom - area->top;
+    BOOL drawn = FALSE;
+    if (width > 0 && height > 0 && roomX > 0 && roomY > 0) {
+        // The larger side fills the room; the other keeps the proportions.
+        LONG w = roomX, h = static_cast<LONG>(int64_t{height} * roomX / width);
+        if (h > roomY) {
+            h = roomY;
+            w = static_cast<LONG>(int64_t{width} * roomY / height);
+        }
+        const LONG x = area->left + (roomX - w) / 2, y = area->top + (roomY - h) / 2;
+        const RECT fit = {x, y, x + std::max<LONG>(w, 1), y + std::max<LONG>(h, 1)};
+        drawn = p.kind == 12 ? DRAWDIBMEMORY(dc, p.bits.data(), static_cast<DWORD>(p.bits.size()), &fit)
+                             : DRAWMETAFILE(dc, metafile, &fit);
+    }
+    if (metafile) DeleteEnhMetaFile(metafile);
+    return drawn;
 }
 
 bool ItemDrawPicture(const MailWindowState& s, const DRAWITEMSTRUCT& d) {

@@ -18,6 +18,9 @@ extern const char* const kGraphicFilters[3];
 
 UINT ItemInsertGraphicFile(MailWindowState& s, const char* path);
 UINT ItemInsertGraphicDialog(MailWindowState& s, bool record);
+// The picture dialog's preview: the picture of `path`, read as Insert
+// Graphic reads it, fitted into `area` and centred there.
+BOOL CALLBACK ItemPreviewPicture(const char* path, HDC dc, const RECT* area);
 // Draws the picture node whose id is the record's item id; false when
 // there is none.
 bool ItemDrawPicture(const MailWindowState& s, const DRAWITEMSTRUCT& d);

@@ -2,15 +2,19 @@
 // and the drawing of one item through the print layout.
 #include "mail/print.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "common/printing.h"
 #include "mail/common.h"
 #include "mail/frame.h"
+#include "mail/logic/picturefile.h"
+#include "mail/logic/printbitmap.h"
 #include "mail/logic/printlayout.h"
 #include "mail/program.h"
 #include "mail/resource.h"
@@ -25,6 +29,7 @@ struct MailPrintState::Run {
     HFONT font = nullptr;
     PrintRect area = {};
     int lineHeight = 0, tabWidth = 0, labelColumn = 0;
+    int scaleX = 1, scaleY = 1;  // screen to printer
     HWND abortDialog = nullptr;
     bool aborted = false;
     std::string description;
@@ -181,12 +186,51 @@ public:
         SelectObject(dc, old);
         DeleteObject(pen);
     }
+    void Picture(int id, int x, int y, int width, int height) override;
     bool NextPage() override;
+    // The attachments that the layout's picture ids name.
+    std::vector<const MailAttachment*> pictures;
 
 private:
     HWND frame_;
     MailPrintState::Run& run_;
 };
+
+// The icon number of an attachment kind.
+UINT IconOf(uint16_t kind) { return kind == 3 ? MAIL_ICON_CONTACT : kind == 4 ? MAIL_ICON_APPOINT : MAIL_ICON_FILE; }
+
+// The size an attachment takes in the printed text, before scaling: a DIB
+// its own, a bitmap none, anything else its icon's.
+SIZE LayoutSize(const MailAttachment& a) {
+    SIZE size = {0, 0};
+    if (a.kind == 12) {
+        const auto* dib = static_cast<const uint8_t*>(a.data);
+        if (dib && PackedDibFits(dib, a.dataSize)) {
+            BITMAPINFOHEADER h;
+            std::memcpy(&h, dib, sizeof h);
+            size = {h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight};
+        }
+    } else if (a.kind != 11 && !GET_ATTACHICONSIZE(IconOf(a.kind), &size)) {
+        size = {0, 0};
+    }
+    return size;
+}
+
+// A device bitmap drawn as a DIB at its own size.
+void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
+    BITMAP bm = {};
+    if (!GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidthBytes <= 0 || bm.bmHeight <= 0) return;
+    std::vector<uint8_t> bits(static_cast<size_t>(bm.bmWidthBytes) * static_cast<size_t>(bm.bmHeight));
+    const LONG got = GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data());
+    if (got <= 0) return;
+    const std::vector<uint8_t> dib =
+        MailBitmapToDib(bm.bmWidth, bm.bmHeight, bm.bmBitsPixel, bits.data(), static_cast<size_t>(got),
+                        static_cast<size_t>(bm.bmWidthBytes));
+    if (dib.empty()) return;
+    const uint32_t tableEntries = codec::get_u32(dib.data(), 32);
+    StretchDIBits(dc, x, y, bm.bmWidth, bm.bmHeight, 0, 0, bm.bmWidth, bm.bmHeight, dib.data() + 40 + 4 * tableEntries,
+                  reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY);
+}
 
 void UpdateAbortDialog(MailPrintState& p, bool withSubject) {
     MailPrintState::Run& run = *p.run;
@@ -204,6 +248,21 @@ void UpdateAbortDialog(MailPrintState& p, bool withSubject) {
 bool QueryAbort(MailPrintState::Run& run) {
     ABORTPROC(run.target->Page(), 0);
     return run.aborted;
+}
+
+void GdiCanvas::Picture(int id, int x, int y, int width, int height) {
+    if (id < 0 || static_cast<size_t>(id) >= pictures.size()) return;
+    const MailAttachment& a = *pictures[static_cast<size_t>(id)];
+    HDC dc = run_.target->Page();
+    if (a.kind == 12) {
+        const RECT room = {x, y, x + width, y + height};
+        DRAWDIBMEMORY(dc, a.data, a.dataSize, &room);
+    } else if (a.kind != 11) {
+        if (HBITMAP icon = GET_ATTACHICON(IconOf(a.kind))) {
+            DrawBitmapAt(dc, icon, x, y);
+            DeleteObject(icon);
+        }
+    }
 }
 
 bool GdiCanvas::NextPage() {
@@ -479,6 +538,12 @@ int MailPrintBegin(HWND frame, bool prompt) {
     run->lineHeight = tm.tmHeight + tm.tmExternalLeading;
     run->tabWidth = dpi.x / 2 > 0 ? dpi.x / 2 : 1;
     run->labelColumn = MailNextTabStop(run->area.left + phone.cx, run->tabWidth);
+    // Pictures are measured on the screen; at least one device unit each.
+    HDC screen = GetDC(nullptr);
+    const int screenX = screen ? GetDeviceCaps(screen, HORZRES) : 0, screenY = screen ? GetDeviceCaps(screen, VERTRES) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    run->scaleX = screenX > 0 ? std::max(1, page.width / screenX) : 1;
+    run->scaleY = screenY > 0 ? std::max(1, page.height / screenY) : 1;
     run->aborted = false;
     p.run = std::move(run);
     p.run->abortDialog = CreateDialogParamA(Program().instance, "ZmailPrintAbort", frame, PRINTABORT, 0);
@@ -567,7 +632,17 @@ int MailPrintItem(HWND frame, const MailItemHeader* h, const MailItemBody* b, in
         layout.FieldRule();
         going = layout.NewLine(line);
     }
-    if (going) going = layout.MessageText(text);
+    std::vector<PrintPicture> pictures;
+    if (going && b->attachmentCount) {
+        for (size_t at = 0; at <= text.size(); ++at)
+            for (const MailAttachment* a = FIND_TEXTATTACHMENT(b, static_cast<UINT>(at), nullptr); a;
+                 a = FIND_TEXTATTACHMENT(b, static_cast<UINT>(at), a)) {
+                const SIZE size = LayoutSize(*a);
+                pictures.push_back({at, size.cx * run.scaleX, size.cy * run.scaleY, static_cast<int>(canvas.pictures.size())});
+                canvas.pictures.push_back(a);
+            }
+    }
+    if (going) going = layout.MessageText(text, pictures);
     if (!going || QueryAbort(run)) {
         if (going) run.target->AbortDoc();
         return 0;

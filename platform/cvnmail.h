@@ -538,6 +538,17 @@ int WINAPI ADD_ATTACHMENT(HMEMLIST list, UINT kind, LPCSTR name, LPCSTR descript
 // and bits, copied), kind 14 the bits of an enhanced metafile; the new
 // node's id, 0 when the picture is not whole or memory runs out.
 UINT WINAPI MAKE_PICTUREATTACH(HMEMLIST list, UINT kind, const void* bits, UINT size, UINT position);
+// Printing a body's text: the attachment embedded at text `position` that
+// follows `previous` in the body's array (0: the first), 0 when there is no
+// more or the array does not lie within the body.
+const MailAttachment* WINAPI FIND_TEXTATTACHMENT(const MailItemBody* body, UINT position,
+                                                 const MailAttachment* previous);
+// The store's icon of an attachment type (1 a file, 2 a contact, 3 an
+// appointment): its size in pixels, and a new monochrome bitmap of it that
+// the caller deletes; FALSE and 0 for another type.
+enum { MAIL_ICON_FILE = 1, MAIL_ICON_CONTACT = 2, MAIL_ICON_APPOINT = 3 };
+BOOL WINAPI GET_ATTACHICONSIZE(UINT type, SIZE* size);
+HBITMAP WINAPI GET_ATTACHICON(UINT type);
 // The list's attachments by index (0 the first, in list order): their
 // number; the id of one (0 none); its kind (-1 none); its description, or
 // the file's name without one, copied into out (its length, -1 none).

@@ -1,5 +1,6 @@
 #include "mail/logic/printlayout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -21,6 +22,11 @@ constexpr Paper kPapers[] = {
 };
 
 bool IsWhite(char c) { return c == ' ' || c == '\v' || c == '\f'; }
+
+void ScaleToHeight(PrintPicture& p, int height) {
+    p.width = std::max<int>(1, static_cast<int>(int64_t{p.width} * height / p.height));
+    p.height = height;
+}
 
 }  // namespace
 
@@ -80,6 +86,10 @@ bool MailPrintLayout::NewLine(int advance) {
     y_ += advance;
     line_ = fontLine_;
     if (y_ + fontLine_ <= UsableBottom()) return true;
+    return BreakPage();
+}
+
+bool MailPrintLayout::BreakPage() {
     PageNumber();
     if (!canvas_.NextPage()) return false;
     ++page_;
@@ -133,8 +143,9 @@ bool MailPrintLayout::CheckBoxes(const std::vector<std::string>& captions, const
 
 void MailPrintLayout::FieldRule() { canvas_.Rule(area_.left, area_.right, y_ + fontLine_ / 2, fontLine_ / 12, true); }
 
-bool MailPrintLayout::MessageText(std::string_view text) {
+bool MailPrintLayout::MessageText(std::string_view text, const std::vector<PrintPicture>& pictures) {
     int x = area_.left;
+    size_t next = 0;  // the next picture
     std::string pending;
     std::vector<size_t> from;  // the text position of each pending character
     size_t wordStart = std::string::npos;
@@ -158,7 +169,36 @@ bool MailPrintLayout::MessageText(std::string_view text) {
         x = area_.left;
         return NewLine(line_);
     };
+    // The pictures in front of position i: each starts a new line when it
+    // does not fit the rest of this one, and a new page when it does not fit
+    // below. One taller than a page is scaled to what is left of this page
+    // when that is half a page or more, else to the next page.
+    auto place = [&](size_t i) {
+        for (; next < pictures.size() && pictures[next].position <= i; ++next) {
+            PrintPicture p = pictures[next];
+            if (p.width <= 0 || p.height <= 0) continue;
+            flush();
+            if (x > area_.left && x + p.width > area_.right && !breakLine()) return false;
+            const int below = UsableBottom() - y_;
+            if (p.height > below) {
+                const int most = std::max(1, UsableBottom() - FirstLine());
+                if (p.height > most && below >= most / 2) {
+                    ScaleToHeight(p, below);
+                } else {
+                    if (p.height > most) ScaleToHeight(p, most);
+                    if (!BreakPage()) return false;
+                    line_ = fontLine_;
+                }
+            }
+            line_ = std::max(line_, p.height);
+            canvas_.Picture(p.id, x, y_, p.width, line_);
+            x += p.width;
+            printedOnLine = true;
+        }
+        return true;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
+        if (!place(i)) return false;
         const char c = text[i];
         if (c == '\r') continue;
         if (c == '\n') {
@@ -195,6 +235,7 @@ bool MailPrintLayout::MessageText(std::string_view text) {
         }
         if (!breakLine()) return false;
     }
+    if (!place(std::string_view::npos)) return false;
     flush();
     return true;
 }

@@ -1,8 +1,8 @@
 // The layout of a printed mail item, without a device: the printable
 // rectangle of a page, the label column, the fields with their labels, the
 // check boxes of a phone message, the message text with word wrap and tabs,
-// page breaks and page numbers. Everything is drawn through PrintCanvas in
-// device units.
+// pictures embedded in the text, page breaks and page numbers. Everything
+// is drawn through PrintCanvas in device units.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +41,20 @@ public:
     virtual void Rule(int x1, int x2, int y, int thickness, bool black) = 0;
     // The outline of a square check box and, when `ticked`, its tick.
     virtual void Box(int x, int y, int side, int pen, bool ticked) = 0;
+    // Picture `id` in its room: `width` wide and `height` (the line's
+    // height) high, from x, y.
+    virtual void Picture(int id, int x, int y, int width, int height) = 0;
     // Ends the page (its number already printed) and starts the next; false
     // when the job was aborted.
     virtual bool NextPage() = 0;
+};
+
+// A picture embedded in the message text, in front of the character at
+// `position`; its size in device units.
+struct PrintPicture {
+    size_t position;
+    int width, height;
+    int id;
 };
 
 struct PrintTexts {
@@ -68,8 +79,12 @@ public:
     bool CheckBoxes(const std::vector<std::string>& captions, const bool flags[4]);
     // The rule under the fields: mid-line, in black.
     void FieldRule();
-    // The message text from the left edge of the current line.
-    bool MessageText(std::string_view text);
+    // The message text from the left edge of the current line, with its
+    // pictures (in order of position). A picture taller than a page is
+    // scaled down to one page (the rest of this one when that is at least
+    // half a page); one that fits a page but not below the current line
+    // starts the next page.
+    bool MessageText(std::string_view text, const std::vector<PrintPicture>& pictures = {});
     // The page number of the last page; false when aborted before.
     void Finish();
     // A new line `advance` below the current one, past a page break when
@@ -82,6 +97,9 @@ public:
 private:
     void PageHeader();
     void PageNumber();
+    bool BreakPage();
+    // Where the first line of a page starts.
+    int FirstLine() const { return area_.top + (header_ ? 4 * fontLine_ : 0); }
     int UsableBottom() const { return pageNumbers_ ? area_.bottom - 2 * fontLine_ : area_.bottom; }
 
     PrintCanvas& canvas_;

@@ -254,6 +254,10 @@ public:
     void Text(int x, int y, std::string_view t) override { texts.push_back({page, x, y, std::string(t)}); }
     void Rule(int x1, int x2, int y, int, bool black) override { rules.push_back({page, x1, y, black ? "black" : "text"}); (void)x2; }
     void Box(int x, int y, int side, int, bool ticked) override { boxes.push_back({page, x, y, std::to_string(side) + (ticked ? "v" : "")}); }
+    void Picture(int id, int x, int y, int width, int height) override {
+        pictures.push_back(std::to_string(page) + ":" + std::to_string(x) + "," + std::to_string(y) + ":" +
+                           std::to_string(width) + "x" + std::to_string(height) + "#" + std::to_string(id));
+    }
     bool NextPage() override {
         ++page;
         return page <= pagesAllowed;
@@ -266,6 +270,7 @@ public:
     int page = 1;
     int pagesAllowed = 1000;
     std::vector<Drawn> texts, rules, boxes;
+    std::vector<std::string> pictures;  // page:x,y:room#id
 };
 
 MailPrintLayout Layout(RecordingCanvas& c, PrintRect area, bool pageNumbers = false) {
@@ -321,6 +326,52 @@ TEST(PrintLayout, MessageTextWrapsAtWordsTabsAndLineEnds) {
         ASSERT_TRUE(l.MessageText(c.text));
         EXPECT_EQ(canvas.Lines(), c.lines) << c.text;
     }
+}
+
+// Pictures take room in the line and make it as tall as they are; one
+// taller than the page is scaled down to it rather than breaking pages.
+TEST(PrintLayout, PicturesTakeTheirRoomInTheLineAndATallOneIsScaledToThePage) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<PrintPicture> pictures;
+        std::vector<std::string> lines, drawn;
+        int pages;
+    } cases[] = {
+        {"between two letters", "ab\nc", {{1, 20, 30, 7}}, {"0,0:a", "30,0:b", "0,30:c"}, {"1:10,0:20x30#7"}, 1},
+        {"past the edge: a new line first", "aaaaaaaa", {{8, 30, 5, 1}}, {"0,0:aaaaaaaa"}, {"1:0,10:30x10#1"}, 1},
+        {"taller than the page", "x", {{0, 50, 400, 2}}, {"12,0:x"}, {"1:0,0:12x100#2"}, 1},
+        {"taller than a page, half a page left: scaled to it", "a\nb\n", {{4, 50, 400, 2}}, {"0,0:a", "0,10:b"},
+         {"1:0,20:10x80#2"}, 1},
+        {"taller than a page, less left: the next page", "1\n2\n3\n4\n5\n6\n", {{12, 50, 400, 2}},
+         {"0,0:1", "0,10:2", "0,20:3", "0,30:4", "0,40:5", "0,50:6"}, {"2:0,0:12x100#2"}, 2},
+        {"no room below: the next page", "a\nb\nc\n", {{6, 10, 95, 3}}, {"0,0:a", "0,10:b", "0,20:c"},
+         {"2:0,0:10x95#3"}, 2},
+        {"two at one place, one past the end", "a", {{0, 5, 5, 1}, {0, 5, 5, 2}, {9, 5, 5, 3}},
+         {"10,0:a"}, {"1:0,0:5x10#1", "1:5,0:5x10#2", "1:20,0:5x10#3"}, 1},
+        {"no size: no room", "a", {{0, 0, 0, 1}}, {"0,0:a"}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas canvas;
+        MailPrintLayout l = Layout(canvas, {0, 0, 100, 100});
+        l.Begin();
+        ASSERT_TRUE(l.MessageText(c.text, c.pictures)) << c.what;
+        EXPECT_EQ(canvas.Lines(), c.lines) << c.what;
+        EXPECT_EQ(canvas.pictures, c.drawn) << c.what;
+        EXPECT_EQ(l.page(), c.pages) << c.what;
+    }
+    // With the page header and page numbers a page holds 100 - 40 - 20.
+    RecordingCanvas numbered;
+    MailPrintLayout n(numbered, {0, 0, 100, 100}, 10, 30, 60, true, true, PrintTexts{});
+    n.Begin();
+    ASSERT_TRUE(n.MessageText("", {{0, 80, 160, 1}}));
+    EXPECT_EQ(numbered.pictures, (std::vector<std::string>{"1:0,40:20x40#1"}));
+    RecordingCanvas aborting;
+    aborting.pagesAllowed = 1;
+    MailPrintLayout a = Layout(aborting, {0, 0, 100, 100});
+    a.Begin();
+    EXPECT_FALSE(a.MessageText("a\nb\n", {{4, 10, 95, 1}})) << "aborted at the page break";
+    EXPECT_TRUE(aborting.pictures.empty());
 }
 
 TEST(PrintLayout, PagesBreakAboveThePageNumberAndAnAbortEndsTheText) {
@@ -472,3 +523,56 @@ TEST(PictureFiles, WindowsMetafilesWithOrWithoutThePlaceableHeaderAndDamagedSize
     }
 }
 
+
+// ---------------------------------------------------------------- printed bitmaps
+
+#include "mail/logic/printbitmap.h"
+
+TEST(PrintBitmap, ColourTablesFollowTheRuleOfTheirDepth) {
+    struct Case {
+        int bits, entry;
+        uint8_t red, green, blue;
+    } cases[] = {
+        {1, 0, 0, 0, 0},       {1, 1, 255, 255, 255}, {4, 1, 0, 0, 128},       {4, 4, 128, 0, 0},
+        {4, 7, 128, 128, 128}, {4, 8, 192, 192, 192}, {4, 10, 0, 255, 0},      {4, 15, 255, 255, 255},
+        {8, 6, 128, 128, 0},   {8, 7, 192, 192, 192}, {8, 8, 0, 0, 0},         {8, 247, 0, 0, 0},
+        {8, 248, 128, 128, 128}, {8, 249, 0, 0, 255}, {8, 252, 255, 0, 0},     {8, 255, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> t = zmail::MailPrintColours(c.bits);
+        ASSERT_EQ(t.size(), (size_t{4} << c.bits)) << c.bits;
+        const uint8_t* q = t.data() + 4 * c.entry;
+        EXPECT_EQ((std::vector<int>{q[2], q[1], q[0], q[3]}), (std::vector<int>{c.red, c.green, c.blue, 0}))
+            << c.bits << " bits, entry " << c.entry;
+    }
+    EXPECT_TRUE(zmail::MailPrintColours(24).empty());
+}
+
+TEST(PrintBitmap, RowsTurnBottomUpAndShortOrOddBitmapsAreRefused) {
+    // 3 x 2 at 8 bits, rows 4 bytes apart (the device pads to words).
+    const uint8_t bits[] = {1, 2, 3, 0, 4, 5, 6, 0};
+    std::vector<uint8_t> d = zmail::MailBitmapToDib(3, 2, 8, bits, sizeof bits, 4);
+    ASSERT_EQ(d.size(), 40u + 1024 + 2 * 4);
+    EXPECT_EQ(d[0], 40);
+    EXPECT_EQ(d[4], 3);
+    EXPECT_EQ(d[8], 2) << "a positive height: bottom-up";
+    EXPECT_EQ(d[14], 8);
+    const uint8_t* rows = d.data() + 40 + 1024;
+    EXPECT_EQ((std::vector<int>(rows, rows + 8)), (std::vector<int>{4, 5, 6, 0, 1, 2, 3, 0}));
+    // 24 bits: no table, rows padded to 32 bits.
+    const uint8_t rgb[] = {9, 8, 7, 6, 5, 4};
+    d = zmail::MailBitmapToDib(1, 2, 24, rgb, sizeof rgb, 3);
+    ASSERT_EQ(d.size(), 40u + 8);
+    EXPECT_EQ(d[40], 6);
+    EXPECT_EQ(d[44], 9);
+    struct Bad {
+        const char* what;
+        int width, height, depth;
+        size_t size, stride;
+    } bad[] = {
+        {"rows past the bits", 3, 2, 8, 7, 4}, {"stride below a row", 3, 2, 8, 8, 2}, {"16 bits", 2, 2, 16, 8, 4},
+        {"no width", 0, 2, 8, 8, 4},          {"huge", 1 << 20, 1, 1, 8, 4},
+    };
+    for (const Bad& b : bad)
+        EXPECT_TRUE(zmail::MailBitmapToDib(b.width, b.height, b.depth, bits, b.size, b.stride).empty()) << b.what;
+}

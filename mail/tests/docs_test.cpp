@@ -240,9 +240,10 @@ TEST_F(Documents, IncludedTextGoesInAtTheCaretInTheWindowsCharacterSetWhenItIsDo
     EXPECT_EQ(ItemIncludeTextFile(S(w), Path("missing.txt").c_str(), false), static_cast<UINT>(IDS_NOT_WRITTEN));
 }
 
-// A 2 x 2 24-bit bitmap file: the top row blue, the bottom row red.
-static std::vector<uint8_t> TwoByTwoBitmap() {
-    std::vector<uint8_t> b(14 + 40 + 2 * 8, 0);
+// A bitmap file of width x height at 24 bits, its pixels black.
+static std::vector<uint8_t> BitmapFile24(uint32_t width, uint32_t height) {
+    const uint32_t stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> b(14 + 40 + stride * height, 0);
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
@@ -251,10 +252,16 @@ static std::vector<uint8_t> TwoByTwoBitmap() {
     put(2, static_cast<uint32_t>(b.size()));
     put(10, 54);
     put(14, 40);
-    put(18, 2);
-    put(22, 2);
+    put(18, width);
+    put(22, height);
     b[26] = 1;
     b[28] = 24;
+    return b;
+}
+
+// A 2 x 2 24-bit bitmap file: the top row blue, the bottom row red.
+static std::vector<uint8_t> TwoByTwoBitmap() {
+    std::vector<uint8_t> b = BitmapFile24(2, 2);
     const uint8_t rows[2][3] = {{0, 0, 255}, {255, 0, 0}};  // bottom row first, BGR
     for (int r = 0; r < 2; ++r)
         for (int x = 0; x < 2; ++x) std::memcpy(&b[54 + r * 8 + x * 3], rows[r], 3);
@@ -307,13 +314,51 @@ TEST_F(Documents, ABitmapFileBecomesAPictureAttachmentThatTheWindowDraws) {
     DeleteDC(dc);
 }
 
+// Insert Graphic's picture dialog describes the selected file and draws
+// it, fitted and centred, in its preview.
+TEST_F(Documents, InsertGraphicDescribesAndPreviewsTheSelectedPicture) {
+    const std::string folder = Path("pictures");
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "\\two.bmp";
+    WriteBytes(file, TwoByTwoBitmap());
+    FrameSetMailPrefText(frame_, 44, folder.c_str());
+    HWND w = Note("B", "graphic", "");
+    SendMessageA(GetParent(w), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+    testsupport::DialogDriver driver;
+    std::string description;
+    driver.Expect("Include Graphic in Message Body", [&](testsupport::DialogControl& d) {
+        EXPECT_TRUE(d.SelectString(1101, "two.bmp"));
+        description = d.Text(1106);
+        d.Click(IDOK);
+    });
+    Command(CMD_INSERT_GRAPHIC);
+    EXPECT_EQ(description, "Bitmap 2 x 2, 24-bit colour");
+    EXPECT_EQ(GET_ATTACHMENTTYPE(S(w).attachList, 0), 12);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 20, 10);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    const RECT all = {0, 0, 20, 10};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(ItemPreviewPicture(file.c_str(), dc, &all));
+    EXPECT_EQ(GetPixel(dc, 6, 1), RGB(0, 0, 255)) << "the top row, in the centred 10 x 10";
+    EXPECT_EQ(GetPixel(dc, 13, 8), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 5), RGB(255, 255, 255)) << "beside the picture";
+    EXPECT_FALSE(ItemPreviewPicture(Path("missing.bmp").c_str(), dc, &all));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
+
 TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     const std::string emf = Path("box.emf");
     HDC m = CreateEnhMetaFileA(nullptr, emf.c_str(), nullptr, nullptr);
     ASSERT_NE(m, nullptr);
     Rectangle(m, 0, 0, 20, 20);
     DeleteEnhMetaFile(CloseEnhMetaFile(m));
-    // A 1 x 1 PCX picture: the WPG and TIF libraries answer 0 and the PCX
+    // A 1 x 1 PCX picture: the WPG and TIF libraries refuse it and the PCX
     // library reads it.
     const std::string pcx = Path("one.pcx");
     std::vector<uint8_t> pcxFile(128, 0);
@@ -325,6 +370,20 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
     pcxFile[66] = 1;
     pcxFile.insert(pcxFile.end(), {0xC1, 200, 100, 50});
     WriteBytes(pcx, pcxFile);
+    // A 1 x 1 grey TIFF picture, which the TIF library reads.
+    const std::string tif = Path("one.tif");
+    std::vector<uint8_t> tifFile = {'I', 'I', 42, 0, 10, 0, 0, 0, 128, 0, 8, 0};
+    const uint16_t entries[8][3] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8}, {259, 3, 1},
+                                    {262, 3, 1}, {273, 4, 8}, {278, 3, 1}, {279, 4, 1}};
+    for (const auto& e : entries)
+        tifFile.insert(tifFile.end(), {uint8_t(e[0]), uint8_t(e[0] >> 8), uint8_t(e[1]), 0, 1, 0, 0, 0,
+                                       uint8_t(e[2]), 0, 0, 0});
+    tifFile.insert(tifFile.end(), 4, 0);
+    WriteBytes(tif, tifFile);
+    // A 1 x 1 WPG bitmap, which the WPG library reads into a metafile.
+    const std::string wpg = Path("one.wpg");
+    WriteBytes(wpg, {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0, 0x0B, 12, 1, 0,
+                     1,    0,   8,   0,   75, 0, 75, 0, 0x81, 42, 0x10, 0});
     std::vector<uint8_t> shortBmp = TwoByTwoBitmap();
     shortBmp.pop_back();
     const std::string damaged = Path("short.bmp");
@@ -333,7 +392,7 @@ TEST_F(Documents, MetafilesAreReadAndFilesNoReaderTakesGiveNoPicture) {
         std::string path;
         UINT result;
         int kind;
-    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {damaged, IDS_NO_PICTURE, -1},
+    } cases[] = {{emf, IDS_DONE, 14}, {pcx, IDS_DONE, 12}, {tif, IDS_DONE, 12}, {wpg, IDS_DONE, 14}, {damaged, IDS_NO_PICTURE, -1},
                  {Path("missing.bmp"), IDS_NO_PICTURE, -1}};
     for (const Case& c : cases) {
         HWND w = Note("B", "picture", "kept");
@@ -593,6 +652,98 @@ TEST_F(Printing, AbortEndsTheJobAndTheAbortDialogHoldsTheFrameMeanwhile) {
     delete[] reinterpret_cast<uint8_t*>(b);
     EXPECT_EQ(Job(), (std::vector<std::string>{"StartDoc Mail Manager Print", "StartPage", "AbortDoc"}));
     EXPECT_TRUE(IsWindowEnabled(frame_));
+}
+
+// The StretchDIBits records of a printed page.
+static std::vector<EMRSTRETCHDIBITS> StretchedOn(const std::string& page) {
+    std::vector<EMRSTRETCHDIBITS> out;
+    HENHMETAFILE m = GetEnhMetaFileA(page.c_str());
+    if (!m) return out;
+    std::vector<uint8_t> bits(GetEnhMetaFileBits(m, 0, nullptr));
+    GetEnhMetaFileBits(m, static_cast<UINT>(bits.size()), bits.data());
+    DeleteEnhMetaFile(m);
+    for (size_t at = 0; at + 8 <= bits.size();) {
+        EMR r;
+        std::memcpy(&r, &bits[at], sizeof r);
+        if (r.nSize < 8 || at + r.nSize > bits.size()) break;
+        if (r.iType == EMR_STRETCHDIBITS && r.nSize >= sizeof(EMRSTRETCHDIBITS)) {
+            EMRSTRETCHDIBITS d;
+            std::memcpy(&d, &bits[at], sizeof d);
+            out.push_back(d);
+        }
+        at += r.nSize;
+    }
+    return out;
+}
+
+// A picture is stored where the text holds it, and FIND_TEXTATTACHMENT
+// answers what lies at a text position, only from within the body.
+TEST_F(Printing, PicturesAreStoredAtTheirPlaceInTheTextAndFoundThere) {
+    HWND w = Note("B", "placed", "ab cd");
+    const std::vector<uint8_t> bmp = TwoByTwoBitmap();
+    const UINT id = MAKE_PICTUREATTACH(S(w).attachList, 12, bmp.data() + 14, static_cast<UINT>(bmp.size() - 14), 0);
+    ASSERT_NE(id, 0u);
+    EditBoxItem item = {2, 2, EB_ITEM_DIB, static_cast<WORD>(id), 0};
+    SendMessageA(Control(w, kCtlText), EB_INSERTITEM, 3, reinterpret_cast<LPARAM>(&item));
+    const std::string attached = Path("placed.txt");
+    WriteBytes(attached, std::vector<uint8_t>(4, 'a'));
+    ASSERT_EQ(ADD_ATTACHMENT(S(w).attachList, 0, attached.c_str(), "", 0, Control(w, kCtlText)), 499);
+    std::vector<uint8_t> block(MAIL_BODY_BUFFER + 8);
+    auto* b = reinterpret_cast<MailItemBody*>(block.data());
+    MailFormRecord form = ItemMakeForm(S(w));
+    ASSERT_TRUE(BUILD_ITEMBODY(&form, b, MAIL_BODY_BUFFER, MAIL_BUILD_SAVE));
+    const MailAttachment* picture = FIND_TEXTATTACHMENT(b, 3, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->kind, 12);
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 3, picture), nullptr);
+    const MailAttachment* file = FIND_TEXTATTACHMENT(b, 0, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->kind, 0);
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 1, nullptr), nullptr);
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 3, reinterpret_cast<const MailAttachment*>(
+                                            reinterpret_cast<const uint8_t*>(file) + 4)),
+              nullptr)
+        << "a previous entry that is not one";
+    b->attachmentCount = 60000;
+    EXPECT_EQ(FIND_TEXTATTACHMENT(b, 3, nullptr), nullptr) << "an array past the body's end";
+    SIZE size = {};
+    EXPECT_TRUE(GET_ATTACHICONSIZE(MAIL_ICON_APPOINT, &size));
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_FALSE(GET_ATTACHICONSIZE(4, &size));
+    EXPECT_EQ(GET_ATTACHICON(0), nullptr);
+}
+
+// A picture far taller than the page prints on one page, scaled to it, and
+// a file attachment prints as the store's icon at its own size.
+TEST_F(Printing, ATallPictureIsScaledToOnePageAndAFilePrintsAsItsIcon) {
+    const std::vector<uint8_t> bmp = BitmapFile24(2, 2700);
+    const std::string file = Path("tall.bmp");
+    WriteBytes(file, bmp);
+    HWND w = Note("B", "tall picture", "see");
+    ASSERT_EQ(ItemInsertGraphicFile(S(w), file.c_str()), static_cast<UINT>(IDS_DONE));
+    ASSERT_EQ(PrintNote(w), static_cast<UINT>(IDS_DONE));
+    EXPECT_EQ(Job(), OnePageJob()) << "one page, not pages without end";
+    std::vector<EMRSTRETCHDIBITS> drawn = StretchedOn(folder_ + "\\PAGE001.EMF");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].cySrc, 2700);
+    // Letter at 300 per inch: the text ends 0.5 inch and two lines above the
+    // paper's bottom, and the picture keeps most of that height.
+    EXPECT_LE(drawn[0].yDest + drawn[0].cyDest, 3300 - 150);
+    EXPECT_GT(drawn[0].cyDest, 2000);
+    EXPECT_LT(drawn[0].cxDest, 20) << "scaled down, its width with it";
+
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const std::string attached = Path("attached.txt");
+    WriteBytes(attached, std::vector<uint8_t>(10, 'a'));
+    HWND f = Note("B", "with a file", "see the file");
+    ASSERT_EQ(ADD_ATTACHMENT(S(f).attachList, 0, attached.c_str(), "", 0, Control(f, kCtlText)), 499);
+    ASSERT_EQ(PrintNote(f), static_cast<UINT>(IDS_DONE));
+    drawn = StretchedOn(folder_ + "\\PAGE001.EMF");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].cxDest, 32);
+    EXPECT_EQ(drawn[0].cyDest, 32);
+    EXPECT_EQ(drawn[0].cxSrc, 32);
 }
 
 TEST_F(Printing, PrintFromTheItemWindowAsksForTheSettingsAndConvertsTheMargins) {

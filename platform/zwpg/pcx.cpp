@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/zwpg/dib.h"
+
 namespace zwpg {
 
 namespace {
@@ -12,9 +14,6 @@ constexpr uint32_t kSideMax = 16384;
 constexpr uint64_t kDibMax = 64ull << 20;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool Bit(const uint8_t* row, uint32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
 
@@ -72,28 +71,17 @@ std::vector<uint8_t> PcxToPackedDib(const uint8_t* file, size_t size) {
         out += n;
     }
 
-    std::vector<uint8_t> dib(static_cast<size_t>(dibSize), 0);
-    Put32(&dib[0], 40);
-    Put32(&dib[4], width);
-    Put32(&dib[8], height);
-    dib[12] = 1;
-    dib[14] = static_cast<uint8_t>(dibBits);
-    Put32(&dib[32], colours);
-    uint8_t* table = dib.data() + 40;
+    PackedDib dib(width, height, dibBits, kSideMax);
+    if (!dib.ok()) return none;
     if (dibBits == 1) {
-        std::memset(table + 4, 0xFF, 3);
+        dib.SetColour(1, 255, 255, 255);
     } else if (dibBits == 4 || dibBits == 8) {
         const uint8_t* rgb = dibBits == 4 ? file + 16 : file + size - 768;
-        for (uint32_t i = 0; i < colours; ++i) {
-            table[i * 4] = rgb[i * 3 + 2];
-            table[i * 4 + 1] = rgb[i * 3 + 1];
-            table[i * 4 + 2] = rgb[i * 3];
-        }
+        for (uint32_t i = 0; i < colours; ++i) dib.SetColour(i, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
     }
-    uint8_t* rows = table + colours * 4;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* line = raw.data() + lineBytes * y;
-        uint8_t* d = rows + stride * (height - 1 - y);
+        uint8_t* d = dib.Row(y);
         for (uint32_t x = 0; x < width; ++x) {
             switch (dibBits) {
             case 1: if (Bit(line, x)) d[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); break;
@@ -114,7 +102,7 @@ std::vector<uint8_t> PcxToPackedDib(const uint8_t* file, size_t size) {
             }
         }
     }
-    return dib;
+    return dib.Take();
 }
 
 }  // namespace zwpg

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "controls/cvnctl_editbox.h"
 #include "platform/cvndlg.h"
 #include "platform/cvnmail/dll/forms.h"
 #include "platform/cvnmail/dll/library.h"
@@ -256,7 +257,7 @@ std::vector<MailAttachNode> AttachNodes(HMEMLIST list) {
     return out;
 }
 
-std::vector<Attachment> AttachmentsOf(HMEMLIST list) {
+std::vector<Attachment> AttachmentsOf(HMEMLIST list, HWND text) {
     std::vector<Attachment> out;
     for (const MailAttachNode& n : AttachNodes(list)) {
         if (!Stored(n.kind)) continue;
@@ -264,6 +265,11 @@ std::vector<Attachment> AttachmentsOf(HMEMLIST list) {
         a.kind = n.kind;
         a.flags = n.flags;
         a.position = n.position;
+        // A picture in the text is stored where the text holds it now.
+        if (text && n.kind == 12) {
+            const LRESULT at = SendMessageA(text, EB_FINDITEM, n.id, 0);
+            if (at > 0) a.position = static_cast<uint32_t>(at);
+        }
         if (n.fileName[0]) a.fileName = std::string(n.fileName, strnlen(n.fileName, sizeof n.fileName));
         if (n.description[0]) a.description = std::string(n.description, strnlen(n.description, sizeof n.description));
         if (n.data) {

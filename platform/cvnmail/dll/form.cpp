@@ -42,7 +42,7 @@ UINT WINAPI BUILD_ITEMBODY(const MailFormRecord* form, MailItemBody* body, UINT 
     Body b;
     b.cc = std::move(*cc);
     b.bcc = std::move(*bcc);
-    if (form->attachments) b.attachments = AttachmentsOf(form->attachments);
+    if (form->attachments) b.attachments = AttachmentsOf(form->attachments, form->text);
     std::string text = WindowText(form->text, kTextLimit);
     b.textKind = form->itemType;
     if (form->itemType == 0) {

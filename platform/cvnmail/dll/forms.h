@@ -28,9 +28,10 @@ Address AddressOfName(const std::string& name);
 bool KnownName(const std::string& name);
 
 // The nodes of an attachment list, in order, and the attachments they
-// make in a body (the kinds whose data can be stored).
+// make in a body (the kinds whose data can be stored; a picture at its
+// place in `text`, the message text, when given).
 std::vector<MailAttachNode> AttachNodes(HMEMLIST list);
-std::vector<Attachment> AttachmentsOf(HMEMLIST list);
+std::vector<Attachment> AttachmentsOf(HMEMLIST list, HWND text = nullptr);
 
 // Text of a window, at most `limit` characters.
 std::string WindowText(HWND w, size_t limit);

@@ -1,44 +1,6 @@
 // ZWPG_PCX.DLL: ordinal 3 reads a PCX file into a moveable global block
 // holding a packed DIB; 0 when the file cannot be read.
-#include <windows.h>
-
-#include <cstring>
-#include <vector>
-
+#include "platform/zwpg/dll/filter.h"
 #include "platform/zwpg/pcx.h"
 
-namespace {
-
-constexpr LONGLONG kFileMax = 64ll << 20;
-
-std::vector<uint8_t> ReadWhole(LPCSTR path) {
-    std::vector<uint8_t> out;
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    LARGE_INTEGER n;
-    if (GetFileSizeEx(f, &n) && n.QuadPart > 0 && n.QuadPart <= kFileMax) {
-        out.resize(static_cast<size_t>(n.QuadPart));
-        DWORD got = 0;
-        if (!ReadFile(f, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) || got != out.size()) out.clear();
-    }
-    CloseHandle(f);
-    return out;
-}
-
-}  // namespace
-
-extern "C" HANDLE WINAPI ZWPG_READPICTURE(LPCSTR path) {
-    if (!path) return nullptr;
-    std::vector<uint8_t> file = ReadWhole(path);
-    std::vector<uint8_t> dib = zwpg::PcxToPackedDib(file.data(), file.size());
-    if (dib.empty()) return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
-    void* p = block ? GlobalLock(block) : nullptr;
-    if (!p) {
-        if (block) GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, dib.data(), dib.size());
-    GlobalUnlock(block);
-    return block;
-}
+extern "C" HANDLE WINAPI ZWPG_READPICTURE(LPCSTR path) { return zwpg::ReadDibFile(path, zwpg::PcxToPackedDib); }
