@@ -649,6 +649,120 @@ TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgra
     Stop();
 }
 
+// A stand-in for the time manager's COMMAND topic: the executes it takes,
+// the bytes of the clip file each names at the time it arrives, and pokes.
+std::vector<std::string> g_executes, g_clipBytes, g_pokes;
+LONG WINAPI TimeProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16*, void* data, DWORD length,
+                     DWORD, DWORD) {
+    switch (code) {
+    case CVNDDE_CONNECT: return lstrcmpiA(topic, "COMMAND") == 0;
+    case CVNDDE_EXECUTE: {
+        std::string text(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
+        g_executes.push_back(text);
+        size_t open = text.find("(\""), close = text.find("\")");
+        std::string bytes;
+        if (open != std::string::npos && close != std::string::npos) {
+            std::ifstream in(text.substr(open + 2, close - open - 2), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        g_clipBytes.push_back(bytes);
+        return 1;
+    }
+    case CVNDDE_POKE: g_pokes.push_back(item ? item : ""); return 1;
+    default: return 1;
+    }
+}
+
+// Each text with its NUL, then one more NUL: a list answer of CVNINFO.
+std::string ListAnswer(std::initializer_list<const char*> texts) {
+    std::string out;
+    for (const char* t : texts) out.append(t).push_back('\0');
+    out.push_back('\0');
+    return out;
+}
+
+TEST_F(Automation, ContactsComeFromTheContactProgramAndAppointmentsGoToTheTimeManager) {
+    Start();
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    ASSERT_TRUE(IsWindow(note));
+
+    struct Step { uint16_t id; uint32_t function; std::vector<talk::TypedValue> args; uint16_t code; };
+    auto run = [&](const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            talk::CallWriter w(s.id, s.function);
+            for (const auto& a : s.args) w.Add(a);
+            auto reply = Ask("FUNCTION", "perform", *w.Finish());
+            ASSERT_TRUE(reply) << s.id;
+            EXPECT_EQ(reply->code, s.code) << s.id;
+        }
+    };
+    using V = talk::TypedValue;
+    // No contact program yet.
+    run({{2, 1258, {Window(note), V::Number(0), V::String("card"), V::Number(0), V::Number(0)}, talk::kFailed}});
+
+    static const LPCSTR infoTopics[] = {"CVNINFO"};
+    g_card = {{"fieldname", ListAnswer({"Company", "Name", "Fax", "Phone"})},
+              {"fieldinfo", ListAnswer({"Lee Tools", "Ann Lee", "", "555 0101"})},
+              {"proid", std::string("70000")}, {"conid", std::string("7")}};
+    CVNDDESERVICE contact =
+        DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZCONTACT", infoTopics, 1, ContactProc, nullptr, nullptr);
+    ASSERT_NE(contact, 0u);
+    run({
+        {3, 1258, {Window(note), V::Omitted("NUMBER"), V::String("Ann's card"), V::Number(0), V::Number(0)}, talk::kDone},
+        {4, 1258, {Window(note), V::Number(0), V::Omitted("STRING"), V::Number(70000), V::Number(7)}, talk::kDone},
+        {5, 1258, {Window(note), V::Number(0), V::String("x"), V::Number(70001), V::Number(0)}, talk::kFailed},
+        {6, 1258, {Window(note), V::Number(0), V::String("x"), V::Number(0), V::Number(8)}, talk::kFailed},
+        {7, 1258, {Window(note), V::Number(0), V::String("x"), V::Number(0)}, talk::kBadCall},
+    });
+    DDEUNREGISTERSERVICE(contact);
+    r = Call(8, 1260, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 2.0);
+    r = Call(9, 1261, {Window(note), V::Number(0)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 1.0) << "a contact";
+    r = Call(10, 1262, {Window(note), V::Number(0)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->value.Is(talk::Type::kString));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->value.data.data()), "Ann's card");
+    const std::string card = inst_.root() + "\\card.txt";
+    run({{11, 1263, {Window(note), V::Number(1), V::String(card)}, talk::kDone}});
+    std::ifstream cardIn(card, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cardIn), {}),
+              std::string("Company: Lee Tools\r\nName: Ann Lee\r\nPhone: 555 0101\r\n", 52) + '\0');
+
+    // An appointment goes to the time manager as a clip file to merge.
+    const std::string clip = inst_.root() + "\\appoint.clp";
+    const std::string bytes("clip\0bytes", 10);
+    std::ofstream(clip, std::ios::binary) << bytes;
+    run({
+        {20, 1259, {Window(note), V::Number(0), V::String(clip), V::String("Meeting")}, talk::kDone},
+        {21, 1265, {Window(note), V::Number(2), V::Flag(1)}, talk::kFailed},  // no time manager
+    });
+    static const LPCSTR commandTopics[] = {"COMMAND"};
+    CVNDDESERVICE time =
+        DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZTIME", commandTopics, 1, TimeProc, nullptr, nullptr);
+    ASSERT_NE(time, 0u);
+    run({
+        {22, 1265, {Window(note), V::Number(2), V::Flag(1)}, talk::kDone},
+        {23, 1265, {Window(note), V::Number(0), V::Flag(0)}, talk::kFailed},  // a contact
+        {24, 1265, {Window(note), V::Number(5), V::Flag(0)}, talk::kFailed},
+        {25, 1265, {Window(note), V::Number(2)}, talk::kBadCall},
+        {26, 1265, {Window(note), V::Number(2), V::Flag(0)}, talk::kDone},
+    });
+    DDEUNREGISTERSERVICE(time);
+    ASSERT_EQ(g_executes.size(), 2u);
+    for (size_t i = 0; i < g_executes.size(); ++i) {
+        EXPECT_EQ(g_executes[i].rfind("[FileMerge(\"", 0), 0u) << g_executes[i];
+        EXPECT_EQ(g_executes[i].substr(g_executes[i].size() - 3), "\")]") << g_executes[i];
+        EXPECT_EQ(g_clipBytes[i], bytes) << i;
+    }
+    EXPECT_EQ(g_pokes, std::vector<std::string>{"activate"}) << "only the call with the flag";
+}
+
 // Without a running program the hand-off waits in the mailbox and runs at
 // the start of the program it launched.
 TEST_F(Automation, AHandOffWithoutTheProgramRunsAtItsStart) {
