@@ -763,6 +763,91 @@ TEST_F(Automation, ContactsComeFromTheContactProgramAndAppointmentsGoToTheTimeMa
     EXPECT_EQ(g_pokes, std::vector<std::string>{"activate"}) << "only the call with the flag";
 }
 
+#ifdef MAIL_TEST_CONTACT_PROGRAM
+// ZCONTACT.EXE on the sample database: a linked phone message takes the
+// current card's fields and follows the card, a note attaches the card, and
+// the end of the contact program ends the link.
+TEST_F(Automation, ALinkToTheContactProgramOnTheSampleDatabaseFollowsItsCurrentCard) {
+    inst_.SetProfile("Contact Manager", "iIsZoomed", "0");
+    CreateDirectoryA((inst_.sharedDir() + "\\DATA").c_str(), nullptr);
+    const std::string base = inst_.sharedDir() + "\\DATA\\SAMPLE";
+    std::string log;
+    ASSERT_EQ(testsupport::RunCaptured("\"" + ProgramDir() + "\\MKSAMPLE.EXE\" --default --workspace \"" + base + "\"",
+                                       "", &log),
+              0)
+        << log;
+    testsupport::ProgramProcess contact;
+    ASSERT_TRUE(contact.Start("ZCONTACT.EXE"));
+    HWND contactFrame = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        contactFrame = FindWindowA("CvnCardFrame", nullptr);
+        HWND client = contactFrame ? FindWindowExA(contactFrame, nullptr, "CvnCardMDI", nullptr) : nullptr;
+        return client && FindWindowExA(client, nullptr, "CvnCard", nullptr);
+    }, 60000));
+    CVNDDECONV info = 0, command = 0;
+    ASSERT_TRUE(WaitFor([&] { return (info = DDECONNECT(me_, 1, "ZCONTACT", "CVNINFO", 0)) != 0; }, 30000));
+    ASSERT_NE(command = DDECONNECT(me_, 1, "ZCONTACT", "COMMAND", 0), 0u);
+    // What the contact program shows now, asked by this process.
+    auto card = [&] {
+        std::vector<std::string> out;
+        for (const char* item : {"FIELDINFONAME", "FIELDINFOCOMPANY", "FIELDINFOPHONE"}) {
+            char t[512] = "";
+            EXPECT_EQ(DDETRANSACTION(info, CVNDDE_REQUEST, item, CF_TEXT, t, sizeof t), CVNDDE_OK) << item;
+            out.push_back(t);
+        }
+        return out;
+    };
+    const std::vector<std::string> first = card();
+    ASSERT_FALSE(first[1].empty()) << "the sample's first card has a company";
+
+    Start();
+    Execute("[NewPhoneItem()]");
+    HWND phone = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (phone = ChildTitled(frame_, "New Phone Message")) && GetDlgItem(phone, 31); }, 30000));
+    const HWND fields[] = {GetDlgItem(phone, 14), GetDlgItem(phone, 15), GetDlgItem(phone, 16)};
+    HWND button = GetDlgItem(phone, 31);
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (HWND f : fields) out.push_back(WindowText(f));
+        return out;
+    };
+    PostMessageA(phone, WM_COMMAND, 31, 0);
+    ASSERT_TRUE(WaitFor([&] { return Caption(button) == "Unlin&k"; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return shown() == first; }, 30000)) << shown()[0] << "/" << shown()[1];
+
+    std::string next = "[NextRecord()]";
+    ASSERT_EQ(DDETRANSACTION(command, CVNDDE_EXECUTE, "", CF_TEXT, next.data(), static_cast<DWORD>(next.size() + 1)),
+              CVNDDE_OK);
+    std::vector<std::string> second;
+    ASSERT_TRUE(WaitFor([&] { return (second = card())[1] != first[1]; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return shown() == second; }, 30000)) << shown()[1] << " for " << second[1];
+
+    // The current card as a note's contact attachment.
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    r = Call(2, 1258, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String("Card"),
+                       talk::TypedValue::Number(0), talk::TypedValue::Number(0)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    const std::string attached = inst_.root() + "\\card.txt";
+    r = Call(3, 1263, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(attached)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    std::ifstream in(attached, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find(": " + second[1] + "\r\n"), std::string::npos) << text;
+
+    DDEDISCONNECT(info);
+    DDEDISCONNECT(command);
+    PostMessageA(contactFrame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(contact.Ended(30000));
+    EXPECT_TRUE(WaitFor([&] { return Caption(button) == "Lin&k"; }, 30000)) << "the contact program ended";
+    EXPECT_EQ(shown(), second) << "the fields keep their texts";
+}
+#endif
+
 // Without a running program the hand-off waits in the mailbox and runs at
 // the start of the program it launched.
 TEST_F(Automation, AHandOffWithoutTheProgramRunsAtItsStart) {
