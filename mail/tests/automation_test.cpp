@@ -18,6 +18,7 @@
 #include "common/talk.h"
 #include "platform/cvndde.h"
 #include "platform/cvnmail.h"
+#include "platform/cvnspell.h"
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -96,8 +97,9 @@ protected:
         for (auto& [topic, conv] : convs_) DDEDISCONNECT(conv);
         DDEUNREGISTERSERVICE(me_);
     }
-    void Start() {
-        ASSERT_TRUE(mail_.Start("ZMAIL.EXE"));
+    // ZMAIL.EXE of the program folder, or of another folder.
+    void Start(const std::string& folder = "") {
+        ASSERT_TRUE(folder.empty() ? mail_.Start("ZMAIL.EXE") : mail_.StartPath(folder + "\\ZMAIL.EXE"));
         ASSERT_TRUE(WaitFor([&] { return (frame_ = FindWindowA("ZmailWClass", nullptr)) != nullptr; }, 60000));
         ASSERT_TRUE(WaitFor([&] { return Conv("COMMAND") != 0; }, 60000));
         HWND client = nullptr;
@@ -847,6 +849,71 @@ TEST_F(Automation, ALinkToTheContactProgramOnTheSampleDatabaseFollowsItsCurrentC
     EXPECT_EQ(shown(), second) << "the fields keep their texts";
 }
 #endif
+
+// A copy of the mail program and its libraries whose speller knows only
+// `words`; the folder, "" when it could not be made.
+std::string FolderWithWordList(const std::string& root, const std::string& words) {
+    const std::string to = root + "\\SPELLING", from = ProgramDir();
+    if (!CreateDirectoryA(to.c_str(), nullptr)) return "";
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((from + "\\*.DLL").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    bool ok = true;
+    do ok = ok && CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    ok = ok && CopyFileA((from + "\\ZMAIL.EXE").c_str(), (to + "\\ZMAIL.EXE").c_str(), FALSE);
+    std::ofstream(to + "\\CVNSPELL.DIC", std::ios::binary) << words;
+    return ok ? to : "";
+}
+
+// The speller's dialog of a process: its top-level window with the word box.
+HWND SpellerOf(DWORD process) {
+    struct Find { DWORD process; HWND found; } f{process, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == f->process && IsWindowVisible(w) && GetDlgItem(w, CVNSPELL_WORD)) f->found = w;
+            return f->found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// The check from a macro: the first and the last word are checked, single
+// letters pass unchecked, and Change All changes the later occurrences
+// too. The word list holds no single letters, and "zyxq", which no real
+// list knows.
+TEST_F(Automation, TheSpellingCheckWorksThroughTheTextAgainstItsWordList) {
+    const std::string folder = FolderWithWordList(inst_.root(), "the\r\nzyxq\r\nand\r\ndog\r\nword\r\n");
+    ASSERT_FALSE(folder.empty());
+    Start(folder);
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    r = Call(2, 1247, {Window(note), talk::TypedValue::String("teh x zyxq and teh dog a wrod")});
+    ASSERT_TRUE(r);
+    r = Call(3, 1272, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    const DWORD pid = GetProcessId(mail_.handle());
+    HWND speller = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (speller = SpellerOf(pid)) != nullptr; }, 30000));
+    struct Step { const char* shown; const char* replacement; WPARAM command; };
+    const Step steps[] = {{"teh", "the", 2201}, {"wrod", "word", 2200}};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(speller, CVNSPELL_WORD)) == s.shown; }, 30000))
+            << WindowText(GetDlgItem(speller, CVNSPELL_WORD)) << " for " << s.shown;
+        SendMessageTimeoutA(GetDlgItem(speller, CVNSPELL_REPLACEMENT), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(s.replacement), SMTO_NORMAL, 5000, nullptr);
+        PostMessageA(note, WM_COMMAND, s.command, 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(speller); }, 30000)) << "the end of the text ends the check";
+    EXPECT_EQ(WindowText(GetDlgItem(note, 21)), "the x zyxq and the dog a word");
+}
 
 // Without a running program the hand-off waits in the mailbox and runs at
 // the start of the program it launched.
