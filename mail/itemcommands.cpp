@@ -153,7 +153,7 @@ size_t Arity(uint32_t id) {
     case 1249: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1270: return 2;
     case 1105: case 1263: case 1265: case 1271: case 1274: case 1275: case 1276: return 3;
     case 1257: case 1259: return 4;
-    case 1258: return 5;
+    case 1258: case 1264: return 5;
     default: return 0;
     }
 }
@@ -275,6 +275,16 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
         if (target.empty() || id == 0) return kMacroFailed;
         return Ok(DETACH_FILE(s.attachList, id, target.c_str()) == IDS_DONE);
+    }
+    case 1264: {
+        UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
+        if (id == 0) return kMacroFailed;
+        HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE);
+        if (!record) return kMacroFailed;
+        int r = DETACH_CONTACT(s.window, record, s.attachList, id, static_cast<UINT>(std::max(0, a.Number(2))),
+                               a.Text(3).c_str(), a.Text(4).c_str());
+        GlobalFree(record);
+        return Ok(r == IDS_DONE || r == kFetchCancelled);
     }
     case 1265: {
         UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));

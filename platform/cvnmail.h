@@ -571,6 +571,17 @@ int WINAPI DETACH_FILE(HMEMLIST list, UINT id, LPCSTR target);
 // the card's ids are left in it. 499 done; 518 when the contact program
 // does not answer; 524 when the card is another or has no filled field,
 // or a buffer is missing.
+// DETACH_CONTACT puts contact attachment `id` (kind 3) of `list` into the
+// contact program's current database as a new record through its IMPORT
+// topic: the lines of the text whose names are fields of that database
+// (date fields left out) become the record's values. The record gets the
+// keyword and runs the merge/purge definition file when they are not
+// empty; `ask` bit 0 lets the user pick the keyword, bit 1 choose the
+// definition instead. `record` is a MailContactRecord that holds the
+// conversation and the waiting flag while the contact program answers.
+// 499 done; 518 when the contact program does not answer; 524 when the
+// attachment is not a contact, no line names a field, or the record was
+// refused (also when the user cancelled a question).
 // DETACH_APPOINT hands appointment attachment `id` (kind 4, the clip
 // file's bytes) of ctx->list to the time manager: the bytes go to a
 // clip file in the temporary folder (deleted when the library unloads)
@@ -580,6 +591,8 @@ int WINAPI DETACH_FILE(HMEMLIST list, UINT id, LPCSTR target);
 // not an appointment or the file cannot be written.
 enum { MAIL_CONTACTRECORD_SIZE = 395 };
 int WINAPI FETCH_CONTACT(HWND window, HGLOBAL record, LPSTR text, UINT room, UINT recordId, UINT contactId);
+int WINAPI DETACH_CONTACT(HWND window, HGLOBAL record, HMEMLIST list, UINT id, UINT ask, LPCSTR keyword,
+                          LPCSTR mergePurge);
 int WINAPI DETACH_APPOINT(UINT activate, UINT id, const MailAttachContext* ctx);
 
 // The mail program's context and the other programs' calls.

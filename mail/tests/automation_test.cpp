@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -754,6 +755,10 @@ TEST_F(Automation, ContactsComeFromTheContactProgramAndAppointmentsGoToTheTimeMa
         {24, 1265, {Window(note), V::Number(5), V::Flag(0)}, talk::kFailed},
         {25, 1265, {Window(note), V::Number(2)}, talk::kBadCall},
         {26, 1265, {Window(note), V::Number(2), V::Flag(0)}, talk::kDone},
+        // Putting a contact back needs the contact program; an appointment is no contact.
+        {27, 1264, {Window(note), V::Number(0), V::Number(0), V::String(""), V::String("")}, talk::kFailed},
+        {28, 1264, {Window(note), V::Number(2), V::Number(0), V::String(""), V::String("")}, talk::kFailed},
+        {29, 1264, {Window(note), V::Number(0), V::Number(0), V::String("")}, talk::kBadCall},
     });
     DDEUNREGISTERSERVICE(time);
     ASSERT_EQ(g_executes.size(), 2u);
@@ -840,6 +845,20 @@ TEST_F(Automation, ALinkToTheContactProgramOnTheSampleDatabaseFollowsItsCurrentC
     std::ifstream in(attached, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(text.find(": " + second[1] + "\r\n"), std::string::npos) << text;
+
+    // Put back, the card becomes a new record of the database.
+    auto records = [&] {
+        char t[64] = "";
+        DDETRANSACTION(info, CVNDDE_REQUEST, "norecs", CF_TEXT, t, sizeof t);
+        return std::atoi(t);
+    };
+    const int before = records();
+    ASSERT_GT(before, 0);
+    r = Call(4, 1264, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::Number(0),
+                       talk::TypedValue::String(""), talk::TypedValue::String("")});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_TRUE(WaitFor([&] { return records() == before + 1; }, 30000)) << records() << " after " << before;
 
     DDEDISCONNECT(info);
     DDEDISCONNECT(command);

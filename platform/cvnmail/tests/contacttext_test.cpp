@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/bytecodec.h"
+
 #include "platform/cvnmail/contacttext.h"
 
 using namespace mail;
@@ -41,6 +43,34 @@ TEST(ContactText, ListsAreReadOnlyInsideTheirBytes) {
         {"", V{}},
     };
     for (const Case& c : cases) EXPECT_EQ(ContactListTexts(c.bytes), c.texts) << c.bytes.size();
+}
+
+TEST(ContactText, TheTextGoesBackToTheFieldsOfTheNames) {
+    const std::vector<std::string> names = {"Company", "Name", "", "Phone", "name"};
+    using F = std::vector<std::pair<int16_t, std::string>>;
+    struct Case { const char* what; std::string text; F fields; };
+    const Case cases[] = {
+        {"a made text", ContactText(L({"Company", "Name", "", "Phone"}), L({"Acme", "Ann", "", "5: 55"}), 512),
+         F{{0, "Acme"}, {1, "Ann"}, {3, "5: 55"}}},
+        {"case, the first of equal names, no CR", "NAME: Bo\ncompany: Co", F{{1, "Bo"}, {0, "Co"}}},
+        {"unknown names, nameless lines and empty values left out", "Fax: 1\r\nplain\r\nPhone: \r\n: x\r\n", F{}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ContactFields(c.text, names), c.fields) << c.what;
+}
+
+TEST(ContactText, ImportBlocksCarryTheFieldsAndValues) {
+    using L = ImportDefinitionLayout;
+    const auto def = ImportDefinitionBlock({0, 3, 75}, "CLIENTS", "");
+    ASSERT_EQ(def.size(), L::kSize + 6);
+    EXPECT_EQ(codec::get<L::Count>(def.data()), 3u);
+    EXPECT_EQ(codec::get_i16(def.data(), L::kSize + 4), 75);
+    EXPECT_EQ(codec::get_text<L::Keyword>(def.data()), "CLIENTS");
+    EXPECT_EQ(codec::get_text<L::Driver>(def.data()), "");
+    EXPECT_TRUE(ImportDefinitionBlock({}, std::string(16, 'K'), std::string(144, 'm')).size() == L::kSize);
+    EXPECT_TRUE(ImportDefinitionBlock({}, std::string(17, 'K'), "").empty()) << "a keyword longer than its field";
+    EXPECT_TRUE(ImportDefinitionBlock({}, "", std::string(145, 'm')).empty());
+    const auto rec = ImportRecordBlock(0x1234, {"Acme", ""});
+    EXPECT_EQ(rec, (std::vector<uint8_t>{0x34, 0x12, 0, 0, 'A', 'c', 'm', 'e', 0, 0}));
 }
 
 }  // namespace
