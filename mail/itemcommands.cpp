@@ -30,6 +30,7 @@ namespace {
 constexpr int kSlotKeepItemAfterSend = 56;
 constexpr size_t kTextArg = 511;
 constexpr int kFetchCancelled = 653;  // the user cancelled a contact fetch
+constexpr int kFetchFailed = 524;
 
 bool Composed(const MailWindowState& s) { return s.formKind == kFormComposed || s.formKind == kFormMerge; }
 bool Stored(const MailWindowState& s) { return s.formKind == kFormStored; }
@@ -92,9 +93,11 @@ int AttachContact(MailWindowState& s, UINT position, const std::string& name, ui
     HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE);
     if (!record) return IDS_NO_MEMORY;
     char text[512] = "";
-    int r = FETCH_CONTACT(s.window, record, text, sizeof text, recordId, contactId);
+    const HWND window = s.window;
+    int r = FETCH_CONTACT(window, record, text, sizeof text, recordId, contactId);
     GlobalFree(record);
-    if (r != IDS_DONE) return r;
+    // The conversation ran the thread's messages: the window may be gone.
+    if (r != IDS_DONE || !IsWindow(window)) return r == IDS_DONE ? kFetchFailed : r;
     r = ADD_ATTACHMENT(s.attachList, 3, text, name.c_str(), position, MailWndControl(s, kCtlText));
     if (r == IDS_DONE) s.modified = true;
     return r;
