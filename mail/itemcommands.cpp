@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kSlotKeepItemAfterSend = 56;
 constexpr size_t kTextArg = 511;
+constexpr int kFetchCancelled = 653;  // the user cancelled a contact fetch
+constexpr int kFetchFailed = 524;
 
 bool Composed(const MailWindowState& s) { return s.formKind == kFormComposed || s.formKind == kFormMerge; }
 bool Stored(const MailWindowState& s) { return s.formKind == kFormStored; }
@@ -84,6 +86,23 @@ bool Send(MailWindowState& s) {
     return true;
 }
 
+// A contact of the contact program as an attachment at a text position,
+// described by `name`: IDS_DONE, kFetchCancelled or the failure.
+int AttachContact(MailWindowState& s, UINT position, const std::string& name, uint32_t recordId,
+                  uint32_t contactId) {
+    HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE);
+    if (!record) return IDS_NO_MEMORY;
+    char text[512] = "";
+    const HWND window = s.window;
+    int r = FETCH_CONTACT(window, record, text, sizeof text, recordId, contactId);
+    GlobalFree(record);
+    // The conversation ran the thread's messages: the window may be gone.
+    if (r != IDS_DONE || !IsWindow(window)) return r == IDS_DONE ? kFetchFailed : r;
+    r = ADD_ATTACHMENT(s.attachList, 3, text, name.c_str(), position, MailWndControl(s, kCtlText));
+    if (r == IDS_DONE) s.modified = true;
+    return r;
+}
+
 void Show(MailWindowState& s, int id) {
     ShowWindow(s.window, id == 1187 ? SW_MINIMIZE : id == 1188 ? SW_MAXIMIZE : SW_RESTORE);
 }
@@ -108,6 +127,13 @@ struct Args {
         auto v = n ? talk::NumberToInt16(*n) : std::nullopt;
         return v ? *v : otherwise;
     }
+    // A record or contact id: a whole number from 0 to 2^32 - 1, else 0.
+    uint32_t Id(size_t i) const {
+        auto n = NumberArgument(call, i);
+        return n && *n >= 0 && *n <= 4294967295.0 && *n == static_cast<double>(static_cast<uint32_t>(*n))
+                   ? static_cast<uint32_t>(*n)
+                   : 0;
+    }
     int Flag(size_t i) const {
         if (i < call.args.size() && call.args[i].Is(talk::Type::kFlag) && call.args[i].data.size() >= 2)
             return call.args[i].data[0] | (call.args[i].data[1] << 8);
@@ -128,8 +154,9 @@ size_t Arity(uint32_t id) {
     case 1059: case 1260: return 1;
     case 1106: case 1200: case 1261: case 1262: case 1241: case 1243: case 1245: case 1246: case 1247: case 1248:
     case 1249: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1270: return 2;
-    case 1105: case 1263: case 1271: case 1274: case 1275: case 1276: return 3;
+    case 1105: case 1263: case 1265: case 1271: case 1274: case 1275: case 1276: return 3;
     case 1257: case 1259: return 4;
+    case 1258: case 1264: return 5;
     default: return 0;
     }
 }
@@ -228,6 +255,11 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         if (r == IDS_DONE) s.modified = true;
         return Ok(r == IDS_DONE);
     }
+    case 1258: {
+        if (!Composed(s)) return kBad;
+        int r = AttachContact(s, static_cast<UINT>(std::max(0, a.Number(1))), a.Text(2), a.Id(3), a.Id(4));
+        return Ok(r == IDS_DONE || r == kFetchCancelled);
+    }
     case 1260: MACRO_RETURNNUMBER(ctx, call.callId, COUNT_ATTACHMENTS(s.attachList), kMacroDone); return kAnswered;
     case 1261: {
         int kind = GET_ATTACHMENTTYPE(s.attachList, static_cast<UINT>(a.Number(1, -1)));
@@ -246,6 +278,22 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
         if (target.empty() || id == 0) return kMacroFailed;
         return Ok(DETACH_FILE(s.attachList, id, target.c_str()) == IDS_DONE);
+    }
+    case 1264: {
+        UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
+        if (id == 0) return kMacroFailed;
+        HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE);
+        if (!record) return kMacroFailed;
+        int r = DETACH_CONTACT(s.window, record, s.attachList, id, static_cast<UINT>(std::max(0, a.Number(2))),
+                               a.Text(3).c_str(), a.Text(4).c_str());
+        GlobalFree(record);
+        return Ok(r == IDS_DONE || r == kFetchCancelled);
+    }
+    case 1265: {
+        UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
+        if (id == 0) return kMacroFailed;
+        MailAttachContext actx = ItemAttachContext(s);
+        return Ok(DETACH_APPOINT(static_cast<UINT>(a.Flag(2)), id, &actx) == IDS_DONE);
     }
     default: return kBad;
     }

@@ -290,6 +290,18 @@ struct MailFolderLayout {
     static constexpr size_t kSize = codec::end_of<FileName>;
 };
 static_assert(MailFolderLayout::kSize == MAIL_FOLDERRECORD_SIZE, "folder record");
+
+// The 395-byte MailContactRecord of a contact fetch: the card's record and
+// contact ids, the conversation while the fetch runs and its waiting flag.
+struct MailContactRecordLayout {
+    using RecordId = codec::Field<0, 4>;
+    using ContactId = codec::Field<4, 4>;
+    using Conversation = codec::Field<16, 4>;
+    using Waiting = codec::Field<34, 2>;
+    using Reserved = codec::Field<36, 359>;
+    static constexpr size_t kSize = codec::end_of<Reserved>;
+};
+static_assert(MailContactRecordLayout::kSize == 395, "contact record");
 #endif
 
 #ifdef _WIN32
@@ -559,6 +571,40 @@ UINT WINAPI GET_ATTACHMENT(HMEMLIST list, UINT index);
 int WINAPI GET_ATTACHMENTTYPE(HMEMLIST list, UINT index);
 int WINAPI GET_ATTACHMENTDESC(HMEMLIST list, UINT index, LPSTR out, UINT room);
 int WINAPI DETACH_FILE(HMEMLIST list, UINT id, LPCSTR target);
+
+// Contacts and appointments travel between the mail program and the other
+// programs of the suite over their DDE services.
+// FETCH_CONTACT asks the contact program's CVNINFO topic for the current
+// card: its field names and values become the text of a contact
+// attachment (see platform/cvnmail/contacttext.h) in `text` (room bytes,
+// at most 512 used). Nonzero record and contact ids must be those of the
+// current card. The record is the caller's 395-byte MailContactRecord:
+// the card's ids are left in it. 499 done; 518 when the contact program
+// does not answer; 524 when the card is another or has no filled field,
+// or a buffer is missing.
+// DETACH_CONTACT puts contact attachment `id` (kind 3) of `list` into the
+// contact program's current database as a new record through its IMPORT
+// topic: the lines of the text whose names are fields of that database
+// (date fields left out) become the record's values. The record gets the
+// keyword and runs the merge/purge definition file when they are not
+// empty; `ask` bit 0 lets the user pick the keyword, bit 1 choose the
+// definition instead. `record` is a MailContactRecord that holds the
+// conversation and the waiting flag while the contact program answers.
+// 499 done; 518 when the contact program does not answer; 524 when the
+// attachment is not a contact, no line names a field, or the record was
+// refused (also when the user cancelled a question).
+// DETACH_APPOINT hands appointment attachment `id` (kind 4, the clip
+// file's bytes) of ctx->list to the time manager: the bytes go to a
+// clip file in the temporary folder (deleted when the library unloads)
+// and "[FileMerge("file")]" is executed on ZTIME's COMMAND topic; with
+// `activate` nonzero the time manager is then brought forward. 499 done;
+// 518 when the time manager does not answer; 524 when the attachment is
+// not an appointment or the file cannot be written.
+enum { MAIL_CONTACTRECORD_SIZE = 395 };
+int WINAPI FETCH_CONTACT(HWND window, HGLOBAL record, LPSTR text, UINT room, UINT recordId, UINT contactId);
+int WINAPI DETACH_CONTACT(HWND window, HGLOBAL record, HMEMLIST list, UINT id, UINT ask, LPCSTR keyword,
+                          LPCSTR mergePurge);
+int WINAPI DETACH_APPOINT(UINT activate, UINT id, const MailAttachContext* ctx);
 
 // The mail program's context and the other programs' calls.
 HMAILCONTEXT WINAPI CREATE_MAILCONTEXT(HINSTANCE instance, HWND frame);

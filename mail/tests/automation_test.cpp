@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "common/talk.h"
 #include "platform/cvndde.h"
 #include "platform/cvnmail.h"
+#include "platform/cvnspell.h"
 #include "platform/cvnworld.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -96,8 +98,9 @@ protected:
         for (auto& [topic, conv] : convs_) DDEDISCONNECT(conv);
         DDEUNREGISTERSERVICE(me_);
     }
-    void Start() {
-        ASSERT_TRUE(mail_.Start("ZMAIL.EXE"));
+    // ZMAIL.EXE of the program folder, or of another folder.
+    void Start(const std::string& folder = "") {
+        ASSERT_TRUE(folder.empty() ? mail_.Start("ZMAIL.EXE") : mail_.StartPath(folder + "\\ZMAIL.EXE"));
         ASSERT_TRUE(WaitFor([&] { return (frame_ = FindWindowA("ZmailWClass", nullptr)) != nullptr; }, 60000));
         ASSERT_TRUE(WaitFor([&] { return Conv("COMMAND") != 0; }, 60000));
         HWND client = nullptr;
@@ -647,6 +650,288 @@ TEST_F(Automation, ALinkedPhoneMessageFollowsTheCurrentCardUntilTheContactProgra
     PostMessageA(phone, WM_COMMAND, 234, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(phone); }, 30000));
     Stop();
+}
+
+// A stand-in for the time manager's COMMAND topic: the executes it takes,
+// the bytes of the clip file each names at the time it arrives, and pokes.
+std::vector<std::string> g_executes, g_clipBytes, g_pokes;
+LONG WINAPI TimeProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16*, void* data, DWORD length,
+                     DWORD, DWORD) {
+    switch (code) {
+    case CVNDDE_CONNECT: return lstrcmpiA(topic, "COMMAND") == 0;
+    case CVNDDE_EXECUTE: {
+        std::string text(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
+        g_executes.push_back(text);
+        size_t open = text.find("(\""), close = text.find("\")");
+        std::string bytes;
+        if (open != std::string::npos && close != std::string::npos) {
+            std::ifstream in(text.substr(open + 2, close - open - 2), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        g_clipBytes.push_back(bytes);
+        return 1;
+    }
+    case CVNDDE_POKE: g_pokes.push_back(item ? item : ""); return 1;
+    default: return 1;
+    }
+}
+
+// Each text with its NUL, then one more NUL: a list answer of CVNINFO.
+std::string ListAnswer(std::initializer_list<const char*> texts) {
+    std::string out;
+    for (const char* t : texts) out.append(t).push_back('\0');
+    out.push_back('\0');
+    return out;
+}
+
+TEST_F(Automation, ContactsComeFromTheContactProgramAndAppointmentsGoToTheTimeManager) {
+    Start();
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    ASSERT_TRUE(IsWindow(note));
+
+    struct Step { uint16_t id; uint32_t function; std::vector<talk::TypedValue> args; uint16_t code; };
+    auto run = [&](const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            talk::CallWriter w(s.id, s.function);
+            for (const auto& a : s.args) w.Add(a);
+            auto reply = Ask("FUNCTION", "perform", *w.Finish());
+            ASSERT_TRUE(reply) << s.id;
+            EXPECT_EQ(reply->code, s.code) << s.id;
+        }
+    };
+    using V = talk::TypedValue;
+    // No contact program yet.
+    run({{2, 1258, {Window(note), V::Number(0), V::String("card"), V::Number(0), V::Number(0)}, talk::kFailed}});
+
+    static const LPCSTR infoTopics[] = {"CVNINFO"};
+    g_card = {{"fieldname", ListAnswer({"Company", "Name", "Fax", "Phone"})},
+              {"fieldinfo", ListAnswer({"Lee Tools", "Ann Lee", "", "555 0101"})},
+              {"proid", std::string("70000")}, {"conid", std::string("7")}};
+    CVNDDESERVICE contact =
+        DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZCONTACT", infoTopics, 1, ContactProc, nullptr, nullptr);
+    ASSERT_NE(contact, 0u);
+    run({
+        {3, 1258, {Window(note), V::Omitted("NUMBER"), V::String("Ann's card"), V::Number(0), V::Number(0)}, talk::kDone},
+        {4, 1258, {Window(note), V::Number(0), V::Omitted("STRING"), V::Number(70000), V::Number(7)}, talk::kDone},
+        {5, 1258, {Window(note), V::Number(0), V::String("x"), V::Number(70001), V::Number(0)}, talk::kFailed},
+        {6, 1258, {Window(note), V::Number(0), V::String("x"), V::Number(0), V::Number(8)}, talk::kFailed},
+        {7, 1258, {Window(note), V::Number(0), V::String("x"), V::Number(0)}, talk::kBadCall},
+    });
+    DDEUNREGISTERSERVICE(contact);
+    r = Call(8, 1260, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 2.0);
+    r = Call(9, 1261, {Window(note), V::Number(0)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(NumberOf(*r), 1.0) << "a contact";
+    r = Call(10, 1262, {Window(note), V::Number(0)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->value.Is(talk::Type::kString));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->value.data.data()), "Ann's card");
+    const std::string card = inst_.root() + "\\card.txt";
+    run({{11, 1263, {Window(note), V::Number(1), V::String(card)}, talk::kDone}});
+    std::ifstream cardIn(card, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cardIn), {}),
+              std::string("Company: Lee Tools\r\nName: Ann Lee\r\nPhone: 555 0101\r\n", 52) + '\0');
+
+    // An appointment goes to the time manager as a clip file to merge.
+    const std::string clip = inst_.root() + "\\appoint.clp";
+    const std::string bytes("clip\0bytes", 10);
+    std::ofstream(clip, std::ios::binary) << bytes;
+    run({
+        {20, 1259, {Window(note), V::Number(0), V::String(clip), V::String("Meeting")}, talk::kDone},
+        {21, 1265, {Window(note), V::Number(2), V::Flag(1)}, talk::kFailed},  // no time manager
+    });
+    static const LPCSTR commandTopics[] = {"COMMAND"};
+    CVNDDESERVICE time =
+        DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZTIME", commandTopics, 1, TimeProc, nullptr, nullptr);
+    ASSERT_NE(time, 0u);
+    run({
+        {22, 1265, {Window(note), V::Number(2), V::Flag(1)}, talk::kDone},
+        {23, 1265, {Window(note), V::Number(0), V::Flag(0)}, talk::kFailed},  // a contact
+        {24, 1265, {Window(note), V::Number(5), V::Flag(0)}, talk::kFailed},
+        {25, 1265, {Window(note), V::Number(2)}, talk::kBadCall},
+        {26, 1265, {Window(note), V::Number(2), V::Flag(0)}, talk::kDone},
+        // Putting a contact back needs the contact program; an appointment is no contact.
+        {27, 1264, {Window(note), V::Number(0), V::Number(0), V::String(""), V::String("")}, talk::kFailed},
+        {28, 1264, {Window(note), V::Number(2), V::Number(0), V::String(""), V::String("")}, talk::kFailed},
+        {29, 1264, {Window(note), V::Number(0), V::Number(0), V::String("")}, talk::kBadCall},
+    });
+    DDEUNREGISTERSERVICE(time);
+    ASSERT_EQ(g_executes.size(), 2u);
+    for (size_t i = 0; i < g_executes.size(); ++i) {
+        EXPECT_EQ(g_executes[i].rfind("[FileMerge(\"", 0), 0u) << g_executes[i];
+        EXPECT_EQ(g_executes[i].substr(g_executes[i].size() - 3), "\")]") << g_executes[i];
+        EXPECT_EQ(g_clipBytes[i], bytes) << i;
+    }
+    EXPECT_EQ(g_pokes, std::vector<std::string>{"activate"}) << "only the call with the flag";
+}
+
+#ifdef MAIL_TEST_CONTACT_PROGRAM
+// ZCONTACT.EXE on the sample database: a linked phone message takes the
+// current card's fields and follows the card, a note attaches the card, and
+// the end of the contact program ends the link.
+TEST_F(Automation, ALinkToTheContactProgramOnTheSampleDatabaseFollowsItsCurrentCard) {
+    inst_.SetProfile("Contact Manager", "iIsZoomed", "0");
+    CreateDirectoryA((inst_.sharedDir() + "\\DATA").c_str(), nullptr);
+    const std::string base = inst_.sharedDir() + "\\DATA\\SAMPLE";
+    std::string log;
+    ASSERT_EQ(testsupport::RunCaptured("\"" + ProgramDir() + "\\MKSAMPLE.EXE\" --default --workspace \"" + base + "\"",
+                                       "", &log),
+              0)
+        << log;
+    testsupport::ProgramProcess contact;
+    ASSERT_TRUE(contact.Start("ZCONTACT.EXE"));
+    HWND contactFrame = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        contactFrame = FindWindowA("CvnCardFrame", nullptr);
+        HWND client = contactFrame ? FindWindowExA(contactFrame, nullptr, "CvnCardMDI", nullptr) : nullptr;
+        return client && FindWindowExA(client, nullptr, "CvnCard", nullptr);
+    }, 60000));
+    CVNDDECONV info = 0, command = 0;
+    ASSERT_TRUE(WaitFor([&] { return (info = DDECONNECT(me_, 1, "ZCONTACT", "CVNINFO", 0)) != 0; }, 30000));
+    ASSERT_NE(command = DDECONNECT(me_, 1, "ZCONTACT", "COMMAND", 0), 0u);
+    // What the contact program shows now, asked by this process.
+    auto card = [&] {
+        std::vector<std::string> out;
+        for (const char* item : {"FIELDINFONAME", "FIELDINFOCOMPANY", "FIELDINFOPHONE"}) {
+            char t[512] = "";
+            EXPECT_EQ(DDETRANSACTION(info, CVNDDE_REQUEST, item, CF_TEXT, t, sizeof t), CVNDDE_OK) << item;
+            out.push_back(t);
+        }
+        return out;
+    };
+    const std::vector<std::string> first = card();
+    ASSERT_FALSE(first[1].empty()) << "the sample's first card has a company";
+
+    Start();
+    Execute("[NewPhoneItem()]");
+    HWND phone = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (phone = ChildTitled(frame_, "New Phone Message")) && GetDlgItem(phone, 31); }, 30000));
+    const HWND fields[] = {GetDlgItem(phone, 14), GetDlgItem(phone, 15), GetDlgItem(phone, 16)};
+    HWND button = GetDlgItem(phone, 31);
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (HWND f : fields) out.push_back(WindowText(f));
+        return out;
+    };
+    PostMessageA(phone, WM_COMMAND, 31, 0);
+    ASSERT_TRUE(WaitFor([&] { return Caption(button) == "Unlin&k"; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return shown() == first; }, 30000)) << shown()[0] << "/" << shown()[1];
+
+    std::string next = "[NextRecord()]";
+    ASSERT_EQ(DDETRANSACTION(command, CVNDDE_EXECUTE, "", CF_TEXT, next.data(), static_cast<DWORD>(next.size() + 1)),
+              CVNDDE_OK);
+    std::vector<std::string> second;
+    ASSERT_TRUE(WaitFor([&] { return (second = card())[1] != first[1]; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return shown() == second; }, 30000)) << shown()[1] << " for " << second[1];
+
+    // The current card as a note's contact attachment.
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    r = Call(2, 1258, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String("Card"),
+                       talk::TypedValue::Number(0), talk::TypedValue::Number(0)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    const std::string attached = inst_.root() + "\\card.txt";
+    r = Call(3, 1263, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::String(attached)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    std::ifstream in(attached, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find(": " + second[1] + "\r\n"), std::string::npos) << text;
+
+    // Put back, the card becomes a new record of the database.
+    auto records = [&] {
+        char t[64] = "";
+        DDETRANSACTION(info, CVNDDE_REQUEST, "norecs", CF_TEXT, t, sizeof t);
+        return std::atoi(t);
+    };
+    const int before = records();
+    ASSERT_GT(before, 0);
+    r = Call(4, 1264, {Window(note), talk::TypedValue::Number(0), talk::TypedValue::Number(0),
+                       talk::TypedValue::String(""), talk::TypedValue::String("")});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    EXPECT_TRUE(WaitFor([&] { return records() == before + 1; }, 30000)) << records() << " after " << before;
+
+    DDEDISCONNECT(info);
+    DDEDISCONNECT(command);
+    PostMessageA(contactFrame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(contact.Ended(30000));
+    EXPECT_TRUE(WaitFor([&] { return Caption(button) == "Lin&k"; }, 30000)) << "the contact program ended";
+    EXPECT_EQ(shown(), second) << "the fields keep their texts";
+}
+#endif
+
+// A copy of the mail program and its libraries whose speller knows only
+// `words`; the folder, "" when it could not be made.
+std::string FolderWithWordList(const std::string& root, const std::string& words) {
+    const std::string to = root + "\\SPELLING", from = ProgramDir();
+    if (!CreateDirectoryA(to.c_str(), nullptr)) return "";
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((from + "\\*.DLL").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    bool ok = true;
+    do ok = ok && CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    ok = ok && CopyFileA((from + "\\ZMAIL.EXE").c_str(), (to + "\\ZMAIL.EXE").c_str(), FALSE);
+    std::ofstream(to + "\\CVNSPELL.DIC", std::ios::binary) << words;
+    return ok ? to : "";
+}
+
+// The speller's dialog of a process: its top-level window with the word box.
+HWND SpellerOf(DWORD process) {
+    struct Find { DWORD process; HWND found; } f{process, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == f->process && IsWindowVisible(w) && GetDlgItem(w, CVNSPELL_WORD)) f->found = w;
+            return f->found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// The check from a macro: the first and the last word are checked, single
+// letters pass unchecked, and Change All changes the later occurrences
+// too. The word list holds no single letters, and "zyxq", which no real
+// list knows.
+TEST_F(Automation, TheSpellingCheckWorksThroughTheTextAgainstItsWordList) {
+    const std::string folder = FolderWithWordList(inst_.root(), "the\r\nzyxq\r\nand\r\ndog\r\nword\r\n");
+    ASSERT_FALSE(folder.empty());
+    Start(folder);
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    r = Call(2, 1247, {Window(note), talk::TypedValue::String("teh x zyxq and teh dog a wrod")});
+    ASSERT_TRUE(r);
+    r = Call(3, 1272, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kDone);
+    const DWORD pid = GetProcessId(mail_.handle());
+    HWND speller = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (speller = SpellerOf(pid)) != nullptr; }, 30000));
+    struct Step { const char* shown; const char* replacement; WPARAM command; };
+    const Step steps[] = {{"teh", "the", 2201}, {"wrod", "word", 2200}};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(speller, CVNSPELL_WORD)) == s.shown; }, 30000))
+            << WindowText(GetDlgItem(speller, CVNSPELL_WORD)) << " for " << s.shown;
+        SendMessageTimeoutA(GetDlgItem(speller, CVNSPELL_REPLACEMENT), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(s.replacement), SMTO_NORMAL, 5000, nullptr);
+        PostMessageA(note, WM_COMMAND, s.command, 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(speller); }, 30000)) << "the end of the text ends the check";
+    EXPECT_EQ(WindowText(GetDlgItem(note, 21)), "the x zyxq and the dog a word");
 }
 
 // Without a running program the hand-off waits in the mailbox and runs at

@@ -204,17 +204,19 @@ TEST_F(Documents, APhoneMessageDescribesItsCallerAndSwitchesANoteWindowToThePhon
 
 TEST_F(Documents, ALargeItemRoundTripsThroughAMessageFile) {
     std::string text;
-    for (int line = 0; text.size() < 28000; ++line) text += "line " + std::to_string(line) + " of a long note\n";
+    for (int line = 0; text.size() < 32300; ++line) text += "line " + std::to_string(line) + " of a long note\n";
     std::string to;
-    for (int i = 0; i < 150; ++i) to += (i ? "; " : "") + std::string("B");
+    for (int i = 0; i < 190; ++i) to += (i ? "; " : "") + std::string("B");
     HWND w = Note(to.c_str(), "large", text.c_str());
     const std::string file = Path("large.msg");
     ASSERT_EQ(ItemWriteMessageFile(S(w), file.c_str(), false), static_cast<UINT>(IDS_DONE));
     const auto first = testsupport::Installation::ReadFileBytes(file);
-    EXPECT_GT(first.size(), 28000u);
+    EXPECT_GE(first.size(), 40000u + 108) << "an item of 40,000 bytes and more";
     HWND reader = NewItem(CMD_NEW_NOTE);
     ASSERT_EQ(ItemReadMessageFile(S(reader), file.c_str()), static_cast<UINT>(IDS_DONE));
     EXPECT_EQ(TextOf(Control(reader, kCtlText)), TextOf(Control(w, kCtlText)));
+    EXPECT_EQ(TextOf(Control(reader, kCtlSubject)), "large");
+    EXPECT_EQ(TextOf(Control(reader, kCtlTo)), TextOf(Control(w, kCtlTo)));
     const std::string again = Path("again.msg");
     ASSERT_EQ(ItemWriteMessageFile(S(reader), again.c_str(), false), static_cast<UINT>(IDS_DONE));
     EXPECT_EQ(testsupport::Installation::ReadFileBytes(again).size(), first.size());

@@ -13,13 +13,15 @@ const MailAttachNode* At(const std::vector<MailAttachNode>& nodes, UINT index) {
     return index < nodes.size() ? &nodes[index] : nullptr;
 }
 
-const MailAttachNode* ById(const std::vector<MailAttachNode>& nodes, UINT id) {
+}  // namespace
+
+const MailAttachNode* mail::AttachNodeById(const std::vector<MailAttachNode>& nodes, UINT id) {
     for (const MailAttachNode& n : nodes)
         if (n.id == id) return &n;
     return nullptr;
 }
 
-bool WriteData(const MailAttachNode& n, const char* target) {
+bool mail::WriteAttachData(const MailAttachNode& n, const char* target) {
     const void* p = GlobalLock(n.data);
     if (!p) return false;
     bool ok = false;
@@ -32,8 +34,6 @@ bool WriteData(const MailAttachNode& n, const char* target) {
     GlobalUnlock(n.data);
     return ok;
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -66,9 +66,9 @@ int WINAPI GET_ATTACHMENTDESC(HMEMLIST list, UINT index, LPSTR out, UINT room) {
 
 int WINAPI DETACH_FILE(HMEMLIST list, UINT attachment, LPCSTR target) {
     const auto nodes = AttachNodes(list);
-    const MailAttachNode* n = ById(nodes, attachment);
+    const MailAttachNode* n = AttachNodeById(nodes, attachment);
     if (!n || !target || !*target) return 524;
-    bool ok = n->kind == 0 ? CopyFileA(n->fileName, target, FALSE) != FALSE : n->data && WriteData(*n, target);
+    bool ok = n->kind == 0 ? CopyFileA(n->fileName, target, FALSE) != FALSE : n->data && WriteAttachData(*n, target);
     return ok ? 499 : 524;
 }
 

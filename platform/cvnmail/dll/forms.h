@@ -32,6 +32,11 @@ bool KnownName(const std::string& name);
 // place in `text`, the message text, when given).
 std::vector<MailAttachNode> AttachNodes(HMEMLIST list);
 std::vector<Attachment> AttachmentsOf(HMEMLIST list, HWND text = nullptr);
+// The node of an id among them, or null.
+const MailAttachNode* AttachNodeById(const std::vector<MailAttachNode>& nodes, UINT id);
+// A node's data (kinds 3, 4, 12) written to a new file; false when it
+// could not be written whole.
+bool WriteAttachData(const MailAttachNode& n, const char* target);
 
 // Text of a window, at most `limit` characters.
 std::string WindowText(HWND w, size_t limit);

@@ -75,6 +75,11 @@ struct MailboxHandle {
 
 struct Library {
     explicit Library(HMODULE m) : module(m) {}
+    ~Library() {
+        for (const std::string& f : handoffFiles) DeleteFileA(f.c_str());
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
     HMODULE module;
     WorldDirectory world;
     PostOffice po{world};
@@ -87,6 +92,7 @@ struct Library {
     std::map<const void*, std::pair<void*, void*>> unpacked;
     std::map<uint32_t, std::unique_ptr<MailContext>> contexts;
     bool recording = false, playing = false, mailProgram = false;
+    std::vector<std::string> handoffFiles;  // clip files handed to the time manager
 };
 
 Library& Lib();

@@ -582,3 +582,35 @@ TEST_F(MailTest, ContactAndAppointmentAttachmentsKeepTheirBytes) {
     FREE_ATTACHLIST(&ctx);
     DESTROYMEMLIST(list);
 }
+
+// The hand-offs refuse what is not theirs before they look for a partner,
+// and answer 518 when no partner program runs.
+TEST_F(MailTest, ContactAndAppointmentHandOffsRefuseOtherAttachmentsAndMissingPartners) {
+    const std::string clip = inst_.root() + "\\appt.clp";
+    std::ofstream(clip, std::ios::binary) << "appointment";
+    HMEMLIST list = CREATEMEMLIST();
+    ASSERT_EQ(ADD_ATTACHMENT(list, 3, "Name: Ann Lee\r\n", "", 0, nullptr), 499);
+    ASSERT_EQ(ADD_ATTACHMENT(list, 4, clip.c_str(), "", 0, nullptr), 499);
+    const UINT contact = GET_ATTACHMENT(list, 0), appointment = GET_ATTACHMENT(list, 1);
+    MailAttachContext ctx = {};
+    ctx.list = list;
+    HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE), small = GlobalAlloc(GHND, 100);
+    char text[512];
+    struct Case { const char* what; int result, expected; };
+    const Case cases[] = {
+        {"fetch without the contact program", FETCH_CONTACT(nullptr, record, text, sizeof text, 0, 0), 518},
+        {"fetch into a short record", FETCH_CONTACT(nullptr, small, text, sizeof text, 0, 0), 524},
+        {"fetch without a text buffer", FETCH_CONTACT(nullptr, record, nullptr, 0, 0, 0), 524},
+        {"contact back without the contact program", DETACH_CONTACT(nullptr, record, list, contact, 0, "", ""), 518},
+        {"an appointment is no contact", DETACH_CONTACT(nullptr, record, list, appointment, 0, "", ""), 524},
+        {"no such attachment", DETACH_CONTACT(nullptr, record, list, 999, 0, "", ""), 524},
+        {"appointment without the time manager", DETACH_APPOINT(0, appointment, &ctx), 518},
+        {"a contact is no appointment", DETACH_APPOINT(0, contact, &ctx), 524},
+        {"no attachment context", DETACH_APPOINT(0, appointment, nullptr), 524},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+    GlobalFree(record);
+    GlobalFree(small);
+    FREE_ATTACHLIST(&ctx);
+    DESTROYMEMLIST(list);
+}
