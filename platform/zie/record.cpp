@@ -212,9 +212,10 @@ bool Fitter::FirstFree(const int* fields, size_t count, std::string_view name, s
 
 bool Fitter::Named(std::string_view name, std::string_view value) {
     if (value.empty()) return true;
-    const int field = FieldOfName(db_, name);
+    const std::string ansiName = Utf8ToAnsi(name, nullptr);
+    const int field = FieldOfName(db_, ansiName);
     if (field >= 0) return Field(field, name, value);
-    const int notepad = NotepadOfName(db_, name);
+    const int notepad = NotepadOfName(db_, ansiName);
     if (notepad >= 0) {
         Notepad(notepad, name, value);
         return true;
