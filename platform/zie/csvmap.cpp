@@ -16,15 +16,23 @@ std::string FieldHeader(const Database& db, int field) {
 }
 
 // What a column feeds: a field, a notepad, the keywords or notepad 1.
+// Worked out once for the header, not for every value.
 struct Column {
-    enum Kind { kNamed, kField, kKeywords } kind = kNamed;
-    int field = -1;
+    enum Kind { kNone, kField, kNotepad, kKeywords } kind = kNone;
+    int field = -1;  // or the notepad
 };
 
 Column ColumnOf(const Database& db, const std::string& header) {
     Column c;
     const std::string ansi = Utf8ToAnsi(header, nullptr);
-    if (FieldOfName(db, ansi) >= 0 || NotepadOfName(db, ansi) >= 0) return c;
+    if ((c.field = FieldOfName(db, ansi)) >= 0) {
+        c.kind = Column::kField;
+        return c;
+    }
+    if ((c.field = NotepadOfName(db, ansi)) >= 0) {
+        c.kind = Column::kNotepad;
+        return c;
+    }
     std::string upper = AsciiUpper(ansi);
     while (!upper.empty() && upper.back() == ' ') upper.pop_back();
     while (!upper.empty() && upper.front() == ' ') upper.erase(upper.begin());
@@ -81,8 +89,11 @@ bool CsvImport(std::string_view file, std::string_view text2, const Database& db
             const std::string& v = row.values[i];
             switch (columns[i].kind) {
             case Column::kField: fit.Field(columns[i].field, table.header[i], v); break;
+            case Column::kNotepad: fit.Notepad(columns[i].field, table.header[i], v); break;
             case Column::kKeywords: PutKeywords(fit, table.header[i], v); break;
-            case Column::kNamed: fit.Named(table.header[i], v); break;
+            case Column::kNone:
+                if (!v.empty()) fit.Overflow(table.header[i], v);
+                break;
             }
         }
         if (!r.Empty()) records.push_back(std::move(r));

@@ -13,15 +13,8 @@
 namespace zie {
 namespace {
 
-Database Db(int level) {
-    const std::vector<uint8_t> block = fixture::ParamsBlock(level);
-    Database db;
-    EXPECT_TRUE(ReadDatabase(block.data(), block.size(), &db));
-    return db;
-}
-
 TEST(CsvMap, ColumnsFindTheirFieldsAndTheRestIsKept) {
-    const Database db = Db(2);
+    const Database db = fixture::DatabaseOf(2);
     const std::string file =
         "company; NAME ;Field 40;Keywords;orders;Hobby;Birthday;\r\n"
         "Acme;Ann Lee;x40;vip, press;first order;chess;1990-01-01;loose\r\n"
@@ -50,7 +43,7 @@ TEST(CsvMap, ColumnsFindTheirFieldsAndTheRestIsKept) {
 }
 
 TEST(CsvMap, TheCorpusImportsWithNothingLost) {
-    const Database db = Db(2);
+    const Database db = fixture::DatabaseOf(2);
     for (const corpus::CsvSample& s : corpus::CsvSamples()) {
         std::string text2 = s.options.separator == ';' ? "semicolon" : s.options.separator == '\t' ? "tab" : "";
         if (s.options.encoding == CsvEncoding::kWindows1252) text2 += " windows-1252";
@@ -78,7 +71,7 @@ TEST(CsvMap, TheCorpusImportsWithNothingLost) {
 
 TEST(CsvMap, ExportThenImportGivesEqualRecords) {
     for (const int level : {0, 2}) {
-        const Database db = Db(level);
+        const Database db = fixture::DatabaseOf(level);
         Record a, b;
         a.text[0] = "Harbour \"Print\", Ltd";
         a.text[2] = "Tom Baxter";
@@ -105,7 +98,7 @@ TEST(CsvMap, ExportThenImportGivesEqualRecords) {
 }
 
 TEST(CsvMap, RefusedInputGivesNothing) {
-    const Database db = Db(0);
+    const Database db = fixture::DatabaseOf(0);
     struct {
         std::string file;
         const char* text2;

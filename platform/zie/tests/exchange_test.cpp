@@ -11,13 +11,6 @@
 namespace zie {
 namespace {
 
-Database Db(int level) {
-    const std::vector<uint8_t> block = fixture::ParamsBlock(level);
-    Database db;
-    EXPECT_TRUE(ReadDatabase(block.data(), block.size(), &db));
-    return db;
-}
-
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 TEST(Exchange, TheDefinitionKeepsItsTextsAndMarksInTheirSlots) {
@@ -47,7 +40,7 @@ TEST(Exchange, TheDefinitionKeepsItsTextsAndMarksInTheirSlots) {
 }
 
 TEST(Exchange, ARecordTravelsByTheCodesOfAllTheRecords) {
-    const Database db = Db(0);
+    const Database db = fixture::DatabaseOf(0);
     Record a, b;
     a.text[0] = "Acme";
     a.day[17] = 726467;
@@ -99,7 +92,7 @@ TEST(Exchange, RepliesAreReadThroughTheirSize) {
     EXPECT_FALSE(taken);
     EXPECT_FALSE(ReadImportReply(reply.data(), 5, &taken));
 
-    const Database db = Db(0);
+    const Database db = fixture::DatabaseOf(0);
     const std::vector<int16_t> codes = {0, 17, 2};
     std::vector<uint8_t> head(18, 0);
     head[0] = 1;

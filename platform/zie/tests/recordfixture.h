@@ -8,6 +8,7 @@
 
 #include "common/bytecodec.h"
 #include "platform/zie.h"
+#include "platform/zie/record.h"
 
 namespace zie::fixture {
 
@@ -33,6 +34,14 @@ inline std::vector<uint8_t> ParamsBlock(int level) {
     codec::put_text(b.data(), P::NotepadNames::offset, P::kNotepadNameWidth, "Notes");
     codec::put_text(b.data(), P::NotepadNames::offset + P::kNotepadNameWidth, P::kNotepadNameWidth, "Orders");
     return b;
+}
+
+// The database that block describes.
+inline Database DatabaseOf(int level) {
+    const std::vector<uint8_t> block = ParamsBlock(level);
+    Database db;
+    ReadDatabase(block.data(), block.size(), &db);
+    return db;
 }
 
 }  // namespace zie::fixture
