@@ -1,7 +1,7 @@
 // zie_csv.dll in ZCONTACT.EXE on the sample installation, as a user and a
 // macro drive it: files as spreadsheets and address books write them are
-// imported through macro function 1204, checked value by value in the
-// database; an export (1205) imported again
+// imported through macro function 1204 and through File > Import data,
+// checked value by value in the database; an export (1205) imported again
 // gives equal records; bad files are refused with their line named and
 // leave the database as it was.
 #include <windows.h>
@@ -273,6 +273,63 @@ TEST_F(CsvDriverProgram, AnExportImportedAgainGivesEqualRecords) {
     const std::vector<Row> added = Added(before, Rows(base_));
     ASSERT_FALSE(added.empty()) << again;
     for (const Row& r : added) EXPECT_TRUE(std::binary_search(before.begin(), before.end(), r)) << r.fields[0];
+}
+
+// File > Import data: the driver chosen from the list, the file from the
+// common dialog, the keyword and the merge left to the user as the program
+// asks for them.
+TEST_F(CsvDriverProgram, TheMenuAsksForTheDriverAndTheFile) {
+    const std::vector<Row> before = Rows(base_);
+    const std::string path = Write("MENU.CSV", "Company name,Suburb\r\nMenu Imports Ltd,Albany\r\n");
+    PostMessageA(frame_, WM_COMMAND, 1150, 0);
+    HWND pick = Dialog("Select import type");
+    ASSERT_NE(pick, nullptr);
+    HWND list = GetDlgItem(pick, 106);
+    const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>("Comma-separated values (zie_csv)"));
+    ASSERT_NE(at, LB_ERR);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    PostMessageA(pick, WM_COMMAND, MAKEWPARAM(106, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    Press(pick, IDOK);
+    HWND open = Dialog(kCaption);
+    ASSERT_NE(open, nullptr);
+    // The file name box of the file dialog: edt1 in the old style, cmb13 in the new.
+    for (const int box : {0x480, 0x47c}) SetDlgItemTextA(open, box, path.c_str());
+    Press(open, IDOK);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindow(open); }));
+    HWND keyword = Dialog("Optional keyword for each record");
+    ASSERT_NE(keyword, nullptr);
+    Press(keyword, IDOK);
+    // The merge question, found by its text: No imports straight into the database.
+    HWND merge = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            struct Find {
+                DWORD process;
+                HWND found;
+            } f{process_, nullptr};
+            EnumWindows(
+                [](HWND w, LPARAM lp) -> BOOL {
+                    auto* f = reinterpret_cast<Find*>(lp);
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    char text[512] = "";
+                    if (pid == f->process && IsWindowVisible(w) && GetDlgItem(w, IDNO) &&
+                        GetDlgItemTextA(w, 0xFFFF, text, sizeof text) && std::strstr(text, "Merge-Purge"))
+                        f->found = w;
+                    return f->found == nullptr;
+                },
+                reinterpret_cast<LPARAM>(&f));
+            return (merge = f.found) != nullptr;
+        },
+        15000));
+    Press(merge, IDNO);
+    const std::string report = Report();
+    EXPECT_NE(report.find("1 records read, 1 imported."), std::string::npos) << report;
+    const std::vector<Row> added = Added(before, Rows(base_));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].fields[0], "Menu Imports Ltd");
+    EXPECT_EQ(added[0].fields[5], "Albany");
 }
 
 }  // namespace
