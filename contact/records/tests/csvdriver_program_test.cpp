@@ -6,6 +6,8 @@
 // leave the database as it was.
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +176,23 @@ protected:
         return got ? testsupport::Hex(*got) : "<none>";
     }
 
+    // Whether the program has the driver loaded.
+    bool DriverLoaded() {
+        HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_);
+        HMODULE mods[512];
+        DWORD bytes = 0;
+        bool found = false;
+        if (p && K32EnumProcessModules(p, mods, sizeof mods, &bytes)) {
+            for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+                char name[MAX_PATH] = "";
+                K32GetModuleBaseNameA(p, mods[i], name, sizeof name);
+                if (lstrcmpiA(name, "zie_csv.dll") == 0) found = true;
+            }
+        }
+        if (p) CloseHandle(p);
+        return found;
+    }
+
     std::string driver_;
 };
 
@@ -186,6 +205,8 @@ TEST_F(CsvDriverProgram, FilesImportThroughTheMacroFunctionValueByValue) {
     EXPECT_NE(report.find("2 records read, 2 imported."), std::string::npos) << report;
     EXPECT_NE(report.find("Line 2: \"Hobby\" has no field; kept in notepad 1"), std::string::npos) << report;
     EXPECT_NE(report.find("Line 4: \"Hobby\" has characters the code page lacks"), std::string::npos) << report;
+    // Its report closed, the driver asked to be freed and is gone.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !DriverLoaded(); }, 10000));
 
     const std::vector<Row> after = Rows(base_);
     const std::vector<Row> added = Added(before, after);
@@ -258,6 +279,7 @@ TEST_F(CsvDriverProgram, AnExportImportedAgainGivesEqualRecords) {
     HWND select = Dialog("Select records");
     ASSERT_NE(select, nullptr);
     Press(select, IDOK);
+    EXPECT_TRUE(DriverLoaded());  // the driver that took over stays until it asks to be freed
     const std::string report = Report();
     EXPECT_NE(report.find(" written."), std::string::npos) << report;
     ASSERT_TRUE(c.Until("wait 1: ")) << c.out();
