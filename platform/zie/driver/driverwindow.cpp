@@ -23,6 +23,7 @@ bool OnCreate(HWND w, DriverWindowState* s, const CREATESTRUCTA* cs) {
                               nullptr);
     s->ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_DEFPUSHBUTTON, 0, 0, 0, 0, w,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkId)), cs->hInstance, nullptr);
+    SendMessageA(s->text, EM_SETLIMITTEXT, 0, 0);  // a long report is shown whole
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageA(s->text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(s->ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

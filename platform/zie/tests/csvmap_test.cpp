@@ -71,8 +71,10 @@ TEST(CsvMap, TheCorpusImportsWithNothingLost) {
 
 TEST(CsvMap, ExportThenImportGivesEqualRecords) {
     for (const int level : {0, 2}) {
-        const Database db = fixture::DatabaseOf(level);
+        Database db = fixture::DatabaseOf(level);
+        db.fields[1].name.clear();  // an unnamed field travels as "Field 1"
         Record a, b;
+        a.text[1] = "Ms";
         a.text[0] = "Harbour \"Print\", Ltd";
         a.text[2] = "Tom Baxter";
         a.text[5] = "K\xF6ln \x80";
