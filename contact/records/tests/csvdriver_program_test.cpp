@@ -271,6 +271,23 @@ TEST_F(CsvDriverProgram, BadFilesAreRefusedWithTheirLineAndChangeNothing) {
 TEST_F(CsvDriverProgram, AnExportImportedAgainGivesEqualRecords) {
     const std::vector<Row> before = Rows(base_);
     const std::string out = inst_.sharedDir() + "\\OUT.CSV";
+    {
+        // A selection cancelled writes nothing and says so.
+        testsupport::LiveDdeClient c("ZCONTACT", "FUNCTION");
+        c.Send("format CVNTALK");
+        c.Send("advise return");
+        c.Send(Call(0x64, 1205, {"zie_csv", out, ""}));
+        c.Send("wait 1");
+        HWND select = Dialog("Select records");
+        ASSERT_NE(select, nullptr);
+        Press(select, IDCANCEL);
+        const std::string report = Report();
+        EXPECT_NE(report.find("0 written."), std::string::npos) << report;
+        EXPECT_NE(report.find("the selection was cancelled; nothing was written."), std::string::npos) << report;
+        EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
+        c.Until("wait 1: ");
+        c.Send("quit");
+    }
     testsupport::LiveDdeClient c("ZCONTACT", "FUNCTION");
     c.Send("format CVNTALK");
     c.Send("advise return");
