@@ -82,6 +82,33 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
+std::string Utf8ToAnsi(std::string_view utf8, size_t* replaced) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[at]);
+        const size_t more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 4;
+        uint32_t c = 0xFFFD;
+        if (more == 4 || Utf8BadOffset(utf8.substr(at, more + 1)) != std::string_view::npos) {
+            ++at;  // a stray byte
+        } else {
+            c = more ? b & (0x3Fu >> more) : b;
+            for (size_t k = 1; k <= more; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3Fu);
+            at += more + 1;
+        }
+        int byte = (c > 0 && c < 0x80) || (c >= 0xA0 && c <= 0xFF) ? static_cast<int>(c) : -1;
+        for (int h = 0; byte < 0 && c >= 0x80 && h < 32; ++h)
+            if (kHigh1252[h] == c || (!kHigh1252[h] && c == 0x80u + h)) byte = 0x80 + h;
+        if (byte < 0) {
+            byte = '?';
+            if (replaced) ++*replaced;
+        }
+        out.push_back(static_cast<char>(byte));
+    }
+    return out;
+}
+
 size_t LineOfOffset(std::string_view text, size_t at) {
     size_t line = 1;
     for (size_t i = 0; i < at && i < text.size(); ++i) {

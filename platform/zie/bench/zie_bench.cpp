@@ -1,12 +1,17 @@
 // The import and export drivers' readers and writers on large files: a
-// CSV file of 10,000 rows read, 10,000 vCards written and read back.
+// CSV file of 10,000 rows read, then imported (read, fitted into records
+// and made into the IMPORT topic's pokes), 10,000 vCards written and read
+// back.
 // Prints its figures.
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/zie.h"
 #include "platform/zie/csv.h"
+#include "platform/zie/csvmap.h"
+#include "platform/zie/exchange.h"
 #include "platform/zie/vcard.h"
 
 using Clock = std::chrono::steady_clock;
@@ -39,6 +44,25 @@ int main() {
     Clock::time_point t0 = Clock::now();
     if (!zie::CsvRead(csv, {}, &read, &fault) || read.rows.size() != static_cast<size_t>(kRows)) return 1;
     Report("CSV read, 10,000 rows", csv.size(), Clock::now() - t0);
+
+    // A level-2 database whose names match four of the columns; the rest
+    // goes to notepad 1.
+    std::vector<uint8_t> block(zie::ImpExpParams::kSize, 0);
+    codec::put<zie::ImpExpParams::DbLevel>(block.data(), 2);
+    const char* names[][2] = {{"0", "Company"}, {"2", "Contact"}, {"3", "Street"}, {"5", "City"}};
+    for (const auto& n : names)
+        codec::put_text(block.data(), zie::ImpExpParams::Fields::offset + 23 * std::stoul(n[0]) + 2, 21, n[1]);
+    zie::Database db;
+    zie::ReadDatabase(block.data(), block.size(), &db);
+    std::vector<zie::Record> records;
+    std::vector<zie::FitReport> fits;
+    t0 = Clock::now();
+    if (!zie::CsvImport(csv, "", db, &records, &fits, &fault) || records.size() != static_cast<size_t>(kRows)) return 1;
+    const std::vector<int16_t> codes = zie::ImportCodes(db, records);
+    size_t poked = 0;
+    for (const zie::Record& r : records) poked += zie::EncodeImportRecord(1, db, r, codes).size();
+    Report("CSV import, 10,000 rows to pokes", csv.size(), Clock::now() - t0);
+    std::printf("%-34s %8zu bytes poked, %zu values moved to notepad 1\n", "", poked, fits.size());
 
     std::vector<zie::VcfCard> cards(kRows);
     for (int i = 0; i < kRows; ++i) {
