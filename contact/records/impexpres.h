@@ -6,7 +6,7 @@
 #define IDS_IE_NEW_CAPTION 6098    // "[drive:][path]"
 #define IDS_IE_NEW_PROMPT 6099     // "New filters path"
 #define IDS_IE_INSTALLING 6100     // "Installing %s filter\nfrom %s"
-#define IDS_IE_ASK_COPY 6101       // "Copy %s into the program directory?"
+#define IDS_IE_ASK_COPY 6104       // "Copy %s into the program directory?"
 #define IDS_IE_ASK_REPLACE 6102    // "The %s filter is installed already. Replace it?"
 #define IDS_IE_INSTALL_CAPTION 6103
 
