@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "common/suitemsg.h"
+#include "contact/card/preferences.h"
 #include "contact/card/preferencesres.h"
 #include "contact/card/tabpages.h"
 #include "contact/card/tests/cardfixture.h"
+#include "controls/cvnctl_tabdialog.h"
 
 namespace contact {
 namespace {
 
 using cardfixture::CardsFixture;
+using testsupport::DialogControl;
+using testsupport::DialogDriver;
 
 std::vector<UINT> g_pageCalls;
 INT_PTR RecordingPage(HWND, UINT msg, WPARAM, LPARAM) {
@@ -142,6 +147,245 @@ TEST_F(TabPages, FreeingForgetsEveryPageSoTheNextOpeningBuildsAgain) {
     DlgShowTabPage(1, dialog_, -1, table_);  // no page: nothing
     DlgShowTabPage(1, dialog_, 2, table_);   // the end row: nothing
     EXPECT_FALSE(table_[2].built);
+}
+
+// --- the Preferences dialog ------------------------------------------------------
+
+std::string Describe(const ContactSettings& s) {
+    return testing::PrintToString(std::vector<int>{s.saveOnExit, s.toolBar, s.cardList, s.statusBar, s.statusPanel,
+                                                   s.noteSize, s.historySize, s.showType, s.showList, s.dockAction,
+                                                   s.undockAction, s.undockMerge}) +
+           s.sharedDb + "|" + s.localDb;
+}
+
+// The user picks a page tab.
+void Turn(DialogControl& d, int page) {
+    HWND tabs = d.Item(IDC_PREF_TABS);
+    SendMessageA(tabs, TABDLG_SETSEL, page, 0);
+    SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PREF_TABS, TABDLGN_CHANGING), reinterpret_cast<LPARAM>(tabs));
+}
+
+int ShownPage(DialogControl& d) { return static_cast<int>(SendMessageA(d.Item(IDC_PREF_TABS), TABDLG_GETSEL, 0, 0)); }
+
+// Alt+key as the dialog's message loop hands it on.
+void AltKey(DialogControl& d, char key) {
+    HWND focus = GetFocus();
+    MSG m = {focus && IsChild(d.hwnd(), focus) ? focus : d.hwnd(), WM_SYSCHAR, static_cast<WPARAM>(key), 1 << 29, 0, {}};
+    IsDialogMessageA(d.hwnd(), &m);
+}
+
+class Preferences : public CardsFixture {
+protected:
+    void StartWith(const std::vector<std::pair<const char*, const char*>>& profile) {
+        for (const auto& kv : profile) inst_.SetProfile(kContactSection, kv.first, kv.second);
+        Start();
+    }
+    std::string Profile(const char* key) {
+        char text[200] = "";
+        GETCVNPROFILESTRING(kContactSection, key, "<none>", text, sizeof text);
+        return text;
+    }
+    ContactSettings& Settings() { return Program().settings; }
+};
+
+TEST_F(Preferences, CancelAfterVisitingEveryPageLeavesEverySetting) {
+    StartWith({{"iUndockAction", "2"}, {"iDockAction", "1"}, {"sSharedDB", "c:\\net\\cards.cvn"}});
+    Settings().noteSize = 1;
+    Settings().statusPanel = 1;
+    const std::string before = Describe(Settings());
+    DialogDriver driver;
+    driver.Expect("Preferences", [](DialogControl& d) {
+        d.SetCheck(IDC_PREF_TOOLBAR, false);
+        d.SetCheck(IDC_PREF_NOTE_FULL, false);
+        d.SetCheck(IDC_PREF_NOTE_HALF, true);
+        Turn(d, kPrefPageSearch);
+        d.SetCheck(IDC_PREF_SHOWLIST, false);
+        d.SetCheck(IDC_PREF_SORT_FROM_LIST, true);
+        d.SetCheck(IDC_PREF_SORT_ON_CARD, false);
+        Turn(d, kPrefPageDocking);
+        d.SetText(IDC_PREF_SHARED, "c:\\other.cvn");
+        d.SetCheck(IDC_PREF_UNDOCK_SELECTED, false);
+        d.SetCheck(IDC_PREF_UNDOCK_NOTHING, true);
+        Turn(d, kPrefPageDisplay);  // leaving the pages stored them
+        EXPECT_EQ(Program().settings.showList, 0);
+        EXPECT_EQ(Program().settings.undockAction, 0);
+        d.Click(IDCANCEL);
+    });
+    Command(CMD_PREFERENCES);
+    testsupport::PumpMessages();
+    ASSERT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(Describe(Settings()), before);
+    EXPECT_EQ(Profile("iUndockAction"), "2");
+    EXPECT_EQ(Profile("sSharedDB"), "c:\\net\\cards.cvn");
+}
+
+TEST_F(Preferences, BarsSwitchedOffGiveTheMdiClientTheWholeClientArea) {
+    Start();
+    HWND client = GetFrameState(frame_)->mdiClient;
+    auto clientRect = [&] {
+        RECT r;
+        GetWindowRect(client, &r);
+        MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT area;
+    GetClientRect(frame_, &area);
+    const RECT shown = clientRect();
+    EXPECT_GT(shown.top, 0);
+    EXPECT_LT(shown.bottom, area.bottom);
+
+    DialogDriver driver;
+    auto switchBars = [&](bool on) {
+        driver.Expect("Preferences", [on](DialogControl& d) {
+            for (int id : {IDC_PREF_TOOLBAR, IDC_PREF_CARDLIST, IDC_PREF_STATUSBAR}) d.SetCheck(id, on);
+            d.SetCheck(IDC_PREF_PANEL_EXPANDED, on);
+            d.SetCheck(IDC_PREF_PANEL_NONE, !on);
+            d.Click(IDOK);
+        });
+        Command(CMD_PREFERENCES);
+        testsupport::PumpMessages();
+    };
+    switchBars(false);
+    const RECT whole = clientRect();
+    EXPECT_EQ(std::vector<long>({whole.left, whole.top, whole.right, whole.bottom}),
+              std::vector<long>({0, 0, area.right, area.bottom}));
+    EXPECT_FALSE(IsWindowVisible(GetFrameState(frame_)->statusBar));
+    EXPECT_EQ(Settings().statusPanel, 0);
+
+    // Back on: the bars take their room again.
+    switchBars(true);
+    const RECT again = clientRect();
+    EXPECT_EQ(std::vector<long>({again.left, again.top, again.right, again.bottom}),
+              std::vector<long>({shown.left, shown.top, shown.right, shown.bottom}));
+}
+
+TEST_F(Preferences, SuiteCodeSevenShowsTheDockingPageOnly) {
+    Start();
+    DialogDriver driver;
+    int opened = 0;
+    driver.Expect("Preferences", [&](DialogControl& d) {
+        ++opened;
+        EXPECT_EQ(ShownPage(d), kPrefPageDocking);
+        EXPECT_TRUE(Visible(d.Item(IDC_PREF_SHARED)));
+        HWND tabs = d.Item(IDC_PREF_TABS);
+        for (int i = 0; i < 3; ++i) SendMessageA(tabs, WM_KEYDOWN, VK_LEFT, 0);
+        EXPECT_EQ(ShownPage(d), kPrefPageDocking);  // the other pages cannot be chosen
+        EXPECT_EQ(d.Item(IDC_PREF_TOOLBAR), nullptr);
+        EXPECT_EQ(d.Item(IDC_PREF_SHOWLIST), nullptr);
+        // A second request from the docking window while it is open.
+        SendMessageA(GetParent(d.hwnd()), kFrameDockingPreferences, 0, 0);
+        d.Click(IDCANCEL);
+    });
+    uint8_t request[4] = {};
+    codec::put_u32(request, 0, kProgramContact);
+    suitemsg::Answer a;
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockPreferences, request, sizeof request, &a));
+    testsupport::PumpMessages();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(driver.shown().size(), 1u);
+
+    // Another program's request opens nothing; the menu opens the display
+    // page with every page to choose.
+    codec::put_u32(request, 0, kProgramTimeManager);
+    ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockPreferences, request, sizeof request, &a));
+    testsupport::PumpMessages();
+    EXPECT_EQ(driver.shown().size(), 1u);
+    driver.Expect("Preferences", [](DialogControl& d) {
+        EXPECT_EQ(ShownPage(d), kPrefPageDisplay);
+        SendMessageA(d.Item(IDC_PREF_TABS), WM_KEYDOWN, VK_RIGHT, 0);
+        EXPECT_EQ(ShownPage(d), kPrefPageSearch);
+        EXPECT_TRUE(Visible(d.Item(IDC_PREF_SHOWLIST)));
+        EXPECT_FALSE(Visible(d.Item(IDC_PREF_TOOLBAR)));
+        d.Click(IDCANCEL);
+    });
+    Command(CMD_PREFERENCES);
+    testsupport::PumpMessages();
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+TEST_F(Preferences, AHiddenPagesMnemonicDoesNothing) {
+    Start();
+    Settings().toolBar = 1;
+    DialogDriver driver;
+    driver.Expect("Preferences", [](DialogControl& d) {
+        AltKey(d, 't');  // shown: Alt+T toggles "&Tool bar"
+        EXPECT_FALSE(d.IsChecked(IDC_PREF_TOOLBAR));
+        AltKey(d, 't');
+        EXPECT_TRUE(d.IsChecked(IDC_PREF_TOOLBAR));
+        Turn(d, kPrefPageSearch);
+        AltKey(d, 't');
+        AltKey(d, 't');
+        AltKey(d, 't');
+        EXPECT_TRUE(d.IsChecked(IDC_PREF_TOOLBAR));
+        d.Click(IDOK);
+    });
+    Command(CMD_PREFERENCES);
+    testsupport::PumpMessages();
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(Settings().toolBar, 1);
+}
+
+TEST_F(Preferences, WholeCopyFromTheProfileShowsDoNothingAndOkStoresNothing) {
+    StartWith({{"iUndockAction", "1"}, {"iDockAction", "2"}, {"fUndockMerge", "1"},
+               {"sLocalDB", "C:\\Local\\Cards.CVN"}});
+    DialogDriver driver;
+    driver.Expect("Preferences", [](DialogControl& d) {
+        EXPECT_TRUE(d.IsChecked(IDC_PREF_UNDOCK_NOTHING));
+        EXPECT_FALSE(d.IsChecked(IDC_PREF_UNDOCK_SELECTED));
+        EXPECT_TRUE(d.IsChecked(IDC_PREF_DOCK_CHANGED));
+        EXPECT_EQ(d.Text(IDC_PREF_LOCAL), "c:\\local\\cards.cvn");
+        // Nothing copied on undocking: its merge and buttons are off; merging
+        // changed records keeps only the docking definition.
+        struct Case {
+            int id;
+            bool enabled;
+        };
+        for (const Case& c : {Case{IDC_PREF_UNDOCK_MERGE, false}, Case{IDC_PREF_UNDOCK_CRITERIA, false},
+                              Case{IDC_PREF_UNDOCK_MERGEDEF, false}, Case{IDC_PREF_DOCK_CRITERIA, false},
+                              Case{IDC_PREF_DOCK_MERGEDEF, true}})
+            EXPECT_EQ(IsWindowEnabled(d.Item(c.id)) != 0, c.enabled) << c.id;
+        d.SetCheck(IDC_PREF_UNDOCK_NOTHING, false);
+        d.SetCheck(IDC_PREF_UNDOCK_SELECTED, true);
+        d.Click(IDC_PREF_UNDOCK_SELECTED);
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_PREF_UNDOCK_CRITERIA)));
+        EXPECT_TRUE(IsWindowEnabled(d.Item(IDC_PREF_UNDOCK_MERGEDEF)));  // merge is ticked
+        d.SetCheck(IDC_PREF_UNDOCK_SELECTED, false);
+        d.SetCheck(IDC_PREF_UNDOCK_NOTHING, true);
+        d.Click(IDC_PREF_UNDOCK_NOTHING);
+        d.Click(IDOK);
+    });
+    SendMessageA(frame_, kFrameDockingPreferences, 0, 0);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(Settings().undockAction, 0);
+    EXPECT_EQ(Profile("iUndockAction"), "0");
+    EXPECT_EQ(Profile("iDockAction"), "2");
+    EXPECT_EQ(Profile("sLocalDB"), "c:\\local\\cards.cvn");
+}
+
+TEST_F(Preferences, TheSameFileTwiceWarnsButOkAcceptsIt) {
+    Start();
+    const std::string file = Set(base_);
+    DialogDriver driver;
+    driver.Expect("Preferences", [&](DialogControl& d) {
+        for (const char* title : {"Select shared database", "Select local database"})
+            driver.Expect(title, [&](DialogControl& pick) {
+                pick.SetText(1100, file);
+                pick.Click(IDOK);
+            });
+        d.Click(IDC_PREF_SHARED_BROWSE);
+        EXPECT_EQ(cardfixture::Boxes("Shared and local databases must be different."), 0);
+        d.Click(IDC_PREF_LOCAL_BROWSE);
+        EXPECT_EQ(cardfixture::Boxes("Shared and local databases must be different."), 1);
+        EXPECT_EQ(cardfixture::Beeps(), 1);
+        d.Click(IDOK);
+    });
+    SendMessageA(frame_, kFrameDockingPreferences, 0, 0);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    std::string lower = file;
+    CharLowerA(lower.data());
+    EXPECT_EQ(std::string(Settings().sharedDb), lower);
+    EXPECT_EQ(std::string(Settings().localDb), lower);
+    EXPECT_EQ(Profile("sSharedDB"), lower);
 }
 
 }  // namespace
