@@ -115,6 +115,13 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
+std::string FullPathOf(std::string_view name) {
+    char full[MAX_PATH] = "";
+    const std::string n(name);
+    const DWORD got = GetFullPathNameA(n.c_str(), sizeof full, full, nullptr);
+    return got && got < sizeof full ? full : n;
+}
+
 void Browse(HWND dialog, bool shared) {
     PreferencesDialog* d = DialogState(dialog);
     const int edit = shared ? IDC_PREF_SHARED : IDC_PREF_LOCAL;
@@ -128,7 +135,7 @@ void Browse(HWND dialog, bool shared) {
     }
     CharLowerA(name);
     SetDlgItemTextA(dialog, edit, name);
-    if (SameDockNames(ItemText(dialog, IDC_PREF_SHARED), ItemText(dialog, IDC_PREF_LOCAL))) {
+    if (SameDockNames(ItemText(dialog, IDC_PREF_SHARED), ItemText(dialog, IDC_PREF_LOCAL), FullPathOf)) {
         CVNREFUSEDKEY();
         _OOPSOK("%s", TextLoad(IDS_PREF_SAME_DATABASE));
     }

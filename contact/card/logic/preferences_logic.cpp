@@ -1,8 +1,6 @@
 // The Preferences dialog's rules (preferences_logic.h).
 #include "contact/card/logic/preferences_logic.h"
 
-#include <cctype>
-
 namespace contact {
 
 DockPageEnabled DockPageRules(const DockPageChoices& c) {
@@ -31,12 +29,8 @@ int16_t DockActionStored(DockChoice c) {
     }
 }
 
-bool SameDockNames(std::string_view shared, std::string_view local) {
-    if (shared.empty() || local.empty() || shared.size() != local.size()) return false;
-    for (size_t i = 0; i < shared.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(shared[i])) != std::tolower(static_cast<unsigned char>(local[i])))
-            return false;
-    return true;
+bool SameDockNames(std::string_view shared, std::string_view local, const FullPathFn& fullPath) {
+    return !shared.empty() && !local.empty() && SameDockDatabase(shared, local, fullPath);
 }
 
 PreferencesEffects PreferencesAfterOk(const FrameViewSwitches& before, const FrameViewSwitches& after) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "contact/card/logic/dockplan.h"
+
 namespace contact {
 
 struct DockPageChoices {
@@ -35,8 +37,9 @@ enum class DockChoice { kNothing, kSelected, kChanged };
 DockChoice DockShown(int16_t dockAction);
 int16_t DockActionStored(DockChoice c);
 
-// Both names given and equal without regard to case.
-bool SameDockNames(std::string_view shared, std::string_view local);
+// Both names given and naming one file: the same normalised full path
+// without regard to case, so another spelling of a path is caught too.
+bool SameDockNames(std::string_view shared, std::string_view local, const FullPathFn& fullPath);
 
 // The frame's view switches the display page edits.
 struct FrameViewSwitches {

@@ -58,7 +58,12 @@ TEST(PreferencesLogic, ActionsShownAndStored) {
     }
 }
 
-TEST(PreferencesLogic, SharedAndLocalNamesCompareWithoutCase) {
+TEST(PreferencesLogic, SharedAndLocalNamesCompareAsFiles) {
+    // Resolved as in C:\\WORK.
+    auto fullPath = [](std::string_view name) {
+        std::string n(name);
+        return n.size() >= 2 && n[1] == ':' ? n : "C:\\WORK\\" + n;
+    };
     struct Case {
         const char* shared;
         const char* local;
@@ -66,12 +71,15 @@ TEST(PreferencesLogic, SharedAndLocalNamesCompareWithoutCase) {
     };
     const Case cases[] = {
         {"c:\\data\\cards.cvn", "C:\\DATA\\Cards.CVN", true},
+        {"c:\\data\\cards.cvn", "c:/data/old/../cards.cvn", true},
+        {"cards.cvn", "c:\\work\\CARDS.CVN", true},
         {"c:\\data\\cards.cvn", "c:\\data\\cards2.cvn", false},
         {"", "", false},
         {"c:\\a.cvn", "", false},
         {"", "c:\\a.cvn", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SameDockNames(c.shared, c.local), c.same) << c.shared << "|" << c.local;
+    for (const Case& c : cases)
+        EXPECT_EQ(SameDockNames(c.shared, c.local, fullPath), c.same) << c.shared << "|" << c.local;
 }
 
 TEST(PreferencesLogic, OkRefreshesAPanelSwitchedOnAndRelaysOnAnyChange) {

@@ -12,6 +12,7 @@
 #include "contact/card/preferencesres.h"
 #include "contact/card/tabpages.h"
 #include "contact/card/tests/cardfixture.h"
+#include "contact/records/logic/selcriteria.h"
 #include "controls/cvnctl_tabdialog.h"
 
 namespace contact {
@@ -174,8 +175,18 @@ void AltKey(DialogControl& d, char key) {
     IsDialogMessageA(d.hwnd(), &m);
 }
 
+std::vector<ULONG_PTR> g_help;
+BOOL CVNAPI RecordHelp(HWND, const char*, UINT command, ULONG_PTR data) {
+    if (command == HELP_CONTEXT) g_help.push_back(data);
+    return TRUE;
+}
+
 class Preferences : public CardsFixture {
 protected:
+    void TearDown() override {
+        SETWINHELPPROC(nullptr);
+        CardsFixture::TearDown();
+    }
     void StartWith(const std::vector<std::pair<const char*, const char*>>& profile) {
         for (const auto& kv : profile) inst_.SetProfile(kContactSection, kv.first, kv.second);
         Start();
@@ -261,11 +272,17 @@ TEST_F(Preferences, BarsSwitchedOffGiveTheMdiClientTheWholeClientArea) {
 
 TEST_F(Preferences, SuiteCodeSevenShowsTheDockingPageOnly) {
     Start();
+    SETWINHELPPROC(RecordHelp);
+    g_help.clear();
+    HANDLE help = Program().helpStack;
+    const DWORD outside = GETHELPCONTEXT(help);
     DialogDriver driver;
     int opened = 0;
     driver.Expect("Preferences", [&](DialogControl& d) {
         ++opened;
         EXPECT_EQ(ShownPage(d), kPrefPageDocking);
+        EXPECT_EQ(GETHELPCONTEXT(help), static_cast<DWORD>(HELP_PREF_DOCKING));
+        d.Click(IDC_PREF_HELP);
         EXPECT_TRUE(Visible(d.Item(IDC_PREF_SHARED)));
         HWND tabs = d.Item(IDC_PREF_TABS);
         for (int i = 0; i < 3; ++i) SendMessageA(tabs, WM_KEYDOWN, VK_LEFT, 0);
@@ -290,10 +307,13 @@ TEST_F(Preferences, SuiteCodeSevenShowsTheDockingPageOnly) {
     ASSERT_TRUE(suitemsg::Send(frame_, suitemsg::kDockPreferences, request, sizeof request, &a));
     testsupport::PumpMessages();
     EXPECT_EQ(driver.shown().size(), 1u);
-    driver.Expect("Preferences", [](DialogControl& d) {
+    driver.Expect("Preferences", [&](DialogControl& d) {
         EXPECT_EQ(ShownPage(d), kPrefPageDisplay);
+        EXPECT_EQ(GETHELPCONTEXT(help), static_cast<DWORD>(HELP_PREF_DISPLAY));
         SendMessageA(d.Item(IDC_PREF_TABS), WM_KEYDOWN, VK_RIGHT, 0);
         EXPECT_EQ(ShownPage(d), kPrefPageSearch);
+        EXPECT_EQ(GETHELPCONTEXT(help), static_cast<DWORD>(HELP_PREF_SEARCH));
+        d.Click(IDC_PREF_HELP);
         EXPECT_TRUE(Visible(d.Item(IDC_PREF_SHOWLIST)));
         EXPECT_FALSE(Visible(d.Item(IDC_PREF_TOOLBAR)));
         d.Click(IDCANCEL);
@@ -301,6 +321,30 @@ TEST_F(Preferences, SuiteCodeSevenShowsTheDockingPageOnly) {
     Command(CMD_PREFERENCES);
     testsupport::PumpMessages();
     EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(g_help, std::vector<ULONG_PTR>({HELP_PREF_DOCKING, HELP_PREF_SEARCH}));
+    EXPECT_EQ(GETHELPCONTEXT(help), outside);
+}
+
+TEST_F(Preferences, OkSwitchesTheAutomaticSearchListAndItsMenuItem) {
+    Start();
+    HMENU bar = GetFrameState(frame_)->bars[0];
+    ASSERT_EQ(Settings().showList, 1);
+    ASSERT_TRUE(GetMenuState(bar, CMD_SEARCH_WINDOW, MF_BYCOMMAND) & MF_CHECKED);
+    DialogDriver driver;
+    driver.Expect("Preferences", [](DialogControl& d) {
+        Turn(d, kPrefPageSearch);
+        EXPECT_TRUE(d.IsChecked(IDC_PREF_SHOWLIST));
+        EXPECT_TRUE(d.IsChecked(IDC_PREF_SORT_ON_CARD));
+        d.SetCheck(IDC_PREF_SHOWLIST, false);
+        d.SetCheck(IDC_PREF_SORT_ON_CARD, false);
+        d.SetCheck(IDC_PREF_SORT_FROM_LIST, true);
+        d.Click(IDOK);  // stores the page in view
+    });
+    Command(CMD_PREFERENCES);
+    testsupport::PumpMessages();
+    EXPECT_EQ(Settings().showList, 0);
+    EXPECT_EQ(Settings().showType, 1);
+    EXPECT_FALSE(GetMenuState(bar, CMD_SEARCH_WINDOW, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(Preferences, AHiddenPagesMnemonicDoesNothing) {
@@ -386,6 +430,45 @@ TEST_F(Preferences, TheSameFileTwiceWarnsButOkAcceptsIt) {
     EXPECT_EQ(std::string(Settings().sharedDb), lower);
     EXPECT_EQ(std::string(Settings().localDb), lower);
     EXPECT_EQ(Profile("sSharedDB"), lower);
+}
+
+TEST_F(Preferences, EditButtonsKeepTheDockingFilesOnAHiddenWorkingCard) {
+    StartWith({{"iUndockAction", "2"}, {"fUndockMerge", "1"}, {"iDockAction", "1"}});
+    char folder[MAX_PATH] = "";
+    ASSERT_TRUE(GETCVNLOCALDATAPATH(folder, sizeof folder));
+    const std::string local = std::string(folder) + "\\";
+    HWND client = GetFrameState(frame_)->mdiClient;
+    DialogDriver driver;
+    int criteriaShown = 0;
+    driver.Expect("Preferences", [&](DialogControl& d) {
+        d.SetText(IDC_PREF_SHARED, Set(base_));
+        d.SetText(IDC_PREF_LOCAL, Data() + "\\MISSING.CVN");
+        driver.Expect("Records to copy/merge on undock", [&](DialogControl& rs) {
+            ++criteriaShown;
+            EXPECT_NE(FindWindowExA(client, nullptr, kSpecialCardClass, nullptr), nullptr);
+            rs.Click(IDOK);
+        });
+        d.Click(IDC_PREF_UNDOCK_CRITERIA);
+        d.Click(IDC_PREF_UNDOCK_MERGEDEF);  // the editor comes up and is cancelled
+        d.Click(IDC_PREF_DOCK_CRITERIA);    // the local database does not open
+        EXPECT_EQ(FindWindowExA(client, nullptr, kSpecialCardClass, nullptr), nullptr);
+        d.Click(IDCANCEL);
+    });
+    SendMessageA(frame_, kFrameDockingPreferences, 0, 0);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(criteriaShown, 1);
+    ASSERT_EQ(driver.shown().size(), 3u);
+    EXPECT_EQ(driver.shown()[2].caption, "Merge/Purge: sort field");  // closed with Cancel
+
+    std::vector<uint8_t> criteria(SelCriteriaLayout::kMemorySize, 0xEE);
+    EXPECT_TRUE(SelLoadCriteria(criteria.data(), (local + "DOCKING.URS").c_str()));
+    EXPECT_FALSE(SelHasRestriction(criteria.data()));
+    for (const char* never : {"DOCKING.UMP", "DOCKING.DRS", "DOCKING.DMP"})
+        EXPECT_EQ(GetFileAttributesA((local + never).c_str()), INVALID_FILE_ATTRIBUTES) << never;
+    int cannotOpen = 0;
+    for (const cardfixture::Shown& b : cardfixture::g_shown) cannotOpen += b.text.find("MISSING.CVN") != std::string::npos;
+    EXPECT_EQ(cannotOpen, 1);
+    EXPECT_EQ(FindWindowExA(client, nullptr, kSpecialCardClass, nullptr), nullptr);
 }
 
 }  // namespace
