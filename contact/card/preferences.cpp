@@ -163,7 +163,7 @@ void EditCriteria(HWND dialog, HWND card, const std::string& file, UINT title) {
     constexpr int kDockSelection = 9;  // no sort order, no contact choice
     if (RecSelRunDialog(dialog, card, TextLoad(title), c.data(), kDockSelection) != 1) return;
     if (!SelRestricted(c.data())) SelResetCriteria(c.data());
-    if (!SelSaveCriteria(c.data(), file.c_str(), "", false)) CVNREFUSEDKEY();
+    if (!SelSaveCriteria(c.data(), file.c_str(), "", false)) _OOPS(TextLoad(IDS_PREF_CANT_WRITE), file.c_str());
 }
 
 void EditDefinition(HWND dialog, HWND card, const std::string& file, UINT title) {
@@ -174,7 +174,7 @@ void EditDefinition(HWND dialog, HWND card, const std::string& file, UINT title)
     }
     std::string name = file;
     if (!MergePurgeEditDefinition(dialog, CardGetDatabase(card), &d, TextLoad(title), &name)) return;
-    if (!MergePurgeSaveDefinition(d, file, "", nullptr)) CVNREFUSEDKEY();
+    if (!MergePurgeSaveDefinition(d, file, "", nullptr)) _OOPS(TextLoad(IDS_PREF_CANT_WRITE), file.c_str());
 }
 
 // The four edit buttons: a hidden working card on the database the file

@@ -471,5 +471,24 @@ TEST_F(Preferences, EditButtonsKeepTheDockingFilesOnAHiddenWorkingCard) {
     EXPECT_EQ(FindWindowExA(client, nullptr, kSpecialCardClass, nullptr), nullptr);
 }
 
+TEST_F(Preferences, ACriteriaFileThatCannotBeWrittenIsReported) {
+    StartWith({{"iUndockAction", "2"}});
+    char folder[MAX_PATH] = "";
+    ASSERT_TRUE(GETCVNLOCALDATAPATH(folder, sizeof folder));
+    const std::string file = std::string(folder) + "\\DOCKING.URS";
+    ASSERT_TRUE(CreateDirectoryA(file.c_str(), nullptr));  // in the file's way
+    DialogDriver driver;
+    driver.Expect("Preferences", [&](DialogControl& d) {
+        d.SetText(IDC_PREF_SHARED, Set(base_));
+        driver.Expect("Records to copy/merge on undock", [](DialogControl& rs) { rs.Click(IDOK); });
+        d.Click(IDC_PREF_UNDOCK_CRITERIA);
+        d.Click(IDCANCEL);
+    });
+    SendMessageA(frame_, kFrameDockingPreferences, 0, 0);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(cardfixture::Boxes("The file " + file + " can't be written."), 1);
+    RemoveDirectoryA(file.c_str());
+}
+
 }  // namespace
 }  // namespace contact
