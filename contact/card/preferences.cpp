@@ -1,9 +1,12 @@
 // The Preferences dialog and its three pages (preferences.h).
 #include "contact/card/preferences.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/textload.h"
