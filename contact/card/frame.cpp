@@ -17,6 +17,7 @@
 #include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/historywnd.h"
+#include "contact/card/preferences.h"
 #include "contact/card/program.h"
 #include "contact/card/recordops.h"
 #include "contact/card/registry.h"
@@ -83,6 +84,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;
+    case CMD_PREFERENCES: FramePreferences(frame); break;
     case CMD_LAUNCH_WP: FrameLaunchMenuItem(kProgramWordProcessor); break;
     case CMD_LAUNCH_TIME: FrameLaunchMenuItem(kProgramTimeManager); break;
     case CMD_LAUNCH_CLOCK: FrameLaunchMenuItem(kProgramGlobalClock); break;
@@ -297,6 +299,19 @@ void FrameLayout(HWND frame, int width, int height) {
         if (t != s->shownToolbar) place(t, bar, FALSE);
 }
 
+void FrameRelayout(HWND frame) {
+    FrameState* s = GetFrameState(frame);
+    if (!s) return;
+    const ContactSettings& set = Program().settings;
+    if (s->statusBar) ShowWindow(s->statusBar, set.statusBar ? SW_SHOWNA : SW_HIDE);
+    if (s->tabStrip) ShowWindow(s->tabStrip, set.cardList ? SW_SHOWNA : SW_HIDE);
+    RECT area;
+    GetClientRect(frame, &area);
+    FrameLayout(frame, area.right, area.bottom);
+    for (HWND w : {s->mdiClient, s->shownToolbar, s->statusBar, s->tabStrip, s->statusPanel})
+        if (w) InvalidateRect(w, nullptr, FALSE);
+}
+
 extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     FrameState* s = GetFrameState(frame);
     if (OfferToEditor(frame, msg, wParam, lParam)) return 0;
@@ -377,6 +392,9 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
     case kFrameRunImport:
     case kFrameRunExport:
         DdeOnRunWorkRequest(frame, lParam);
+        return 0;
+    case kFrameDockingPreferences:
+        FrameDockingPreferences(frame);
         return 0;
     default:
         if (msg >= WM_USER + 1 && msg <= WM_USER + 11) return 0;  // requests of parts not in this build

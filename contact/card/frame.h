@@ -39,6 +39,7 @@ struct FrameState {
     int32_t groupRecords = 0;     // the counts of the last group operation
     int32_t groupContacts = 0;
     bool groupEditAsked = false;  // the group edit running was started from the menu
+    bool dockingPreferencesOpen = false;  // opened for the docking window
 };
 
 constexpr uint16_t kFrameStarted = 0x0001;
@@ -53,6 +54,9 @@ constexpr UINT kFrameShowHelp = WM_USER + 8;
 void FrameClose(HWND frame);
 void FrameShutDown(HWND frame);
 void FrameLayout(HWND frame, int width, int height);
+// FrameLayout for the client size, the bars shown or hidden by the settings,
+// then the frame's children repainted.
+void FrameRelayout(HWND frame);
 HWND FrameGetActiveChild(HWND frame);
 int FrameChildKind(HWND child);
 

@@ -9,6 +9,7 @@
 #include "common/programs.h"
 #include "contact/card/frame.h"
 #include "contact/card/history.h"
+#include "contact/card/preferences.h"
 #include "contact/card/program.h"
 #include "contact/card/toolbars.h"
 #include "platform/cvnlink.h"
@@ -86,7 +87,10 @@ LRESULT FrameOnSuiteMessage(HWND frame, const suitemsg::Received& in) {
     case suitemsg::kLiveness: return 1;
     case suitemsg::kHistoryEvent: return HistoryOnEventMessage(frame, in.data, in.size);
     case suitemsg::kOpenHistoryItem: return FrameOnEventNotice(frame, in.data, in.size);
-    // 7 to 11 (docking and its preferences) and 13 (retitle) belong to parts
+    case suitemsg::kDockPreferences:
+        if (AddressedToUs(in)) PostMessageA(frame, kFrameDockingPreferences, 0, 0);
+        return 0;
+    // 8 to 11 (docking) and 13 (retitle) belong to parts
     // not in this build; the contact program then takes no part in docking.
     default: return 0;
     }

@@ -173,6 +173,8 @@ constexpr uint16_t kBuilt[] = {
     CMD_FILE_PURGE,
     // Clip files and the record clipboard.
     CMD_CLIP_DOWNLOAD, CMD_PASTE,
+    // Preferences.
+    CMD_PREFERENCES,
     // New, copy and merge.
     CMD_FILE_NEW,     CMD_FILE_COPY,    CMD_FILE_MERGE,
     // Clip file upload, count and wipe; copy, cut and copy selected.
