@@ -32,7 +32,11 @@ constexpr char kAttributesCaption[] = "Field attributes";
 constexpr char kVersionQuestion[] =
     "Enabling version 2 features will make the database incompatible with previous versions of Corvane. Are you "
     "sure you wish to enable these features?";
-constexpr int kPageFields = 1, kPageAction = 6, kPageHistory = 7;
+constexpr char kPasswordCaption[] = "Database password";
+constexpr char kPasswordChanged[] = "Password changed.";
+constexpr char kNotStored[] = "The database configuration could not be stored. Nothing was changed.";
+constexpr int kPageFields = 1, kPageSpecial = 2, kPageAddress = 3, kPageNotepads = 4, kPageAction = 6,
+              kPageHistory = 7;
 constexpr int kIndexedField = 26, kFieldIndex = 6;  // a field whose index can be switched
 
 // Boxes are recorded and answered by their text (OK when not listed).
@@ -293,6 +297,86 @@ TEST_F(DbConfigDialogTest, HistoryTabGreyedBelowVersionTwoAndTheQuestionKeepsThe
         ASSERT_NE(peer.db, nullptr);
         EXPECT_EQ(LOCK_DBHEADER(peer.db)->config.level, c.levelAfter);
     }
+}
+
+TEST_F(DbConfigDialogTest, ANewPasswordIsStoredAndAFailedStoreIsNoChange) {
+    Start();
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+    const std::string set = Set(base_);
+    struct Case {
+        bool writable;
+        const char* entry;
+    };
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (const Case c : {Case{false, "Secret"}, Case{true, "Secret"}}) {
+        SCOPED_TRACE(c.writable);
+        g_shown.clear();
+        Configure([&](DialogControl& d) {
+            g_driver->Expect(kPasswordCaption, [&](DialogControl& p) {
+                p.SetText(CVNINPUT_EDIT, c.entry);
+                p.Click(IDOK);
+            });
+            g_driver->Expect(kPasswordCaption, [&](DialogControl& p) {
+                p.SetText(CVNINPUT_EDIT, c.entry);
+                p.Click(IDOK);
+            });
+            d.Click(IDC_CFG_PASSWORD);
+            // Nothing is stored yet, so nothing is said to be changed.
+            EXPECT_EQ(Boxes(kPasswordChanged), 0);
+            // Another program holding the set file keeps it from being replaced.
+            if (!c.writable)
+                held = CreateFileA(set.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        });
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(Boxes(kPasswordChanged), c.writable ? 1 : 0);
+        EXPECT_EQ(Boxes(kNotStored), c.writable ? 0 : 1);
+        Peer peer(set);
+        ASSERT_NE(peer.db, nullptr);
+        // A new opening asks for the password that was stored.
+        EXPECT_EQ(CHECK_DBPASSWORD(peer.db, "secret"), cvndb::kDbFullAccess);
+        EXPECT_EQ(CHECK_DBPASSWORD(peer.db, "other"), c.writable ? cvndb::kDbRefused : cvndb::kDbFullAccess);
+        const cvndb::DbHeader* h = CardLockHeader(card);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->password_length, c.writable ? 6 : 0);  // the card keeps what is stored
+        CardUnlockHeader(card);
+    }
+}
+
+TEST_F(DbConfigDialogTest, PagesKeepTheirEditsAcrossVisits) {
+    Start();
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+    Configure([](DialogControl& d) {
+        ShowPage(d, kPageNotepads);
+        d.SetText(IDC_CFG_NP_NAME, "Calls");
+        d.Click(IDC_CFG_NOTEPAD_FIRST + 2);
+        d.SetText(IDC_CFG_NP_NAME, "Orders");
+        d.SetCheck(IDC_CFG_NP_ONTAB, false);
+        ShowPage(d, kPageAddress);
+        ASSERT_TRUE(d.SelectString(IDC_CFG_ADDRESS_FIRST + 5, "Office"));  // mail city
+        ShowPage(d, kPageHistory);
+        d.SetCheck(IDC_CFG_HIST_FIRST + 3, false);
+        ShowPage(d, kPageAddress);
+        char text[64] = "";
+        GetWindowTextA(d.Item(IDC_CFG_ADDRESS_FIRST + 5), text, sizeof text);
+        EXPECT_STREQ(text, "Office");
+        ShowPage(d, kPageNotepads);
+        EXPECT_EQ(d.Text(IDC_CFG_NP_NAME), "Orders");  // the notepad shown when it was left
+        EXPECT_TRUE(d.IsChecked(IDC_CFG_NOTEPAD_FIRST + 2));
+        // The Special page lists every field.
+        ShowPage(d, kPageSpecial);
+        EXPECT_EQ(SendMessageA(d.Item(IDC_CFG_SPECIAL_FIRST), CB_GETCOUNT, 0, 0), 1 + 75);
+    });
+    Peer peer(Set(base_));
+    ASSERT_NE(peer.db, nullptr);
+    const cvndb::DbHeader* h = LOCK_DBHEADER(peer.db);
+    EXPECT_STREQ(h->config.notepads[0].name, "Calls");
+    EXPECT_STREQ(h->config.notepads[2].name, "Orders");
+    EXPECT_EQ(h->config.notepads[2].flags & 0x40, 0x40);
+    EXPECT_EQ(h->config.special[cvndb::kMailCity], 8);
+    EXPECT_EQ(h->config.history_mask & 0x0008, 0x0008);
 }
 
 TEST_F(DbConfigDialogTest, RefusedWithoutTheRightOrOnARestrictedCard) {
