@@ -273,10 +273,12 @@ TEST_F(DbConfigDialogTest, HistoryTabGreyedBelowVersionTwoAndTheQuestionKeepsThe
         bool historyReachable;
         int answer;  // to the version question, ticking the conversion
         int levelAfter;
+        int listed;  // Field options lines; the Special page lists all 75 at every level
     };
     Start();
     int row = 0;
-    for (const Case c : {Case{1, false, IDNO, 1}, Case{1, false, IDYES, 2}, Case{2, true, IDOK, 2}}) {
+    for (const Case c : {Case{0, false, IDNO, 0, 37}, Case{1, false, IDNO, 1, 75}, Case{1, false, IDYES, 2, 75},
+                         Case{2, true, IDOK, 2, 75}}) {
         SCOPED_TRACE(row);
         const std::string base = Data() + "\\LEVEL" + std::to_string(row++);
         ASSERT_TRUE(cardtest::WriteTestDatabase(base, cardtest::FourCompanies(), &w_, c.level));
@@ -288,8 +290,13 @@ TEST_F(DbConfigDialogTest, HistoryTabGreyedBelowVersionTwoAndTheQuestionKeepsThe
             ShowPage(d, kPageAction);
             SendMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);
             EXPECT_EQ(SendMessageA(tabs, TABDLG_GETSEL, 0, 0) == kPageHistory, c.historyReachable);
+            ShowPage(d, kPageFields);
+            EXPECT_EQ(SendMessageA(d.Item(IDC_CFG_FIELDLIST), LB_GETCOUNT, 0, 0), c.listed);
+            ShowPage(d, kPageSpecial);
+            EXPECT_EQ(SendMessageA(d.Item(IDC_CFG_SPECIAL_FIRST), CB_GETCOUNT, 0, 0), 1 + 75);
             ShowPage(d, 0);
             EXPECT_EQ(IsWindowEnabled(d.Item(IDC_CFG_CONVERT)) != 0, c.level != 2);
+            EXPECT_EQ(IsWindowEnabled(d.Item(IDC_CFG_READONLY)) != 0, c.level != 0);
             if (c.level != 2) d.SetCheck(IDC_CFG_CONVERT, true);
         });
         EXPECT_EQ(Boxes(kVersionQuestion), c.level != 2 ? 1 : 0);
@@ -365,9 +372,6 @@ TEST_F(DbConfigDialogTest, PagesKeepTheirEditsAcrossVisits) {
         ShowPage(d, kPageNotepads);
         EXPECT_EQ(d.Text(IDC_CFG_NP_NAME), "Orders");  // the notepad shown when it was left
         EXPECT_TRUE(d.IsChecked(IDC_CFG_NOTEPAD_FIRST + 2));
-        // The Special page lists every field.
-        ShowPage(d, kPageSpecial);
-        EXPECT_EQ(SendMessageA(d.Item(IDC_CFG_SPECIAL_FIRST), CB_GETCOUNT, 0, 0), 1 + 75);
     });
     Peer peer(Set(base_));
     ASSERT_NE(peer.db, nullptr);
@@ -377,6 +381,40 @@ TEST_F(DbConfigDialogTest, PagesKeepTheirEditsAcrossVisits) {
     EXPECT_EQ(h->config.notepads[2].flags & 0x40, 0x40);
     EXPECT_EQ(h->config.special[cvndb::kMailCity], 8);
     EXPECT_EQ(h->config.history_mask & 0x0008, 0x0008);
+}
+
+TEST_F(DbConfigDialogTest, SearchWindowColumnsOfAField) {
+    Start();
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+    Configure([](DialogControl& d) {
+        ShowPage(d, kPageFields);
+        ASSERT_TRUE(SelectField(d, 0));
+        g_driver->Expect("Search window", [](DialogControl& w) {
+            EXPECT_EQ(w.Text(IDC_SC_LABEL), "Company name");
+            ASSERT_TRUE(w.SelectString(IDC_SC_FIELD_FIRST + 1, "Office"));
+            w.SetText(IDC_SC_WIDTH_FIRST + 1, "12");
+            ASSERT_TRUE(w.SelectString(IDC_SC_FIELD_FIRST, "[None]"));
+            w.Click(IDOK);
+        });
+        d.Click(IDC_CFG_SEARCHWINDOW);
+    });
+    Peer peer(Set(base_));
+    ASSERT_NE(peer.db, nullptr);
+    const cvndb::SearchSlot* columns = LOCK_DBHEADER(peer.db)->config.search[0];
+    EXPECT_EQ(columns[0].field, -1);
+    EXPECT_EQ(columns[1].field, 8);
+    EXPECT_EQ(columns[1].length, 12);
+
+    // At level 0 a field whose columns are fixed opens no dialog.
+    auto block = std::make_unique<DbConfigBlock>();
+    block->copy.config.level = 0;
+    int fixed = 0;
+    while (fixed < kLevelZeroFields && (kFieldMap[fixed].flags & kMapLevel0Options)) ++fixed;
+    ASSERT_LT(fixed, kLevelZeroFields);
+    DialogDriver driver;
+    EXPECT_FALSE(DbEditSearchColumns(frame_, block.get(), fixed));
+    EXPECT_TRUE(driver.shown().empty());
 }
 
 TEST_F(DbConfigDialogTest, RefusedWithoutTheRightOrOnARestrictedCard) {
