@@ -29,11 +29,6 @@ namespace {
 constexpr int kRightTools = 11;
 constexpr UINT kFocusTabs = WM_APP + 1;
 
-INT_PTR BlockFor(HWND dialog, DbConfigDialog* s) {
-    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-    return TRUE;
-}
-
 HWND Tabs(HWND dialog) { return GetDlgItem(dialog, IDC_CFG_TABS); }
 
 BOOL OnInitDialog(HWND dialog, DbConfigBlock* block) {
@@ -45,7 +40,7 @@ BOOL OnInitDialog(HWND dialog, DbConfigBlock* block) {
         e.proc = kConfigPageInfo[i].proc;
         e.templateId = kConfigPageInfo[i].templateId;
     }
-    BlockFor(dialog, s);
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
     CENTRECHILDWINDOW(dialog);
     HWND tabs = Tabs(dialog);
     SendMessageA(tabs, TABDLG_SETCOLUMNS, 4, 0);
