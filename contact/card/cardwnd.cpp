@@ -589,7 +589,7 @@ extern "C" LRESULT CALLBACK CARDWNDPROC(HWND card, UINT msg, WPARAM wParam, LPAR
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: return 0;
     case kCardEditEnded: OnEditEnded(card, wParam); return 0;
-    case kCardConfigChanged: CardOnDatabaseChanged(card, wParam, RecordOf<SyncDatabase>(lParam)); return 0;
+    case kCardConfigChanged: CardOnDatabaseChanged(card, wParam, RecordOf<CardConfigNotice>(lParam)); return 0;
     case kCardCountsChanged: CardOnCountsChanged(card, wParam, RecordOf<SyncDatabase>(lParam)); return 0;
     case kCardRecordRewritten: CardOnRecordRewritten(card, wParam, RecordOf<SyncRecordRewritten>(lParam)); return 0;
     case kCardRecordDeleted: CardOnRecordDeleted(card, wParam, RecordOf<SyncRecord>(lParam)); return 0;

@@ -8,15 +8,9 @@
 #include <cstdint>
 
 #include "contact/card/cardmacros.h"
+#include "contact/card/logic/dbconfig_logic.h"
 
 namespace contact {
-
-// A password as the database header keeps it: at most 16 characters, NUL
-// ended, upper case, and its length.
-struct PasswordSlot {
-    char text[17];
-    uint16_t length;
-};
 
 // What the new-database options dialog fills.
 struct DbCreateBlock {

@@ -167,9 +167,11 @@ bool DbConvertToVersion2(HWND owner, HWND, const char* name) {
         // A header that was not stored is not announced as converted.
         ok = WRITE_DBHEADER(db, 1) == cvndb::kDbOk;
         if (ok) {
-            SyncDatabase notice{db};
+            auto notice = std::make_unique<CardConfigNotice>();
+            notice->db = db;
+            notice->config = h->config;
             HWND frame = Program().frame;
-            CardBroadcast(frame, nullptr, kCardConfigChanged, 0, reinterpret_cast<LPARAM>(&notice));
+            CardBroadcast(frame, nullptr, kCardConfigChanged, 0, reinterpret_cast<LPARAM>(notice.get()));
             Notice(owner, 8512, IDS_CONVERTED, name);
         }
     }

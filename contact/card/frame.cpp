@@ -10,6 +10,7 @@
 #include "contact/card/card.h"
 #include "contact/card/cardlist.h"
 #include "contact/card/bookmarks.h"
+#include "contact/card/dbconfig.h"
 #include "contact/card/dbopen.h"
 #include "contact/card/dbcreate.h"
 #include "contact/card/dbrepair.h"
@@ -74,6 +75,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_FILE_OPEN: DbOpenSelected(frame, ActiveCard(frame), true); break;
     case CMD_DB_FIXPRIMARY: DbFixPrimaryContacts(frame); break;
     case CMD_DB_REBUILD: DbRebuildDatabase(frame); break;
+    case CMD_DB_CONFIG: DbConfigureCard(frame, ActiveCard(frame)); break;
     case CMD_DB_CONVERT: DbConvertCommand(frame, ActiveCard(frame), nullptr); break;
     case CMD_DB_BACKUP: DbBackupDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;
     case CMD_DB_RESTORE: DbRestoreDatabase(frame, ActiveCard(frame), nullptr, nullptr); break;

@@ -103,7 +103,7 @@ LRESULT CardBroadcast(HWND frame, HWND except, UINT msg, WPARAM wParam, LPARAM l
 
 // --- receivers -------------------------------------------------------------------
 
-void CardOnDatabaseChanged(HWND card, WPARAM, const SyncDatabase* r) {
+void CardOnDatabaseChanged(HWND card, WPARAM, const CardConfigNotice* r) {
     if (!r || !OnDatabase(card, r->db)) return;
     CardPosition place;
     bool kept = CardGetPosition(card, &place);

@@ -32,6 +32,12 @@ LRESULT CardBroadcast(HWND frame, HWND except, UINT msg, WPARAM wParam, LPARAM l
 struct SyncDatabase {
     HDB db;
 };
+// WM_USER+104: the sender's handle after its reopen and the new
+// configuration area.
+struct CardConfigNotice {
+    HDB db;
+    cvndb::DbConfig config;
+};
 struct SyncRecordRewritten {
     HDB db;
     cvndb::RecordImage record;
@@ -66,7 +72,7 @@ struct SyncUserTag {
 };
 
 // The receivers (the card window calls them with its wParam and record).
-void CardOnDatabaseChanged(HWND card, WPARAM from, const SyncDatabase* r);
+void CardOnDatabaseChanged(HWND card, WPARAM from, const CardConfigNotice* r);
 void CardOnCountsChanged(HWND card, WPARAM from, const SyncDatabase* r);
 void CardOnRecordRewritten(HWND card, WPARAM from, const SyncRecordRewritten* r);
 void CardOnRecordDeleted(HWND card, WPARAM from, const SyncRecord* r);

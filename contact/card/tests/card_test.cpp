@@ -373,13 +373,14 @@ TEST_F(Cards, SynchronisationReachesCardsOnTheSameDatabaseOnly) {
     EXPECT_EQ(CardLockRecord(elsewhere)->recordCount, 4);
 
     // A changed configuration: the card reopens its database and stays.
-    SyncDatabase config{db};
+    auto config = std::make_unique<CardConfigNotice>();
+    config->db = db;
     HDB before = CardGetDatabase(elsewhere);
-    CardBroadcast(frame_, sender, kCardConfigChanged, 0, reinterpret_cast<LPARAM>(&config));
+    CardBroadcast(frame_, sender, kCardConfigChanged, 0, reinterpret_cast<LPARAM>(config.get()));
     EXPECT_EQ(CardGetDatabase(elsewhere), before);
     EXPECT_NE(CardGetDatabase(same), nullptr);
-    SyncDatabase twinConfig{CardGetDatabase(elsewhere)};
-    CardBroadcast(frame_, sender, kCardConfigChanged, 0, reinterpret_cast<LPARAM>(&twinConfig));
+    config->db = CardGetDatabase(elsewhere);
+    CardBroadcast(frame_, sender, kCardConfigChanged, 0, reinterpret_cast<LPARAM>(config.get()));
     ASSERT_TRUE(IsWindow(elsewhere));
     EXPECT_EQ(Field(elsewhere, 2), "Lisa Nguyen");
     FREE_RECORDBUFFER(&r->record);

@@ -78,6 +78,18 @@ inline LRESULT CALLBACK StatusSpy(HWND h, UINT m, WPARAM w, LPARAM l) {
 inline uint64_t g_ticks = 0;
 inline uint64_t CVNAPI FastTicks() { return g_ticks += 500; }
 
+// The records of a card index in its order (bounded by the file's count).
+inline std::vector<uint32_t> IndexWalk(HDB db, int index) {
+    auto r = std::make_unique<cvndb::RecordImage>();
+    CLEAR_RECORDBUFFER(r.get());
+    std::vector<uint32_t> out;
+    const uint32_t total = COUNT_RECORDS(db);
+    for (uint32_t a = FIND_RECORD(db, r.get(), "", index); a && out.size() <= total;
+         a = FIND_NEXTRECORD(db, r.get(), index, 1))
+        out.push_back(a);
+    return out;
+}
+
 // A second handle on a database, as another program has it.
 struct Peer {
     HDB db = nullptr;

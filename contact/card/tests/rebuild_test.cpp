@@ -52,18 +52,6 @@ std::vector<char> Bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The records of a card index in its order (bounded by the file's count).
-std::vector<uint32_t> IndexWalk(HDB db, int index) {
-    auto r = std::make_unique<cvndb::RecordImage>();
-    CLEAR_RECORDBUFFER(r.get());
-    std::vector<uint32_t> out;
-    const uint32_t total = COUNT_RECORDS(db);
-    for (uint32_t a = FIND_RECORD(db, r.get(), "", index); a && out.size() <= total;
-         a = FIND_NEXTRECORD(db, r.get(), index, 1))
-        out.push_back(a);
-    return out;
-}
-
 size_t ContactsOf(HDB db, uint32_t record) {
     auto c = std::make_unique<cvndb::ContactImage>();
     CLEAR_CONTACTBUFFER(c.get());
