@@ -875,8 +875,9 @@ TEST_F(MergeSend, AnEmptySelectionOrNoContactProgramIsReported) {
     Stop();
 }
 
-// Without the send right Merge Send stays grey, 233 does nothing and the
-// macro call is refused; the contact program is never asked.
+// Without the send right 233 does nothing and the macro call is refused;
+// the contact program is never asked (the greyed menu is checked in the
+// frame's own tests).
 TEST_F(MergeSend, WithoutTheSendRightNothingIsAsked) {
     testsupport::RightsWords noSend = testsupport::AllRights();
     noSend[3] = 0;
@@ -886,9 +887,6 @@ TEST_F(MergeSend, WithoutTheSendRightNothingIsAsked) {
     Start();
     HWND note = OpenNote("");
     ASSERT_NE(note, nullptr);
-    HMENU item = GetSubMenu(GetMenu(frame_), 2);
-    SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(item), 2);
-    EXPECT_TRUE(GetMenuState(item, 233, MF_BYCOMMAND) & MF_GRAYED);
     PostMessageA(frame_, WM_COMMAND, 233, 0);
     Advise("FUNCTION", "return");
     auto r = Call(1, 1120, {Window(note)});

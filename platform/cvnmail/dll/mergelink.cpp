@@ -143,7 +143,8 @@ void WINAPI END_MERGE(HMAILCONTEXT context) {
 void WINAPI DISCONNECT_MERGE(HMAILCONTEXT context) {
     MailContext* ctx = Merging(context);
     if (ctx == nullptr) return;
-    if (!ctx->merge.ended) DDETRANSACTION(ctx->merge.conv, CVNDDE_UNADVISE, kReturn, TalkFormat(), nullptr, 0);
+    // Ending the conversation ends its link on "return" too (an advise stop
+    // first can wait out the transaction bound under Wine).
     DDEDISCONNECT(ctx->merge.conv);
     ctx->merge = {};
 }
