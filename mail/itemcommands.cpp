@@ -205,6 +205,7 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         return Ok(Send(s));
     case 1120:
         if (BoxItem(s) || (Stored(s) && s.source == kSourceFolder)) return kBad;
+        if (!MailUserMaySend(CMD_MERGE_SEND)) return kMacroFailed;  // refused, as the menu is greyed
         Menu(s, CMD_MERGE_SEND);
         return kMacroDone;
     case 1122: {

@@ -26,6 +26,7 @@
 #include "mail/macro.h"
 #include "mail/mailboxes.h"
 #include "mail/mailtable.h"
+#include "mail/mergesend.h"
 #include "mail/msgfile.h"
 #include "mail/picture.h"
 #include "mail/print.h"
@@ -270,6 +271,7 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 int Send(MailWindowState& s);
+int MergeSend(MailWindowState& s);
 
 // Print (205) of the item in the form.
 UINT PrintItem(MailWindowState& s) {
@@ -330,6 +332,18 @@ int Send(MailWindowState& s) {
     int result = ItemSend(s.frame, ItemMakeForm(s));
     MailRecordCommand(s.frame, 1119);
     if (result == IDS_SENT) s.modified = false;
+    if (result == IDS_SENT && GET_MAILSETTING(kSlotKeepItemAfterSend, nullptr, 0) == 0) Close(s);
+    else ShowResult(s, static_cast<UINT>(result));
+    return result;
+}
+
+// Merge Send (233, and Send on a merge note).
+int MergeSend(MailWindowState& s) {
+    int result = ItemMergeSend(s);
+    if (result == IDS_SENT) {
+        MailRecordCommand(s.frame, 1120);
+        s.modified = false;
+    }
     if (result == IDS_SENT && GET_MAILSETTING(kSlotKeepItemAfterSend, nullptr, 0) == 0) Close(s);
     else ShowResult(s, static_cast<UINT>(result));
     return result;
@@ -510,8 +524,13 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     switch (id) {
+    case CMD_MERGE_SEND:
+        if ((s.formKind == kFormMerge || s.formKind == kFormComposed) && MailUserMaySend(CMD_MERGE_SEND)) MergeSend(s);
+        return 0;
     case CMD_SEND: case kCtlSend:
-        if (s.formKind == kFormStored && s.source == kSourceFolder && s.folder) {
+        if (s.formKind == kFormMerge) {
+            if (id == kCtlSend && MailUserMaySend(CMD_MERGE_SEND)) MergeSend(s);
+        } else if (s.formKind == kFormStored && s.source == kSourceFolder && s.folder) {
             FolderWndReplyForward(s, CMD_SEND);
             MailRecordCommand(s.frame, 1119);
         } else if (s.formKind == kFormStored) {
@@ -781,7 +800,10 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         if (s->mode == kModeFolder) FolderWndCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         else ItemCommandString(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         return 0;
-    case kChildRelay: ItemContactRelay(*s, reinterpret_cast<const MailDdeRecord*>(lParam)); return 0;
+    case kChildRelay:
+        if (!ItemMergeRelay(*s, reinterpret_cast<const MailDdeRecord*>(lParam)))
+            ItemContactRelay(*s, reinterpret_cast<const MailDdeRecord*>(lParam));
+        return 0;
     case kChildFolder: return static_cast<LRESULT>(s->folder);
     case kChildKind: return KindOf(*s);
     case kChildEditPossible: return s->mode == kModeItem && ItemCanEdit(*s, static_cast<int>(wParam)) ? 1 : 0;

@@ -72,6 +72,7 @@ struct MailWindowState {
     HANDLE spellSession = nullptr;  // the speller while a check runs
     int spellPosition = 0;          // the word under examination, 0 at the start
     uint32_t contactLink = 0;  // the conversation with the contact program while linked
+    uint32_t mergeConversation = 0;  // the merge send's conversation while it runs
 };
 
 bool MailWndRegister(HINSTANCE instance);

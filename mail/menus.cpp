@@ -101,7 +101,7 @@ void ViewPopup(MailFrameState& s, HMENU popup, HWND child, const MenuContext& c)
 bool MailCommandBuilt(int command) {
     switch (command) {
     case CMD_PREFERENCES: case CMD_EXIT: case CMD_DOCKING:
-    case CMD_DELETE: case CMD_SEND: case CMD_CHECK_MAILBOX:
+    case CMD_DELETE: case CMD_SEND: case CMD_MERGE_SEND: case CMD_CHECK_MAILBOX:
     case CMD_CUT: case CMD_COPY: case CMD_PASTE: case CMD_NEW_NOTE: case CMD_NEW_PHONE:
     case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_REPLY: case CMD_FORWARD: case CMD_READ:
     case CMD_CANCEL_ITEM: case CMD_ATTACH:

@@ -88,6 +88,14 @@ int ItemSend(HWND frame, const MailFormRecord& form) {
     StatusArray status(ALLOC_SENDSTATUS(&form, MAIL_BUILD_SEND));
     if (!status.data()) return IDS_NO_MEMORY;
     if (SEND_MAILITEM(s->mailbox, h, headerSize, b, bodySize, status.data(), 0) != MAIL_OK) return IDS_SEND_FAILED;
+    ItemAfterSend(frame, h, headerSize, b, bodySize, status.data());
+    return IDS_SENT;
+}
+
+void ItemAfterSend(HWND frame, MailItemHeader* h, UINT headerSize, const MailItemBody* b, UINT bodySize,
+                   void* status) {
+    MailFrameState* s = GetFrameState(frame);
+    if (!s || !s->mailbox) return;
     if (FrameGetMailPref(frame, kPrefSaveCopy)) {
         uint16_t was = h->status;
         h->status = MAIL_STATUS_SENT;
@@ -96,9 +104,8 @@ int ItemSend(HWND frame, const MailFormRecord& form) {
         h->status = was;
         TellOutbox(frame, kept.c_str());
     }
-    LPCSTR key = ADD_OUTBOXITEM(s->mailbox, h, headerSize, b, bodySize, status.data());
+    LPCSTR key = ADD_OUTBOXITEM(s->mailbox, h, headerSize, b, bodySize, status);
     TellOutbox(frame, key);
-    return IDS_SENT;
 }
 
 bool ItemSendReadReceipt(HMAILBOX mailbox, const MailItemHeader& header, const MailItemBody& body) {

@@ -16,6 +16,11 @@ namespace zmail {
 // Outbox window hears of both.
 int ItemSend(HWND frame, const MailFormRecord& form);
 
+// What follows a send that went: with setting 21 the sent copy, then the
+// Outbox's record, each announced to the Outbox window.
+void ItemAfterSend(HWND frame, MailItemHeader* header, UINT headerSize, const MailItemBody* body, UINT bodySize,
+                   void* status);
+
 // The "Message Delivery Receipt" of a received item, back to its sender,
 // built in 1,024-byte blocks (the other user's texts cut to fit). True when
 // the store took it.

@@ -656,10 +656,35 @@ struct MailDdeRecord {
     const char* topic;
     const char* item;
     const char* data;  // NUL-terminated (empty when ended)
+    uint32_t length;   // bytes of data before its NUL
 };
 uint32_t WINAPI OPEN_CONTACTLINK(HMAILCONTEXT context);
 BOOL WINAPI ADVISE_CONTACTLINK(HMAILCONTEXT context, UINT field, BOOL on);
 void WINAPI CLOSE_CONTACTLINK(HMAILCONTEXT context);
+
+// Merge send over ZCONTACT's RECSEL topic, one merge per context at a time.
+// CONNECT_MERGE opens the conversation and advises its "return" in CVNTALK
+// (the conversation; 0 when no contact program answers or a merge runs).
+// BEGIN_MERGE has the contact program make a working card on the
+// selection of its active card (the card's value, 0 on failure).
+// CHECK_MERGE 0: the conversation stands, 1: the working card was made.
+// FIRST_MERGERECORD / NEXT_MERGERECORD walk the selection and copy the
+// 24-byte reply of the step (the bytes copied, 0 when none came).
+// GET_MERGEADDRESS copies the current record's e-mail address (item
+// "fieldinfoemail"; its length, 0 without one). END_MERGE destroys the
+// working card, DISCONNECT_MERGE ends the conversation. The replies come
+// as advised data through message 1072; the frame's windows hand the
+// merge conversation's records to MERGE_RETURNDATA (TRUE when taken).
+// While a reply is awaited the calls dispatch messages, 30 seconds at most.
+uint32_t WINAPI CONNECT_MERGE(HMAILCONTEXT context);
+UINT WINAPI BEGIN_MERGE(HMAILCONTEXT context);
+BOOL WINAPI CHECK_MERGE(HMAILCONTEXT context, UINT which);
+UINT WINAPI FIRST_MERGERECORD(HMAILCONTEXT context, void* reply, UINT room);
+UINT WINAPI NEXT_MERGERECORD(HMAILCONTEXT context, void* reply, UINT room);
+UINT WINAPI GET_MERGEADDRESS(HMAILCONTEXT context, LPSTR out, UINT room);
+void WINAPI END_MERGE(HMAILCONTEXT context);
+void WINAPI DISCONNECT_MERGE(HMAILCONTEXT context);
+BOOL WINAPI MERGE_RETURNDATA(HMAILCONTEXT context, const MailDdeRecord* record);
 
 // Ordinal 64: names separated by NUL and ended by an empty name; a note
 // from the signed-in user to each; 1 when every name was reached.

@@ -85,7 +85,7 @@ extern "C" LONG WINAPI DDESERVERPROC(CVNDDESERVICE service, CVNDDECONV conv, UIN
     case Route::kEventUnadvise: s->peers.Unadvised(name, conv); return 1;
     case Route::kWorkPoke: return DdeWorkPoke(*s, automation::TopicOf(topic), conv, name, data, length);
     case Route::kWorkRequest:
-        return format && data ? DdeWorkRequest(*s, automation::TopicOf(topic), name, format, answer) : 0;
+        return format && data ? DdeWorkRequest(*s, automation::TopicOf(topic), conv, name, format, answer) : 0;
     case Route::kWorkRelease: return DdeWorkRelease(*s, automation::TopicOf(topic), name);
     }
     return 1;

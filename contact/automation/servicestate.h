@@ -81,12 +81,13 @@ bool DdeAnnounceReturn(DdeServiceState& s, const char* topic, const char* errorT
 
 // RECSEL, IMPORT and EXPORT (topicwork.cpp): a poke is kept with its data and
 // posted to the frame; "return" hands out the topic's last reply, "status"
-// the busy text, RECSEL's other items the CVNINFO answers. A conversation
-// that ends destroys the working cards it made.
+// the busy text, RECSEL's other items the CVNINFO answers for the working
+// card the conversation made (the active card while it has none). A
+// conversation that ends destroys the working cards it made.
 LONG DdeWorkPoke(DdeServiceState& s, automation::Topic topic, CVNDDECONV conv, const char* item, const void* data,
                  DWORD length);
-LONG DdeWorkRequest(DdeServiceState& s, automation::Topic topic, const char* item, UINT16* format,
-                    const void** data);
+LONG DdeWorkRequest(DdeServiceState& s, automation::Topic topic, CVNDDECONV conv, const char* item,
+                    UINT16* format, const void** data);
 LONG DdeWorkRelease(DdeServiceState& s, automation::Topic topic, const char* item);
 void DdeWorkConversationEnded(DdeServiceState& s, CVNDDECONV conv);
 

@@ -58,6 +58,13 @@ bool Post(DdeServiceState& s, std::unique_ptr<WorkRequest> r) {
     return true;
 }
 
+// The working card a RECSEL conversation made; null while it has none.
+HWND RecSelCardOf(const DdeServiceState& s, CVNDDECONV conv) {
+    for (const auto& [card, topic] : s.working.OfConversation(conv))
+        if (topic == Topic::kRecSel) return reinterpret_cast<HWND>(card);
+    return nullptr;
+}
+
 bool HasWorkingCard(HWND frame) {
     HWND client = FrameGetClient(frame);
     return client && FindWindowExA(client, nullptr, kSpecialCardClass, nullptr);
@@ -81,14 +88,15 @@ LONG DdeWorkPoke(DdeServiceState& s, Topic topic, CVNDDECONV conv, const char* i
     return Post(s, std::move(r)) ? 1 : 0;
 }
 
-LONG DdeWorkRequest(DdeServiceState& s, Topic topic, const char* item, UINT16* format, const void** data) {
+LONG DdeWorkRequest(DdeServiceState& s, Topic topic, CVNDDECONV conv, const char* item, UINT16* format,
+                    const void** data) {
     if (talk::SameName(item, kReturnItem)) {
         const std::vector<uint8_t>& reply = ReplyOf(s, topic);
         if (*format != s.talkFormat || reply.empty()) return 0;
         *data = reply.data();
         return static_cast<LONG>(reply.size());
     }
-    if (topic == Topic::kRecSel) return DdeInfoRequest(s, item, format, data, nullptr);
+    if (topic == Topic::kRecSel) return DdeInfoRequest(s, item, format, data, RecSelCardOf(s, conv));
     if (!talk::SameName(item, kStatusItem) || *format != CF_TEXT) return 0;
     s.workStatus = s.working.CountOf(topic) ? "busy" : "";
     *data = s.workStatus.c_str();

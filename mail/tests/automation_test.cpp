@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -176,21 +178,38 @@ protected:
     static talk::TypedValue Window(HWND w) {
         return talk::TypedValue::Number(static_cast<double>(reinterpret_cast<UINT_PTR>(w)));
     }
-    size_t CountInInbox(const std::string& user, const std::string& subject, size_t want) {
-        size_t n = 0;
+    // The lines mailhelper writes in `mode` for the user's Inbox, once
+    // `done` holds for them (or after the wait).
+    std::vector<std::string> InboxLines(const std::string& user, const std::string& mode,
+                                        const std::function<bool(const std::vector<std::string>&)>& done) {
+        std::vector<std::string> lines;
         WaitFor([&] {
-            std::string file = inst_.root() + "\\subjects.txt";
+            std::string file = inst_.root() + "\\" + mode + ".txt";
             inst_.SignInAs(user);
-            testsupport::HelperProgram helper("\"" + ProgramDir() + "\\mailhelper.EXE\"", "subjects \"" + file + "\"");
+            testsupport::HelperProgram helper("\"" + ProgramDir() + "\\mailhelper.EXE\"", mode + " \"" + file + "\"");
             int rc = helper.WaitExit(120000);
             inst_.SignInAs("A");
             if (rc != 0) return false;
             std::ifstream in(file);
-            n = 0;
-            for (std::string line; std::getline(in, line);) n += line == subject;
-            return n == want;
+            lines.clear();
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            return done(lines);
         }, 30000);
-        return n;
+        return lines;
+    }
+    size_t CountInInbox(const std::string& user, const std::string& subject, size_t want) {
+        auto count = [&](const std::vector<std::string>& lines) {
+            return static_cast<size_t>(std::count(lines.begin(), lines.end(), subject));
+        };
+        return count(InboxLines(user, "subjects", [&](const auto& lines) { return count(lines) == want; }));
+    }
+    // "subject:n" of each Inbox item of the user, n its To entries, sorted,
+    // once `want` items are there.
+    std::vector<std::string> InboxRecipients(const std::string& user, size_t want) {
+        std::vector<std::string> lines =
+            InboxLines(user, "recipients", [&](const auto& lines) { return lines.size() == want; });
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
 
     testsupport::Installation inst_;
@@ -945,6 +964,225 @@ TEST_F(Automation, AHandOffWithoutTheProgramRunsAtItsStart) {
     EXPECT_TRUE(WaitFor([&] { return CountKind(frame_, 8) == 1; }, 60000)) << "a merge note";
     PostMessageA(frame_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return FindWindowA("ZmailWClass", nullptr) == nullptr; }, 30000));
+}
+
+// A stand-in for the contact program's RECSEL topic: "create" makes card
+// 1, "first" and "next" walk a table of records, each step's 24-byte reply
+// advised on "return" after the poke, "fieldinfoemail" the current
+// record's address. Once the address of record `cancelAt` was asked for,
+// the mail program's progress window gets a Cancel.
+struct RecSel {
+    std::vector<std::string> addresses;
+    size_t at = 0;
+    size_t cancelAt = SIZE_MAX;
+    std::vector<uint8_t> reply;
+    std::vector<std::string> pokes;
+    std::string answer;
+    CVNDDESERVICE service = 0;
+    HWND poster = nullptr;
+    bool connected = false;
+};
+RecSel* g_recsel = nullptr;
+constexpr UINT kPostReturn = WM_APP + 7;
+
+std::vector<uint8_t> StepReply(bool end, uint32_t record) {
+    std::vector<uint8_t> r(24, 0);
+    r[0] = 1;
+    r[6] = end ? 1 : 0;
+    if (!end) {
+        r[8] = r[10] = r[12] = r[14] = 1;
+        std::memcpy(&r[16], &record, 4);
+        const uint32_t contact = record + 1000;
+        std::memcpy(&r[20], &contact, 4);
+    }
+    return r;
+}
+
+LRESULT CALLBACK PosterProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kPostReturn && g_recsel) {
+        DDEPOSTADVISE(g_recsel->service, "RECSEL", "return");
+        return 0;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+LONG WINAPI RecSelProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format, void* data,
+                       DWORD, DWORD, DWORD) {
+    RecSel& r = *g_recsel;
+    const std::string name = item ? item : "";
+    switch (code) {
+    case CVNDDE_CONNECT: return r.connected = lstrcmpiA(topic, "RECSEL") == 0;
+    case CVNDDE_ADVISE: return lstrcmpiA(name.c_str(), "return") == 0;
+    case CVNDDE_POKE:
+        r.pokes.push_back(name);
+        if (lstrcmpiA(name.c_str(), "create") == 0) {
+            r.reply = {1, 0};
+        } else if (lstrcmpiA(name.c_str(), "first") == 0 || lstrcmpiA(name.c_str(), "next") == 0) {
+            r.at = lstrcmpiA(name.c_str(), "first") == 0 ? 0 : r.at + 1;
+            r.reply = StepReply(r.at >= r.addresses.size(), 100 + static_cast<uint32_t>(r.at));
+        } else {
+            return 1;  // destroy: no reply
+        }
+        PostMessageA(r.poster, kPostReturn, 0, 0);
+        return 1;
+    case CVNDDE_REQUEST:
+        if (lstrcmpiA(name.c_str(), "return") == 0) {
+            *static_cast<const void**>(data) = r.reply.data();
+            return static_cast<LONG>(r.reply.size());
+        }
+        if (lstrcmpiA(name.c_str(), "fieldinfoemail") != 0 || r.at >= r.addresses.size()) return 0;
+        if (r.at + 1 == r.cancelAt)
+            if (HWND progress = FindWindowA("CvnToolsStatusWindow", nullptr)) PostMessageA(progress, WM_COMMAND, IDCANCEL, 0);
+        r.answer = r.addresses[r.at];
+        if (r.answer.empty()) return 0;
+        *format = CF_TEXT;
+        *static_cast<const void**>(data) = r.answer.c_str();
+        return static_cast<LONG>(r.answer.size() + 1);
+    default: return 1;
+    }
+}
+
+class MergeSend : public Automation {
+protected:
+    void SetUp() override {
+        Automation::SetUp();
+        g_recsel = &recsel_;
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = PosterProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "MergeSendPoster";
+        RegisterClassA(&wc);
+        recsel_.poster = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        static const LPCSTR topics[] = {"RECSEL"};
+        recsel_.service = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZCONTACT", topics, 1, RecSelProc, nullptr, nullptr);
+        ASSERT_NE(recsel_.service, 0u);
+    }
+    void TearDown() override {
+        DDEUNREGISTERSERVICE(recsel_.service);
+        DestroyWindow(recsel_.poster);
+        g_recsel = nullptr;
+        Automation::TearDown();
+    }
+    // A merge note with the subject, its window.
+    HWND OpenNote(const std::string& subject) {
+        const int before = CountKind(frame_, 8);
+        Execute("[MailMerge()]");
+        HWND note = nullptr;
+        WaitFor([&] {
+            if (CountKind(frame_, 8) <= before) return false;
+            for (HWND c : Children(frame_))
+                if (SendMessageA(c, 1081, 0, 0) == 8 && GetDlgItem(c, 13)) note = c;
+            return note != nullptr;
+        }, 30000);
+        if (note && !subject.empty())
+            SendMessageA(GetDlgItem(note, 13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(subject.c_str()));
+        return note;
+    }
+    RecSel recsel_;
+};
+
+// Every address goes in batches of 51; the merge note closes after 515
+// without a box; records without an address are passed over; a Cancel
+// sends what was gathered.
+TEST_F(MergeSend, SendsTheSelectionsAddressesInBatchesOf51) {
+    Start();
+    struct Case {
+        const char* subject;
+        std::vector<std::string> addresses;
+        size_t cancelAt;
+        std::vector<std::string> batches;  // B's Inbox: "subject:To entries"
+    };
+    std::vector<std::string> all(120, "B"), none(120, ""), some(120, "");
+    for (size_t i = 0; i < some.size(); i += 2) some[i] = "B";
+    const std::vector<Case> cases = {
+        {"all", all, SIZE_MAX, {"all:18", "all:51", "all:51"}},
+        {"none", none, SIZE_MAX, {}},
+        {"some", some, SIZE_MAX, {"some:51", "some:9"}},
+        {"cancel", all, 30, {"cancel:30"}},
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        recsel_.addresses = c.addresses;
+        recsel_.cancelAt = c.cancelAt;
+        recsel_.pokes.clear();
+        HWND note = OpenNote(c.subject);
+        ASSERT_NE(note, nullptr);
+        PostMessageA(frame_, WM_COMMAND, 233, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 120000)) << "515: sent, the note closes";
+        EXPECT_EQ(FindWindowA("#32770", "Mail Manager"), nullptr) << "no result box";
+        ASSERT_FALSE(recsel_.pokes.empty());
+        EXPECT_EQ(recsel_.pokes.front(), "create");
+        EXPECT_EQ(recsel_.pokes.back(), "destroy");
+        seen += c.batches.size();
+        std::vector<std::string> inbox = InboxRecipients("B", seen), mine;
+        for (const std::string& line : inbox)
+            if (line.rfind(std::string(c.subject) + ":", 0) == 0) mine.push_back(line);
+        EXPECT_EQ(mine, c.batches);
+        EXPECT_EQ(FindWindowA("CvnToolsStatusWindow", nullptr), nullptr) << "the progress window went";
+    }
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    Stop();
+}
+
+// An empty selection and a missing contact program end with their texts;
+// the note stays open.
+TEST_F(MergeSend, AnEmptySelectionOrNoContactProgramIsReported) {
+    Start();
+    struct Case {
+        bool contactRuns;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, "Failed to access record in the Contact Manager"},
+        {false, "Could not establish link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        recsel_.addresses.clear();
+        recsel_.pokes.clear();
+        if (!c.contactRuns) DDEUNREGISTERSERVICE(recsel_.service);
+        HWND note = OpenNote("");
+        ASSERT_NE(note, nullptr);
+        PostMessageA(frame_, WM_COMMAND, 233, 0);
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Mail Manager")) != nullptr; }, 60000));
+        EXPECT_NE(FindWindowExA(box, nullptr, "Static", c.text), nullptr);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 30000));
+        EXPECT_TRUE(IsWindow(note));
+        if (c.contactRuns) {
+            EXPECT_EQ(recsel_.pokes, (std::vector<std::string>{"create", "first", "destroy"}));
+        }
+        PostMessageA(note, WM_COMMAND, 234, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
+    }
+    Stop();
+}
+
+// Without the send right 233 does nothing and the macro call is refused;
+// the contact program is never asked (the greyed menu is checked in the
+// frame's own tests).
+TEST_F(MergeSend, WithoutTheSendRightNothingIsAsked) {
+    testsupport::RightsWords noSend = testsupport::AllRights();
+    noSend[3] = 0;
+    inst_.AddUser("C", "Carl", noSend);
+    inst_.SignInAs("C");
+    recsel_.addresses = std::vector<std::string>(10, "B");
+    Start();
+    HWND note = OpenNote("");
+    ASSERT_NE(note, nullptr);
+    PostMessageA(frame_, WM_COMMAND, 233, 0);
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1120, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
+    EXPECT_TRUE(IsWindow(note));
+    EXPECT_FALSE(recsel_.connected);
+    EXPECT_TRUE(recsel_.pokes.empty());
+    PostMessageA(note, WM_COMMAND, 234, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
+    Stop();
 }
 
 }  // namespace

@@ -1119,6 +1119,7 @@ TEST_F(ItemWindows, ANoteTypedIntoItsFormIsSentAndItsWindowCloses) {
     SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(mail), 2);
     std::map<UINT, bool> got = EnabledItems(mail);
     EXPECT_TRUE(got[CMD_SEND]);
+    EXPECT_TRUE(got[CMD_MERGE_SEND]);
     EXPECT_TRUE(got[CMD_CANCEL_ITEM]);
     EXPECT_FALSE(got[CMD_READ]);
     char cls[64] = "";
@@ -1163,6 +1164,7 @@ TEST_F(ItemWindows, ANoteTypedIntoItsFormIsSentAndItsWindowCloses) {
     EXPECT_FALSE(IsWindowEnabled(Control(w, kCtlSend)));
     SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(frame_), 2)), 2);
     EXPECT_FALSE(EnabledItems(GetSubMenu(GetMenu(frame_), 2))[CMD_SEND]);
+    EXPECT_FALSE(EnabledItems(GetSubMenu(GetMenu(frame_), 2))[CMD_MERGE_SEND]);
     g_boxes.clear();
     Command(CMD_SEND);
     SendMessageA(w, WM_COMMAND, kCtlSend, 0);

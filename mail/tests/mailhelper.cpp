@@ -7,6 +7,8 @@
 //   mailhelper subjects FILE          the subjects of the Inbox, one a line, into FILE
 //                                     (exit code 6: an item could not be read)
 //   mailhelper queued                 the exit code is the number of queued Outbox items
+//   mailhelper recipients FILE        each Inbox item's subject and its number of
+//                                     To entries ("subject:n"), one a line, into FILE
 #include <windows.h>
 
 #include <cstdio>
@@ -36,14 +38,16 @@ int Send(HMAILBOX mb, const std::string& to, int count, const std::string& prefi
     return 0;
 }
 
-int Subjects(HMAILBOX mb, const std::string& file) {
+int Subjects(HMAILBOX mb, const std::string& file, bool withRecipients) {
     std::ofstream out(file);
     std::string key;
     auto* h = reinterpret_cast<MailItemHeader*>(g_header);
     while (LPCSTR k = NEXT_INBOXITEM(mb, key.empty() ? nullptr : key.c_str(), MAIL_VIEW_ALL, nullptr)) {
         key = k;
         if (!READ_INBOXITEM(mb, key.c_str(), 0, h, sizeof g_header, nullptr, 0)) return 6;
-        out << (h->subject ? h->subject : "") << "\n";
+        out << (h->subject ? h->subject : "");
+        if (withRecipients) out << ":" << h->recipientCount;
+        out << "\n";
     }
     return out ? 0 : 5;
 }
@@ -75,7 +79,8 @@ int main(int argc, char** argv) {
     else if (mode == "send" && argc == 6) r = Send(mb, argv[2], std::atoi(argv[3]), argv[4], false);
     else if (mode == "receipt" && argc == 6) r = Send(mb, argv[2], std::atoi(argv[3]), argv[4], true);
     else if (mode == "unread" && argc == 3) r = COUNT_UNREADMAIL(mb) < 0 ? 255 : COUNT_UNREADMAIL(mb);
-    else if (mode == "subjects" && argc == 4) r = Subjects(mb, argv[2]);
+    else if (mode == "subjects" && argc == 4) r = Subjects(mb, argv[2], false);
+    else if (mode == "recipients" && argc == 4) r = Subjects(mb, argv[2], true);
     else if (mode == "queued" && argc == 3) r = Queued(mb);
     if (mb) CLOSE_MAILBOX(mb);
     DESTROYWORLD(nullptr);

@@ -724,6 +724,16 @@ TEST(ContactService, RecSelWalksTheSelectionOfAHiddenWorkingCard) {
                                              order[i].record, order[i].contact)
                                : WalkReplyOf(1, {0, 1, 0, 0, 0, 0}, 0, 0);
         EXPECT_EQ(want, Shown(c.out(), "data RECSEL.return", static_cast<int>(i + 1))) << i << c.out();
+        // Record items asked on RECSEL answer for the working card's
+        // current record, not for the card the user has active.
+        if (i == 2) {
+            for (const char* line : {"format text", "request proid", "format CVNTALK"}) c.Send(line);
+            ASSERT_TRUE(c.Until("format CVNTALK: ")) << c.out();
+            const std::optional<Bytes> proid = Shown(c.out(), "request proid");
+            ASSERT_TRUE(proid) << c.out();
+            EXPECT_EQ(order[i].record,
+                      std::strtoul(reinterpret_cast<const char*>(proid->data()), nullptr, 10)) << c.out();
+        }
     }
     // select: the dialog cancelled by the user answers the cancel flag and
     // nothing else.

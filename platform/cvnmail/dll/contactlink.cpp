@@ -32,7 +32,7 @@ const char* const kFields[] = {"FIELDINFONAME", "FIELDINFOCOMPANY", "FIELDINFOPH
 }  // namespace
 
 LONG WINAPI mail::MailClientProc(uint32_t service, uint32_t conv, UINT code, LPCSTR topic, LPCSTR item, UINT,
-                                 const void* data, DWORD) {
+                                 const void* data, DWORD length) {
     auto* ctx = static_cast<MailContext*>(DDEGETUSERDATA(service));
     if (ctx == nullptr || (code != CVNDDE_DATA && code != CVNDDE_NOTICE)) return 0;
     MailDdeRecord record = {};
@@ -41,6 +41,7 @@ LONG WINAPI mail::MailClientProc(uint32_t service, uint32_t conv, UINT code, LPC
     record.topic = topic ? topic : "";
     record.item = item ? item : "";
     record.data = code == CVNDDE_DATA && data ? static_cast<const char*>(data) : "";
+    record.length = code == CVNDDE_DATA && data ? length : 0;
     if (ctx->frame && IsWindow(ctx->frame)) SendMessageA(ctx->frame, kFrameRelay, 0, reinterpret_cast<LPARAM>(&record));
     return 1;
 }

@@ -64,6 +64,14 @@ struct MailContext {
     std::set<uint32_t> recorders;
     uint32_t contactLink = 0;  // the conversation with ZCONTACT's CVNINFO, 0 none
     HWND contactFrame = nullptr;  // the contact program's frame while linked, watched
+    // A merge send's conversation with ZCONTACT's RECSEL (mergelink.cpp).
+    struct Merge {
+        uint32_t conv = 0;       // 0: no merge runs
+        uint16_t card = 0;       // the working card's value, 0 none
+        bool waiting = false;    // a reply is awaited
+        bool ended = false;      // the contact program ended the conversation
+        std::vector<uint8_t> reply;
+    } merge;
 };
 
 // An open mailbox handle: the window it was opened for and the login of
