@@ -10,15 +10,22 @@ namespace zie {
 namespace {
 
 // Fields the mapping finds by name.
-constexpr char kTitleField[] = "Title";
-constexpr char kCountryField[] = "Country";
-constexpr char kMailCountryField[] = "Mail country";
-constexpr char kEmailField[] = "E-mail";
-constexpr char kSecondEmailField[] = "Second e-mail";
-constexpr char kWebField[] = "Web site";
-constexpr char kBirthdayField[] = "Birthday";
-constexpr char kPagerField[] = "Pager";
-constexpr char kMainPhoneField[] = "Main phone";
+enum NamedField {
+    kTitleField, kCountryField, kMailCountryField, kEmailField, kSecondEmailField, kWebField, kBirthdayField,
+    kPagerField, kMainPhoneField, kNamedFields
+};
+constexpr const char* kFieldNames[kNamedFields] = {"Title",  "Country",  "Mail country", "E-mail",    "Second e-mail",
+                                                   "Web site", "Birthday", "Pager",        "Main phone"};
+
+// The named fields of a database (-1 for one it lacks) and the fields of
+// its level, looked up once for a whole file.
+struct Places {
+    explicit Places(const Database& db) : level(LevelFields(db)) {
+        for (int i = 0; i < kNamedFields; ++i) named[i] = FieldOfName(db, kFieldNames[i]);
+    }
+    int named[kNamedFields];
+    std::vector<int> level;
+};
 
 // The property that carries any other field, and its parameter naming it.
 constexpr char kFieldProperty[] = "X-CORVANE-FIELD";
@@ -135,8 +142,8 @@ std::string BirthdayText(std::string_view value) {
 
 class CardReader {
 public:
-    CardReader(const Database& db, Record* record, std::vector<FitReport>* report)
-        : db_(db), record_(record), fit_(db, report) {}
+    CardReader(const Database& db, const Places& places, Record* record, std::vector<FitReport>* report)
+        : db_(db), places_(places), record_(record), fit_(db, report) {}
 
     void Read(const VcfCard& card) {
         fit_.Start(record_, card.line);
@@ -180,10 +187,10 @@ public:
     }
 
 private:
-    int Named(const char* name) const { return FieldOfName(db_, name); }
+    int Named(NamedField which) const { return places_.named[which]; }
 
     // Into the field of that name; notepad 1 when the database has none.
-    void ToNamed(const char* field, const std::string& label, std::string_view value) {
+    void ToNamed(NamedField field, const std::string& label, std::string_view value) {
         const int f = Named(field);
         if (f >= 0) fit_.Field(f, label, value);
         else if (!value.empty()) fit_.Overflow(label, CrLf(value));
@@ -257,8 +264,8 @@ private:
     void Emails(std::vector<const VcfProperty*> emails) {
         SortByPref(&emails);
         std::vector<int> fields;
-        for (const char* name : {kEmailField, kSecondEmailField})
-            if (Named(name) >= 0) fields.push_back(Named(name));
+        for (const NamedField which : {kEmailField, kSecondEmailField})
+            if (Named(which) >= 0) fields.push_back(Named(which));
         for (const VcfProperty* p : emails) {
             const std::string address(Trim(WithoutScheme(Trim(VcfText(p->value)), "MAILTO:")));
             fit_.FirstFree(fields.data(), fields.size(), Label(*p), address);
@@ -305,14 +312,15 @@ private:
     }
 
     const Database& db_;
+    const Places& places_;
     Record* record_;
     Fitter fit_;
 };
 
 class CardWriter {
 public:
-    CardWriter(const Record& record, const Database& db, std::string_view version)
-        : record_(record), db_(db), four_(version != "3.0") {
+    CardWriter(const Record& record, const Database& db, const Places& places, std::string_view version)
+        : record_(record), db_(db), places_(places), four_(version != "3.0") {
         card_.version = std::string(version);
     }
 
@@ -361,7 +369,7 @@ public:
             Add("CATEGORIES", {}, list);
         }
         if (const std::string note = record_.NotepadText(0); !note.empty()) Add("NOTE", {}, VcfEscape(Cp1252ToUtf8(note)));
-        for (const int f : LevelFields(db_)) {
+        for (const int f : places_.level) {
             const std::string value = Take(f);
             if (value.empty()) continue;
             std::string field = Cp1252ToUtf8(db_.fields[static_cast<size_t>(f)].name);
@@ -385,7 +393,7 @@ private:
         done_[static_cast<size_t>(f)] = true;
         return Text(f);
     }
-    std::string TakeNamed(const char* name) { return Take(FieldOfName(db_, name)); }
+    std::string TakeNamed(NamedField which) { return Take(places_.named[which]); }
 
     void Add(const char* name, std::vector<VcfParam> params, std::string value) {
         card_.properties.push_back(VcfProperty{"", name, std::move(params), std::move(value), 0});
@@ -395,7 +403,7 @@ private:
         if (!number.empty()) Add("TEL", {{"TYPE", std::move(types)}}, VcfEscape(number));
     }
 
-    void Address(const int* fields, const char* country, const char* type) {
+    void Address(const int* fields, NamedField country, const char* type) {
         std::string parts[6];
         for (int i = 0; i < 5; ++i) parts[i] = Take(fields[i]);
         parts[5] = TakeNamed(country);
@@ -412,7 +420,7 @@ private:
     // A birthday with a year, or a text field holding "--MM-DD"; any other
     // text is left to the generic field property.
     void Birthday() {
-        const int f = FieldOfName(db_, kBirthdayField);
+        const int f = places_.named[kBirthdayField];
         const std::string text = Text(f);
         if (text.empty()) return;
         const std::string iso = BirthdayText(text);
@@ -427,6 +435,7 @@ private:
 
     const Record& record_;
     const Database& db_;
+    const Places& places_;
     const bool four_;
     bool done_[kFieldCount] = {};
     VcfCard card_;
@@ -435,7 +444,7 @@ private:
 }  // namespace
 
 void VcfCardToRecord(const VcfCard& card, const Database& db, Record* record, std::vector<FitReport>* report) {
-    CardReader(db, record, report).Read(card);
+    CardReader(db, Places(db), record, report).Read(card);
 }
 
 bool VcfImport(std::string_view file, const Database& db, std::vector<Record>* records,
@@ -444,9 +453,10 @@ bool VcfImport(std::string_view file, const Database& db, std::vector<Record>* r
     std::vector<VcfCard> cards;
     if (!VcfRead(file, &cards, fault)) return false;
     std::vector<FitReport> said;
+    const Places places(db);
     for (const VcfCard& card : cards) {
         Record record;
-        VcfCardToRecord(card, db, &record, &said);
+        CardReader(db, places, &record, &said).Read(card);
         if (!record.Empty()) records->push_back(std::move(record));
     }
     if (report) report->insert(report->end(), said.begin(), said.end());
@@ -456,13 +466,14 @@ bool VcfImport(std::string_view file, const Database& db, std::vector<Record>* r
 std::vector<int> VcfExportFields(const Database& db) { return LevelFields(db); }
 
 VcfCard VcfCardOfRecord(const Record& record, const Database& db, std::string_view version) {
-    return CardWriter(record, db, version).Write();
+    return CardWriter(record, db, Places(db), version).Write();
 }
 
 std::string VcfExport(const std::vector<Record>& records, const Database& db, std::string_view version) {
     std::vector<VcfCard> cards;
     cards.reserve(records.size());
-    for (const Record& r : records) cards.push_back(VcfCardOfRecord(r, db, version));
+    const Places places(db);
+    for (const Record& r : records) cards.push_back(CardWriter(r, db, places, version).Write());
     return VcfWrite(cards, version);
 }
 
