@@ -31,6 +31,16 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string NoteLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') out.push_back(text[i]);
+        else if (i + 1 >= text.size() || text[i + 1] != '\n') out.push_back('\n');
+    }
+    return out;
+}
+
 bool ReadDatabase(const uint8_t* block, size_t size, Database* out) {
     using P = ImpExpParams;
     if (!block || size < P::kSize) return false;
@@ -77,7 +87,7 @@ std::string Record::NotepadText(int notepad) const {
     std::string out = notepads[static_cast<size_t>(notepad)];
     if (notepad != 0) return out;
     for (const std::string& line : overflow) {
-        if (!out.empty()) out += "\r\n";
+        if (!out.empty()) out += '\n';
         out += line;
     }
     return out;
@@ -150,7 +160,7 @@ std::string Fitter::Ansi(std::string_view name, std::string_view value) {
 void Fitter::Overflow(std::string_view name, std::string_view value, FitCase why) {
     Report(why, name, value);
     size_t replaced = 0;
-    std::string line = Utf8ToAnsi(name, &replaced) + ": " + Utf8ToAnsi(value, &replaced);
+    std::string line = NoteLines(Utf8ToAnsi(name, &replaced) + ": " + Utf8ToAnsi(value, &replaced));
     if (replaced) Report(FitCase::kReplaced, name, value);
     record_->overflow.push_back(std::move(line));
 }
@@ -202,9 +212,10 @@ bool Fitter::FirstFree(const int* fields, size_t count, std::string_view name, s
 
 bool Fitter::Named(std::string_view name, std::string_view value) {
     if (value.empty()) return true;
-    const int field = FieldOfName(db_, name);
+    const std::string ansiName = Utf8ToAnsi(name, nullptr);
+    const int field = FieldOfName(db_, ansiName);
     if (field >= 0) return Field(field, name, value);
-    const int notepad = NotepadOfName(db_, name);
+    const int notepad = NotepadOfName(db_, ansiName);
     if (notepad >= 0) {
         Notepad(notepad, name, value);
         return true;
@@ -216,8 +227,8 @@ bool Fitter::Named(std::string_view name, std::string_view value) {
 void Fitter::Notepad(int notepad, std::string_view name, std::string_view value) {
     if (value.empty() || notepad < 0 || notepad >= kNotepadCount) return;
     std::string& text = record_->notepads[static_cast<size_t>(notepad)];
-    if (!text.empty()) text += "\r\n";
-    text += Ansi(name, value);
+    if (!text.empty()) text += '\n';
+    text += NoteLines(Ansi(name, value));
 }
 
 bool Fitter::Keyword(std::string_view name, std::string_view value) {

@@ -74,8 +74,9 @@ struct Record {
     std::array<std::string, kNotepadCount> notepads;   // by notepad name
     std::vector<std::string> overflow;                 // "name: value" lines for notepad 1
 
-    // Notepad 1 as it is stored: its own text, then the overflow lines,
-    // CR LF between them.
+    // A notepad's text as it is sent; notepad 1 has its own text, then the
+    // overflow lines. Lines end with LF alone (a notepad's hard break; CR
+    // there would start a stamp).
     std::string NotepadText(int notepad) const;
     bool Empty() const;
 };
@@ -97,6 +98,8 @@ struct FitReport {
 // One line of the closing report, e.g. `Line 4: "Fax 2" has no field; kept in notepad 1`.
 std::string FitReportText(const FitReport& r);
 
+// CR LF and lone CR as LF, the line break of notepads.
+std::string NoteLines(std::string_view text);
 // "YYYY-MM-DD" or "YYYYMMDD" as a day number; 0 when it is not a date.
 int32_t DayOfText(std::string_view text);
 // A day number as "YYYY-MM-DD"; empty for 0.

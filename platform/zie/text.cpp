@@ -97,8 +97,8 @@ std::string Utf8ToAnsi(std::string_view utf8, size_t* replaced) {
             for (size_t k = 1; k <= more; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3Fu);
             at += more + 1;
         }
-        int byte = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? static_cast<int>(c) : -1;
-        for (int h = 0; byte < 0 && h < 32; ++h)
+        int byte = (c > 0 && c < 0x80) || (c >= 0xA0 && c <= 0xFF) ? static_cast<int>(c) : -1;
+        for (int h = 0; byte < 0 && c >= 0x80 && h < 32; ++h)
             if (kHigh1252[h] == c || (!kHigh1252[h] && c == 0x80u + h)) byte = 0x80 + h;
         if (byte < 0) {
             byte = '?';

@@ -29,7 +29,8 @@ size_t Utf8BadOffset(std::string_view text);
 std::string Cp1252ToUtf8(std::string_view text);
 
 // UTF-8 into Windows-1252; each character the code page lacks (and each
-// byte that is not sound UTF-8) becomes "?", counted in *replaced.
+// byte that is not sound UTF-8, and NUL, which would end a text) becomes
+// "?", counted in *replaced.
 std::string Utf8ToAnsi(std::string_view utf8, size_t* replaced);
 
 // The line (from 1) that holds byte offset at; CR LF, CR and LF end a line.

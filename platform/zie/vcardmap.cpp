@@ -39,7 +39,7 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Line breaks of any kind as CR LF, as notepads keep them.
+// Line breaks of any kind as CR LF, as a field keeps them.
 std::string CrLf(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -125,6 +125,17 @@ bool DigitsOnly(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The field X-FIELD names: by its name, else "Field n" for field n of the
+// level; -1 for none.
+int FieldOfLabel(const Database& db, std::string_view label) {
+    const int named = FieldOfName(db, label);
+    if (named >= 0) return named;
+    const std::string upper = AsciiUpper(Trim(label));
+    if (upper.rfind("FIELD ", 0) != 0 || !DigitsOnly(upper.substr(6)) || upper.size() > 8) return -1;
+    const int f = std::atoi(upper.c_str() + 6);
+    return f < kFieldCount && db.fields[static_cast<size_t>(f)].width ? f : -1;
+}
+
 // A birthday as "YYYY-MM-DD" or, without a year, "--MM-DD"; the value
 // as it came when it has neither form.
 std::string BirthdayText(std::string_view value) {
@@ -193,7 +204,7 @@ private:
     void ToNamed(NamedField field, const std::string& label, std::string_view value) {
         const int f = Named(field);
         if (f >= 0) fit_.Field(f, label, value);
-        else if (!value.empty()) fit_.Overflow(label, CrLf(value));
+        else if (!value.empty()) fit_.Overflow(label, value);
     }
 
     void Name(const VcfProperty& p, bool composeName) {
@@ -225,15 +236,15 @@ private:
         } else if (name == "CATEGORIES") {
             for (const std::string& word : VcfComponents(p.value, ',')) fit_.Keyword(name, word);
         } else if (name == "NOTE") {
-            fit_.Notepad(0, name, CrLf(full));
+            fit_.Notepad(0, name, full);
         } else if (name == kFieldProperty) {
             const VcfParam* which = p.Param(kFieldParam);
             const std::string field = which && !which->values.empty() ? which->values.front() : name;
-            const int f = FieldOfName(db_, field);
+            const int f = FieldOfLabel(db_, field);
             if (f >= 0) fit_.Field(f, field, CrLf(full));
-            else if (!text.empty()) fit_.Overflow(field, CrLf(full));
+            else if (!text.empty()) fit_.Overflow(field, full);
         } else if (!text.empty()) {
-            fit_.Overflow(Label(p), CrLf(full));
+            fit_.Overflow(Label(p), full);
         }
     }
 
@@ -372,8 +383,9 @@ public:
         for (const int f : places_.level) {
             const std::string value = Take(f);
             if (value.empty()) continue;
-            std::string field = Cp1252ToUtf8(db_.fields[static_cast<size_t>(f)].name);
+            std::string field = Cp1252ToUtf8(std::string(Trim(db_.fields[static_cast<size_t>(f)].name)));
             field.erase(std::remove(field.begin(), field.end(), '"'), field.end());
+            if (field.empty()) field = "Field " + std::to_string(f);
             Add(kFieldProperty, {{kFieldParam, {field}}}, VcfEscape(value));
         }
         return std::move(card_);
@@ -447,34 +459,48 @@ void VcfCardToRecord(const VcfCard& card, const Database& db, Record* record, st
     CardReader(db, Places(db), record, report).Read(card);
 }
 
-bool VcfImport(std::string_view file, const Database& db, std::vector<Record>* records,
-               std::vector<FitReport>* report, Fault* fault) {
-    records->clear();
-    std::vector<VcfCard> cards;
-    if (!VcfRead(file, &cards, fault)) return false;
-    std::vector<FitReport> said;
-    const Places places(db);
-    for (const VcfCard& card : cards) {
-        Record record;
-        CardReader(db, places, &record, &said).Read(card);
-        if (!record.Empty()) records->push_back(std::move(record));
-    }
-    if (report) report->insert(report->end(), said.begin(), said.end());
+bool VcfVersionFromText(std::string_view text2, std::string* version) {
+    std::string word = AsciiUpper(Trim(text2));
+    if (word.rfind("VCARD", 0) == 0) word = std::string(Trim(std::string_view(word).substr(5)));
+    if (word.empty() || word == "4.0") *version = "4.0";
+    else if (word == "3.0") *version = "3.0";
+    else return false;
     return true;
 }
 
-std::vector<int> VcfExportFields(const Database& db) { return LevelFields(db); }
+bool VcfImport(std::string_view file, std::string_view text2, const Database& db, std::vector<Record>* out,
+               std::vector<FitReport>* report, Fault* fault) {
+    out->clear();
+    std::string version;
+    if (!VcfVersionFromText(text2, &version)) return Fail(fault, 0, "an option not known: " + std::string(text2));
+    std::vector<VcfCard> cards;
+    if (!VcfRead(file, &cards, fault)) return false;
+    std::vector<Record> records;
+    records.reserve(cards.size());
+    const Places places(db);
+    for (const VcfCard& card : cards) {
+        Record record;
+        CardReader(db, places, &record, report).Read(card);
+        if (!record.Empty()) records.push_back(std::move(record));
+    }
+    *out = std::move(records);
+    return true;
+}
 
 VcfCard VcfCardOfRecord(const Record& record, const Database& db, std::string_view version) {
     return CardWriter(record, db, Places(db), version).Write();
 }
 
-std::string VcfExport(const std::vector<Record>& records, const Database& db, std::string_view version) {
+bool VcfExport(const Database& db, const std::vector<Record>& records, std::string_view text2, std::string* out,
+               Fault* fault) {
+    std::string version;
+    if (!VcfVersionFromText(text2, &version)) return Fail(fault, 0, "an option not known: " + std::string(text2));
     std::vector<VcfCard> cards;
     cards.reserve(records.size());
     const Places places(db);
     for (const Record& r : records) cards.push_back(CardWriter(r, db, places, version).Write());
-    return VcfWrite(cards, version);
+    *out = VcfWrite(cards, version);
+    return true;
 }
 
 }  // namespace zie

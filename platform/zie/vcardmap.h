@@ -16,16 +16,17 @@
 //   BDAY               "Birthday" (a date field takes a date with a year)
 //   CATEGORIES         keywords
 //   NOTE               notepad 1's text
-//   X-CORVANE-FIELD    the field its X-FIELD parameter names
+//   X-CORVANE-FIELD    the field its X-FIELD parameter names ("Field n"
+//                      for a field without a name)
 //   PHOTO LOGO SOUND KEY   not stored, reported
 //   PRODID REV PROFILE     about the file, left out
 //   anything else      notepad 1 as "NAME (TYPES): value"
 // A card of an organisation (KIND:org, X-ABShowAs:COMPANY, or an FN that
 // only repeats the ORG) leaves the contact name empty.
 //
-// Export writes every field of the level the mapping places, and each
-// other field that holds a value as X-CORVANE-FIELD with X-FIELD naming
-// it, so that reading the file back gives the same record.
+// Export writes 4.0 (3.0 when asked): every field of the level the mapping
+// places, and each other field that holds a value as X-CORVANE-FIELD with
+// X-FIELD naming it, so that reading the file back gives the same record.
 #pragma once
 
 #include <string>
@@ -38,24 +39,28 @@
 
 namespace zie {
 
+// The version an export writes, named by the second request text: empty
+// or "4.0" (also "vcard 4.0", any case) for 4.0, "3.0" for 3.0. False for
+// any other text.
+bool VcfVersionFromText(std::string_view text2, std::string* version);
+
 // Reads the whole file and fits each card into a record; cards that leave
-// nothing in a record are passed over. False (no records, nothing
-// reported) with the fault of the first bad line.
-bool VcfImport(std::string_view file, const Database& db, std::vector<Record>* records,
+// nothing in a record are passed over. The second request text is checked
+// as for an export. False (no records, nothing reported) with the fault of
+// the first bad line (line 0 for the request text).
+bool VcfImport(std::string_view file, std::string_view text2, const Database& db, std::vector<Record>* out,
                std::vector<FitReport>* report, Fault* fault);
 
 // One card into a record.
 void VcfCardToRecord(const VcfCard& card, const Database& db, Record* record, std::vector<FitReport>* report);
 
-// The field codes an export asks the contact program for: every field of
-// the database's level, in field order.
-std::vector<int> VcfExportFields(const Database& db);
-
 // One record (ANSI texts, day numbers) as a card of the version ("4.0" or
-// "3.0"); the version goes into the card.
+// "3.0").
 VcfCard VcfCardOfRecord(const Record& record, const Database& db, std::string_view version = "4.0");
 
-// The records as a file.
-std::string VcfExport(const std::vector<Record>& records, const Database& db, std::string_view version = "4.0");
+// The records as a file of the version the second request text names;
+// false with the fault (line 0) for a text not known.
+bool VcfExport(const Database& db, const std::vector<Record>& records, std::string_view text2, std::string* out,
+               Fault* fault);
 
 }  // namespace zie

@@ -90,11 +90,12 @@ int main() {
         r.text[26] = "Caf\xE9 account " + n;
     }
     t0 = Clock::now();
-    const std::string exported = zie::VcfExport(records, db);
+    std::string exported;
+    if (!zie::VcfExport(db, records, "", &exported, &fault)) return 1;
     Report("vCard export, 10,000 records", exported.size(), Clock::now() - t0);
     std::vector<zie::Record> imported;
     t0 = Clock::now();
-    if (!zie::VcfImport(exported, db, &imported, nullptr, &fault) || imported.size() != records.size()) return 1;
+    if (!zie::VcfImport(exported, "", db, &imported, nullptr, &fault) || imported.size() != records.size()) return 1;
     Report("vCard import, 10,000 records", exported.size(), Clock::now() - t0);
     return 0;
 }

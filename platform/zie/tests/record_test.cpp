@@ -125,8 +125,9 @@ TEST(RecordFitter, ATakenFieldAndAFifthPhoneGoToNotepadOne) {
     fit.Notepad(0, "NOTE", "own text");
     fit.NotStored("PHOTO");
     EXPECT_EQ(rec.text[2], "Ann Lee");
-    EXPECT_EQ(rec.NotepadText(1), "first\r\nsecond");
-    EXPECT_EQ(rec.NotepadText(0), "own text\r\nTEL: 5\r\nName: Bob");
+    fit.Named("Orders", "two\r\nlines\rend");
+    EXPECT_EQ(rec.NotepadText(1), "first\nsecond\ntwo\nlines\nend");
+    EXPECT_EQ(rec.NotepadText(0), "own text\nTEL: 5\nName: Bob");
     ASSERT_EQ(report.size(), 3u);
     EXPECT_EQ(FitReportText(report[0]), "Line 3: \"TEL\" has no field; kept in notepad 1");
     EXPECT_EQ(FitReportText(report[2]), "Line 3: \"PHOTO\" is not stored");
@@ -150,6 +151,7 @@ TEST(RecordText, AnsiConversionAndDates) {
         {"a\xF0\x9F\x98\x80" "b", "a?b", 1},     // outside the code page
         {"\xFF" "x\xC3", "?x?", 2},              // not UTF-8 at all
         {"?", "?", 0},
+        {std::string("a\0b", 3), "a?b", 1},     // a NUL would end the text
     };
     for (const auto& t : texts) {
         size_t replaced = 0;

@@ -18,8 +18,9 @@
 namespace zie {
 namespace {
 
-// A database named as the sample one is; the date fields of the field map
-// flagged. birthdayIsText makes "Birthday" a text field.
+// A database named as the sample one is, field 30 without a name; the date
+// fields of the field map flagged. birthdayIsText makes "Birthday" a text
+// field.
 Database SampleDatabase(int level, bool birthdayIsText = false) {
     static const std::map<int, const char*> kNames = {
         {0, "Company name"},   {1, "Title"},         {2, "Contact name"},     {3, "Street address 1"},
@@ -36,7 +37,8 @@ Database SampleDatabase(int level, bool birthdayIsText = false) {
     codec::put<P::DbLevel>(b.data(), static_cast<uint32_t>(level));
     for (int f = 0; f < kFieldCount; ++f) {
         const auto named = kNames.find(f);
-        const std::string name = named != kNames.end() ? named->second : "Field " + std::to_string(f);
+        std::string name = named != kNames.end() ? named->second : "Field " + std::to_string(f);
+        if (f == 30) name.clear();  // a field the user left without a name
         bool date = (f >= 17 && f <= 20) || (f >= 54 && f <= 57) || f >= 72;
         if (f == 54 && birthdayIsText) date = false;
         const size_t at = P::Fields::offset + static_cast<size_t>(f) * P::kFieldEntry;
@@ -62,6 +64,13 @@ size_t Count(const std::vector<FitReport>& report, std::initializer_list<FitCase
     return n;
 }
 
+std::string Export(const Database& db, const std::vector<Record>& records, const char* text2) {
+    std::string out;
+    Fault fault;
+    EXPECT_TRUE(VcfExport(db, records, text2, &out, &fault)) << text2;
+    return out;
+}
+
 void ExpectSameRecord(const Database& db, const Record& want, const Record& got, const std::string& what) {
     for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(Value(db, got, f), Value(db, want, f)) << what << " field " << f;
     EXPECT_EQ(got.keywords, want.keywords) << what;
@@ -74,7 +83,7 @@ TEST(VcfImport, TheCorpusGivesEachRecordValueByValue) {
         std::vector<Record> records;
         std::vector<FitReport> report;
         Fault fault;
-        ASSERT_TRUE(VcfImport(sample.bytes, db, &records, &report, &fault))
+        ASSERT_TRUE(VcfImport(sample.bytes, "", db, &records, &report, &fault))
             << sample.name << ": line " << fault.line << " " << fault.what;
         ASSERT_EQ(records.size(), sample.cards.size()) << sample.name;
         size_t moved = 0, replaced = 0, photos = 0;
@@ -132,7 +141,7 @@ TEST(VcfImport, EachKindOfPropertyLandsInItsField) {
          "TEL;TYPE=home:1\nTEL;TYPE=home,fax:2\nTEL;TYPE=cell:3\nTEL;TYPE=home;TYPE=pref:4\nTEL:tel:+61-5\n"
          "TEL;TYPE=pager:6\nTEL;TYPE=MAIN:7\nTEL;TYPE=cell:8\n",
          {{8, "+61-5"}, {9, "2"}, {10, "3"}, {11, "4"}, {46, "6"}, {58, "7"}},
-         "TEL (HOME): 1\r\nTEL (CELL): 8",
+         "TEL (HOME): 1\nTEL (CELL): 8",
          {FitCase::kNoField, FitCase::kNoField}},
         {"e-mail, mailto: dropped", "EMAIL:mailto:a@b.example\nEMAIL;PREF=2:c@d.example\n",
          {{40, "c@d.example"}, {41, "a@b.example"}}, "", {}},
@@ -147,6 +156,7 @@ TEST(VcfImport, EachKindOfPropertyLandsInItsField) {
          true},
         {"a field named by the card", "FN:A\nX-CORVANE-FIELD;X-FIELD=\"account NUMBER\":S1\\, B\n",
          {{2, "A"}, {26, "S1, B"}}, "", {}},
+        {"a field without a name", "FN:A\nX-CORVANE-FIELD;X-FIELD=field 30:x\n", {{2, "A"}, {30, "x"}}, "", {}},
         {"a field the database lacks", "FN:A\nX-CORVANE-FIELD;X-FIELD=Hobby:Chess\n", {{2, "A"}}, "Hobby: Chess",
          {FitCase::kNoField}},
         {"the file's own properties left out", "FN:A\nPRODID:x\nREV:2026\nPROFILE:VCARD\n", {{2, "A"}}, "", {}},
@@ -158,7 +168,7 @@ TEST(VcfImport, EachKindOfPropertyLandsInItsField) {
         std::vector<FitReport> report;
         Fault fault;
         const std::string file = "BEGIN:VCARD\nVERSION:3.0\n" + row.lines + "END:VCARD\n";
-        ASSERT_TRUE(VcfImport(file, db, &records, &report, &fault)) << row.name << ": " << fault.what;
+        ASSERT_TRUE(VcfImport(file, "", db, &records, &report, &fault)) << row.name << ": " << fault.what;
         std::vector<FitCase> cases;
         for (const FitReport& r : report) {
             cases.push_back(r.what);
@@ -196,10 +206,20 @@ TEST(VcfImport, ABadFileGivesNothingAndNamesItsLine) {
         std::vector<Record> records(2);
         std::vector<FitReport> report;
         Fault fault;
-        EXPECT_FALSE(VcfImport(c.bytes, db, &records, &report, &fault)) << c.line;
+        EXPECT_FALSE(VcfImport(c.bytes, "", db, &records, &report, &fault)) << c.line;
         EXPECT_EQ(fault.line, c.line) << fault.what;
         EXPECT_TRUE(records.empty() && report.empty()) << fault.what;
     }
+    // A version the writer does not write is refused as a request text.
+    std::vector<Record> records(1);
+    std::string out = "kept";
+    Fault fault;
+    EXPECT_FALSE(VcfImport(good, "2.1", db, &records, nullptr, &fault));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(fault.line, 0u);
+    EXPECT_EQ(fault.what, "an option not known: 2.1");
+    EXPECT_FALSE(VcfExport(db, {Record{}}, "utf-16", &out, &fault));
+    EXPECT_EQ(out, "kept");
 }
 
 TEST(VcfExport, WritesTheFieldsAsCardsOfEitherVersion) {
@@ -218,7 +238,7 @@ TEST(VcfExport, WritesTheFieldsAsCardsOfEitherVersion) {
     r.text[26] = "S1";
     r.day[54] = DayOfText("1985-04-12");
     r.day[72] = DayOfText("2020-01-31");
-    const std::string four = VcfExport({r}, db);
+    const std::string four = Export(db, {r}, "");
     for (const char* line : {
              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;Dr;\r\nORG:Caf\xC3\xA9 Harbour\\; Print\r\n",
              "\r\nADR;TYPE=work:;;12 Quay St\\nPier 3;Sydney;;;\r\n",
@@ -229,15 +249,15 @@ TEST(VcfExport, WritesTheFieldsAsCardsOfEitherVersion) {
              "\r\nX-CORVANE-FIELD;X-FIELD=Customer since:2020-01-31\r\nEND:VCARD\r\n",
          })
         EXPECT_NE(four.find(line), std::string::npos) << line << "\n" << four;
-    const std::string three = VcfExport({r}, db, "3.0");
+    const std::string three = Export(db, {r}, "vCard 3.0");
     for (const char* line : {"\r\nVERSION:3.0\r\n", "\r\nEMAIL;TYPE=internet,pref:ann@harbour.example\r\n",
                              "\r\nBDAY:1985-04-12\r\n"})
         EXPECT_NE(three.find(line), std::string::npos) << line << "\n" << three;
 
     Record org;
     org.text[0] = "Blue Gum";
-    EXPECT_NE(VcfExport({org}, db).find("FN:Blue Gum\r\nKIND:org\r\nORG:Blue Gum\r\n"), std::string::npos);
-    EXPECT_NE(VcfExport({org}, db, "3.0").find("FN:Blue Gum\r\nX-ABSHOWAS:COMPANY\r\nN:;;;;\r\nORG:Blue Gum\r\n"),
+    EXPECT_NE(Export(db, {org}, "4.0").find("FN:Blue Gum\r\nKIND:org\r\nORG:Blue Gum\r\n"), std::string::npos);
+    EXPECT_NE(Export(db, {org}, "3.0").find("FN:Blue Gum\r\nX-ABSHOWAS:COMPANY\r\nN:;;;;\r\nORG:Blue Gum\r\n"),
               std::string::npos);
 }
 
@@ -249,7 +269,7 @@ TEST(VcfExport, ExportThenImportGivesTheSameRecords) {
             for (const corpus::VcfSample& sample : corpus::VcfSamples()) {
                 std::vector<Record> got;
                 Fault fault;
-                ASSERT_TRUE(VcfImport(sample.bytes, db, &got, nullptr, &fault)) << sample.name;
+                ASSERT_TRUE(VcfImport(sample.bytes, "", db, &got, nullptr, &fault)) << sample.name;
                 records.insert(records.end(), got.begin(), got.end());
             }
         }
@@ -269,11 +289,11 @@ TEST(VcfExport, ExportThenImportGivesTheSameRecords) {
         records.push_back(sameName);
 
         for (const char* version : {"4.0", "3.0"}) {
-            const std::string file = VcfExport(records, db, version);
+            const std::string file = Export(db, records, version);
             std::vector<Record> back;
             std::vector<FitReport> report;
             Fault fault;
-            ASSERT_TRUE(VcfImport(file, db, &back, &report, &fault)) << fault.line << " " << fault.what;
+            ASSERT_TRUE(VcfImport(file, version, db, &back, &report, &fault)) << fault.line << " " << fault.what;
             ASSERT_EQ(back.size(), records.size()) << version;
             for (size_t k = 0; k < records.size(); ++k)
                 ExpectSameRecord(db, records[k], back[k],

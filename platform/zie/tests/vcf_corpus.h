@@ -108,8 +108,8 @@ inline std::vector<VcfSample> VcfSamples() {
             {"Web site", "http://www.southerncross.example"},
             {"E-mail", "karen@southerncross.example"}},
            {},
-           "Prefers e-mail.\r\nCall before 10 \xE2\x82\xAC urgent only.\r\n"
-           "LABEL (WORK,PREF): 220 Flinders Lane\r\nMelbourne VIC 3000\r\n"
+           "Prefers e-mail.\nCall before 10 \xE2\x82\xAC urgent only.\n"
+           "LABEL (WORK,PREF): 220 Flinders Lane\nMelbourne VIC 3000\n"
            "X-MS-OL-DEFAULT-POSTAL-ADDRESS: 2",
            2,
            0,
@@ -177,10 +177,10 @@ inline std::vector<VcfSample> VcfSamples() {
             {"Second e-mail", "lisa.n@mail.example"},
             {"Web site", "https://harbour.example"}},
            {"CUSTOMER", "SYDNEY"},
-           "Prefers calls\r\nafter 10; never on Fridays. A long note that the program folded.\r\n"
-           "X-ABLABEL: _$!<Work>!$_\r\n"
-           "X-ABADR: au\r\n"
-           "BDAY: --04-15\r\n"
+           "Prefers calls\nafter 10; never on Fridays. A long note that the program folded.\n"
+           "X-ABLABEL: _$!<Work>!$_\n"
+           "X-ABADR: au\n"
+           "BDAY: --04-15\n"
            "EMAIL (INTERNET): lisa.old@mail.example",
            4,
            0,
@@ -221,7 +221,7 @@ inline std::vector<VcfSample> VcfSamples() {
             {"Second e-mail", "rene.d@mail.example"},
             {"Birthday", "1985-04-12"}},
            {"CLIENTS", "PARIS"},
-           "UID: urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1\r\n"
+           "UID: urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1\n"
            "X-SKYPE: rene.dupont",
            2,
            1,
