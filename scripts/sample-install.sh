@@ -42,7 +42,7 @@ mkdir -p "$program" "$shared/DATA" "$shared/POSTOFF" "$shared/GROUP" "$local_/GR
 
 # The suite's programs and libraries; tests and test helpers stay behind.
 shopt -s nullglob nocaseglob
-for f in "$bin"/*.dll "$bin"/Z*.exe; do
+for f in "$bin"/*.dll "$bin"/Z*.exe "$bin"/../drivers/zie_*.dll; do
   cp -u -p "$f" "$program/"
 done
 shopt -u nullglob nocaseglob

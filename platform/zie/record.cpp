@@ -142,6 +142,7 @@ std::string TextOfDay(int32_t day) {
 
 void Fitter::Start(Record* record, size_t line) {
     *record = Record{};
+    record->line = line;
     record_ = record;
     line_ = line;
 }

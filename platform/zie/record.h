@@ -68,6 +68,7 @@ int NotepadOfName(const Database& db, std::string_view name);
 // One record. Texts are ANSI; a date field's value is its day number
 // (0 empty) and its text stays empty.
 struct Record {
+    size_t line = 0;  // where the record begins in its file (0: not from a file)
     std::array<std::string, kFieldCount> text;
     std::array<int32_t, kFieldCount> day{};
     std::vector<std::string> keywords;                 // trimmed, upper case
