@@ -49,10 +49,12 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A record's values as the engine keeps them, field by field.
+// A record's values as the engine keeps them, field by field, and its
+// keywords.
 struct Stored {
     std::string text[zie::kFieldCount];
     int32_t day[zie::kFieldCount] = {};
+    std::vector<std::string> keywords;
 };
 
 class VcfDriverWin : public CardsFixture {
@@ -117,6 +119,12 @@ protected:
         auto c = std::make_unique<cvndb::ContactImage>();
         CLEAR_RECORDBUFFER(r.get());
         for (uint32_t a = FIRST_RECORD(peer.db, r.get()); a && out.size() < 1000; a = NEXT_RECORD(peer.db, r.get(), a, 1)) {
+            std::vector<std::string> keywords;
+            cvndb::KeywordImage kw;
+            for (uint32_t at = FIRST_RECORDKEYWORD(peer.db, &kw, a); at && keywords.size() < 100;
+                 at = NEXT_RECORDKEYWORD(peer.db, &kw, a, 1))
+                keywords.push_back(kw.text);
+            std::sort(keywords.begin(), keywords.end());
             CLEAR_CONTACTBUFFER(c.get());
             uint32_t k = FIRST_RECORDCONTACT(peer.db, c.get(), a);
             for (int n = 0; n < 100; ++n) {
@@ -124,6 +132,7 @@ protected:
                 FieldValues v;
                 FieldMapPointers(r.get(), c.get(), &v);
                 Stored s;
+                s.keywords = keywords;
                 for (int f = 0; f < zie::kFieldCount; ++f) {
                     if (FieldIsDate(f)) s.day[f] = v.Day(f);
                     else s.text[f] = v.Text(f);
@@ -155,6 +164,9 @@ protected:
                     FieldIsDate(f) ? zie::TextOfDay(got[k].day[f]) : zie::Cp1252ToUtf8(got[k].text[f]);
                 EXPECT_EQ(value, want.count(f) ? want[f] : "") << sample.name << " card " << k + 1 << " field " << f;
             }
+            std::vector<std::string> keywords = sample.cards[k].keywords;
+            std::sort(keywords.begin(), keywords.end());
+            EXPECT_EQ(got[k].keywords, keywords) << sample.name << " card " << k + 1;
         }
     }
 
