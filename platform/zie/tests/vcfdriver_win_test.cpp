@@ -1,10 +1,11 @@
-// The vCard driver zie_vcf.dll as a user meets it, in this process: copied
-// into the program folder, it imports each file of the corpus into the
-// sample database through macro function 1204 and through the menu
-// (choosing the driver, then the file), talking to the program's IMPORT
-// topic from its own thread; the records are read back value by value. A
-// bad file is refused with its line named and leaves the database as it
-// was; what the driver exports from the database imports again unchanged.
+// The vCard driver zie_vcf.dll as a user meets it, in the contact program
+// running in this process (the card fixture): copied into the program
+// folder, it imports each file of the corpus into the sample database
+// through macro function 1204 and through the menu (choosing the driver,
+// then the file), talking to the program's IMPORT topic from its own
+// thread; the records are read back value by value. A bad file is refused
+// with its line named and leaves the database as it was; what the driver
+// exports from the database imports again unchanged.
 #include <windows.h>
 
 #include <gtest/gtest.h>
