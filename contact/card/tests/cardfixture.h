@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "common/suitemsg.h"
+#include "common/talk.h"
 
+#include "contact/automation/service.h"
+#include "contact/automation/servicestate.h"
 #include "contact/card/card.h"
 #include "contact/card/dbopen.h"
 #include "contact/card/frame.h"
@@ -239,6 +242,17 @@ protected:
         testsupport::PumpMessages();
     }
     void Command(UINT id) { SendMessageA(frame_, WM_COMMAND, id, 0); }
+    // A macro function call as the macro program's DDE call makes it; the
+    // answer given at once (empty while the call waits).
+    std::vector<uint8_t> CallFunction(uint16_t id, uint32_t number, const std::vector<std::string>& texts) {
+        DdeServiceState* s = Program().dde;
+        if (!s) return {};
+        talk::CallWriter w(id, number);
+        for (const std::string& t : texts) w.Add(talk::TypedValue::String(t));
+        s->call = *w.Finish();
+        DdeOnRunFunction(frame_);
+        return s->functionReply.reply();
+    }
     HWND Active() { return FrameGetActiveChild(frame_); }
     std::string Entry(int n) {
         char text[256] = "";

@@ -124,16 +124,6 @@ protected:
         codec::put<suitemsg::FreeLibraryRecord::ModuleHigh>(rec, static_cast<uint32_t>(v >> 32));
         suitemsg::Send(frame_, suitemsg::kFreeLibrary, rec, sizeof rec);
     }
-
-    std::vector<uint8_t> CallFunction(uint16_t id, uint32_t number, const std::vector<std::string>& texts) {
-        DdeServiceState* s = Program().dde;
-        if (!s) return {};
-        talk::CallWriter w(id, number);
-        for (const std::string& t : texts) w.Add(talk::TypedValue::String(t));
-        s->call = *w.Finish();
-        DdeOnRunFunction(frame_);
-        return s->functionReply.reply();
-    }
 };
 
 std::vector<std::string> ListOf(HWND list) {
