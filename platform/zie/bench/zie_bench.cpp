@@ -87,38 +87,40 @@ int main() {
     if (!zie::VcfRead(vcf, &back, &fault) || back.size() != cards.size()) return 1;
     Report("vCard read back, 10,000 cards", vcf.size(), Clock::now() - t0);
 
-    // Records of a level-2 database with the fields the mapping places.
-    std::vector<uint8_t> block(zie::ImpExpParams::kSize, 0);
-    codec::put<zie::ImpExpParams::DbLevel>(block.data(), 2);
-    const char* const names[] = {"Company name", "Title", "Contact name"};
-    for (int f = 0; f < zie::kFieldCount; ++f) {
-        const std::string name = f < 3 ? names[f] : f == 40 ? "E-mail" : "Field " + std::to_string(f);
-        codec::put_text(block.data(), zie::ImpExpParams::Fields::offset + f * zie::ImpExpParams::kFieldEntry + 2,
-                        zie::ImpExpParams::kFieldNameWidth, name);
+    {
+        // Records of a level-2 database with the fields the mapping places.
+        std::vector<uint8_t> block(zie::ImpExpParams::kSize, 0);
+        codec::put<zie::ImpExpParams::DbLevel>(block.data(), 2);
+        const char* const names[] = {"Company name", "Title", "Contact name"};
+        for (int f = 0; f < zie::kFieldCount; ++f) {
+            const std::string name = f < 3 ? names[f] : f == 40 ? "E-mail" : "Field " + std::to_string(f);
+            codec::put_text(block.data(), zie::ImpExpParams::Fields::offset + f * zie::ImpExpParams::kFieldEntry + 2,
+                            zie::ImpExpParams::kFieldNameWidth, name);
+        }
+        zie::Database db;
+        if (!zie::ReadDatabase(block.data(), block.size(), &db)) return 1;
+        std::vector<zie::Record> records(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const std::string n = std::to_string(i);
+            zie::Record& r = records[i];
+            r.text[0] = "Company " + n + ", Pty Ltd";
+            r.text[2] = "Anna Contact" + n;
+            r.text[37] = "Contact" + n;
+            r.text[3] = n + " Quay St";
+            r.text[5] = "Sydney";
+            r.text[8] = "5550 " + n;
+            r.text[12] = "Manager";
+            r.text[40] = "c" + n + "@example.com";
+            r.text[26] = "Caf\xE9 account " + n;
+        }
+        t0 = Clock::now();
+        std::string exported;
+        if (!zie::VcfExport(db, records, "", &exported, &fault)) return 1;
+        Report("vCard export, 10,000 records", exported.size(), Clock::now() - t0);
+        std::vector<zie::Record> imported;
+        t0 = Clock::now();
+        if (!zie::VcfImport(exported, "", db, &imported, nullptr, &fault) || imported.size() != records.size()) return 1;
+        Report("vCard import, 10,000 records", exported.size(), Clock::now() - t0);
     }
-    zie::Database db;
-    if (!zie::ReadDatabase(block.data(), block.size(), &db)) return 1;
-    std::vector<zie::Record> records(kRows);
-    for (int i = 0; i < kRows; ++i) {
-        const std::string n = std::to_string(i);
-        zie::Record& r = records[i];
-        r.text[0] = "Company " + n + ", Pty Ltd";
-        r.text[2] = "Anna Contact" + n;
-        r.text[37] = "Contact" + n;
-        r.text[3] = n + " Quay St";
-        r.text[5] = "Sydney";
-        r.text[8] = "5550 " + n;
-        r.text[12] = "Manager";
-        r.text[40] = "c" + n + "@example.com";
-        r.text[26] = "Caf\xE9 account " + n;
-    }
-    t0 = Clock::now();
-    std::string exported;
-    if (!zie::VcfExport(db, records, "", &exported, &fault)) return 1;
-    Report("vCard export, 10,000 records", exported.size(), Clock::now() - t0);
-    std::vector<zie::Record> imported;
-    t0 = Clock::now();
-    if (!zie::VcfImport(exported, "", db, &imported, nullptr, &fault) || imported.size() != records.size()) return 1;
-    Report("vCard import, 10,000 records", exported.size(), Clock::now() - t0);
     return 0;
 }
