@@ -171,7 +171,7 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
 TEST_F(Frame, CommandsOfPartsNotBuiltAreGreyAndDoNothing) {
     Start(AllRights());
     testsupport::DialogDriver driver;
-    for (UINT id : {CMD_DOCKING, CMD_SEND_PHONE, CMD_PREFERENCES, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
+    for (UINT id : {CMD_SEND_PHONE, CMD_PREFERENCES, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
         SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
         EXPECT_TRUE(Grey(frame_, id)) << id;
         SendMessageA(frame_, WM_COMMAND, id, 0);
