@@ -13,6 +13,7 @@
 #include "common/textload.h"
 #include "contact/card/card.h"
 #include "contact/card/dbcreate.h"
+#include "contact/card/dbcreateres.h"
 #include "contact/card/dbopen.h"
 #include "contact/card/dbtransfer.h"
 #include "contact/card/fielddrag.h"
@@ -23,6 +24,7 @@
 #include "contact/card/resource.h"
 #include "contact/card/settings.h"
 #include "contact/card/logic/dockplan.h"
+#include "contact/card/logic/historyevent.h"
 #include "contact/card/logic/workspace.h"
 #include "contact/records/logic/mergepurgedef.h"
 #include "contact/records/logic/selcriteria.h"
@@ -109,13 +111,19 @@ bool SwapIn(const char* target, const std::string& aside, bool built) {
     return false;
 }
 
-// The whole source database as the new target.
+// The whole source database as the new target, copied aside under the
+// frame's progress (which names the target) and swapped in once whole.
 bool CopyWhole(HWND frame, const char* target, const char* source) {
     if (!*target || !*source) return false;
     const std::string aside = DockAsideName(target);
     DEL_DB(aside.c_str());
-    const bool copied = DbCopyDatabase(frame, source, aside.c_str(), 1) && !Cancelled(frame);
-    return SwapIn(target, aside, copied);
+    bool copied = false;
+    {
+        ProgressScope progress(frame, FALSE);
+        ProgressSetText(frame, FillFormat(TextLoad(IDS_DBC_COPYING), {source, target}).c_str());
+        copied = COPY_DB(aside.c_str(), source, COPYDBCALLBACK, 0, frame, 1) != 0;
+    }
+    return SwapIn(target, aside, copied && !Cancelled(frame));
 }
 
 // The selected records as the new target: built aside, in place once whole.
@@ -158,7 +166,9 @@ bool MergeSelected(HWND frame, const WorkingCards& cards, const char* target, co
         if (!definitionFile || !*definitionFile || !MergePurgeLoadDefinition(&d, definitionFile))
             MergePurgeDefaultDefinition(&d);
         d.mode = kMergePurgeMerge;
-        ok = DbMergeDatabase(frame, cards.second(), CardGetDatabase(cards.second()), temp, d, false);
+        // A merge cut short by Cancel has not brought everything back.
+        ok = DbMergeDatabase(frame, cards.second(), CardGetDatabase(cards.second()), temp, d, false) &&
+             !Cancelled(frame);
     }
     if (into) CLOSE_DB(into);
     DISCARD_DB(temp);

@@ -136,21 +136,27 @@ protected:
 
 void Suppliers(uint8_t* c) { SelSetKeyword(c, SelKeywordList::kIncludeAny, 0, "SUPPLIER"); }
 
-TEST_F(Docking, UndockingSelectedRecordsFillsTheLocalDatabase) {
+TEST_F(Docking, UndockingFillsTheLocalDatabase) {
+    const std::vector<std::string> shared = Companies(base_);
+    const std::vector<std::string> suppliers = {"Adelaide Hills Bakery", "Swan Valley Computing"};
     struct Case {
-        bool merge;
+        const char* what;
+        int action;
+        bool merge, criteriaFile;
         std::vector<std::string> local;
     };
     const Case cases[] = {
-        {false, {"Adelaide Hills Bakery", "Swan Valley Computing"}},
-        {true, {"Adelaide Hills Bakery", "Old Local Stores", "Swan Valley Computing"}},
+        {"selected records", 2, false, true, suppliers},
+        {"selected records merged", 2, true, true, {"Adelaide Hills Bakery", "Old Local Stores", "Swan Valley Computing"}},
+        {"no criteria file: every record", 2, false, false, shared},
+        {"the whole database", 1, false, false, shared},
     };
-    WriteCriteria("DOCKING.URS", Suppliers);
-    const std::vector<std::string> shared = Companies(base_);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.merge);
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(inst_.localDir() + "\\DOCKING.URS");
+        if (c.criteriaFile) WriteCriteria("DOCKING.URS", Suppliers);
         WriteLocal({{"Old Local Stores", {{"Ann Old", "1"}}, {"CUSTOMER"}, ""}});
-        SetActions(0, 2, c.merge);
+        SetActions(0, c.action, c.merge);
         SETCVNDOCKSTATUS(kDockStateDocked);
         const std::vector<uint8_t> a = Ask(suitemsg::kUndock, true);
         ASSERT_EQ(Result(a), kDockDone);
