@@ -74,7 +74,7 @@ bool Cancelled(HWND frame) {
 // failed open closed one already.
 class WorkingCards {
 public:
-    explicit WorkingCards(HWND frame) : frame_(frame) {
+    explicit WorkingCards(HWND frame) : frame_(frame), active_(FrameGetActiveChild(frame)) {
         first_ = CardCreateWindow(frame, true, false, kDefaultPlace, kDefaultPlace);
         if (first_) second_ = CardCreateWindow(frame, true, false, kDefaultPlace, kDefaultPlace);
     }
@@ -82,6 +82,10 @@ public:
         for (HWND card : {first_, second_})
             if (card && IsWindow(card) && CardIsSpecialCard(card))
                 SendMessageA(GetParent(card), WM_MDIDESTROY, reinterpret_cast<WPARAM>(card), 0);
+        // The user's card stays the active one.
+        FrameState* s = GetFrameState(frame_);
+        if (s && active_ && IsWindow(active_) && FrameGetActiveChild(frame_) != active_)
+            SendMessageA(s->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active_), 0);
         // A frame hidden while the cards worked ends now.
         if (GetWindowLongPtrA(frame_, kFrameHiddenSlot)) PostMessageA(frame_, WM_CLOSE, 0, 0);
     }
@@ -93,6 +97,7 @@ public:
 
 private:
     HWND frame_;
+    HWND active_;
     HWND first_ = nullptr;
     HWND second_ = nullptr;
 };

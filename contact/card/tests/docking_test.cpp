@@ -151,6 +151,9 @@ TEST_F(Docking, UndockingFillsTheLocalDatabase) {
         {"no criteria file: every record", 2, false, false, shared},
         {"the whole database", 1, false, false, shared},
     };
+    // A card the user works in on the shared database.
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(inst_.localDir() + "\\DOCKING.URS");
@@ -168,7 +171,8 @@ TEST_F(Docking, UndockingFillsTheLocalDatabase) {
         EXPECT_EQ(Companies(base_), shared);
         EXPECT_FALSE(AsideLeft());
         // The working cards are gone, and so is the frame's status window.
-        EXPECT_EQ(FrameGetActiveChild(frame_), nullptr);
+        EXPECT_EQ(FrameGetActiveChild(frame_), card);
+        EXPECT_EQ(CardCount(frame_), 1);
         EXPECT_EQ(GetFrameState(frame_)->dockStatus, nullptr);
     }
 }

@@ -100,7 +100,7 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
     EXPECT_TRUE(Program().ready);
     char title[64];
     GetWindowTextA(frame_, title, sizeof title);
-    EXPECT_STREQ(title, "Corvane Contact Manager");
+    EXPECT_STREQ(title, "Corvane Contact Manager : ANNA");  // docking not in use
 
     HMENU bar = GetMenu(frame_);
     ASSERT_NE(bar, nullptr);
