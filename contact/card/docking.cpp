@@ -148,8 +148,10 @@ bool ReplaceWithSelected(HWND frame, const WorkingCards& cards, const char* targ
 // The selected records merged into the target through a temporary database.
 bool MergeSelected(HWND frame, const WorkingCards& cards, const char* target, const char* source, uint8_t* criteria,
                    const char* definitionFile) {
+    // Only a target that is not there is made anew: one that is there but
+    // does not open is never overwritten.
     HDB into = OPEN_DB(target);
-    if (!into && CLONE_DB(target, source)) into = OPEN_DB(target);
+    if (!into && !DB_EXISTS(target) && CLONE_DB(target, source)) into = OPEN_DB(target);
     if (!into) return false;
     HDB temp = DbCreateTempCopy(into, 0);
     if (!temp) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,23 @@ TEST_F(Docking, AFailedCopyLeavesTheOldLocalDatabaseWhole) {
         EXPECT_EQ(Companies(local_), std::vector<std::string>{"Old Local Stores"});
         EXPECT_FALSE(AsideLeft());
     }
+}
+
+TEST_F(Docking, ASharedDatabaseThatDoesNotOpenIsNeverMadeAnew) {
+    WriteCriteria("DOCKING.DRS", Suppliers);
+    WriteLocal({{"Perth Plumbing", {{"Pat Pipe", "2"}}, {"SUPPLIER"}, ""}});
+    SetActions(1, 0, false);
+    // A set file that is not one.
+    const std::string set = Set(base_);
+    std::vector<char> garbage(200, 'x');
+    std::ofstream(set, std::ios::binary | std::ios::trunc).write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    const uintmax_t records = std::filesystem::file_size(base_ + ".RDT");
+    EXPECT_EQ(Result(Ask(suitemsg::kDock, false)), kDockFailed);
+    std::ifstream in(set, std::ios::binary);
+    const std::vector<char> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, garbage);
+    ASSERT_TRUE(std::filesystem::exists(base_ + ".RDT"));
+    EXPECT_EQ(std::filesystem::file_size(base_ + ".RDT"), records);
 }
 
 TEST_F(Docking, OneDatabaseUnderTwoNamesIsLeftAlone) {
