@@ -485,6 +485,12 @@ uint32_t CVNDB_CALL NEXTID_KEYWORD(HDB db, int index, int forward);
 int CVNDB_CALL DEL_DB(const char* path);
 // Creates target empty with source's configuration and passwords; 1 done.
 int CVNDB_CALL CLONE_DB(const char* target, const char* source);
+// Puts the database at replacement (closed) in the place of target
+// (closed, or missing): target's files are moved aside first and come back
+// when a file cannot be moved in, so target is afterwards either the
+// replacement whole or as it was. 1 done; 0 when replacement is missing,
+// both name one base or a move failed.
+int CVNDB_CALL REPLACE_DB(const char* target, const char* replacement);
 int CVNDB_CALL COLLATE_CHARS(int a, int b);
 // Sets the day of the record's modification stamp.
 int CVNDB_CALL STAMP_RECORD(HDB db, uint32_t addr, int32_t day);

@@ -15,6 +15,7 @@
 #include "contact/card/dbcreate.h"
 #include "contact/card/dbrepair.h"
 #include "contact/card/dbrebuild.h"
+#include "contact/card/docking.h"
 #include "contact/card/fieldedit.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/historywnd.h"
@@ -83,6 +84,7 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_FILE_COPY: DbCopyDatabase(frame, nullptr, nullptr, 0); break;
     case CMD_FILE_MERGE: DbMergeFromFile(frame, ActiveCard(frame), nullptr, nullptr, true); break;
     case CMD_FILE_PURGE: DbPurgeCard(frame, ActiveCard(frame), nullptr, 0); break;
+    case CMD_DOCKING: FrameDockingWindow(frame); break;
     case CMD_CARD_CASCADE: FrameCascadeCards(frame); break;
     case CMD_CARD_ARRANGE: FrameArrangeIcons(frame); break;
     case CMD_EXIT: FrameClose(frame); break;
@@ -372,6 +374,13 @@ extern "C" LRESULT CALLBACK CARDFRAMEWNDPROC(HWND frame, UINT msg, WPARAM wParam
     case kFrameShowHelp:
         FrameShowHelp();
         return 0;
+    case kFrameDock:
+    case kFrameUndock: {
+        HWND status = reinterpret_cast<HWND>(wParam), asking = reinterpret_cast<HWND>(lParam);
+        if (msg == kFrameDock) ContactDock(frame, status, asking);
+        else ContactUndock(frame, status, asking);
+        return 0;
+    }
     case kFrameRunExecute:
         DdeOnRunExecute(frame);
         return 0;

@@ -149,8 +149,9 @@ void ProgressResume(HWND owner) {
 void ProgressSetText(HWND owner, const char* text) {
     HWND w = StoredProgress(owner);
     if (!w) return;
-    if (IsDockStatus(owner, w)) SETDOCKSTATUSTEXT(w, text);
-    else SETSTATUSTEXT(w, text);
+    // A docking run without the docking window shows its texts in a
+    // progress window of our own.
+    if (!IsDockStatus(owner, w) || !SETDOCKSTATUSTEXT(w, text)) SETSTATUSTEXT(w, text);
 }
 
 void ProgressSetPercent(HWND owner, int percent) {

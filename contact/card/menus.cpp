@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "contact/card/card.h"
+#include "contact/card/docking.h"
 #include "contact/card/frame.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
@@ -67,6 +68,7 @@ bool FrameCommandEnabled(HWND frame, UINT command) {
     if (!MacroRightsAllow(id, p.rights)) return false;
     if (id == CMD_MACRO_PLAY && p.recording) return false;
     if ((id == CMD_MACRO_RECORD || id == CMD_MACRO_STOP) && p.playing) return false;
+    if (id == CMD_DOCKING && !FrameDockingItemEnabled()) return false;
     int kind = FrameChildKind(FrameGetActiveChild(frame));
     if (MenuSetOfKind(kind) == kSetCardView && !CardViewAllows(id, ContextOf(frame))) return false;
     return true;

@@ -12,6 +12,8 @@
 #define IDS_LIBRARY_NOT_LOADED 203
 #define IDS_NO_DDE 163
 #define IDS_NO_GLOBAL_MESSAGE 216
+#define IDS_DOCKED 300            // "[DOCKED]"
+#define IDS_UNDOCKED 301          // "[UNDOCKED]"
 #define IDS_NO_ZTIME 214
 #define IDS_NO_DIALOG 213
 #define IDS_CLASS_FRAME 210        // "Card frame"

@@ -12,6 +12,7 @@
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
 #include "contact/card/cardlist.h"
+#include "contact/card/docking.h"
 #include "contact/card/frame.h"
 #include "contact/card/frameutil.h"
 #include "contact/card/historywnd.h"
@@ -274,6 +275,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
     StatusPanelRefresh(frame, kPanelAppointments | kPanelAlarm | kPanelTasks | kPanelMail);
 
     FrameUpdateMenus(frame);
+    FrameSetTitle(frame);
 
     ShowWindow(s->statusBar, p.settings.statusBar ? SW_SHOWNA : SW_HIDE);
     ShowWindow(s->launchBar, SW_SHOWNA);

@@ -2,11 +2,11 @@
 // help hook and the link store.
 #include "contact/card/suite.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/bytecodec.h"
 #include "common/programs.h"
+#include "contact/card/docking.h"
 #include "contact/card/frame.h"
 #include "contact/card/history.h"
 #include "contact/card/preferences.h"
@@ -21,7 +21,6 @@ namespace contact {
 namespace {
 
 constexpr char kModule[] = "ZCONTACT";
-constexpr char kSection[] = "Contact Manager";
 
 bool AddressedToUs(const suitemsg::Received& in) {
     return in.size >= 4 && codec::get_u32(in.data, 0) == kProgramContact;
@@ -49,17 +48,6 @@ void OnFreeLibrary(const suitemsg::Received& in) {
     FreeOwnLibrary(module);
 }
 
-// Code 12: a docking state change; the date of the last dock or undock.
-void OnDockChanged(const suitemsg::Received& in) {
-    if (in.size < suitemsg::DockChanged::kSize || !AddressedToUs(in)) return;
-    if (codec::get<suitemsg::DockChanged::Refresh>(in.data) != 0) return;
-    int status = CVNDOCKSTATUS();
-    if (status == 0) return;
-    char day[16];
-    std::snprintf(day, sizeof day, "%ld", static_cast<long>(TODAY()));
-    WRITECVNPROFILESTRING(kSection, status == 1 ? "sLastDockDate" : "sLastUndockDate", day);
-}
-
 }  // namespace
 
 bool FrameRegisterMessages(HWND) { return suitemsg::RegisterMessages(); }
@@ -83,15 +71,17 @@ LRESULT FrameOnSuiteMessage(HWND frame, const suitemsg::Received& in) {
     case suitemsg::kPresence: return FrameAnswerPresenceQuery(frame, in);
     case suitemsg::kEnding: OnProgramEnding(frame, in); return 0;
     case suitemsg::kFreeLibrary: OnFreeLibrary(in); return 0;
-    case suitemsg::kDockChanged: OnDockChanged(in); return 0;
+    case suitemsg::kDock:
+    case suitemsg::kUndock: return FrameOnDockRequest(frame, in);
+    case suitemsg::kDockQuery: return FrameAnswerDockQuery(frame, in);
+    case suitemsg::kDockChanged: FrameOnDockChanged(frame, in); return 0;
+    case suitemsg::kRetitle: FrameSetTitle(frame); return 0;
     case suitemsg::kLiveness: return 1;
     case suitemsg::kHistoryEvent: return HistoryOnEventMessage(frame, in.data, in.size);
     case suitemsg::kOpenHistoryItem: return FrameOnEventNotice(frame, in.data, in.size);
     case suitemsg::kDockPreferences:
         if (AddressedToUs(in)) PostMessageA(frame, kFrameDockingPreferences, 0, 0);
         return 0;
-    // 8 to 11 (docking) and 13 (retitle) belong to parts
-    // not in this build; the contact program then takes no part in docking.
     default: return 0;
     }
 }

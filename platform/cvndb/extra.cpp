@@ -1,8 +1,9 @@
 // Further engine calls: index neighbours, packed records and contacts,
-// keyword lookups, whole-database deletes and clones, character order,
+// keyword lookups, whole-database deletes, clones and replacements, character order,
 // record stamps and whole history reads. Formats of the packed forms at
 // the top of platform/cvndb.h.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/cvndb/database.h"
 #include "platform/cvndb/handles.h"
 #include "platform/cvndb/headerfile.h"
+#include "store/lang.h"
 
 using namespace cvndb;
 
@@ -255,6 +257,45 @@ int CVNDB_CALL CLONE_DB(const char* target, const char* source) {
     int e = WRITE_DBHEADER(db, 1);
     CLOSE_DB(db);
     return e == kDbOk ? 1 : 0;
+}
+
+int CVNDB_CALL REPLACE_DB(const char* target, const char* replacement) {
+    if (!target || !*target || !replacement || !*replacement) return 0;
+    const std::string to = BaseOf(target), from = BaseOf(replacement), old = to + "~OLD";
+    std::string a = to, b = from;
+    store::StoreAsciiUpper(a);
+    store::StoreAsciiUpper(b);
+    if (!FileExists(from + ".CVN") || a == b) return 0;
+    std::vector<std::string> files(std::begin(kDataFiles), std::end(kDataFiles));
+    files.push_back(kLockFile);
+    files.push_back(kJournalFile);
+    auto move = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        std::filesystem::rename(a, b, ec);
+        return !ec;
+    };
+    // Moves every present file of base a to base b; on a failure the moved
+    // ones go back and false is returned.
+    auto moveAll = [&](const std::string& a, const std::string& b) {
+        std::vector<const std::string*> moved;
+        for (const std::string& x : files) {
+            if (!FileExists(a + x)) continue;
+            if (!move(a + x, b + x)) {
+                for (const std::string* m : moved) move(b + *m, a + *m);
+                return false;
+            }
+            moved.push_back(&x);
+        }
+        return true;
+    };
+    RemoveDatabaseFiles(old);
+    if (!moveAll(to, old)) return 0;
+    if (!moveAll(from, to)) {
+        moveAll(old, to);
+        return 0;
+    }
+    RemoveDatabaseFiles(old);
+    return 1;
 }
 
 int CVNDB_CALL COLLATE_CHARS(int a, int b) {

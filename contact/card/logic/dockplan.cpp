@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include <cstring>
+
+#include "contact/card/logic/historyevent.h"
 #include "contact/card/logic/textcase.h"
+#include "contact/records/logic/selcriteria.h"
 
 namespace contact {
 
@@ -87,6 +91,44 @@ DockPlan PlanDockRequest(const DockRequest& r, const FullPathFn& fullPath) {
     plan.definitionFile = "DOCKING.UMP";
     plan.merge = r.undockMerge;
     return plan;
+}
+
+std::string DockFrameTitle(std::string_view title, int dockState, std::string_view docked,
+                           std::string_view undocked, std::string_view login) {
+    std::string out(title);
+    out += ' ';
+    if (dockState == kDockStateDocked) out += docked;
+    else if (dockState == kDockStateUndocked) out += undocked;
+    out += ": ";
+    out += login;
+    return out;
+}
+
+void DockChangedSinceCriteria(uint8_t* c, std::string_view dateText) {
+    using L = SelCriteriaLayout;
+    std::memset(c, 0, L::kMemorySize);
+    const std::string_view date = dateText.substr(0, L::HistoryFrom::width - 1);
+    std::memcpy(c + L::HistoryFrom::offset, date.data(), date.size());
+    codec::put<L::HistoryKinds>(c, (1u << kHistoryCreate) | (1u << kHistoryModify));
+}
+
+bool DockCriteriaSelectAll(const uint8_t* c) {
+    using L = SelCriteriaLayout;
+    return !SelHasRestriction(c) && !SelHasHistory(c) && codec::get<L::Tagged>(c) == 0 &&
+           codec::get<L::UserTagged>(c) == 0;
+}
+
+void DockMarkForCopy(uint8_t* c) {
+    codec::put<SelCriteriaLayout::DontSort>(c, 1);
+    codec::put<SelCriteriaLayout::Restricted>(c, 1);
+}
+
+std::string DockAsideName(std::string_view target) {
+    if (target.empty()) return {};
+    std::string base(target);
+    if (base.size() > 4 && ToUpperAnsi(std::string_view(base).substr(base.size() - 4)) == ".CVN")
+        base.resize(base.size() - 4);
+    return base + "~";
 }
 
 }  // namespace contact

@@ -3,6 +3,7 @@
 // whole-database copy or a transfer of selected records. Window-free.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,5 +65,31 @@ std::string DockPathIdentity(std::string_view fullPath);
 bool SameDockDatabase(std::string_view a, std::string_view b, const FullPathFn& fullPath);
 
 DockPlan PlanDockRequest(const DockRequest& request, const FullPathFn& fullPath);
+
+// The frame's title: the program's title, a blank, the docking mark
+// ("[DOCKED]" while docked, "[UNDOCKED]" while undocked, nothing when
+// docking is not in use), ": " and the signed-in user's login name.
+std::string DockFrameTitle(std::string_view title, int dockState, std::string_view docked,
+                           std::string_view undocked, std::string_view login);
+// The File menu's Docking item works only while docking is in use.
+inline bool DockingItemEnabled(int dockState) {
+    return dockState == kDockStateDocked || dockState == kDockStateUndocked;
+}
+
+// Criteria (SelCriteria with its mode words) of the records that have a
+// Create or Modify history event dated from dateText on: every other byte
+// zero, the mode words too.
+void DockChangedSinceCriteria(uint8_t* criteria, std::string_view dateText);
+// True when the criteria let every record through (no field, keyword,
+// note, contents, history, tag or user-tag restriction): a transfer
+// without merge is then a copy of the whole database.
+bool DockCriteriaSelectAll(const uint8_t* criteria);
+// Sets the don't-sort and restricted mode words before the record copy.
+void DockMarkForCopy(uint8_t* criteria);
+
+// The name the new target of a replacing transfer is built under, beside
+// the target: its base path (without ".CVN") with "~" added. Empty for an
+// empty target.
+std::string DockAsideName(std::string_view target);
 
 }  // namespace contact

@@ -177,6 +177,8 @@ constexpr uint16_t kBuilt[] = {
     CMD_PREFERENCES,
     // New, copy and merge.
     CMD_FILE_NEW,     CMD_FILE_COPY,    CMD_FILE_MERGE,
+    // The docking window.
+    CMD_DOCKING,
     // Clip file upload, count and wipe; copy, cut and copy selected.
     CMD_CLIP_UPLOAD,  CMD_CLIP_COUNT,   CMD_CLIP_WIPE,     CMD_CUT,           CMD_COPY,          CMD_COPY_SELECTED,
     // The import and export drivers.

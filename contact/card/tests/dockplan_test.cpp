@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "contact/card/logic/dockplan.h"
+#include "contact/records/logic/selcriteria.h"
 
 namespace contact {
 namespace {
@@ -121,6 +123,82 @@ TEST(DockPlan, StepOfEachRequest) {
         EXPECT_STREQ(p.definitionFile ? p.definitionFile : "", c.definition ? c.definition : "");
         EXPECT_EQ(p.merge, c.merges);
     }
+}
+
+TEST(DockPlan, FrameTitleAndDockingItem) {
+    struct Case {
+        int state;
+        const char* title;
+        bool item;
+    };
+    const Case cases[] = {
+        {kDockStateDocked, "Corvane Contact Manager [DOCKED]: ANNA", true},
+        {kDockStateUndocked, "Corvane Contact Manager [UNDOCKED]: ANNA", true},
+        {0, "Corvane Contact Manager : ANNA", false},
+        {5, "Corvane Contact Manager : ANNA", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DockFrameTitle("Corvane Contact Manager", c.state, "[DOCKED]", "[UNDOCKED]", "ANNA"), c.title);
+        EXPECT_EQ(DockingItemEnabled(c.state), c.item) << c.state;
+    }
+}
+
+TEST(DockPlan, ChangedSinceCriteriaHoldOnlyTheHistoryPart) {
+    using L = SelCriteriaLayout;
+    std::vector<uint8_t> c(L::kMemorySize, 0xAB);
+    DockChangedSinceCriteria(c.data(), "03/04/2026");
+    EXPECT_EQ(SelText(c.data(), L::HistoryFrom::offset, kSelTextSize), "03/04/2026");
+    EXPECT_EQ(codec::get<L::HistoryKinds>(c.data()), 3u);
+    for (size_t i = 0; i < c.size(); ++i) {
+        const bool history = (i >= L::HistoryFrom::offset && i < L::HistoryFrom::offset + 10) ||
+                             i == L::HistoryKinds::offset;
+        if (!history) ASSERT_EQ(c[i], 0) << "byte " << i;
+    }
+    EXPECT_FALSE(DockCriteriaSelectAll(c.data()));
+    // A text longer than its slot keeps the slot's NUL.
+    DockChangedSinceCriteria(c.data(), std::string(60, '1'));
+    EXPECT_EQ(c[L::HistoryFrom::offset + kSelTextSize - 1], 0);
+}
+
+TEST(DockPlan, CriteriaThatSelectEveryRecord) {
+    using L = SelCriteriaLayout;
+    struct Case {
+        const char* what;
+        void (*set)(uint8_t*);
+        bool all;
+    };
+    const Case cases[] = {
+        {"reset", [](uint8_t*) {}, true},
+        {"sort order only", [](uint8_t* c) { codec::put<L::SortField>(c, 7); }, true},
+        {"field range", [](uint8_t* c) { SelSetFieldText(c, 0, SelBound::kFrom, "B"); }, false},
+        {"keyword", [](uint8_t* c) { SelSetKeyword(c, SelKeywordList::kIncludeAny, 0, "CUSTOMER"); }, false},
+        {"tagged", [](uint8_t* c) { codec::put<L::Tagged>(c, 1); }, false},
+        {"user-tagged", [](uint8_t* c) { codec::put<L::UserTagged>(c, 1); }, false},
+        {"history kinds", [](uint8_t* c) { codec::put<L::HistoryKinds>(c, 2); }, false},
+    };
+    for (const Case& k : cases) {
+        std::vector<uint8_t> c(L::kMemorySize, 0);
+        SelResetCriteria(c.data());
+        k.set(c.data());
+        EXPECT_EQ(DockCriteriaSelectAll(c.data()), k.all) << k.what;
+        DockMarkForCopy(c.data());
+        EXPECT_TRUE(SelDontSort(c.data()) && SelRestricted(c.data())) << k.what;
+    }
+}
+
+TEST(DockPlan, AsideNameBesideTheTarget) {
+    struct Case {
+        const char* target;
+        const char* aside;
+    };
+    const Case cases[] = {
+        {"C:\\LOCAL\\CARDS.CVN", "C:\\LOCAL\\CARDS~"},
+        {"C:\\LOCAL\\cards.cvn", "C:\\LOCAL\\cards~"},
+        {"C:\\LOCAL\\CARDS", "C:\\LOCAL\\CARDS~"},
+        {".CVN", ".CVN~"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DockAsideName(c.target), c.aside) << c.target;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
     EXPECT_TRUE(Program().ready);
     char title[64];
     GetWindowTextA(frame_, title, sizeof title);
-    EXPECT_STREQ(title, "Corvane Contact Manager");
+    EXPECT_STREQ(title, "Corvane Contact Manager : ANNA");  // docking not in use
 
     HMENU bar = GetMenu(frame_);
     ASSERT_NE(bar, nullptr);
@@ -171,7 +171,7 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
 TEST_F(Frame, CommandsOfPartsNotBuiltAreGreyAndDoNothing) {
     Start(AllRights());
     testsupport::DialogDriver driver;
-    for (UINT id : {CMD_DOCKING, CMD_SEND_PHONE, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
+    for (UINT id : {CMD_SEND_PHONE, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
         SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
         EXPECT_TRUE(Grey(frame_, id)) << id;
         SendMessageA(frame_, WM_COMMAND, id, 0);

@@ -97,7 +97,7 @@ TEST(ContactProgram, RunsAsOneInstanceAnswersPresenceAndWritesItsSettings) {
     GetClassNameA(frame, text, sizeof text);
     EXPECT_STREQ(text, "CvnCardFrame");
     GetWindowTextA(frame, text, sizeof text);
-    EXPECT_STREQ(text, "Corvane Contact Manager");
+    EXPECT_STREQ(text, "Corvane Contact Manager : ANNA");  // docking not in use
     EXPECT_NE(GetMenu(frame), nullptr);
     HWND status = FindWindowExA(frame, nullptr, "CvnStatusBar", nullptr);
     ASSERT_NE(status, nullptr);

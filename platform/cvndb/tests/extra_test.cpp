@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -203,6 +204,55 @@ TEST(EngineRanges, NeighboursCloneStampAndHistoryFromADate) {
     EXPECT_EQ(DB_EXISTS(clone.c_str()), 0);
     EXPECT_LT(COLLATE_CHARS('a', 'b'), 0);
     EXPECT_EQ(COLLATE_STRINGS("abc", "abc"), 0);
+}
+
+// A database with one record of the given company; true when written.
+bool WriteOneCompany(const std::string& base, const char* company) {
+    HDB db = CREATE_DB(base.c_str(), "", company, nullptr, 2, 0);
+    if (!db) return false;
+    auto im = std::make_unique<Images>();
+    PUT_RECORDFIELD(&im->rec, 0, company);
+    const bool added = ADD_RECORD(db, &im->rec, -1) != 0;
+    return CLOSE_DB(db) == kDbOk && added;
+}
+
+std::string OnlyCompany(const std::string& base) {
+    HDB db = OPEN_DB(base.c_str());
+    if (!db) return "<none>";
+    auto im = std::make_unique<Images>();
+    std::string out = COUNT_RECORDS(db) == 1 && FIRST_RECORD(db, &im->rec) ? slot(im->rec, 0) : "<count>";
+    CLOSE_DB(db);
+    return out;
+}
+
+TEST(EngineReplace, TheReplacementTakesThePlaceOrNothingChanges) {
+    ScratchDir dir;
+    const std::string target = dir.file("LOCAL"), fresh = dir.file("LOCAL~");
+    ASSERT_TRUE(WriteOneCompany(target, "Old Company"));
+    ASSERT_TRUE(WriteOneCompany(fresh, "New Company"));
+
+    // Refused: a missing replacement, or one base under two spellings.
+    EXPECT_EQ(REPLACE_DB(target.c_str(), dir.file("NONE").c_str()), 0);
+    EXPECT_EQ(REPLACE_DB(target.c_str(), (dir.file("local") + ".cvn").c_str()), 0);
+    EXPECT_EQ(OnlyCompany(target), "Old Company");
+
+    // A file of the replacement that cannot be moved in: the target comes back whole.
+    std::filesystem::rename(target + ".RIX", dir.file("kept.RIX"));
+    std::filesystem::create_directories(target + ".RIX");
+    EXPECT_EQ(REPLACE_DB(target.c_str(), fresh.c_str()), 0);
+    std::filesystem::remove(target + ".RIX");
+    std::filesystem::rename(dir.file("kept.RIX"), target + ".RIX");
+    EXPECT_EQ(OnlyCompany(target), "Old Company");
+    EXPECT_EQ(OnlyCompany(fresh), "New Company");
+
+    ASSERT_EQ(REPLACE_DB((target + ".CVN").c_str(), fresh.c_str()), 1);
+    EXPECT_EQ(OnlyCompany(target), "New Company");
+    EXPECT_EQ(DB_EXISTS(fresh.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(target + "~OLD.CVN"));
+    // Into a place where no database was.
+    ASSERT_TRUE(WriteOneCompany(fresh, "Third Company"));
+    ASSERT_EQ(REPLACE_DB(dir.file("OTHER").c_str(), fresh.c_str()), 1);
+    EXPECT_EQ(OnlyCompany(dir.file("OTHER")), "Third Company");
 }
 
 TEST(EnginePacking, RandomInputNeverUnpacksOutOfBounds) {
