@@ -146,9 +146,7 @@ bool RunCommand(HWND frame, MailFrameState& s, std::string_view command) {
     case 1123: if (s.inbox) SendMessageA(s.inbox, kChildRefresh, 0, 0); return true;
     case 1185: {
         HWND child = MailActiveChild(frame);
-        if (!child) return false;
-        MailCloseChildWindow(frame, child);
-        return true;
+        return child && MailCloseChildWindow(frame, child);  // refused while a run holds it
     }
     default: {
         HWND child = MailActiveChild(frame);
@@ -257,7 +255,7 @@ void MacroCall(const Request& r) {
         if (r.call.args.empty()) return r.Bad();
         HWND w = NumberArgument(r.call, 0) ? r.Window(0) : MailActiveChild(r.frame);
         if (NumberArgument(r.call, 0) && !IsMdiChild(r.s, w)) return r.Bad();
-        if (w) MailCloseChildWindow(r.frame, w);
+        if (w && !MailCloseChildWindow(r.frame, w)) return r.Status(kMacroFailed);
         return r.Status();
     }
     default: break;

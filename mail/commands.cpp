@@ -97,7 +97,10 @@ void WindowCommand(HWND frame, MailFrameState& s, UINT command) {
     case CMD_TILE_VERTICAL: SendMessageA(client, WM_MDITILE, MDITILE_VERTICAL, 0); recorded = 1182; break;
     case CMD_TILE_HORIZONTAL: SendMessageA(client, WM_MDITILE, MDITILE_HORIZONTAL, 0); recorded = 1183; break;
     case CMD_ARRANGE_ICONS: SendMessageA(client, WM_MDIICONARRANGE, 0, 0); recorded = 1184; break;
-    case CMD_CLOSE_WINDOW: MailCloseChildWindow(frame, nullptr); recorded = 1185; break;
+    case CMD_CLOSE_WINDOW:
+        if (!MailCloseChildWindow(frame, nullptr)) MessageBeep(0);
+        recorded = 1185;
+        break;
     case CMD_CLOSE_ALL: CloseAll(s); recorded = 1186; break;
     case CMD_NEXT_WINDOW: SendMessageA(client, WM_MDINEXT, 0, 0); recorded = 1190; break;
     case CMD_PREVIOUS_WINDOW: SendMessageA(client, WM_MDINEXT, 0, 1); recorded = 1191; break;

@@ -66,6 +66,7 @@ enum ChildMessage : UINT {
     kChildCommand = 1088,       // wParam command id, lParam argument text
     kChildWindowList = 1089,    // wParam the slot; answers the next free slot
     kChildHelpContext = 1091,
+    kChildDestroy = 1093,       // wParam 1: put off while held, 0: refused; 1 when destroyed
     kChildMayClose = 1096,
     kChildSendQueued = 1097,
     kChildChecking = 1098,
@@ -149,7 +150,10 @@ void MailFrameSetTitle(HWND frame);
 HWND MailActiveChild(HWND frame);
 int MailChildType(HWND child);
 int MailChildKind(HWND child);
-void MailCloseChildWindow(HWND frame, HWND child);
+// The child (the active one when null) closed without a question: the Inbox
+// and Outbox are minimised, others destroyed; false when there is none or
+// it refused (a run holds it).
+bool MailCloseChildWindow(HWND frame, HWND child);
 void MailSaveFolderWindows(HWND frame);
 // Opens the folder windows of the window list (slots 47-54) again, each
 // when its user still has the folder.

@@ -145,14 +145,16 @@ HWND MailActiveChild(HWND frame) {
 int MailChildType(HWND child) { return child ? static_cast<int>(SendMessageA(child, kChildType, 0, 0)) : 0; }
 int MailChildKind(HWND child) { return child ? static_cast<int>(SendMessageA(child, kChildKind, 0, 0)) : 0; }
 
-void MailCloseChildWindow(HWND frame, HWND child) {
+bool MailCloseChildWindow(HWND frame, HWND child) {
     MailFrameState* s = GetFrameState(frame);
-    if (!s) return;
+    if (!s) return false;
     if (!child) child = MailActiveChild(frame);
-    if (!child) return;
+    if (!child) return false;
     int type = MailChildType(child);
     if (type == kTypeInbox || type == kTypeOutbox) ShowWindow(child, SW_MINIMIZE);
+    else if (type == kTypeFolder || type == kTypeItem) return SendMessageA(child, kChildDestroy, 0, 0) != 0;
     else SendMessageA(s->mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+    return true;
 }
 
 void MailSaveFolderWindows(HWND frame) {

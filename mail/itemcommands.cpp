@@ -30,7 +30,6 @@ namespace {
 constexpr int kSlotKeepItemAfterSend = 56;
 constexpr size_t kTextArg = 511;
 constexpr int kFetchCancelled = 653;  // the user cancelled a contact fetch
-constexpr int kFetchFailed = 524;
 
 bool Composed(const MailWindowState& s) { return s.formKind == kFormComposed || s.formKind == kFormMerge; }
 bool Stored(const MailWindowState& s) { return s.formKind == kFormStored; }
@@ -81,8 +80,7 @@ bool Send(MailWindowState& s) {
     int result = ItemSend(s.frame, ItemMakeForm(s));
     if (result != IDS_SENT) return false;
     s.modified = false;
-    if (GET_MAILSETTING(kSlotKeepItemAfterSend, nullptr, 0) == 0)
-        PostMessageA(s.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s.window), 0);
+    if (GET_MAILSETTING(kSlotKeepItemAfterSend, nullptr, 0) == 0) MailWndClose(s);
     return true;
 }
 
@@ -93,11 +91,13 @@ int AttachContact(MailWindowState& s, UINT position, const std::string& name, ui
     HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE);
     if (!record) return IDS_NO_MEMORY;
     char text[512] = "";
-    const HWND window = s.window;
-    int r = FETCH_CONTACT(window, record, text, sizeof text, recordId, contactId);
+    int r;
+    {
+        MailWndHold hold(s);  // the conversation runs the thread's messages
+        r = FETCH_CONTACT(s.window, record, text, sizeof text, recordId, contactId);
+    }
     GlobalFree(record);
-    // The conversation ran the thread's messages: the window may be gone.
-    if (r != IDS_DONE || !IsWindow(window)) return r == IDS_DONE ? kFetchFailed : r;
+    if (r != IDS_DONE) return r;
     r = ADD_ATTACHMENT(s.attachList, 3, text, name.c_str(), position, MailWndControl(s, kCtlText));
     if (r == IDS_DONE) s.modified = true;
     return r;
@@ -205,9 +205,8 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         return Ok(Send(s));
     case 1120:
         if (BoxItem(s) || (Stored(s) && s.source == kSourceFolder)) return kBad;
-        if (!MailUserMaySend(CMD_MERGE_SEND)) return kMacroFailed;  // refused, as the menu is greyed
-        Menu(s, CMD_MERGE_SEND);
-        return kMacroDone;
+        if (!MailUserMaySend(CMD_MERGE_SEND) || !Composed(s)) return kMacroFailed;  // as the menu is greyed
+        return Ok(MailWndMergeSend(s) == IDS_SENT);
     case 1122: {
         MailAttachContext actx = ItemAttachContext(s);
         if (SHOW_ATTACHMENTS(&actx) && !Stored(s)) s.modified = true;
@@ -285,8 +284,12 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         if (id == 0) return kMacroFailed;
         HGLOBAL record = GlobalAlloc(GHND, MAIL_CONTACTRECORD_SIZE);
         if (!record) return kMacroFailed;
-        int r = DETACH_CONTACT(s.window, record, s.attachList, id, static_cast<UINT>(std::max(0, a.Number(2))),
+        int r;
+        {
+            MailWndHold hold(s);  // the contact program may ask its user first
+            r = DETACH_CONTACT(s.window, record, s.attachList, id, static_cast<UINT>(std::max(0, a.Number(2))),
                                a.Text(3).c_str(), a.Text(4).c_str());
+        }
         GlobalFree(record);
         return Ok(r == IDS_DONE || r == kFetchCancelled);
     }
@@ -294,6 +297,7 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         UINT id = GET_ATTACHMENT(s.attachList, static_cast<UINT>(a.Number(1, -1)));
         if (id == 0) return kMacroFailed;
         MailAttachContext actx = ItemAttachContext(s);
+        MailWndHold hold(s);
         return Ok(DETACH_APPOINT(static_cast<UINT>(a.Flag(2)), id, &actx) == IDS_DONE);
     }
     default: return kBad;

@@ -5,6 +5,7 @@
 // previous item, deleting, saving into a folder and the close question.
 #include "mail/mailwindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -54,7 +55,7 @@ void ShowResult(MailWindowState& s, UINT result) {
     MailFrameMessageBox(s.frame, result, 0);
 }
 
-void Close(MailWindowState& s) { PostMessageA(s.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s.window), 0); }
+void Close(MailWindowState& s) { MailWndClose(s); }
 
 std::string ControlText(const MailWindowState& s, int id) {
     HWND w = MailWndControl(s, id);
@@ -271,7 +272,6 @@ INT_PTR CALLBACK SaveItemProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 int Send(MailWindowState& s);
-int MergeSend(MailWindowState& s);
 
 // Print (205) of the item in the form.
 UINT PrintItem(MailWindowState& s) {
@@ -337,8 +337,10 @@ int Send(MailWindowState& s) {
     return result;
 }
 
+}  // namespace
+
 // Merge Send (233, and Send on a merge note).
-int MergeSend(MailWindowState& s) {
+int MailWndMergeSend(MailWindowState& s) {
     int result = ItemMergeSend(s);
     if (result == IDS_SENT) {
         MailRecordCommand(s.frame, 1120);
@@ -348,6 +350,8 @@ int MergeSend(MailWindowState& s) {
     else ShowResult(s, static_cast<UINT>(result));
     return result;
 }
+
+namespace {
 
 HWND BoxWindowOf(const MailWindowState& s) {
     UINT ask = s.source == kSourceInbox ? kFrameGetInbox : kFrameGetOutbox;
@@ -525,11 +529,11 @@ LRESULT OnCommand(MailWindowState& s, WPARAM wParam, LPARAM lParam) {
     }
     switch (id) {
     case CMD_MERGE_SEND:
-        if ((s.formKind == kFormMerge || s.formKind == kFormComposed) && MailUserMaySend(CMD_MERGE_SEND)) MergeSend(s);
+        if ((s.formKind == kFormMerge || s.formKind == kFormComposed) && MailUserMaySend(CMD_MERGE_SEND)) MailWndMergeSend(s);
         return 0;
     case CMD_SEND: case kCtlSend:
         if (s.formKind == kFormMerge) {
-            if (id == kCtlSend && MailUserMaySend(CMD_MERGE_SEND)) MergeSend(s);
+            if (id == kCtlSend && MailUserMaySend(CMD_MERGE_SEND)) MailWndMergeSend(s);
         } else if (s.formKind == kFormStored && s.source == kSourceFolder && s.folder) {
             FolderWndReplyForward(s, CMD_SEND);
             MailRecordCommand(s.frame, 1119);
@@ -720,6 +724,16 @@ bool MailWndReadFolderItem(MailWindowState& s, DWORD key) {
     return true;
 }
 
+MailWndHold::~MailWndHold() {
+    if (--s_.holds > 0) return;
+    const int after = s_.afterHold;
+    s_.afterHold = kAfterHoldNothing;
+    if (after == kAfterHoldDestroy) MailWndClose(s_);
+    else if (after == kAfterHoldClose) PostMessageA(s_.window, WM_CLOSE, 0, 0);
+}
+
+void MailWndClose(MailWindowState& s) { PostMessageA(s.window, kChildDestroy, 1, 0); }
+
 MailWindowState* MailWndState(HWND w) {
     return w ? reinterpret_cast<MailWindowState*>(GetWindowLongPtrA(w, 0)) : nullptr;
 }
@@ -753,8 +767,16 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         }
         break;
     case WM_CLOSE:
-        if (ConfirmClose(*s)) Close(*s);
+        if (s->holds) s->afterHold = std::max(s->afterHold, int{kAfterHoldClose});
+        else if (ConfirmClose(*s)) Close(*s);
         return 0;
+    case kChildDestroy:
+        if (s->holds) {
+            if (wParam) s->afterHold = kAfterHoldDestroy;
+            return 0;
+        }
+        SendMessageA(s->mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
+        return 1;
     case WM_SETFONT: OnSetFont(*s, reinterpret_cast<HFONT>(wParam)); return 0;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*s); break;
     case WM_MOUSEMOVE: MailFrameSetStatusText(s->frame, 0); return 0;
@@ -816,7 +838,7 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
     case kChildWindowList:
         return s->mode == kModeFolder ? FolderWndWindowList(*s, static_cast<int>(wParam)) : static_cast<LRESULT>(wParam);
     case kChildHelpContext: return HelpOf(*s);
-    case kChildMayClose: return ConfirmClose(*s) ? 1 : 0;
+    case kChildMayClose: return !s->holds && ConfirmClose(*s) ? 1 : 0;
     case kChildShowsPhone: return s->itemType ? 1 : 0;
     default: break;
     }

@@ -73,7 +73,35 @@ struct MailWindowState {
     int spellPosition = 0;          // the word under examination, 0 at the start
     uint32_t contactLink = 0;  // the conversation with the contact program while linked
     uint32_t mergeConversation = 0;  // the merge send's conversation while it runs
+    int holds = 0;                   // runs waiting on another program (MailWndHold)
+    int afterHold = 0;               // what was asked meanwhile: kAfterHold*
 };
+
+enum : int { kAfterHoldNothing = 0, kAfterHoldClose = 1, kAfterHoldDestroy = 2 };
+
+// Held by a run that waits on another program while the thread's messages
+// run (a merge send, a contact fetched or put back, an appointment handed
+// over): the window refuses to be destroyed meanwhile. A close asked of the
+// window itself (WM_CLOSE, its Cancel, a send's closing rule) follows when
+// the last hold ends; a close commanded from outside is refused.
+class MailWndHold {
+public:
+    explicit MailWndHold(MailWindowState& s) : s_(s) { ++s_.holds; }
+    ~MailWndHold();
+    MailWndHold(const MailWndHold&) = delete;
+    MailWndHold& operator=(const MailWndHold&) = delete;
+
+private:
+    MailWindowState& s_;
+};
+
+// Destroys the window (WM_MDIDESTROY) later, from its own queue; a hold
+// then puts it off until the run ends.
+void MailWndClose(MailWindowState& s);
+// Merge Send (command 233): the merge, its recorded command, then the
+// window closes on 515 unless setting 56 keeps it, else the result's text
+// is shown. Answers the result's text id.
+int MailWndMergeSend(MailWindowState& s);
 
 bool MailWndRegister(HINSTANCE instance);
 // Creates a mail window with WM_MDICREATE; nullptr on failure. Size from

@@ -145,6 +145,7 @@ int Run(MailWindowState& s, MergeRun& run) {
 int ItemMergeSend(MailWindowState& s) {
     if (!MailUserMaySend(CMD_MERGE_SEND)) return IDS_CANCELLED;
     if (s.mergeConversation) return IDS_CANCELLED;  // one merge at a time
+    MailWndHold hold(s);  // the replies' waits run other programs' commands
     MergeRun run;
     run.frame = s.frame;
     HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));

@@ -970,11 +970,14 @@ TEST_F(Automation, AHandOffWithoutTheProgramRunsAtItsStart) {
 // 1, "first" and "next" walk a table of records, each step's 24-byte reply
 // advised on "return" after the poke, "fieldinfoemail" the current
 // record's address. Once the address of record `cancelAt` was asked for,
-// the mail program's progress window gets a Cancel.
+// the mail program's progress window gets a Cancel. The step to record
+// `holdAt` is answered only when the test posts the reply itself.
 struct RecSel {
     std::vector<std::string> addresses;
     size_t at = 0;
     size_t cancelAt = SIZE_MAX;
+    size_t holdAt = SIZE_MAX;
+    bool held = false;
     std::vector<uint8_t> reply;
     std::vector<std::string> pokes;
     std::string answer;
@@ -1022,6 +1025,10 @@ LONG WINAPI RecSelProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
             r.reply = StepReply(r.at >= r.addresses.size(), 100 + static_cast<uint32_t>(r.at));
         } else {
             return 1;  // destroy: no reply
+        }
+        if (r.at == r.holdAt && !r.held) {
+            r.held = true;
+            return 1;
         }
         PostMessageA(r.poster, kPostReturn, 0, 0);
         return 1;
@@ -1156,6 +1163,75 @@ TEST_F(MergeSend, AnEmptySelectionOrNoContactProgramIsReported) {
         }
         PostMessageA(note, WM_COMMAND, 234, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
+    }
+    Stop();
+}
+
+// While the merge waits on the contact program, closing its note from
+// outside is refused: the macro call fails, and the command string's walk
+// stops. The merge then runs to its end and the note closes after it.
+TEST_F(MergeSend, TheNoteOutlivesCloseCommandsWhileItsMergeWaits) {
+    Start();
+    Advise("FUNCTION", "return");
+    recsel_.addresses = std::vector<std::string>(60, "B");
+    recsel_.holdAt = 20;
+    HWND note = OpenNote("held");
+    ASSERT_NE(note, nullptr);
+    PostMessageA(frame_, WM_COMMAND, 233, 0);
+    ASSERT_TRUE(WaitFor([&] { return recsel_.held; }, 60000));
+    Execute("[CloseMailWindow()][NewNoteItem()]");
+    auto r = Call(1, 1185, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
+    PostMessageA(note, WM_CLOSE, 0, 0);  // its own close waits for the merge
+    r = Call(2, 1185, {Window(note)});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
+    EXPECT_TRUE(IsWindow(note));
+    EXPECT_EQ(CountKind(frame_, 7), 0) << "the walk stopped at the refused close";
+    PostMessageA(recsel_.poster, kPostReturn, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 120000));
+    ASSERT_FALSE(recsel_.pokes.empty());
+    EXPECT_EQ(recsel_.pokes.back(), "destroy");
+    EXPECT_EQ(InboxRecipients("B", 2), (std::vector<std::string>{"held:51", "held:9"}));
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    EXPECT_EQ(FindWindowA("#32770", "Mail Manager"), nullptr);
+    Stop();
+}
+
+// MergeSendMailItem answers done only when the merge sent (515).
+TEST_F(MergeSend, TheMacroCallAnswersTheMergesResult) {
+    Start();
+    Advise("FUNCTION", "return");
+    recsel_.addresses = std::vector<std::string>(3, "B");
+    struct Case {
+        bool contactRuns;
+        uint16_t code;
+    };
+    const Case cases[] = {{true, talk::kDone}, {false, talk::kFailed}};
+    uint16_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contactRuns);
+        if (!c.contactRuns) DDEUNREGISTERSERVICE(recsel_.service);
+        HWND note = OpenNote("answer");
+        ASSERT_NE(note, nullptr);
+        talk::CallWriter w(id++, 1120);
+        w.Add(Window(note));
+        auto r = Ask("FUNCTION", "perform", *w.Finish(), [&] {
+            if (c.contactRuns) return;
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (box = FindWindowA("#32770", "Mail Manager")) != nullptr; }, 60000));
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->code, c.code);
+        if (c.contactRuns) {
+            EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 60000)) << "515 closes the note";
+        } else {
+            EXPECT_TRUE(IsWindow(note));
+            PostMessageA(note, WM_COMMAND, 234, 0);
+            EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
+        }
     }
     Stop();
 }
