@@ -789,6 +789,87 @@ TEST_F(Automation, ContactsComeFromTheContactProgramAndAppointmentsGoToTheTimeMa
     EXPECT_EQ(g_pokes, std::vector<std::string>{"activate"}) << "only the call with the flag";
 }
 
+// A stand-in for the contact program that takes a contact back: CVNINFO
+// answers from g_card, IMPORT takes the pokes and leaves its "create"
+// unanswered until the test posts the reply.
+struct Import {
+    std::vector<std::string> pokes;
+    std::vector<uint8_t> reply;
+};
+Import g_import;
+LONG WINAPI ImportProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format, void* data,
+                       DWORD, DWORD, DWORD) {
+    const bool import = topic && lstrcmpiA(topic, "IMPORT") == 0;
+    switch (code) {
+    case CVNDDE_CONNECT: return import || lstrcmpiA(topic, "CVNINFO") == 0;
+    case CVNDDE_ADVISE: return import;
+    case CVNDDE_POKE: g_import.pokes.push_back(item ? item : ""); return 1;
+    case CVNDDE_REQUEST: {
+        if (import) {
+            *static_cast<const void**>(data) = g_import.reply.data();
+            return static_cast<LONG>(g_import.reply.size());
+        }
+        auto it = g_card.find(item ? item : "");
+        if (it == g_card.end()) return 0;
+        g_answer = it->second;
+        *format = CF_TEXT;
+        *static_cast<const void**>(data) = g_answer.c_str();
+        return static_cast<LONG>(g_answer.size() + 1);
+    }
+    default: return 1;
+    }
+}
+
+// While a contact goes back to the contact program, which may ask its user
+// first, the frame stays enabled: closing the note from outside and ending
+// the program are refused, and the note's own close follows the call.
+TEST_F(Automation, ANoteStaysWhileItsContactGoesBack) {
+    Start();
+    Advise("FUNCTION", "return");
+    auto r = Call(1, 1108, {});
+    ASSERT_TRUE(r);
+    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
+    ASSERT_TRUE(IsWindow(note));
+    static const LPCSTR topics[] = {"CVNINFO", "IMPORT"};
+    g_card = {{"fieldname", ListAnswer({"Company", "Name"})}, {"fieldinfo", ListAnswer({"Lee Tools", "Ann Lee"})},
+              {"fieldtype", ListAnswer({"text", "text"})}, {"proid", std::string("1")}, {"conid", std::string("2")}};
+    g_import = {};
+    CVNDDESERVICE contact = DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZCONTACT", topics, 2, ImportProc, nullptr, nullptr);
+    ASSERT_NE(contact, 0u);
+    using V = talk::TypedValue;
+    r = Call(2, 1258, {Window(note), V::Number(0), V::String("card"), V::Number(0), V::Number(0)});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->code, talk::kDone);
+
+    talk::CallWriter w(3, 1264);
+    for (const V& a : {Window(note), V::Number(0), V::Number(0), V::String(""), V::String("")}) w.Add(a);
+    r = Ask("FUNCTION", "perform", *w.Finish(), [&] {
+        ASSERT_TRUE(WaitFor([&] { return !g_import.pokes.empty(); }, 60000));
+        EXPECT_EQ(g_import.pokes.front(), "create");
+        Execute("[CloseMailWindow()][NewNoteItem()]");
+        Execute("[MailExit()]");
+        PostMessageA(note, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(IsWindowEnabled(frame_));
+        g_import.reply = {0, 0};  // no card: the import fails
+        DDEPOSTADVISE(contact, "IMPORT", "return");
+    });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, talk::kFailed);
+    // The close asked meanwhile comes now, with its question.
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND d = FindWindowA("#32770", nullptr); d; d = FindWindowExA(nullptr, d, "#32770", nullptr))
+            if (GetWindow(d, GW_OWNER) == frame_ && GetDlgItem(d, 140)) question = d;
+        return question != nullptr;
+    }, 30000));
+    PostMessageA(question, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
+    EXPECT_TRUE(IsWindow(frame_)) << "the exit was refused";
+    EXPECT_EQ(CountKind(frame_, 7), 0) << "the walk stopped at the refused close";
+    DDEUNREGISTERSERVICE(contact);
+    Stop();
+}
+
 #ifdef MAIL_TEST_CONTACT_PROGRAM
 // ZCONTACT.EXE on the sample database: a linked phone message takes the
 // current card's fields and follows the card, a note attaches the card, and
