@@ -590,19 +590,22 @@ struct NoCase {
 std::map<std::string, std::string, NoCase> g_card;
 std::string g_refusedAdvise;
 std::string g_answer;
+// A request of g_card's item: its text.
+LONG CardAnswer(LPCSTR item, UINT16* format, void* data) {
+    auto it = g_card.find(item ? item : "");
+    if (it == g_card.end()) return 0;
+    g_answer = it->second;
+    *format = CF_TEXT;
+    *static_cast<const void**>(data) = g_answer.c_str();
+    return static_cast<LONG>(g_answer.size() + 1);
+}
+
 LONG WINAPI ContactProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR item, UINT16* format, void* data,
                         DWORD, DWORD, DWORD) {
     switch (code) {
     case CVNDDE_CONNECT: return lstrcmpiA(topic, "CVNINFO") == 0;
     case CVNDDE_ADVISE: return item && g_card.count(item) && lstrcmpiA(g_refusedAdvise.c_str(), item) != 0;
-    case CVNDDE_REQUEST: {
-        auto it = g_card.find(item ? item : "");
-        if (it == g_card.end()) return 0;
-        g_answer = it->second;
-        *format = CF_TEXT;
-        *static_cast<const void**>(data) = g_answer.c_str();
-        return static_cast<LONG>(g_answer.size() + 1);
-    }
+    case CVNDDE_REQUEST: return CardAnswer(item, format, data);
     default: return 1;
     }
 }
@@ -804,18 +807,10 @@ LONG WINAPI ImportProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
     case CVNDDE_CONNECT: return import || lstrcmpiA(topic, "CVNINFO") == 0;
     case CVNDDE_ADVISE: return import;
     case CVNDDE_POKE: g_import.pokes.push_back(item ? item : ""); return 1;
-    case CVNDDE_REQUEST: {
-        if (import) {
-            *static_cast<const void**>(data) = g_import.reply.data();
-            return static_cast<LONG>(g_import.reply.size());
-        }
-        auto it = g_card.find(item ? item : "");
-        if (it == g_card.end()) return 0;
-        g_answer = it->second;
-        *format = CF_TEXT;
-        *static_cast<const void**>(data) = g_answer.c_str();
-        return static_cast<LONG>(g_answer.size() + 1);
-    }
+    case CVNDDE_REQUEST:
+        if (!import) return CardAnswer(item, format, data);
+        *static_cast<const void**>(data) = g_import.reply.data();
+        return static_cast<LONG>(g_import.reply.size());
     default: return 1;
     }
 }
