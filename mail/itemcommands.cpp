@@ -288,7 +288,7 @@ Reply RunMacro(MailWindowState& s, const talk::CallView& call, HMAILCONTEXT ctx)
         {
             MailWndHold hold(s);  // the contact program may ask its user first
             r = DETACH_CONTACT(s.window, record, s.attachList, id, static_cast<UINT>(std::max(0, a.Number(2))),
-                               a.Text(3).c_str(), a.Text(4).c_str());
+                                   a.Text(3).c_str(), a.Text(4).c_str());
         }
         GlobalFree(record);
         return Ok(r == IDS_DONE || r == kFetchCancelled);
