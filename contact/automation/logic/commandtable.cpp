@@ -136,11 +136,11 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands = {{
     {"GroupChangeKeyword", -1, card, op, srec, 2, {t, t}},  // 112
     {"GroupDeleteKeyword", -1, card, op, srec, 1, {t}},  // 113
     {"GroupDelete", -1, card, op, srec, 0, {}},  // 114
-    {"PrintReport", -1, none, one, srec, 0, {}},  // 115
-    {"PrintLetter", -1, none, one, srec, 0, {}},  // 116
-    {"PrintLabels", -1, none, one, srec, 0, {}},  // 117
-    {"PrintFax", -1, none, one, srec, 0, {}},  // 118
-    {"PrintEmail", -1, none, one, srec, 0, {}},  // 119
+    {"PrintReport", -1, none, op, srec, 0, {}},  // 115
+    {"PrintLetter", -1, none, op, srec, 0, {}},  // 116
+    {"PrintLabels", -1, none, op, srec, 0, {}},  // 117
+    {"PrintFax", -1, none, op, srec, 0, {}},  // 118
+    {"PrintEmail", -1, none, op, srec, 0, {}},  // 119
     {"RecSelEdit", -1, none, op, srec, 1, {t}},  // 120
     {"RecSelAll", -1, none, op, srec, 0, {}},  // 121
     {"RecSelRestricted", -1, none, op, srec, 0, {}},  // 122

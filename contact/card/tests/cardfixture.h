@@ -244,7 +244,7 @@ protected:
     void Command(UINT id) { SendMessageA(frame_, WM_COMMAND, id, 0); }
     // A macro function call as the macro program's DDE call makes it; the
     // answer given at once (empty while the call waits).
-    std::vector<uint8_t> CallFunction(uint16_t id, uint32_t number, const std::vector<std::string>& texts) {
+    std::vector<uint8_t> CallFunction(uint16_t id, uint32_t number, const std::vector<std::string>& texts = {}) {
         DdeServiceState* s = Program().dde;
         if (!s) return {};
         talk::CallWriter w(id, number);

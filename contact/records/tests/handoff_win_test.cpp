@@ -73,14 +73,6 @@ protected:
         RegisterClassA(&wc);
         mailFrame_ = CreateWindowA(MailClass(), "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     }
-    std::vector<uint8_t> CallFunction(uint16_t id, uint32_t number) {
-        DdeServiceState* s = Program().dde;
-        if (!s) return {};
-        talk::CallWriter w(id, number);
-        s->call = *w.Finish();
-        DdeOnRunFunction(frame_);
-        return s->functionReply.reply();
-    }
     std::vector<CVNDDESERVICE> services_;
     HWND mailFrame_ = nullptr;
 };
@@ -125,9 +117,7 @@ TEST_F(Handoff, ARefusedExecuteFailsWithABox) {
     uint16_t id = 1;
     for (const Case& c : kCommands) {
         g_shown.clear();
-        // The command counts as done whatever its worker returns; the box
-        // and the macro function's answer show the failure.
-        EXPECT_TRUE(DdeExecuteCommand(frame_, nullptr, c.command)) << c.command;
+        EXPECT_FALSE(DdeExecuteCommand(frame_, nullptr, c.command)) << c.command;
         EXPECT_EQ(CallFunction(id, c.function), talk::WriteReply(id, 2)) << c.function;
         ++id;
         const std::string box = std::string(c.service) + " did not carry out the command " + c.text;
@@ -136,12 +126,33 @@ TEST_F(Handoff, ARefusedExecuteFailsWithABox) {
     EXPECT_EQ(g_got.size(), 2 * std::size(kCommands));
 }
 
+// In a command string a failed hand-off stops the commands after it.
+TEST_F(Handoff, ACommandStringStopsAtAFailedHandoff) {
+    Start();
+    ASSERT_NE(OpenAt(base_, 0, 0), nullptr);
+    Serve();
+    const Received fax{kZwp, WithNul("[SelectFax()][FileMergeFax()][FileClose()]")};
+    const Received mail{kZmail, WithNul("[MailMerge()][FileClose()]")};
+    const struct {
+        bool refuse;
+        bool result;
+        std::vector<Received> got;
+    } cases[] = {{false, true, {fax, mail}}, {true, false, {fax}}};
+    for (const auto& c : cases) {
+        g_got.clear();
+        g_refuse = c.refuse;
+        ASSERT_TRUE(Program().dde->pending.Store("[PrintFax][PrintEmail]"));
+        EXPECT_EQ(DdeRunCommandString(frame_, nullptr), c.result) << c.refuse;
+        EXPECT_EQ(g_got, c.got) << c.refuse;
+    }
+}
+
 TEST_F(Handoff, AnUnreachableReceiverFailsWithItsBox) {
     Start();
     ASSERT_NE(OpenAt(base_, 0, 0), nullptr);
     MailFrameStandIn();  // the mail launch finds it and starts nothing
     EXPECT_EQ(CallFunction(1, 1250), talk::WriteReply(1, 2));
-    EXPECT_TRUE(DdeExecuteCommand(frame_, nullptr, "PrintEmail"));
+    EXPECT_FALSE(DdeExecuteCommand(frame_, nullptr, "PrintEmail"));
     EXPECT_EQ(CallFunction(2, 1254), talk::WriteReply(2, 2));
     EXPECT_EQ(Boxes("Unable to connect to ZWP.COMMAND"), 1);
     EXPECT_EQ(Boxes("Unable to connect to ZMAIL.COMMAND"), 2);
