@@ -3,8 +3,9 @@
 // WM_NCDESTROY; the frame keeps the panel in its state (statusPanel).
 // Appointments, the next alarm and the tasks come from the user's default
 // diary through CVNAPPDB, the unread count from the panel's mailbox through
-// CVNMAIL. A diary or mailbox that cannot be opened leaves its sections at
-// their empty state (no slots, "None", 0).
+// CVNMAIL (kept as it was while the mail program reports that it is
+// checking for new mail). A diary or mailbox that cannot be opened leaves
+// its sections at their empty state (no slots, "None", 0).
 #include "contact/card/statuspanel.h"
 
 #include <windowsx.h>
@@ -22,6 +23,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "contact/card/logic/cardbuffer.h"
 #include "contact/card/logic/geometry.h"
@@ -175,7 +177,7 @@ void GatherMail(HWND frame, StatusPanelData& d) {
         d.mailboxTried = true;
     }
     if (!d.mailbox) return;
-    const int unread = COUNT_UNREADMAIL(d.mailbox);
+    const int unread = FrameAskUnreadMail(frame, d.mailbox);
     if (unread != -1) d.unread = unread;
 }
 

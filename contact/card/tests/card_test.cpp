@@ -1123,9 +1123,9 @@ TEST_F(Cards, StatusPanelShowsTheNextAlarmOfToday) {
 // A hidden window of a suite program's frame class, so that launching
 // the program brings it forward instead of starting it.
 struct StandInFrame {
-    explicit StandInFrame(const char* cls) : cls_(cls) {
+    explicit StandInFrame(const char* cls, WNDPROC proc = DefWindowProcA) : cls_(cls) {
         WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = proc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = cls;
         RegisterClassA(&wc);
@@ -1150,15 +1150,31 @@ void DoubleClick(HWND panel, int section) {
     SendMessageA(panel, WM_LBUTTONDBLCLK, 0, MAKELPARAM(at.x, at.y));
 }
 
+// A mail program's frame that answers the unread-mail question, busy
+// while g_mailChecking is set.
+bool g_mailChecking = false;
+LRESULT CALLBACK MailProgramStandIn(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    suitemsg::Received in;
+    if (m == WM_COPYDATA && suitemsg::Decode(wp, lp, &in) && in.code == suitemsg::kUnreadMail) {
+        uint8_t answer[suitemsg::UnreadMail::kSize] = {};
+        codec::put<suitemsg::UnreadMail::Answer>(answer, g_mailChecking ? 1 : 0);
+        suitemsg::Reply(in, answer, sizeof answer);
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
 // The unread count comes from the user's mailbox; the 60-second timer
 // reads it again once the check interval has passed (default 10 minutes,
-// the clock must pass it); a double click brings up the mail program
-// only while there is unread mail.
+// the clock must pass it) and keeps it while the mail program checks for
+// new mail; a double click brings up the mail program only while there is
+// unread mail.
 TEST_F(Cards, StatusPanelFollowsTheUnreadMailOnItsMinuteTimer) {
     Start();
     HWND panel = GetFrameState(frame_)->statusPanel;
     EXPECT_EQ(PanelView(frame_).mail, "0");
-    StandInFrame mail("ZmailWClass");
+    g_mailChecking = false;
+    StandInFrame mail("ZmailWClass", MailProgramStandIn);
     DoubleClick(panel, kPanelMail);
     EXPECT_FALSE(IsWindowVisible(mail.window)) << "nothing to read";
 
@@ -1172,6 +1188,10 @@ TEST_F(Cards, StatusPanelFollowsTheUnreadMailOnItsMinuteTimer) {
 
     inst_.SetProfile("Mail Monitor", "iCheckInterval", "1");
     ASSERT_EQ(SEND_NOTELIST("ANNA\0", "second", "text"), 1);
+    g_mailChecking = true;
+    for (int tick = 1; tick <= 4; ++tick) SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
+    EXPECT_EQ(PanelView(frame_).mail, "1") << "kept while the mail program checks";
+    g_mailChecking = false;
     SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
     EXPECT_EQ(PanelView(frame_).mail, "1");
     SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
