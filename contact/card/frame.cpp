@@ -307,6 +307,7 @@ void FrameRelayout(HWND frame) {
     FrameState* s = GetFrameState(frame);
     if (!s) return;
     const ContactSettings& set = Program().settings;
+    if (s->shownToolbar) ShowWindow(s->shownToolbar, set.toolBar ? SW_SHOWNA : SW_HIDE);
     if (s->statusBar) ShowWindow(s->statusBar, set.statusBar ? SW_SHOWNA : SW_HIDE);
     if (s->tabStrip) ShowWindow(s->tabStrip, set.cardList ? SW_SHOWNA : SW_HIDE);
     RECT area;

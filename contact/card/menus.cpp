@@ -106,7 +106,7 @@ void FrameUpdateMenus(HWND frame) {
     HWND toolbar = s->toolbars[set];
     if (toolbar && toolbar != s->shownToolbar) {
         if (s->shownToolbar) ShowWindow(s->shownToolbar, SW_HIDE);
-        ShowWindow(toolbar, SW_SHOWNA);
+        ShowWindow(toolbar, p.settings.toolBar ? SW_SHOWNA : SW_HIDE);
         s->shownToolbar = toolbar;
     }
 }

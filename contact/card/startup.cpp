@@ -241,7 +241,7 @@ bool BuildFrame(HWND frame, int show, LPCSTR commandLine) {
         if (!s->toolbars[i]) return false;
     }
     s->shownToolbar = s->toolbars[0];
-    ShowWindow(s->shownToolbar, SW_SHOWNA);
+    ShowWindow(s->shownToolbar, p.settings.toolBar ? SW_SHOWNA : SW_HIDE);
 
     s->launchBar = FrameCreateLaunchBar(frame);
     if (!s->launchBar) return false;

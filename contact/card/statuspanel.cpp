@@ -3,8 +3,9 @@
 // WM_NCDESTROY; the frame keeps the panel in its state (statusPanel).
 // Appointments, the next alarm and the tasks come from the user's default
 // diary through CVNAPPDB, the unread count from the panel's mailbox through
-// CVNMAIL. A diary or mailbox that cannot be opened leaves its sections at
-// their empty state (no slots, "None", 0).
+// CVNMAIL (kept as it was while the mail program reports that it is
+// checking for new mail). A diary or mailbox that cannot be opened leaves
+// its sections at their empty state (no slots, "None", 0).
 #include "contact/card/statuspanel.h"
 
 #include <windowsx.h>
@@ -22,6 +23,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/suite.h"
 #include "contact/card/toolbars.h"
 #include "contact/card/logic/cardbuffer.h"
 #include "contact/card/logic/geometry.h"
@@ -39,6 +41,8 @@ constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 constexpr COLORREF kMarked = RGB(0, 0, 255);
 constexpr COLORREF kFree = RGB(255, 255, 192);
 constexpr int kButtonSize = 16;
+constexpr int kSectionBitmapWidth = 24;
+constexpr int kSectionBitmapHeight = 20;
 
 struct StatusPanelData {
     char database[128] = "";
@@ -90,11 +94,31 @@ bool SectionRect(HWND panel, int flag, RECT* out) {
     return true;
 }
 
-// A section's label and value parts, split like a card field's.
-void SplitSection(const RECT& s, RECT* label, RECT* value) {
+// The index of a section's picture in StatusPanelData::sections; -1 for
+// the path and the slot bar, which have none.
+int SectionBitmap(int flag) {
+    switch (flag) {
+    case kPanelDetails: return 0;
+    case kPanelAlarm: return 1;
+    case kPanelTasks: return 2;
+    case kPanelMail: return 3;
+    default: return -1;
+    }
+}
+
+// Where a section's picture goes: at its left, centred on its height.
+RECT SectionBitmapRect(const RECT& s) {
+    const int top = s.top + (s.bottom - s.top - kSectionBitmapHeight) / 2;
+    return {s.left, top, s.left + kSectionBitmapWidth, top + kSectionBitmapHeight};
+}
+
+// A section's label and value parts, split like a card field's, to the
+// right of its picture.
+void SplitSection(const RECT& s, int flag, RECT* label, RECT* value) {
     const CardUnits u = CardUnitsNow();
-    *label = {s.left + u.mx, s.top, s.right - 2 * u.mx, s.top + 9 * u.my / 8 - 1};
-    *value = {s.left + u.mx, s.top + 10 * u.my / 8, s.right - u.mx, s.bottom - u.my / 8};
+    const int left = s.left + (SectionBitmap(flag) >= 0 ? kSectionBitmapWidth : 0) + u.mx;
+    *label = {left, s.top, s.right - 2 * u.mx, s.top + 9 * u.my / 8 - 1};
+    *value = {left, s.top + 10 * u.my / 8, s.right - u.mx, s.bottom - u.my / 8};
 }
 
 // The value area of the slot bar: between the two scroll buttons.
@@ -153,7 +177,7 @@ void GatherMail(HWND frame, StatusPanelData& d) {
         d.mailboxTried = true;
     }
     if (!d.mailbox) return;
-    const int unread = COUNT_UNREADMAIL(d.mailbox);
+    const int unread = FrameAskUnreadMail(frame, d.mailbox);
     if (unread != -1) d.unread = unread;
 }
 
@@ -260,11 +284,10 @@ void PaintSection(HWND panel, HDC dc, const StatusPanelData& d, const SectionTex
     RECT rect, label, value;
     if (!SectionRect(panel, s.flag, &rect)) return;
     Fill(dc, rect, kLightGrey);
-    SplitSection(rect, &label, &value);
-    const int bitmap = s.flag == kPanelDetails ? 0 : s.flag == kPanelAlarm ? 1 : s.flag == kPanelTasks ? 2
-                                                 : s.flag == kPanelMail ? 3 : -1;
+    SplitSection(rect, s.flag, &label, &value);
+    const int bitmap = SectionBitmap(s.flag);
     if (bitmap >= 0 && d.sections[bitmap]) {
-        RECT at = {rect.left, value.top, rect.left + 24, value.top + 20};
+        const RECT at = SectionBitmapRect(rect);
         DRAWBITMAP(dc, d.sections[bitmap], &at);
     }
     const ContactProgram& p = Program();
@@ -299,7 +322,7 @@ void PlaceButtons(HWND panel, StatusPanelData& d) {
         ShowWindow(d.later, SW_HIDE);
         return;
     }
-    SplitSection(rect, &label, &value);
+    SplitSection(rect, kPanelAppointments, &label, &value);
     const int top = value.top + (value.bottom - value.top - kButtonSize) / 2;
     MoveWindow(d.earlier, value.left + 1, top, kButtonSize, kButtonSize, FALSE);
     MoveWindow(d.later, value.right - kButtonSize - 1, top, kButtonSize, kButtonSize, FALSE);
@@ -416,7 +439,7 @@ int ValueSectionAt(HWND panel, POINT at) {
     for (const SectionText& s : kSections) {
         RECT rect, label, value;
         if (!SectionRect(panel, s.flag, &rect)) continue;
-        SplitSection(rect, &label, &value);
+        SplitSection(rect, s.flag, &label, &value);
         if (PtInRect(&value, at)) return s.flag;
     }
     return 0;
@@ -536,7 +559,7 @@ bool StatusPanelRead(HWND panel, StatusPanelView* out) {
     HGDIOBJ old = SelectObject(dc, Program().fonts[kFontB] ? Program().fonts[kFontB] : GetStockObject(ANSI_VAR_FONT));
     int width = 10000;
     if (SectionRect(panel, kPanelDetails, &rect)) {
-        SplitSection(rect, &label, &value);
+        SplitSection(rect, kPanelDetails, &label, &value);
         width = value.right - value.left - 6;
     }
     out->details = DetailsText(dc, *d, width);
@@ -549,6 +572,14 @@ bool StatusPanelRead(HWND panel, StatusPanelView* out) {
     out->hasAppointments = d->hasAppointments;
     out->firstSlot = d->firstSlot;
     out->visibleSlots = d->visibleSlots;
+    return true;
+}
+
+bool StatusPanelSectionParts(HWND panel, int flag, RECT* picture, RECT* value) {
+    RECT rect, label;
+    if (!panel || !SectionRect(panel, flag, &rect)) return false;
+    SplitSection(rect, flag, &label, value);
+    *picture = SectionBitmap(flag) >= 0 ? SectionBitmapRect(rect) : RECT{};
     return true;
 }
 

@@ -43,6 +43,9 @@ struct StatusPanelView {
     int firstSlot = 0, visibleSlots = 0;
 };
 bool StatusPanelRead(HWND panel, StatusPanelView* out);
+// A shown section's picture (empty for the path and the slot bar) and
+// value area, in client coordinates; false when the section has no room.
+bool StatusPanelSectionParts(HWND panel, int flag, RECT* picture, RECT* value);
 // The mouse-over text of the section under a client point; empty on none.
 std::string StatusPanelHint(HWND panel, int x, int y);
 

@@ -99,6 +99,13 @@ extern "C" LRESULT CALLBACK HELPMSGFILTER(int code, WPARAM wParam, LPARAM lParam
     return 0;
 }
 
+int FrameAskUnreadMail(HWND frame, HMAILBOX mailbox) {
+    uint8_t ask[suitemsg::UnreadMail::kSize] = {};
+    const auto answers = suitemsg::Broadcast(suitemsg::kUnreadMail, ask, sizeof ask, suitemsg::kAnyProgram, frame);
+    if (suitemsg::MailCheckRunning(answers)) return -1;
+    return COUNT_UNREADMAIL(mailbox);
+}
+
 void FrameCreateHelp(HWND frame) {
     ContactProgram& p = Program();
     p.helpStack = CREATEHELPSTACK(frame, "ZCONTACT.HLP");

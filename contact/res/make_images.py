@@ -105,3 +105,90 @@ for name, make in sets.items():
         bmp24(f"{name.lower()}{state}.bmp", 16, 16, make(state))
 bmp24("sltag.bmp", 16, 16, indicator(tag, (255, 0, 0))(1))
 bmp24("slutag.bmp", 16, 16, indicator(tag, (0, 0, 255))(1))
+
+# Status panel: the slot bar's scroll buttons, 16 x 16, normal and pressed
+# (pressed: the face darker and the arrow one pixel down and right), and the
+# 24 x 20 pictures at the left of the value sections.
+LIGHT = (255, 255, 255)
+SHADE = (128, 128, 128)
+def scroll_button(leftwards, pressed):
+    def px(x, y):
+        if pressed:
+            if x == 0 or y == 0:
+                return SHADE
+            if x == 15 or y == 15:
+                return LIGHT
+        else:
+            if x == 15 or y == 15:
+                return (0, 0, 0)
+            if x == 14 or y == 14:
+                return SHADE
+            if x == 0 or y == 0:
+                return LIGHT
+        d = 1 if pressed else 0
+        ax, ay = (x - d, y - d)
+        lx = 15 - ax if leftwards else ax
+        # A triangle 4 wide and 7 high centred on the face.
+        if 6 <= lx <= 9 and abs(ay - 7) <= lx - 6:
+            return (0, 0, 0)
+        return (160, 160, 160) if pressed else GREY
+    return px
+
+bmp24("prevyear.bmp", 16, 16, scroll_button(True, False))
+bmp24("selprevyear.bmp", 16, 16, scroll_button(True, True))
+bmp24("nextyear.bmp", 16, 16, scroll_button(False, False))
+bmp24("selnextyear.bmp", 16, 16, scroll_button(False, True))
+
+def record_number(x, y):
+    # Two stacked index cards.
+    for ox, oy in ((7, 3), (3, 7)):
+        if ox <= x <= ox + 13 and oy <= y <= oy + 9:
+            if x in (ox, ox + 13) or y in (oy, oy + 9):
+                return (0, 0, 0)
+            if ox == 3 and y in (oy + 3, oy + 6) and ox + 2 <= x <= ox + 10:
+                return (0, 0, 128)
+            return (255, 255, 224) if ox == 3 else LIGHT
+    return GREY
+
+def next_alarm(x, y):
+    # A small bell with its clapper.
+    cx = 12
+    if y == 17 and abs(x - cx) <= 1:
+        return (0, 0, 0)
+    if 3 <= y <= 15:
+        half = 2 + (y - 3) * 5 // 12
+        if abs(x - cx) == half or (y == 15 and abs(x - cx) <= half) or (y == 3 and abs(x - cx) <= 2):
+            return (0, 0, 0)
+        if abs(x - cx) < half:
+            return (255, 200, 0)
+    if y == 2 and x == cx:
+        return (0, 0, 0)
+    return GREY
+
+def tasks_today(x, y):
+    # A sheet with three ticked lines.
+    if 5 <= x <= 18 and 2 <= y <= 17:
+        if x in (5, 18) or y in (2, 17):
+            return (0, 0, 0)
+        for row in (5, 9, 13):
+            if (x, y) in ((7, row), (8, row + 1), (9, row), (10, row - 1)):
+                return (0, 128, 0)
+            if y == row and 12 <= x <= 16:
+                return SHADE
+        return LIGHT
+    return GREY
+
+def unread_mail(x, y):
+    # A closed envelope with its flap.
+    if 3 <= x <= 20 and 5 <= y <= 15:
+        if x in (3, 20) or y in (5, 15):
+            return (0, 0, 0)
+        flap = 10 - abs(2 * x - 23) * 5 // 17
+        if y == flap:
+            return (0, 0, 0)
+        return (255, 255, 224)
+    return GREY
+
+for name, picture in (("recordno", record_number), ("nextalarm", next_alarm), ("taskstoday", tasks_today),
+                      ("unreadmail", unread_mail)):
+    bmp24(name + ".bmp", 24, 20, picture)

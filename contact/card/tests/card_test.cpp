@@ -34,6 +34,7 @@
 #include "platform/cvndb.h"
 #include "platform/cvndde.h"
 #include "platform/cvnlink.h"
+#include "platform/cvnmail.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -49,7 +50,21 @@ using testsupport::DialogDriver;
 
 using namespace cardfixture;
 
-class Cards : public CardsFixture {};
+void CVNAPI EightInTheMorning(CVNWALLTIME* t);
+
+class Cards : public CardsFixture {
+protected:
+    // A new, empty default diary of the user, the clock at eight in the morning.
+    std::string NewDiary() {
+        SETCVNCLOCK(nullptr, EightInTheMorning);
+        const std::string diary = Data() + "\\DIARY";
+        inst_.SetProfile("Time Manager", "DefaultDiary", diary);
+        HAPPDB cal = CREATE_APPOINT(diary.c_str(), "Diary", "", "");
+        EXPECT_NE(cal, 0u);
+        if (cal) CLOSE_APPOINT(cal);
+        return diary;
+    }
+};
 
 
 // In file order: 0 Harbour Print (Tom, Lisa), 1 Blue Gum (Greg), 2 Swan
@@ -892,10 +907,8 @@ TEST_F(Cards, StatusPanelShowsTheActiveCardsPathAndCounts) {
 }
 
 TEST_F(Cards, StatusPanelMarksTheUsersAppointmentsOfToday) {
-    SETCVNCLOCK(nullptr, EightInTheMorning);
-    const std::string diary = Data() + "\\DIARY";
-    inst_.SetProfile("Time Manager", "DefaultDiary", diary);
-    HAPPDB cal = CREATE_APPOINT(diary.c_str(), "Diary", "", "");
+    const std::string diary = NewDiary();
+    HAPPDB cal = OPEN_APPOINT(diary.c_str(), "", "", 1);
     ASSERT_NE(cal, 0u);
     const int32_t today = TODAY();
     using App = cvnappdb::AppRecord;
@@ -989,6 +1002,270 @@ TEST_F(Cards, StatusPanelMarksTheUsersAppointmentsOfToday) {
     EXPECT_EQ(v.slots, PanelSlots{});
     EXPECT_FALSE(v.hasAppointments);
     EXPECT_EQ(v.tasks, "0");
+}
+
+
+// The picture of a resource bitmap of this program equals the canvas
+// pixels at the given place.
+bool ShowsPicture(const testsupport::Canvas& canvas, const char* name, const RECT& at) {
+    HBITMAP picture = LoadBitmapA(GetModuleHandleA(nullptr), name);
+    if (!picture) return false;
+    BITMAP info = {};
+    GetObjectA(picture, sizeof info, &info);
+    testsupport::Canvas alone(info.bmWidth, info.bmHeight);
+    alone.Paint([&](HDC dc) {
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, picture);
+        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    });
+    DeleteObject(picture);
+    if (at.right - at.left != info.bmWidth || at.bottom - at.top != info.bmHeight) return false;
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x)
+            if (canvas.Pixel(at.left + x, at.top + y) != alone.Pixel(x, y)) return false;
+    return true;
+}
+
+TEST_F(Cards, StatusPanelDrawsTheSectionPicturesAndTheButtonStates) {
+    Start();
+    ASSERT_NE(Open(base_), nullptr);
+    HWND panel = GetFrameState(frame_)->statusPanel;
+    RECT client;
+    GetClientRect(panel, &client);
+    testsupport::Canvas canvas(client.right, client.bottom);
+    canvas.PrintClient(panel);
+    const struct {
+        int section;
+        const char* picture;
+    } pictures[] = {{kPanelDetails, "RecordNoBmp"},
+                    {kPanelAlarm, "NextAlarmBmp"},
+                    {kPanelTasks, "TasksTodayBmp"},
+                    {kPanelMail, "UnreadMailBmp"}};
+    for (const auto& p : pictures) {
+        RECT at, value;
+        ASSERT_TRUE(StatusPanelSectionParts(panel, p.section, &at, &value)) << p.picture;
+        EXPECT_TRUE(ShowsPicture(canvas, p.picture, at)) << p.picture;
+        EXPECT_LE(at.right, value.left) << "the value lies right of the picture";
+    }
+
+    // The scroll buttons are owner-drawn: normal and pressed pictures.
+    const struct {
+        int id;
+        UINT state;
+        const char* picture;
+    } buttons[] = {{kPanelEarlierId, 0, "PrevYearBmp"},
+                   {kPanelEarlierId, ODS_SELECTED, "SelPrevYearBmp"},
+                   {kPanelLaterId, 0, "NextYearBmp"},
+                   {kPanelLaterId, ODS_SELECTED, "SelNextYearBmp"}};
+    for (const auto& b : buttons) {
+        HWND button = GetDlgItem(panel, b.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+        testsupport::Canvas face(16, 16);
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = static_cast<UINT>(b.id);
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = b.state;
+        item.hwndItem = button;
+        item.hDC = face.dc();
+        item.rcItem = {0, 0, 16, 16};
+        SendMessageA(panel, WM_DRAWITEM, static_cast<WPARAM>(b.id), reinterpret_cast<LPARAM>(&item));
+        EXPECT_TRUE(ShowsPicture(face, b.picture, item.rcItem)) << b.picture;
+    }
+}
+
+void AddAppointment(HAPPDB cal, int32_t day, int16_t start, const char* owner, int16_t alarmLead) {
+    using App = cvnappdb::AppRecord;
+    uint8_t r[App::kSize] = {};
+    codec::put<App::Date>(r, static_cast<uint32_t>(day));
+    codec::put<App::Start>(r, static_cast<uint16_t>(start));
+    codec::put<App::End>(r, static_cast<uint16_t>(start + 30));
+    codec::put_text<App::Owner>(r, owner);
+    if (alarmLead >= 0) {
+        codec::put<App::Flags>(r, cvnappdb::kFlagAlarm);
+        codec::put<App::AlarmLead>(r, static_cast<uint16_t>(alarmLead));
+    }
+    ASSERT_NE(ADD_APP(cal, r, 1), 0u);
+}
+
+// The next alarm of today from now, the user's own, as STRTIME writes it;
+// the 15-second timer reads the diary again.
+TEST_F(Cards, StatusPanelShowsTheNextAlarmOfToday) {
+    const std::string diary = NewDiary();
+    HAPPDB cal = OPEN_APPOINT(diary.c_str(), "", "", 1);
+    ASSERT_NE(cal, 0u);
+    const int32_t today = TODAY();
+    AddAppointment(cal, today, 7 * 60 + 45, "ANNA", 15);       // alarm 7:30, already past
+    AddAppointment(cal, today, 8 * 60 + 30, "BEN", 10);        // another user's
+    AddAppointment(cal, today, 9 * 60 + 30, "ANNA", 20);       // alarm 9:10
+    AddAppointment(cal, today, 11 * 60, "ANNA", -1);           // no alarm
+    AddAppointment(cal, today + 1, 8 * 60 + 30, "ANNA", 5);    // tomorrow
+    CLOSE_APPOINT(cal);
+    Start();
+    char want[32] = "";
+    STRTIME(9 * 60 + 10, want);
+    EXPECT_EQ(PanelView(frame_).alarm, want);
+
+    // An earlier alarm added meanwhile shows at the next diary tick.
+    cal = OPEN_APPOINT(diary.c_str(), "", "", 1);
+    ASSERT_NE(cal, 0u);
+    AddAppointment(cal, today, 8 * 60 + 40, "ANNA", 10);
+    CLOSE_APPOINT(cal);
+    EXPECT_EQ(PanelView(frame_).alarm, want);
+    SendMessageA(GetFrameState(frame_)->statusPanel, WM_TIMER, kPanelDiaryTimer, 0);
+    STRTIME(8 * 60 + 30, want);
+    EXPECT_EQ(PanelView(frame_).alarm, want);
+}
+
+// A hidden window of a suite program's frame class, so that launching
+// the program brings it forward instead of starting it.
+struct StandInFrame {
+    explicit StandInFrame(const char* cls, WNDPROC proc = DefWindowProcA) : cls_(cls) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = cls;
+        RegisterClassA(&wc);
+        window = CreateWindowA(cls, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~StandInFrame() {
+        DestroyWindow(window);
+        UnregisterClassA(cls_, GetModuleHandleA(nullptr));
+    }
+    HWND window = nullptr;
+    const char* cls_;
+};
+
+POINT ValuePoint(HWND panel, int section) {
+    RECT picture, value;
+    EXPECT_TRUE(StatusPanelSectionParts(panel, section, &picture, &value)) << section;
+    return {(value.left + value.right) / 2, (value.top + value.bottom) / 2};
+}
+
+void DoubleClick(HWND panel, int section) {
+    const POINT at = ValuePoint(panel, section);
+    SendMessageA(panel, WM_LBUTTONDBLCLK, 0, MAKELPARAM(at.x, at.y));
+}
+
+// A mail program's frame that answers the unread-mail question, busy
+// while g_mailChecking is set.
+bool g_mailChecking = false;
+LRESULT CALLBACK MailProgramStandIn(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    suitemsg::Received in;
+    if (m == WM_COPYDATA && suitemsg::Decode(wp, lp, &in) && in.code == suitemsg::kUnreadMail) {
+        uint8_t answer[suitemsg::UnreadMail::kSize] = {};
+        codec::put<suitemsg::UnreadMail::Answer>(answer, g_mailChecking ? 1 : 0);
+        suitemsg::Reply(in, answer, sizeof answer);
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// The unread count comes from the user's mailbox; the 60-second timer
+// reads it again once the check interval has passed (default 10 minutes,
+// the clock must pass it) and keeps it while the mail program checks for
+// new mail; a double click brings up the mail program only while there is
+// unread mail.
+TEST_F(Cards, StatusPanelFollowsTheUnreadMailOnItsMinuteTimer) {
+    Start();
+    HWND panel = GetFrameState(frame_)->statusPanel;
+    EXPECT_EQ(PanelView(frame_).mail, "0");
+    g_mailChecking = false;
+    StandInFrame mail("ZmailWClass", MailProgramStandIn);
+    DoubleClick(panel, kPanelMail);
+    EXPECT_FALSE(IsWindowVisible(mail.window)) << "nothing to read";
+
+    ASSERT_EQ(SEND_NOTELIST("ANNA\0", "first", "text"), 1);
+    for (int tick = 1; tick <= 10; ++tick) {
+        SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
+        ASSERT_EQ(PanelView(frame_).mail, "0") << tick;
+    }
+    SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
+    EXPECT_EQ(PanelView(frame_).mail, "1");
+
+    inst_.SetProfile("Mail Monitor", "iCheckInterval", "1");
+    ASSERT_EQ(SEND_NOTELIST("ANNA\0", "second", "text"), 1);
+    g_mailChecking = true;
+    for (int tick = 1; tick <= 4; ++tick) SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
+    EXPECT_EQ(PanelView(frame_).mail, "1") << "kept while the mail program checks";
+    g_mailChecking = false;
+    SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
+    EXPECT_EQ(PanelView(frame_).mail, "1");
+    SendMessageA(panel, WM_TIMER, kPanelMailTimer, 0);
+    EXPECT_EQ(PanelView(frame_).mail, "2");
+
+    DoubleClick(panel, kPanelMail);
+    EXPECT_TRUE(IsWindowVisible(mail.window));
+}
+
+std::vector<std::string> g_timeExecutes;
+LONG WINAPI TimeCommandServer(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCSTR, UINT16*, void* data,
+                              DWORD length, DWORD, DWORD) {
+    if (code == CVNDDE_CONNECT) return lstrcmpiA(topic, "COMMAND") == 0;
+    if (code == CVNDDE_EXECUTE) {
+        g_timeExecutes.emplace_back(static_cast<const char*>(data), length);
+        return 1;
+    }
+    return 0;
+}
+
+// Double clicks: today's appointments and the alarm show today in the time
+// manager, the tasks its task list, each only when there is something to
+// show; the path opens a database into the active card.
+TEST_F(Cards, StatusPanelDoubleClicksOpenWhatTheSectionsShow) {
+    const std::string diary = NewDiary();
+    std::vector<TestCard> one = cardtest::FourCompanies();
+    one.resize(1);
+    const std::string small = Data() + "\\SMALL";
+    ASSERT_TRUE(cardtest::WriteTestDatabase(small, one, nullptr));
+    Start();
+    HWND panel = GetFrameState(frame_)->statusPanel;
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+
+    const LPCSTR topics[] = {"COMMAND"};
+    CVNDDESERVICE ztime =
+        DDEREGISTERSERVICE(GetModuleHandleA(nullptr), "ZTIME", topics, 1, TimeCommandServer, nullptr, nullptr);
+    ASSERT_NE(ztime, 0u);
+    StandInFrame time("ZTIMEMainClass");
+    const int sections[] = {kPanelAppointments, kPanelAlarm, kPanelTasks};
+    g_timeExecutes.clear();
+    for (int section : sections) DoubleClick(panel, section);
+    EXPECT_TRUE(g_timeExecutes.empty()) << "an empty diary shows nothing";
+
+    HAPPDB cal = OPEN_APPOINT(diary.c_str(), "", "", 1);
+    ASSERT_NE(cal, 0u);
+    AddAppointment(cal, TODAY(), 9 * 60, "ANNA", 15);
+    using Task = cvnappdb::TaskRecord;
+    uint8_t task[Task::kSize] = {};
+    codec::put<Task::Due>(task, static_cast<uint32_t>(TODAY()));
+    codec::put_text<Task::Owner>(task, "ANNA");
+    ASSERT_NE(ADD_TODO(cal, task, 1), 0u);
+    CLOSE_APPOINT(cal);
+    SendMessageA(panel, WM_TIMER, kPanelDiaryTimer, 0);
+    for (int section : sections) DoubleClick(panel, section);
+    DDEUNREGISTERSERVICE(ztime);
+    const std::vector<std::string> want = {std::string("[ViewToday]", 12), std::string("[ViewToday]", 12),
+                                           std::string("[ViewTaskList]", 15)};
+    EXPECT_EQ(g_timeExecutes, want);
+    EXPECT_EQ(Boxes("Unable to connect to ZTIME.COMMAND"), 0);
+
+    // The details section does nothing; the path picks a database.
+    DoubleClick(panel, kPanelDetails);
+    DialogDriver driver;
+    driver.Expect("Select database to open", [&](DialogControl& d) {
+        d.SetText(1100, Set(small));
+        d.Click(IDOK);
+    });
+    DoubleClick(panel, kPanelPath);
+    testsupport::PumpMessages();
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(Active(), card);
+    EXPECT_EQ(DbGetFileName(card), LowerAscii(Set(small)));
+    EXPECT_EQ(PanelView(frame_).details, "1 record and 2 contacts");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "contact/card/tests/cardfixture.h"
 #include "contact/records/logic/selcriteria.h"
 #include "controls/cvnctl_tabdialog.h"
+#include "platform/cvnmacro.h"
 
 namespace contact {
 namespace {
@@ -268,6 +269,51 @@ TEST_F(Preferences, BarsSwitchedOffGiveTheMdiClientTheWholeClientArea) {
     const RECT again = clientRect();
     EXPECT_EQ(std::vector<long>({again.left, again.top, again.right, again.bottom}),
               std::vector<long>({shown.left, shown.top, shown.right, shown.bottom}));
+}
+
+// A tool bar switched off stays hidden when another window kind brings
+// its own bar, and shows again when switched back on.
+TEST_F(Preferences, ASwitchedOffToolBarStaysHiddenAcrossMenuSets) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    FrameState* s = GetFrameState(frame_);
+    DialogDriver driver;
+    auto toolBar = [&](bool on) {
+        driver.Expect("Preferences", [on](DialogControl& d) {
+            d.SetCheck(IDC_PREF_TOOLBAR, on);
+            d.Click(IDOK);
+        });
+        Command(CMD_PREFERENCES);
+        testsupport::PumpMessages();
+        ASSERT_EQ(driver.PendingScripts(), 0u);
+    };
+    auto visibleBars = [&] {
+        int n = 0;
+        for (HWND t : s->toolbars) n += IsWindowVisible(t) ? 1 : 0;
+        return n;
+    };
+    auto clientTop = [&] {
+        RECT r;
+        GetWindowRect(s->mdiClient, &r);
+        MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&r), 2);
+        return r.top;
+    };
+    toolBar(false);
+    EXPECT_EQ(Settings().toolBar, 0);
+    EXPECT_EQ(visibleBars(), 0);
+    HWND cardViewBar = s->shownToolbar;
+    Command(CMD_HISTORY);
+    testsupport::PumpMessages();
+    ASSERT_EQ(CardGetKind(card), kChildHistory);
+    EXPECT_NE(s->shownToolbar, cardViewBar);
+    EXPECT_EQ(visibleBars(), 0);
+    EXPECT_EQ(clientTop(), 0);
+
+    toolBar(true);
+    EXPECT_TRUE(IsWindowVisible(s->shownToolbar));
+    EXPECT_EQ(visibleBars(), 1);
+    EXPECT_EQ(clientTop(), CVNMACRO_TOOLBAR_HEIGHT);
 }
 
 TEST_F(Preferences, SuiteCodeSevenShowsTheDockingPageOnly) {
