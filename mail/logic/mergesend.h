@@ -74,10 +74,6 @@ struct MergeRowPrefixLayout {
 static_assert(MergeRowPrefixLayout::kSize == 14);
 std::array<uint8_t, MergeRowPrefixLayout::kSize> BuildMergeRowPrefix(const MergeIdentity& id);
 
-// Room for a list item of an address of n characters, and for its entry.
-constexpr size_t MergeRowSize(size_t n) { return 2 * n + 36; }
-constexpr size_t MergeEntryRoom(size_t n) { return 2 * (n + 1) + 20; }
-
 inline constexpr size_t kMergeBatch = 51;
 inline constexpr size_t kMergeAddressMax = 255;
 

@@ -150,8 +150,6 @@ TEST(MergeSend, StepRepliesAreReadFromTheirBytesAndChecked) {
     const auto row = BuildMergeRowPrefix({0x1234, 0xA0B0C0D0, 0x01020304});
     const std::array<uint8_t, 14> want = {0, 0, 0, 0, 0x34, 0x12, 0xD0, 0xC0, 0xB0, 0xA0, 4, 3, 2, 1};
     EXPECT_EQ(row, want);
-    EXPECT_EQ(MergeRowSize(10), 56u);
-    EXPECT_EQ(MergeEntryRoom(10), 42u);
 }
 
 }  // namespace
