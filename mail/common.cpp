@@ -1,5 +1,7 @@
 #include "mail/common.h"
 
+#include <algorithm>
+
 #include "controls/cvnctl_table.h"
 #include "mail/logic/views.h"
 #include "mail/program.h"
@@ -69,6 +71,46 @@ bool MailReadColumnWidths(int slot, ColumnWidths* out) {
 }
 
 int MailPointsToPixels(HDC dc, int points) { return MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72); }
+
+namespace {
+
+RECT RectIn(HWND dialog, HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+}  // namespace
+
+int MailTextWidth(HWND control) {
+    char text[128] = "";
+    GetWindowTextA(control, text, sizeof text);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT need = {0, 0, 0, 0};
+    DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return need.right;
+}
+
+void MailFitLabel(HWND dialog, int label, std::initializer_list<int> beside) {
+    HWND w = GetDlgItem(dialog, label);
+    if (!w) return;
+    const int need = MailTextWidth(w);
+    const RECT r = RectIn(dialog, w);
+    const LONG grow = need - (r.right - r.left);
+    if (grow <= 0) return;
+    SetWindowPos(w, nullptr, 0, 0, need, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : beside) {
+        HWND b = GetDlgItem(dialog, id);
+        if (!b) continue;
+        const RECT f = RectIn(dialog, b);
+        SetWindowPos(b, nullptr, f.left + grow, f.top, std::max<LONG>(f.right - f.left - grow, 1), f.bottom - f.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
 
 bool MailAllocItemBuffers(HGLOBAL* header, HGLOBAL* body, DWORD headerSize, DWORD bodySize, void** headerOut,
                           void** bodyOut) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "mail/logic/columns.h"
@@ -31,6 +32,12 @@ int MailSaveColumnWidths(HWND table, int slot);
 // The widths of a slot when they are valid.
 bool MailReadColumnWidths(int slot, ColumnWidths* out);
 int MailPointsToPixels(HDC dc, int points);
+// The width of a control's text, mnemonic taken out, in its own font.
+int MailTextWidth(HWND control);
+// A dialog's label made as wide as its text in the font that draws it when
+// the text does not fit; the controls beside it move right by as much,
+// keeping their right edges.
+void MailFitLabel(HWND dialog, int label, std::initializer_list<int> beside);
 
 // MailAllocItemBuffers: zero-filled moveable blocks, locked; a block is made
 // only when both its outputs are given. Never leaves a block on failure.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/storekeysetting.h"
+#include "mail/common.h"
 #include "mail/frame.h"
 #include "mail/logic/folders.h"
 #include "mail/resource.h"
@@ -26,6 +27,7 @@ void OnInit(HWND d, PasswordDialog& ask) {
     SetDlgItemTextA(d, IDC_FOLDER_NAME, ask.folder.c_str());
     SetDlgItemTextA(d, IDC_FOLDER_PASSWORD, "");
     SendDlgItemMessageA(d, IDC_FOLDER_PASSWORD, EM_LIMITTEXT, kFolderPasswordMax, 0);
+    MailFitLabel(d, IDC_FOLDER_PASSWORD_LABEL, {IDC_FOLDER_PASSWORD, IDC_FOLDER_NAME});
 }
 
 void OnOk(HWND d, PasswordDialog& ask) {

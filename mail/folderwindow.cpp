@@ -270,7 +270,7 @@ UINT ItemSaveToFolder(MailWindowState& s, HWND target) {
     uint8_t record[MAIL_FOLDERRECORD_SIZE] = {};
     HMAILFOLDER to = 0;
     bool opened = false;
-    UINT ready = MailTargetFolder(s.frame, target, IDS_SAVE_ITEM, HELP_SAVE_TO_FOLDER, record, &to, &opened);
+    UINT ready = MailTargetFolder(s.frame, target, IDS_SAVE_MAIL_ITEM, HELP_SAVE_TO_FOLDER, record, &to, &opened);
     if (ready == 0) return IDS_CANCELLED;
     if (ready != 1) return ready;
     ItemBuffers buffers(true);

@@ -104,7 +104,7 @@ bool MailCommandBuilt(int command) {
     case CMD_DELETE: case CMD_SEND: case CMD_MERGE_SEND: case CMD_CHECK_MAILBOX:
     case CMD_CUT: case CMD_COPY: case CMD_PASTE: case CMD_NEW_NOTE: case CMD_NEW_PHONE:
     case CMD_NEXT_ITEM: case CMD_PREVIOUS_ITEM: case CMD_REPLY: case CMD_FORWARD: case CMD_READ:
-    case CMD_CANCEL_ITEM: case CMD_ATTACH:
+    case CMD_CANCEL_ITEM: case CMD_ATTACH: case CMD_LINK:
     case CMD_NEW_FOLDER: case CMD_OPEN_FOLDER: case CMD_MODIFY_FOLDER: case CMD_DELETE_FOLDER: case CMD_NEW_WINDOW:
     case CMD_LIST: case CMD_MOVE: case CMD_SAVE: case CMD_ADDRESS_BOOK:
     case 551: case 656: case 657: case 734:  // the item form's keys

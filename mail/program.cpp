@@ -175,12 +175,35 @@ void MailEndInstance(HINSTANCE instance) {
     p.idle = IdleTasks();
 }
 
+namespace {
+
+bool Accelerated(MailProgram& p, MSG* msg) {
+    if (p.mdiClient && TranslateMDISysAccel(p.mdiClient, msg)) return true;
+    if (p.frame && p.accelInForce && TranslateAcceleratorA(p.frame, p.accelInForce, msg)) return true;
+    return p.frame && p.frameAccel && TranslateAcceleratorA(p.frame, p.frameAccel, msg);
+}
+
+bool AltRelease(const MSG& m) {
+    return (m.message == WM_SYSKEYUP || m.message == WM_KEYUP) && (m.wParam == VK_MENU || m.wParam == VK_LMENU ||
+                                                                   m.wParam == VK_RMENU);
+}
+
+}  // namespace
+
 bool MailTranslate(MSG* msg) {
     MailProgram& p = Program();
     if (p.modeless && IsDialogMessageA(p.modeless, msg)) return false;
-    if (p.mdiClient && TranslateMDISysAccel(p.mdiClient, msg)) return false;
-    if (p.frame && p.accelInForce && TranslateAcceleratorA(p.frame, p.accelInForce, msg)) return false;
-    if (p.frame && p.frameAccel && TranslateAcceleratorA(p.frame, p.frameAccel, msg)) return false;
+    if (Accelerated(p, msg)) {
+        if (msg->message == WM_SYSKEYDOWN) p.altTaken = true;
+        return false;
+    }
+    // The default window procedure would take the release for Alt pressed
+    // alone and put the menu bar into menu mode.
+    if (AltRelease(*msg) && p.altTaken) {
+        p.altTaken = false;
+        return false;
+    }
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam != VK_MENU) p.altTaken = false;
     TranslateMessage(msg);
     DispatchMessageA(msg);
     return true;

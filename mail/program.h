@@ -54,6 +54,9 @@ struct MailProgram {
     bool helpMode = false;
     HCURSOR helpCursor = nullptr;     // loaded on first use
     HACCEL accelInForce = nullptr;    // the active child's table
+    // An Alt key combination was taken by an accelerator: the Alt release
+    // that follows must not open the menu bar.
+    bool altTaken = false;
     HACCEL frameAccel = nullptr;      // "ZmailAccel"
     HACCEL childAccels[5] = {};       // by accelerator kind 1-5, loaded on first use
     char caption[64] = "";

@@ -174,6 +174,7 @@
 #define IDS_MOVE_ITEM         562
 #define IDS_NO_DESCRIPTION    565
 #define IDS_SAVE_ITEM         589
+#define IDS_SAVE_MAIL_ITEM    579
 #define IDS_ARCHIVING         714
 #define IDS_SAVE_OUTBOX_ITEM  590
 #define IDS_FML_PATTERN       604
@@ -204,6 +205,7 @@
 #define IDC_FOLDER_NAME       104
 #define IDC_FOLDER_PASSWORD   107
 #define IDC_FOLDER_HELP       140
+#define IDC_FOLDER_PASSWORD_LABEL 141
 #define IDC_FOLDER_PRIVATE    105
 #define IDC_FOLDER_USEPWD     106
 #define IDC_FOLDER_VERIFY     108

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -664,6 +665,39 @@ TEST_F(Frame, CodeSevenShowsTheDockingTabAloneAndResetShowsGeneralAsItStarted) {
     EXPECT_FALSE(State().prefsOpen);
 }
 
+// Preferences opens on General with its controls shown and not painted
+// over by the tab strip beneath them; the folder texts never set are empty.
+TEST_F(Frame, PreferencesOpensOnAGeneralPageThatTheTabsLeaveVisibleAndEmptyFolderTexts) {
+    Start();
+    testsupport::DialogDriver driver;
+    bool ran = false;
+    driver.Expect("Mail Preferences", [&](testsupport::DialogControl& d) {
+        ran = true;
+        HWND tabs = d.Item(IDC_PREF_TABS);
+        EXPECT_EQ(SendMessageA(tabs, TABDLG_GETSEL, 0, 0), 0);
+        ShowWindow(d.hwnd(), SW_SHOWNA);  // as the dialog loop shows it when the queue is empty
+        for (int id : {IDC_SAVE_ON_EXIT, IDC_FONT_SIZE, IDC_FONT_BOLD}) {
+            HWND c = d.Item(id);
+            ASSERT_TRUE(Shown(c)) << id;
+            RECT r;
+            GetWindowRect(c, &r);
+            POINT mid = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ScreenToClient(tabs, &mid);
+            HDC dc = GetDC(tabs);
+            EXPECT_FALSE(PtVisible(dc, mid.x, mid.y)) << "the tab strip may paint over control " << id;
+            ReleaseDC(tabs, dc);
+        }
+        SendMessageA(tabs, TABDLG_SETSEL, 1, 0);
+        SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PREF_TABS, TABDLGN_CHANGING), reinterpret_cast<LPARAM>(tabs));
+        EXPECT_EQ(d.Text(IDC_ARCHIVE_FOLDER), "") << "an archive folder never set";
+        d.Click(IDCANCEL);
+    });
+    Command(CMD_PREFERENCES);
+    EXPECT_TRUE(ran);
+    for (int slot : {int{kPrefArchiveFolder}, kPrefLastFolderFirst + 3, kPrefLastFolderFirst + 4})
+        EXPECT_STREQ(FrameGetMailPrefText(frame_, slot), "") << slot;
+}
+
 TEST_F(Frame, PreferencePagesStoreEveryEditIncludingSoundAndPurge) {
     Start();
     testsupport::DialogDriver driver;
@@ -862,6 +896,21 @@ TEST_F(Frame, OpeningAnInboxItemSendsItsReceiptOnce) {
 
 // ---------------------------------------------------------------- folders
 
+// A label's text, mnemonic taken out, fits its width in the font that draws it.
+bool TextFits(HWND label) {
+    if (!label) return false;
+    RECT client;
+    GetClientRect(label, &client);
+    return MailTextWidth(label) <= client.right;
+}
+
+bool Overlap(HWND a, HWND b) {
+    RECT ra, rb, both;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return IntersectRect(&both, &ra, &rb) != FALSE;
+}
+
 // A private folder opens with its password in any case of its letters,
 // after a wrong try too; three wrong tries or a cancel open nothing; a
 // public folder asks for nothing.
@@ -879,6 +928,9 @@ TEST_F(Frame, APrivateFolderOpensWithItsPasswordWithinThreeTries) {
         for (const std::string& t : typed)
             driver.Expect("Mail Folder Password", [t](testsupport::DialogControl& d) {
                 EXPECT_EQ(d.Text(IDC_FOLDER_NAME), "Sales");
+                EXPECT_EQ(d.Text(IDC_FOLDER_PASSWORD_LABEL), "&Password:");
+                EXPECT_TRUE(TextFits(d.Item(IDC_FOLDER_PASSWORD_LABEL))) << "the label shows its colon";
+                EXPECT_FALSE(Overlap(d.Item(IDC_FOLDER_PASSWORD_LABEL), d.Item(IDC_FOLDER_PASSWORD)));
                 if (t == "<cancel>") return d.Click(IDCANCEL);
                 d.SetText(IDC_FOLDER_PASSWORD, t);
                 d.Click(IDOK);
@@ -1171,6 +1223,98 @@ TEST_F(ItemWindows, ANoteTypedIntoItsFormIsSentAndItsWindowCloses) {
     EXPECT_TRUE(IsWindow(w));
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(InboxSubjectsOf("B").count("not allowed"), 0u);
+}
+
+// Every command of the program's menu resource is carried out here: none is
+// left out of the commands the frame runs.
+TEST_F(ItemWindows, EveryCommandOfTheMenuResourceHasItsHandler) {
+    HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), "ZmailMenu");
+    ASSERT_NE(bar, nullptr);
+    std::vector<UINT> ids;
+    std::function<void(HMENU)> walk = [&](HMENU m) {
+        for (int i = 0; i < GetMenuItemCount(m); ++i) {
+            if (HMENU sub = GetSubMenu(m, i)) walk(sub);
+            else if (UINT id = GetMenuItemID(m, i); id != 0 && id != static_cast<UINT>(-1)) ids.push_back(id);
+        }
+    };
+    walk(bar);
+    DestroyMenu(bar);
+    EXPECT_GE(ids.size(), 60u);
+    for (UINT id : ids) EXPECT_TRUE(MailCommandBuilt(static_cast<int>(id))) << id;
+}
+
+// The enabled state of the Edit, Mail and View items in the program's main
+// states, as the menu table gives them ('E' enabled, 'G' grey); nothing is
+// selected and the clipboard is empty.
+TEST_F(ItemWindows, TheMenusOfTheMainStatesFollowTheMenuTable) {
+    const UINT edit[] = {220, 214, 215, 216, 217, 218, 211, 212, 213};
+    const UINT mail[] = {223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235};
+    const UINT view[] = {242, 241, 243, 244, 245, 246, 247, 248, 249, 250};
+    struct Row {
+        const char* state;
+        const char *edit, *mail, *view;
+    };
+    const Row rows[] = {
+        {"Inbox", "GGGGGGGGG", "GGGEEGEEEGGGG", "GEEEEEEEGG"},
+        {"Outbox", "GGGGGGGGG", "GGGGEGEEEEGGG", "EGEEEEGGEE"},
+        {"Inbox item", "GGEGGGGGG", "GEEEEGGGEGGEE", "GGGGGGGGGG"},
+        {"Outbox item", "GGEGGGGGG", "GEEGEGGEEGGEE", "GGGGGGGGGG"},
+        {"new note", "EEEEEGGGG", "GGGGGGGEGEEEE", "GGGGGGGGGG"},
+        {"new phone message", "EEEEEEGGG", "GGGGGGGEGEEEE", "GGGGGGGGGG"},
+    };
+    Start();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    SendFrom("B", "A", 1, "In");
+    Command(CMD_CHECK_MAILBOX);
+    HWND sent = Compose("B", "", "Out", "text", false);
+    Command(CMD_SEND);
+    ASSERT_FALSE(IsWindow(sent));
+    auto enter = [&](const std::string& state) {
+        if (state == "Inbox") Activate(Inbox());
+        else if (state == "Outbox") Activate(Outbox());
+        else if (state == "Inbox item") {
+            SelectInboxRow(KeyOf("In-0"));
+            Command(CMD_READ);
+        } else if (state == "Outbox item") {
+            SendMessageA(Outbox(), kChildRefresh, 0, 0);
+            SendMessageA(TableOf(Outbox()), TBL_SELECTONLY, 0, 0);
+            Activate(Outbox());
+            Command(CMD_READ);
+        } else if (state == "new note") Command(CMD_NEW_NOTE);
+        else Command(CMD_NEW_PHONE);
+    };
+    auto states = [&](int position, const UINT* ids, size_t n) {
+        HMENU popup = GetSubMenu(GetMenu(frame_), position);
+        SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), position);
+        std::map<UINT, bool> got = EnabledItems(popup);
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += got[ids[i]] ? 'E' : 'G';
+        return out;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        enter(r.state);
+        ASSERT_FALSE(IsZoomed(Active()));
+        EXPECT_EQ(states(1, edit, std::size(edit)), r.edit) << "Edit 220 214 215 216 217 218 211 212 213";
+        EXPECT_EQ(states(2, mail, std::size(mail)), r.mail) << "Mail 223 to 235";
+        EXPECT_EQ(states(3, view, std::size(view)), r.view) << "View 242 241 243 to 250";
+    }
+}
+
+// Save from a new item's window asks for the folder under "Save Mail Item".
+TEST_F(ItemWindows, SaveFromAnItemWindowAsksForItsFolderUnderItsOwnTitle) {
+    Start();
+    Compose("B", "", "kept", "text", false);
+    testsupport::DialogDriver driver;
+    bool asked = false;
+    driver.Expect("Save Mail Item", [&](testsupport::DialogControl& d) {
+        asked = true;
+        d.Click(IDCANCEL);
+    });
+    Command(CMD_SAVE);
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(ItemWindows, ReadingAnInboxNoteShowsItReadOnlyAndSendsItsReceiptOnce) {

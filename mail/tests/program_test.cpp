@@ -14,6 +14,8 @@
 #include "common/bytecodec.h"
 #include "common/suitemsg.h"
 #include "controls/cvnctl_table.h"
+#include "mail/logic/formlayout.h"
+#include "mail/resource.h"
 #include "mail/tests/note.h"
 #include "platform/cvnmail.h"
 #include "platform/cvntools.h"
@@ -380,6 +382,73 @@ TEST_F(Program, AFiledNoteComesBackWithItsFolderWindowAtTheNextStart) {
         << "the folder comes back with its item";
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(again.Ended(30000));
+}
+
+// A key pressed or released as a user does it: through the input queue, to
+// the window with the focus in the foreground.
+void Key(WORD vk, bool up) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+// Alt+J in a new note and Alt+L in a new phone message move to their field,
+// and the Alt release that follows leaves the menu bar alone: the letters
+// typed next go into the field, whichever key is let go first.
+TEST_F(Program, AFieldKeyMovesToItsFieldAndTheLettersAfterItGoThere) {
+    Process mail;
+    ASSERT_TRUE(mail.Start());
+    HWND frame = WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    const DWORD thread = GetWindowThreadProcessId(frame, nullptr);
+    auto gui = [&] {
+        GUITHREADINFO g = {};
+        g.cbSize = sizeof g;
+        GetGUIThreadInfo(thread, &g);
+        return g;
+    };
+    struct Case {
+        UINT command;
+        WORD key;
+        int field;
+        bool altFirst;  // Alt let go before the letter
+    };
+    const Case cases[] = {
+        {CMD_NEW_NOTE, 'J', zmail::kCtlSubject, false},
+        {CMD_NEW_NOTE, 'J', zmail::kCtlSubject, true},
+        {CMD_NEW_PHONE, 'L', zmail::kCtlCaller, false},
+        {CMD_NEW_PHONE, 'L', zmail::kCtlCaller, true},
+    };
+    HWND previous = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + (c.altFirst ? " Alt up first" : ""));
+        PostMessageA(frame, WM_COMMAND, c.command, 0);
+        HWND item = WaitForItemWindow(frame, previous);
+        ASSERT_NE(item, nullptr);
+        previous = item;
+        HWND field = GetDlgItem(item, c.field);
+        ASSERT_NE(field, nullptr);
+        SetForegroundWindow(frame);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return gui().hwndFocus != nullptr && gui().hwndFocus != field; }, 30000));
+        Key(VK_MENU, false);
+        Key(c.key, false);
+        if (c.altFirst) Key(VK_MENU, true);
+        Key(c.key, true);
+        if (!c.altFirst) Key(VK_MENU, true);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return gui().hwndFocus == field; }, 10000));
+        for (WORD k : {'F', 'E'}) {
+            Key(k, false);
+            Key(k, true);
+        }
+        EXPECT_TRUE(testsupport::WaitFor([&] { return WindowText(field) == "fe"; }, 10000)) << WindowText(field);
+        EXPECT_EQ(gui().flags & GUI_INMENUMODE, 0u) << "the menu bar is left alone";
+        if (gui().flags & GUI_INMENUMODE) {
+            Key(VK_ESCAPE, false);
+            Key(VK_ESCAPE, true);
+        }
+    }
 }
 
 }  // namespace

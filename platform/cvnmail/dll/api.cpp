@@ -228,8 +228,9 @@ LONG WINAPI GET_MAILSETTING(int slot, LPSTR buffer, int maximum) {
     bool text = false;
     int32_t number = 0;
     std::string value;
-    m->get_setting(slot, &text, &number, &value);
-    if (!text) value = std::to_string(number);
+    bool set = m->get_setting(slot, &text, &number, &value) == MAIL_OK;
+    // An unset slot has no text: its copy is empty, its value 0.
+    if (!text) value = set ? std::to_string(number) : std::string();
     if (buffer == nullptr) return text ? std::atol(value.c_str()) : number;
     if (maximum <= 0) return 0;
     size_t n = std::min<size_t>(value.size(), static_cast<size_t>(maximum - 1));

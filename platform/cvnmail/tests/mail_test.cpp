@@ -310,6 +310,32 @@ TEST_F(MailTest, FilesAreLetGoWithTheLastHandleAndAHandleStaysItsUsers) {
     EXPECT_TRUE(allAlone());
 }
 
+// A setting slot never written reads back as an empty text and the value 0;
+// a written one as what was written.
+TEST_F(MailTest, AnUnsetSettingIsAnEmptyTextAndTheValueZero) {
+    SignIn("SAM");
+    struct Case {
+        int slot;
+        LPARAM write;  // 0: left unset
+        const char* text;
+        LONG value;
+    };
+    const Case cases[] = {
+        {43, 0, "", 0},                                       // a folder text
+        {66, 0, "", 0},                                       // a number
+        {44, reinterpret_cast<LPARAM>("C:\\PICTURES"), "C:\\PICTURES", 0},
+        {60, 7, "7", 7},
+    };
+    for (const Case& c : cases) {
+        if (c.write) ASSERT_TRUE(SET_MAILSETTING(c.slot, c.write)) << c.slot;
+        char text[128];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(GET_MAILSETTING(c.slot, text, sizeof text), static_cast<LONG>(std::strlen(c.text))) << c.slot;
+        EXPECT_STREQ(text, c.text) << c.slot;
+        EXPECT_EQ(GET_MAILSETTING(c.slot, nullptr, 0), c.value) << c.slot;
+    }
+}
+
 // With the installation's iSyncWrites 1 every commit flushes its files and
 // still succeeds.
 TEST_F(MailTest, WithSyncWritesEveryChangeCommits) {
