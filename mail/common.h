@@ -46,7 +46,7 @@ bool MailAllocItemBuffers(HGLOBAL* header, HGLOBAL* body, DWORD headerSize, DWOR
 void MailFreeItemBuffers(HGLOBAL header, HGLOBAL body, void* headerPointer, void* bodyPointer);
 
 // The buffers of one operation: an 8,192-byte header and, when asked, a
-// 32,767-byte body, freed when it ends.
+// 65,535-byte body, freed when it ends.
 class ItemBuffers {
 public:
     explicit ItemBuffers(bool withBody);

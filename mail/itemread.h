@@ -10,7 +10,7 @@
 namespace zmail {
 
 // Reads Inbox item `key` with read mode `mode` into the buffers (8,192 and
-// 32,767 bytes). An item handed out as received and unread (status 5):
+// 65,535 bytes). An item handed out as received and unread (status 5):
 // its receipt is sent when asked for, its status becomes 4 read, the Inbox
 // hears of it (notice kind 1, command 229), and with setting 2 its sender
 // goes into the address book. With mode 1 the store hands status 5 to one

@@ -21,7 +21,7 @@ const char* const kGraphicFilters[3] = {"ZWPG_WPG.DLL", "ZWPG_TIF.DLL", "ZWPG_PC
 namespace {
 
 constexpr int kWmfFilter = 0;           // answers a metafile; the others a DIB block
-constexpr UINT kPictureMax = 32768;     // bytes a picture attachment may hold
+constexpr UINT kPictureMax = MAIL_ATTACHDATA_MAX;  // bytes a picture attachment may hold
 
 // The whole file, or nothing when it cannot be read or exceeds `limit`.
 std::vector<uint8_t> ReadWhole(const char* path, uint64_t limit) {
@@ -123,15 +123,28 @@ Picture ReadPicture(const char* path) {
     return {};
 }
 
+// The text control places an item only on a character, whose place it
+// takes, and never at the end of the text: a blank put in at the caret,
+// with the caret left before it, is that character. False when the text
+// has no room for it.
+bool PutPlaceAtCaret(HWND text) {
+    if (!SendMessageA(text, EB_INSERTTEXT, 1, reinterpret_cast<LPARAM>(" "))) return false;
+    SendMessageA(text, WM_KEYDOWN, VK_LEFT, 0);
+    return true;
+}
+
 }  // namespace
 
 UINT ItemInsertGraphicFile(MailWindowState& s, const char* path) {
     HWND text = MailWndControl(s, kCtlText);
     if (!path || !text || !s.attachList) return IDS_NO_PICTURE;
     Picture p = ReadPicture(path);
-    if (!p.kind) return IDS_NO_PICTURE;
+    if (!p.kind || !PutPlaceAtCaret(text)) return IDS_NO_PICTURE;
     UINT id = MAKE_PICTUREATTACH(s.attachList, p.kind, p.bits.data(), static_cast<UINT>(p.bits.size()), 0);
-    if (!id) return IDS_NO_PICTURE;
+    if (!id) {
+        SendMessageA(text, WM_KEYDOWN, VK_DELETE, 0);  // the place goes again
+        return IDS_NO_PICTURE;
+    }
     EditBoxItem item = {};
     if (p.kind == 12) {
         BITMAPINFOHEADER h;

@@ -125,7 +125,9 @@
 
 enum {
     MAIL_HEADER_BUFFER = 8192,
-    MAIL_BODY_BUFFER = 0x7FFF,
+    // A body holds a message text of 32 KB and pictures: what a message
+    // file carries (a packed item below 64 KB) fits it.
+    MAIL_BODY_BUFFER = 0xFFFF,
     MAIL_HEADER_FIXED = 112,
     MAIL_BODY_FIXED = 96,
     MAIL_TEXTPART_FIXED = 24,
@@ -137,6 +139,8 @@ enum {
     MAIL_FOLDERRECORD_SIZE = 183,
     MAIL_FILTER_SIZE = 138,
     MAIL_SENDSTATUS_SIZE = 93,
+    // The most data one attachment may hold: a body with nothing else.
+    MAIL_ATTACHDATA_MAX = MAIL_BODY_BUFFER - MAIL_BODY_FIXED - MAIL_TEXTPART_FIXED - MAIL_ATTACHMENT_FIXED,
     MAIL_NAME_MAX = 8,
 };
 

@@ -316,6 +316,84 @@ TEST_F(Documents, ABitmapFileBecomesAPictureAttachmentThatTheWindowDraws) {
     DeleteDC(dc);
 }
 
+// A bitmap file of width x height at 24 bits, every pixel `colour`.
+static std::vector<uint8_t> FilledBitmap(uint32_t width, uint32_t height, COLORREF colour) {
+    std::vector<uint8_t> b = BitmapFile24(width, height);
+    const uint32_t stride = (width * 3 + 3) / 4 * 4;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = &b[54 + y * stride + x * 3];
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    return b;
+}
+
+// An inserted picture is drawn in the message text, at the caret also when
+// that is the text's end; pictures are taken up to what the item's body
+// holds, a larger one is refused.
+TEST_F(Documents, AnInsertedPictureIsDrawnInTheMessageTextAndTakenUpToTheItemsRoom) {
+    const COLORREF red = RGB(255, 0, 0);
+    const std::string file = Path("red.bmp");
+    WriteBytes(file, FilledBitmap(16, 16, red));
+    HWND w = Note("B", "picture", "");
+    ASSERT_EQ(ItemInsertGraphicFile(S(w), file.c_str()), static_cast<UINT>(IDS_DONE));
+    HWND text = Control(w, kCtlText);
+    RECT client;
+    GetClientRect(text, &client);
+    testsupport::Canvas canvas(client.right, client.bottom);
+    canvas.PrintClient(text);
+    EXPECT_GE(canvas.Count(red), 16 * 16) << "the picture in the text";
+
+    struct Case {
+        uint32_t width, height;
+        UINT result;
+    };
+    // 24-bit rows of 3 x width bytes: 72 KB is more than a body holds, 40 KB fits.
+    const Case cases[] = {{128, 107, IDS_DONE}, {128, 192, IDS_NO_PICTURE}};
+    for (const Case& c : cases) {
+        const std::string big = Path("big" + std::to_string(c.height) + ".bmp");
+        WriteBytes(big, FilledBitmap(c.width, c.height, red));
+        HWND n = Note("B", "big", "");
+        EXPECT_EQ(ItemInsertGraphicFile(S(n), big.c_str()), c.result) << c.height;
+    }
+}
+
+// A message file stays below 64 KB: an item whose packed size plus 108 is
+// 65,532 bytes (the largest a packed item of 8-byte records gives below the
+// limit) is written; 8 bytes more are refused with 524 and leave no file.
+TEST_F(Documents, AMessageFileIsWrittenUpTo64KBAndRefusedWith524AtIt) {
+    // A picture 2 pixels wide: each row adds 8 bytes to the item.
+    auto noteWithRows = [&](uint32_t rows) {
+        const std::string picture = Path("rows" + std::to_string(rows) + ".bmp");
+        WriteBytes(picture, FilledBitmap(2, rows, RGB(0, 0, 255)));
+        HWND w = Note("B", "limit", "");
+        EXPECT_EQ(ItemInsertGraphicFile(S(w), picture.c_str()), static_cast<UINT>(IDS_DONE)) << rows;
+        return w;
+    };
+    const uint32_t probeRows = 4000;
+    const std::string probe = Path("probe.msg");
+    ASSERT_EQ(ItemWriteMessageFile(S(noteWithRows(probeRows)), probe.c_str(), false), static_cast<UINT>(IDS_DONE));
+    const size_t probeSize = testsupport::Installation::ReadFileBytes(probe).size();
+    const size_t largest = 65532;
+    ASSERT_LT(probeSize, largest);
+    ASSERT_EQ((largest - probeSize) % 8, 0u) << probeSize;
+    const uint32_t fitting = probeRows + static_cast<uint32_t>((largest - probeSize) / 8);
+    struct Case {
+        uint32_t rows;
+        UINT result;
+        size_t size;  // of the file, 0 none
+    };
+    const Case cases[] = {{fitting, IDS_DONE, largest}, {fitting + 1, IDS_NOT_WRITTEN, 0}};
+    for (const Case& c : cases) {
+        const std::string file = Path("at" + std::to_string(c.rows) + ".msg");
+        EXPECT_EQ(ItemWriteMessageFile(S(noteWithRows(c.rows)), file.c_str(), false), c.result) << c.rows;
+        EXPECT_EQ(testsupport::Installation::ReadFileBytes(file).size(), c.size) << c.rows;
+        EXPECT_EQ(GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES, c.size != 0) << c.rows;
+    }
+}
+
 // Insert Graphic's picture dialog describes the selected file and draws
 // it, fitted and centred, in its preview.
 TEST_F(Documents, InsertGraphicDescribesAndPreviewsTheSelectedPicture) {

@@ -14,7 +14,7 @@ using namespace mail;
 
 namespace {
 
-constexpr uint32_t kDataMax = 32768;
+constexpr uint32_t kDataMax = MAIL_ATTACHDATA_MAX;
 constexpr int kNodesMax = 256;
 constexpr DWORD kHelpAttachments = 235;
 
