@@ -14,7 +14,8 @@ using namespace mail;
 
 namespace {
 
-constexpr uint32_t kDataMax = MAIL_ATTACHDATA_MAX;
+constexpr uint32_t kDataMax = MAIL_ATTACHDATA_MAX;  // a picture or a loaded attachment
+constexpr uint32_t kClipMax = 32768;                 // a contact's or appointment's clip file
 constexpr int kNodesMax = 256;
 constexpr DWORD kHelpAttachments = 235;
 
@@ -80,7 +81,7 @@ int ReadClip(MailAttachNode& n, const char* path) {
     if (f == INVALID_HANDLE_VALUE) return 524;
     LARGE_INTEGER size = {};
     std::vector<char> bytes;
-    bool ok = GetFileSizeEx(f, &size) && size.QuadPart > 0 && size.QuadPart <= kDataMax;
+    bool ok = GetFileSizeEx(f, &size) && size.QuadPart > 0 && size.QuadPart <= kClipMax;
     DWORD got = 0;
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
