@@ -27,7 +27,6 @@ using N = OldNoteLayout;
 using K = OldKeywordLayout;
 
 constexpr int kTitlePath = 58;
-constexpr char kTitleCut[] = "...";
 constexpr int kNotepads = 10;
 
 // --- progress window ------------------------------------------------------
@@ -312,8 +311,7 @@ void ConvBuildContact(uint32_t cardAddress, const uint8_t* p, store::StoreContac
 }
 
 std::string ConvProgressTitle(const std::string& source) {
-    std::string path = source;
-    if (path.size() > kTitlePath) path = kTitleCut + path.substr(path.size() - (kTitlePath - (sizeof kTitleCut - 1)));
+    const std::string path = PathForDisplay(source, kTitlePath);
     const size_t room = kTitlePath - path.size();
     const size_t before = room / 2;
     return std::string(before, ' ') + "Converting: " + path + std::string(room - before, ' ');

@@ -89,14 +89,15 @@ struct Selection {
     TuiEditField path;
     TuiListBox found, batch;
     // The path field takes 40 characters; a longer path text (the program
-    // directory, a directory reached by browsing) shows its first 40 and
-    // is kept whole while the field is not changed.
+    // directory, a directory reached by browsing) shows tidied with its
+    // end kept (PathForDisplay) and is kept whole while the field is not
+    // changed.
     char field[kPathField + 1] = {};
     char shown[kPathField + 1] = {};
 };
 
 void show_path(Selection& s, const std::string& pathText) {
-    std::snprintf(s.field, sizeof s.field, "%s", pathText.c_str());
+    std::snprintf(s.field, sizeof s.field, "%s", PathForDisplay(pathText, kPathField).c_str());
     std::memcpy(s.shown, s.field, sizeof s.shown);
     s.path.cursor = static_cast<uint16_t>(std::min<size_t>(std::strlen(s.field), kPathField - 1));
 }
