@@ -40,6 +40,12 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return files.erase(path) > 0; }
+    bool rename(const std::string& from, const std::string& to) override {
+        if (!files.count(from) || files.count(to)) return false;
+        files.erase(from);
+        files.insert(to);
+        return true;
+    }
     bool list(const std::string&, std::vector<ConvDirEntry>& entries) override {
         entries.clear();
         return false;

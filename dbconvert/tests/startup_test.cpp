@@ -80,13 +80,16 @@ protected:
 
 TEST_F(StartUp, ASessionFromTheTitleToTheEndConvertsItsBatch) {
     const std::string script =
-        std::string("key Enter Ctrl+Y\ntype +..") + sep + "old\nkey Enter Tab Enter Ctrl+S\ndump back\nkey Esc\n";
+        std::string("key Enter Ctrl+Y\ntype +..") + sep + "old\nkey Enter Tab Enter Ctrl+S\ndump report\nkey Enter\ndump back\nkey Esc\n";
     ScriptHost host(script, dir.path("screens.txt"));
     EXPECT_EQ(conv::kExitDone, Run(host));
     EXPECT_EQ("", host.errors);
     EXPECT_TRUE(host.handlers);
     EXPECT_TRUE(convtest::Exists(dir.path("DATA") + sep + "SALES.CVN"));
     const auto screens = convtest::ReadScreens(dir.path("screens.txt"));
+    // After the batch, what became of its database.
+    EXPECT_TRUE(screens.at("report").shows("SALES converted to SALES"));
+    EXPECT_TRUE(screens.at("report").shows("3 records"));
     EXPECT_TRUE(screens.at("back").shows("DATABASE SELECTION"));
     std::string dest = program + ".." + sep + "DATA" + sep;
     if (system->ignoresCase())
