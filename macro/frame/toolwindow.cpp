@@ -137,10 +137,12 @@ void MacToolShowRemote(HWND frame, bool show) {
     if (show) {
         // The pictures are set before the window shows, and the buttons
         // are painted when it has shown: a picture drawn into a window that
-        // is not yet on the screen is lost.
+        // is not yet on the screen is lost. It floats above the other
+        // windows, the frame among them, so that the run can be stopped
+        // whatever covers the frame.
         MacToolUpdate(frame);
-        SetWindowPos(f->floating, nullptr, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+        SetWindowPos(f->floating, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         RedrawWindow(f->floating, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     } else {
         ShowWindow(f->floating, SW_HIDE);

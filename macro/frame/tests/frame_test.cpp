@@ -341,6 +341,8 @@ TEST_F(Frame, TheFloatingToolWindowHoldsItsButtonsAndPaintsThemWhenShown) {
     Program().remoteOn = true;
     MacToolShowRemote(frame_, true);
     ASSERT_TRUE(IsWindowVisible(f->floating));
+    // Above the frame, which would hide it.
+    EXPECT_TRUE(GetWindowLongPtrA(f->floating, GWL_EXSTYLE) & WS_EX_TOPMOST);
     for (int id : {TOOL_STOP, TOOL_PAUSE, TOOL_PLAY}) {
         SCOPED_TRACE(id);
         HWND button = GetDlgItem(f->floating, id);
