@@ -389,7 +389,12 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
         for (const char* ext : kDatabaseExtensions) c.fs.remove(temp + ext);
         c.fs.remove(temp + kJournalExtension);
     };
-    removeTemp();   // a conversion that was cut short left them
+    // Files of that name are not ours to overwrite or remove.
+    for (const char* ext : kDatabaseExtensions)
+        if (c.fs.exists(temp + ext))
+            return refused(kConvGoOn, "A file is in the way: " + PathBaseName(temp) + ext);
+    if (c.fs.exists(temp + kJournalExtension))
+        return refused(kConvGoOn, std::string("A file is in the way: ") + PathBaseName(temp) + kJournalExtension);
     ConvPrepareSetBody(c);
     c.writeFailure.clear();
     create_stores(j, temp);

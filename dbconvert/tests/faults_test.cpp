@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -300,6 +301,22 @@ TEST_F(ConvTest, AWriteThatFailsLeavesNoDatabaseAndSaysWhichAndWhy) {
         EXPECT_EQ(k.why, c.outcomes[0].why);
         EXPECT_EQ(0u, rm.inner.openFiles());
     }
+}
+
+// A file of the name the database would be built under is not the
+// converter's: it is left as it is and the database is not converted.
+TEST_F(ConvTest, AFileInTheWayOfTheBuildingNamesIsLeftAlone) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    const std::string theirs = conv::ConvTempBase(Dest("SAMPLE")) + ".NDT";
+    std::FILE* f = std::fopen(theirs.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fputs("someone else's", f);
+    std::fclose(f);
+    EXPECT_EQ(conv::kConvGoOn, Convert(source));
+    EXPECT_EQ(Boxes{"A file is in the way: SAMPLE~.NDT"}, screen.boxes);
+    EXPECT_EQ(14u, ReadFile(theirs).size());
+    for (const char* ext : conv::kDatabaseExtensions) EXPECT_FALSE(Exists(Dest(std::string("SAMPLE") + ext))) << ext;
+    EXPECT_EQ(0u, rm.inner.openFiles());
 }
 
 // A destination that fills after N bytes, for N from nothing to one byte
