@@ -30,4 +30,8 @@ void ConvError(Conv& c, const char* format, ...) {
     tui::DlgShowMessage(c.tui, shown.c_str(), tui::TuiMessageBox::kError);
 }
 
+void ConvWriteFailed(Conv& c, const char* why) {
+    if (c.writeFailure.empty()) c.writeFailure = why;
+}
+
 }  // namespace conv

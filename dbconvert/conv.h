@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/installset.h"
 #include "dbconvert/fs.h"
@@ -35,6 +36,16 @@ struct ConvProgressState {
     bool keywords = false;
 };
 
+// How one database of a batch ended, for the report after the batch.
+struct ConvOutcome {
+    enum Kind { kConverted, kCancelled, kFailed };
+    Kind kind = kFailed;
+    std::string source;  // the old database's base name
+    std::string dest;    // converted: the new database's base name
+    int records = 0;     // converted, cancelled: the prospects converted
+    std::string why;     // failed: the reason
+};
+
 struct Conv {
     Conv(tui::Tui& tui_, store::StoreEnv& env_, recmgr::RecordManager& recmgr_, ConvFs& fs_)
         : tui(tui_), env(env_), recmgr(recmgr_), fs(fs_) {}
@@ -54,6 +65,10 @@ struct Conv {
     int driveCount = 0;
 
     installset::Record config{};  // CORVANE.SET as read at start-up
+    // The first write of the running conversion that failed (empty: none);
+    // the conversion then stops and removes what it wrote.
+    std::string writeFailure;
+    std::vector<ConvOutcome> outcomes;  // of the batch so far
     std::array<uint8_t, store::SetFileBody::kSize> setBody{};
     ConvProgressState progress;
 };
@@ -66,5 +81,8 @@ bool ConvSetStoreKey(Conv& c, std::string_view key);
 // Shows a message of the converter in the error box and waits for Ok; a
 // final newline of the text is not shown.
 void ConvError(Conv& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Notes that a write of the running conversion failed, and why; the first
+// reason is kept. Nothing is shown: the conversion says it when it stops.
+void ConvWriteFailed(Conv& c, const char* why);
 
 }  // namespace conv

@@ -27,7 +27,9 @@ using N = OldNoteLayout;
 using K = OldKeywordLayout;
 
 constexpr int kTitlePath = 58;
-constexpr char kTitleCut[] = "...";
+constexpr char kTempMark[] = "~";
+constexpr size_t kTempMarkLength = sizeof kTempMark - 1;
+constexpr char kJournalExtension[] = ".JNL";
 constexpr int kNotepads = 10;
 
 // --- progress window ------------------------------------------------------
@@ -194,14 +196,15 @@ void copy_keywords(Job& j, uint32_t owner, uint32_t cardAddress) {
         ConvCallBtrieve(j.c, recmgr::kRmGetGreaterOrEqual, j.keywordFile.position, buf, length, buf, sizeof buf, 0);
     if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d reading keyword", status);
     progress(j.c, Progress::kKeywords);
-    while (status == recmgr::kRmOk && length >= K::kSize && codec::get<K::Owner>(buf) == owner) {
+    while (status == recmgr::kRmOk && length >= K::kSize && codec::get<K::Owner>(buf) == owner &&
+           j.c.writeFailure.empty()) {
         std::string word = codec::get_text(buf, K::Keyword::offset, K::Keyword::width);
         ConvTrimRight(word);
         for (char& ch : word)
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         uint32_t slot = 0;
         if (!word.empty() && store::StoreKeywordAdd(*j.keywords, {cardAddress, word}, slot))
-            ConvError(j.c, "Error writing keyword to destination file");
+            ConvWriteFailed(j.c, "Error writing keyword to destination file");
         length = sizeof buf;
         status = ConvCallBtrieve(j.c, recmgr::kRmGetNext, j.keywordFile.position, buf, length, buf, sizeof buf, 0);
         if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d getting next keyword", status);
@@ -215,7 +218,7 @@ void convert_prospect(Job& j) {
     progress(j.c, Progress::kCompany, card.text[0]);
     uint32_t cardAddress = 0;
     if (store::StoreCardAdd(*j.cards, card, cardAddress) || cardAddress == 0) {
-        ConvError(j.c, "Error writing prospect to destination file");
+        ConvWriteFailed(j.c, "Error writing prospect to destination file");
         return;
     }
     const int status = get_position(j);
@@ -225,22 +228,23 @@ void convert_prospect(Job& j) {
     ConvBuildContact(cardAddress, j.prospect, contact);
     uint32_t contactAddress = 0;
     if (store::StoreContactAdd(*j.contacts, contact, contactAddress))
-        ConvError(j.c, "Error writing contact to destination file");
+        ConvWriteFailed(j.c, "Error writing contact to destination file");
     // Without its own position the prospect's notes and keywords cannot be
     // told from another's.
     if (status != recmgr::kRmOk) return;
 
+    if (!j.c.writeFailure.empty()) return;
     const uint32_t owner = codec::get_u32(j.position, 0);
     NotesDone done;
     if (copy_notes(j, card, contact.text[1], owner, cardAddress, done) > 0 &&
         store::StoreCardUpdate(*j.cards, cardAddress, card))
-        ConvError(j.c, "Error writing prospect to destination file");
-    if (done == NotesDone::kAll) copy_keywords(j, owner, cardAddress);
+        ConvWriteFailed(j.c, "Error writing prospect to destination file");
+    if (done == NotesDone::kAll && j.c.writeFailure.empty()) copy_keywords(j, owner, cardAddress);
 }
 
 const char* const kStoreNames[] = {"prospect", "notepad", "keywords", "contacts"};
 
-// Creates the four stores; on a failure shows which, closes them and
+// Creates the four stores; on a failure notes which, closes them and
 // removes what was created.
 bool create_stores(Job& j, const std::string& base) {
     store::StoreEnv& env = j.c.env;
@@ -251,7 +255,7 @@ bool create_stores(Job& j, const std::string& base) {
                                   store::StoreContactCreate(env, base, key, j.contacts)};
     for (size_t i = 0; i < std::size(made); ++i) {
         if (!made[i]) continue;
-        ConvError(j.c, "Error creating %s file\n", kStoreNames[i]);
+        ConvWriteFailed(j.c, (std::string("Error creating ") + kStoreNames[i] + " file").c_str());
         j.cards.reset();
         j.notes.reset();
         j.keywords.reset();
@@ -312,8 +316,7 @@ void ConvBuildContact(uint32_t cardAddress, const uint8_t* p, store::StoreContac
 }
 
 std::string ConvProgressTitle(const std::string& source) {
-    std::string path = source;
-    if (path.size() > kTitlePath) path = kTitleCut + path.substr(path.size() - (kTitlePath - (sizeof kTitleCut - 1)));
+    const std::string path = PathForDisplay(source, kTitlePath);
     const size_t room = kTitlePath - path.size();
     const size_t before = room / 2;
     return std::string(before, ' ') + "Converting: " + path + std::string(room - before, ' ');
@@ -341,55 +344,64 @@ bool ConvChooseDestName(Conv& c, const std::string& source, const std::string& d
     return false;
 }
 
+std::string ConvTempBase(const std::string& dest) { return dest + kTempMark; }
+
 int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir, const std::string& password) {
+    const std::string name = PathBaseName(source);
+    // A database that is not converted is reported now and in the batch's
+    // report.
+    const auto refused = [&](int answer, const std::string& why) {
+        ConvError(c, "%s", why.c_str());
+        c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why});
+        return answer;
+    };
     const std::string names[4] = {source + "A.DAT", source + "B.DAT", source + "C.DAT", source + "D.DAT"};
-    if (names[0].size() > kPathMax || destDir.size() + PathBaseName(source).size() + 5 > kPathMax) {
-        ConvError(c, "Path too long to convert: %s", source.c_str());
-        return kConvGoOn;
-    }
+    if (names[0].size() > kPathMax || destDir.size() + name.size() + 1 + kTempMarkLength + 4 > kPathMax)
+        return refused(kConvGoOn, "Path too long to convert: " + source);
     uint64_t sum = 0;
     for (const std::string& n : names) sum += FileSize(c, n);
     const uint64_t needed = sum / 100 * 120 + sum % 100 * 120 / 100;
-    if (needed > PathFreeSpace(c, destDir, false)) {
-        ConvError(c, "Not enough disk space to convert it");
-        return kConvStopBatch;
-    }
+    if (needed > PathFreeSpace(c, destDir, false)) return refused(kConvStopBatch, "Not enough disk space to convert it");
 
     Job j(c);
     progress(c, Progress::kOpen, source);
     int status = j.open(j.prospectFile, names[0], password);
-    if (status == recmgr::kRmOwnerWrong) {
-        ConvError(c, "Wrong database password");
-        return kConvStopBatch;
-    }
-    if (status) {
-        ConvError(c, "BTRIEVE error %d opening prospect source file", status);
-        return kConvGoOn;
-    }
+    if (status == recmgr::kRmOwnerWrong) return refused(kConvStopBatch, "Wrong database password");
+    if (status) return refused(kConvGoOn, "BTRIEVE error " + std::to_string(status) + " opening prospect source file");
     if ((status = j.open(j.noteFile, names[1], password))) {
         j.close(j.prospectFile);
-        ConvError(c, "BTRIEVE error %d opening note source file", status);
-        return kConvGoOn;
+        return refused(kConvGoOn, "BTRIEVE error " + std::to_string(status) + " opening note source file");
     }
     if ((status = j.open(j.keywordFile, names[2], password))) {
         j.close(j.noteFile);
         j.close(j.prospectFile);
-        ConvError(c, "BTRIEVE error %d opening key source file", status);
-        return kConvGoOn;
+        return refused(kConvGoOn, "BTRIEVE error " + std::to_string(status) + " opening key source file");
     }
 
     std::string dest;
-    if (!ConvChooseDestName(c, source, destDir, dest)) {
-        ConvError(c, "No free name for the converted database %s", PathBaseName(source).c_str());
-        return kConvGoOn;
-    }
+    if (!ConvChooseDestName(c, source, destDir, dest))
+        return refused(kConvGoOn, "No free name for the converted database " + name);
+    const std::string shown = PathBaseName(dest);
+    // Built under names of its own, the database takes its name only when
+    // every file is written: it is there whole or not at all.
+    const std::string temp = ConvTempBase(dest);
+    const auto removeTemp = [&] {
+        for (const char* ext : kDatabaseExtensions) c.fs.remove(temp + ext);
+        c.fs.remove(temp + kJournalExtension);
+    };
+    // Files of that name are not ours to overwrite or remove.
+    for (const char* ext : kDatabaseExtensions)
+        if (c.fs.exists(temp + ext))
+            return refused(kConvGoOn, "A file is in the way: " + PathBaseName(temp) + ext);
+    if (c.fs.exists(temp + kJournalExtension))
+        return refused(kConvGoOn, std::string("A file is in the way: ") + PathBaseName(temp) + kJournalExtension);
     ConvPrepareSetBody(c);
-    // A database whose stores could not all be made is not written at all:
-    // no set file makes the rest look whole.
-    if (!create_stores(j, dest)) return kConvGoOn;
+    c.writeFailure.clear();
+    create_stores(j, temp);
 
     bool cancelled = false;
-    for (int count = 1;; ++count) {
+    int converted = 0;
+    for (int count = 1; c.writeFailure.empty(); ++count) {
         status = next_prospect(j);
         if (status != recmgr::kRmOk) {
             if (status != recmgr::kRmEndOfFile) ConvError(c, "BTRIEVE error: %d retrieving next prospect", status);
@@ -401,6 +413,7 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
         }
         progress(c, Progress::kRecord, {}, count);
         convert_prospect(j);
+        if (c.writeFailure.empty()) converted = count;
     }
 
     for (Job::OldFile* f : {&j.prospectFile, &j.noteFile, &j.keywordFile}) j.close(*f);
@@ -408,9 +421,40 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
     j.notes.reset();
     j.keywords.reset();
     j.contacts.reset();
-    ConvWriteSetFile(c, dest, names[3], password);
-    ConvWriteMenuFile(c, dest, c.env.builtin_key);
-    return cancelled ? kConvStopBatch : kConvGoOn;
+    if (!cancelled && c.writeFailure.empty()) {
+        ConvWriteSetFile(c, temp, shown, names[3], password);
+        if (c.writeFailure.empty()) ConvWriteMenuFile(c, temp, shown, c.env.builtin_key);
+    }
+    if (!cancelled && c.writeFailure.empty()) {
+        // The set file last: a database is found by it.
+        c.fs.remove(temp + kJournalExtension);
+        std::vector<std::string> order(kDatabaseExtensions.begin() + 1, kDatabaseExtensions.end());
+        order.push_back(kDatabaseExtensions[0]);
+        std::vector<std::string> moved;
+        for (const std::string& ext : order) {
+            if (!c.fs.exists(temp + ext)) continue;
+            if (!c.fs.rename(temp + ext, dest + ext)) {
+                ConvWriteFailed(c, ("Unable to rename " + PathBaseName(temp) + ext + " to " + shown + ext).c_str());
+                for (const std::string& done : moved) c.fs.remove(dest + done);
+                break;
+            }
+            moved.push_back(ext);
+        }
+    }
+    if (cancelled || !c.writeFailure.empty()) removeTemp();
+    if (cancelled) {
+        c.outcomes.push_back({ConvOutcome::kCancelled, name, "", converted, ""});
+        return kConvStopBatch;
+    }
+    if (!c.writeFailure.empty()) {
+        const std::string why = c.writeFailure;
+        c.writeFailure.clear();
+        ConvError(c, "%s not converted: %s", name.c_str(), why.c_str());
+        c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why});
+        return kConvGoOn;
+    }
+    c.outcomes.push_back({ConvOutcome::kConverted, name, shown, converted, ""});
+    return kConvGoOn;
 }
 
 }  // namespace conv

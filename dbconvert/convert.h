@@ -22,7 +22,8 @@ namespace conv {
 inline constexpr std::array<const char*, 9> kDatabaseExtensions = {".CVN", ".RDT", ".RIX", ".NDT", ".KDT",
                                                                     ".KIX", ".CDT", ".CIX", ".MDT"};
 
-// What ConvDatabase answers.
+// What ConvDatabase answers (and it adds the database's ConvOutcome to
+// c.outcomes).
 enum ConvAnswer : int {
     kConvStopBatch = 0,  // not enough room, a wrong password, or cancelled
     kConvGoOn = 1,       // converted, or refused with a message
@@ -32,6 +33,12 @@ enum ConvAnswer : int {
 // destination directory; password is the old files' owner name (empty:
 // none).
 int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir, const std::string& password);
+
+// The base the database chosen as dest is built under until every file of
+// it is written: dest and "~". Then its files are renamed (the set file
+// last); on a failure or a cancel they are removed, and nothing of the
+// database is left.
+std::string ConvTempBase(const std::string& dest);
 
 // The destination base path for source in destDir; false when every name
 // is taken or the path would be too long.

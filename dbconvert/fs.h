@@ -45,6 +45,9 @@ public:
     // Its size in bytes; false when it is not there.
     virtual bool size(const std::string& path, uint64_t& bytes) = 0;
     virtual bool remove(const std::string& path) = 0;
+    // Gives a file another name; false when it cannot or a file of that
+    // name is there.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
     // The entries of a directory (dir ends in a separator), "." and ".."
     // included when the system lists them; false when it cannot be read.
     virtual bool list(const std::string& dir, std::vector<ConvDirEntry>& entries) = 0;

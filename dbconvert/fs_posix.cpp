@@ -47,6 +47,11 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
+    bool rename(const std::string& from, const std::string& to) override {
+        // link(2) refuses a name that is taken, as the converter wants.
+        if (::link(from.c_str(), to.c_str()) != 0) return false;
+        return ::unlink(from.c_str()) == 0;
+    }
 
     // Names that begin with a point are the hidden ones here.
     bool list(const std::string& dir, std::vector<ConvDirEntry>& entries) override {

@@ -64,6 +64,9 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+    bool rename(const std::string& from, const std::string& to) override {
+        return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    }
     bool list(const std::string& dir, std::vector<ConvDirEntry>& entries) override {
         QuietErrors quiet;
         WIN32_FIND_DATAA found;

@@ -55,7 +55,7 @@ bool NoteChainWriter::take(uint32_t& addr) {
     uint32_t a = store::kNoteNone;
     // A block inside the header (address 0 among them) is never written.
     if (store::StoreNoteAllocBlock(notes_, a) || a < store::NoteFileHeader::kSize || a == store::kNoteNone) {
-        ConvError(c_, "Unable to get a note block in destination file");
+        ConvWriteFailed(c_, "Unable to get a note block in destination file");
         return false;
     }
     addr = a;
@@ -77,7 +77,7 @@ void NoteChainWriter::write(uint32_t next) {
     codec::put<B::Count>(block, static_cast<uint32_t>(used_));
     codec::put<B::Prev>(block, prev_);
     std::memcpy(block + B::Text::offset, text_.data(), used_);
-    if (store::StoreNoteWriteBlock(notes_, block, at_)) ConvError(c_, "Error writing note to destination file");
+    if (store::StoreNoteWriteBlock(notes_, block, at_)) ConvWriteFailed(c_, "Error writing note to destination file");
 }
 
 bool NoteChainWriter::put(uint8_t b) {

@@ -3,10 +3,9 @@
 //
 // NoteStamp, the 40 bytes that stand inside note text for a stamp:
 //   0 1 byte 12;  1 4 date (day number, 0 none);  5 2 time (minutes);
-//   7 8 user name (zero here);  15 22 name, zero-padded;  37 2 zero;
-//   39 1 byte 13
+//   7 8 user name (zero here);  15 24 name, zero-padded;  39 1 byte 13
 // Converted text: an old 14 becomes 10 and a stamp of the entry's date,
-// time and the contact's name (cut to 22 characters); an old 13 becomes
+// time and the contact's name (cut to 24 characters); an old 13 becomes
 // 10; an old 15 a blank; a blank at a column of 68 or more becomes 14;
 // before any other character at a column above 76 a 15 is put. The column
 // counts characters since the last 10, 14 or 15 (from 0 at the notepad's
@@ -34,8 +33,7 @@ struct NoteStampLayout {
     using Date = codec::Field<1, 4>;
     using Time = codec::Field<5, 2>;
     using User = codec::Field<7, 8>;
-    using Name = codec::Field<15, 22>;
-    using Zero = codec::Field<37, 2>;
+    using Name = codec::Field<15, 24>;
     using End = codec::Field<39, 1>;
     static constexpr size_t kSize = codec::end_of<End>;
     static constexpr uint8_t kMark = 12;
@@ -62,7 +60,7 @@ int ConvStampWidth(int32_t date, uint16_t time, const std::string& name);
 // Converts the entries of one notepad in key order.
 class NoteTextConverter {
 public:
-    // name: the contact's name; stamps hold its first 22 characters.
+    // name: the contact's name; stamps hold its first 24 characters.
     explicit NoteTextConverter(const std::string& name);
     // Appends the converted text of one entry to out.
     void entry(const uint8_t* text, size_t length, int32_t date, uint16_t time, std::string& out);

@@ -65,6 +65,34 @@ PathParts PathSplit(const std::string& path) {
     return p;
 }
 
+std::string PathForDisplay(const std::string& path, size_t width) {
+    size_t at = PathDrive(path) ? 2 : 0;
+    std::string out = path.substr(0, at);
+    if (at < path.size() && PathIsSeparator(path[at])) out += path[at++];
+    const size_t root = out.size();
+    // The parts, each with the separator after it (the last may have none).
+    std::vector<std::string> parts;
+    while (at < path.size()) {
+        size_t end = at;
+        while (end < path.size() && !PathIsSeparator(path[end])) ++end;
+        const std::string name = path.substr(at, end - at);
+        const std::string part = path.substr(at, end < path.size() ? end + 1 - at : end - at);
+        at = end < path.size() ? end + 1 : end;
+        if (name == "." || name.empty()) continue;
+        const bool up = name == "..";
+        if (up && !parts.empty() && parts.back().rfind("..", 0) != 0) {
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    for (const std::string& p : parts) out += p;
+    if (out.empty() && root == 0 && !path.empty()) out = ".";
+    if (out.size() <= width) return out;
+    if (width <= 3) return out.substr(out.size() - width);
+    return "..." + out.substr(out.size() - (width - 3));
+}
+
 void PathAddBackslash(const Conv& c, std::string& text) {
     if (!text.empty() && !ends_in_separator(text)) text += c.fs.separator();
 }

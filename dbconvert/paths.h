@@ -39,6 +39,11 @@ bool PathExpand(Conv& c, std::string& text);
 bool PathExpandDir(Conv& c, std::string& text);
 // A non-empty text that does not end in a separator gets one.
 void PathAddBackslash(const Conv& c, std::string& text);
+// A path as the screens show it: "." parts and each "NAME" part followed
+// by ".." taken out (a ".." at the start stays), the separators the path
+// had; when longer than width, "..." and its last width - 3 characters,
+// so that the folder and the name stay in sight.
+std::string PathForDisplay(const std::string& path, size_t width);
 // The file part of the path without its extension.
 std::string PathBaseName(const std::string& path);
 

@@ -89,14 +89,15 @@ struct Selection {
     TuiEditField path;
     TuiListBox found, batch;
     // The path field takes 40 characters; a longer path text (the program
-    // directory, a directory reached by browsing) shows its first 40 and
-    // is kept whole while the field is not changed.
+    // directory, a directory reached by browsing) shows tidied with its
+    // end kept (PathForDisplay) and is kept whole while the field is not
+    // changed.
     char field[kPathField + 1] = {};
     char shown[kPathField + 1] = {};
 };
 
 void show_path(Selection& s, const std::string& pathText) {
-    std::snprintf(s.field, sizeof s.field, "%s", pathText.c_str());
+    std::snprintf(s.field, sizeof s.field, "%s", PathForDisplay(pathText, kPathField).c_str());
     std::memcpy(s.shown, s.field, sizeof s.shown);
     s.path.cursor = static_cast<uint16_t>(std::min<size_t>(std::strlen(s.field), kPathField - 1));
 }
@@ -364,18 +365,38 @@ int ConvSelectDatabases(Conv& c, std::string& pathText, ConvBatch& batch) {
     }
 }
 
+std::array<std::string, 3> ConvOutcomeLines(const ConvOutcome& o) {
+    const auto records = [](int n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
+    switch (o.kind) {
+    case ConvOutcome::kConverted: return {o.source + " converted to " + o.dest, records(o.records), ""};
+    case ConvOutcome::kCancelled:
+        return {o.source + " cancelled after " + records(o.records), "Nothing of it was kept.", ""};
+    case ConvOutcome::kFailed: break;
+    }
+    return {o.source + " not converted:", o.why, "Nothing of it was kept."};
+}
+
 void ConvConvertBatch(Conv& c, ConvBatch& batch, int count) {
+    c.outcomes.clear();
     if (batch) {
-        for (int i = 0; i < count && i < batch->count; ++i) {
+        int i = 0;
+        for (; i < count && i < batch->count; ++i) {
             const ConvBatchEntry& e = batch->entries[i];
             std::string password = e.password;
             const int answer = ConvDatabase(c, e.dir + e.name, c.destDir, password);
             ConvWipe(password.data(), password.size());
             if (answer == kConvStopBatch) break;
         }
+        for (++i; i < count && i < batch->count; ++i)
+            c.outcomes.push_back({ConvOutcome::kFailed, batch->entries[i].name, "", 0, "the batch stopped before it"});
     }
     if (c.tui.progress.open) DlgProgressClose(c.tui, c.tui.progress.savedScreen);
     batch.reset();
+    // What became of each database.
+    for (const ConvOutcome& o : c.outcomes) {
+        const std::array<std::string, 3> lines = ConvOutcomeLines(o);
+        DlgContinueBox(c.tui, lines[0].c_str(), lines[1].c_str(), lines[2].c_str());
+    }
 }
 
 bool ConvSelectionLoop(Conv& c) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <string>
 
 #include "dbconvert/conv.h"
@@ -69,6 +70,10 @@ int ConvSelectDatabases(Conv& c, std::string& pathText, ConvBatch& batch);
 // Converts the first count entries in order, stopping at the first that
 // stops the batch; then releases the batch.
 void ConvConvertBatch(Conv& c, ConvBatch& batch, int count);
+// The three lines the batch's report shows for a database: converted to
+// which name with how many records; cancelled after how many, nothing
+// kept; not converted and why.
+std::array<std::string, 3> ConvOutcomeLines(const ConvOutcome& o);
 
 // Fills and sorts the found list from directory dir; answers its length.
 int ConvScanDatabases(Conv& c, ConvFoundList& found, const std::string& dir);

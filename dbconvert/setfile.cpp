@@ -103,8 +103,8 @@ void ConvPrepareSetBody(Conv& c) {
     std::memset(b + kPreparedBytes, 0, Body::kSize - kPreparedBytes);
 }
 
-bool ConvWriteSetFile(Conv& c, const std::string& destBase, const std::string& configFile,
-                      const std::string& password) {
+bool ConvWriteSetFile(Conv& c, const std::string& destBase, const std::string& shownName,
+                      const std::string& configFile, const std::string& password) {
     uint8_t body[Body::kSize];
     std::memcpy(body, c.setBody.data(), sizeof body);
     uint8_t config[Old::kSize];
@@ -130,25 +130,23 @@ bool ConvWriteSetFile(Conv& c, const std::string& destBase, const std::string& c
     // behind it.
     if (pw.length)
         store::StoreScrambleBlock(body, sizeof body, header + store::kStoreShape.slot(), pw.length, store::kScramble);
-    const std::string path = destBase + ".CVN";
-    switch (write_parts(path, header, sizeof header, body, sizeof body)) {
+    switch (write_parts(destBase + ".CVN", header, sizeof header, body, sizeof body)) {
     case Written::kWhole: return true;
-    case Written::kNotCreated: ConvError(c, "Unable to create %s", PathSplit(path).name.c_str()); break;
-    case Written::kFirstFailed: ConvError(c, "Unable to write config header"); break;
-    case Written::kSecondFailed: ConvError(c, "Unable to write config details"); break;
+    case Written::kNotCreated: ConvWriteFailed(c, ("Unable to create " + shownName + ".CVN").c_str()); break;
+    case Written::kFirstFailed: ConvWriteFailed(c, "Unable to write config header"); break;
+    case Written::kSecondFailed: ConvWriteFailed(c, "Unable to write config details"); break;
     }
     return false;
 }
 
-bool ConvWriteMenuFile(Conv& c, const std::string& destBase, std::string_view key) {
+bool ConvWriteMenuFile(Conv& c, const std::string& destBase, const std::string& shownName, std::string_view key) {
     uint8_t header[store::MenuFileHeader::kSize] = {};
     store::StoreHeaderWrite(header, store::kStoreShape, store::kMenuSignature,
                             store::StoreMakePassword(key, store::PasswordCase::kAsTyped, nullptr, key),
                             store::kMenuVersion);
     const uint8_t empty[store::MenuFileHeader::kEmptyBody] = {};
-    const std::string path = destBase + ".MDT";
-    if (write_parts(path, header, sizeof header, empty, sizeof empty) == Written::kWhole) return true;
-    ConvError(c, "Unable to write %s", PathSplit(path).name.c_str());
+    if (write_parts(destBase + ".MDT", header, sizeof header, empty, sizeof empty) == Written::kWhole) return true;
+    ConvWriteFailed(c, ("Unable to write " + shownName + ".MDT").c_str());
     return false;
 }
 

@@ -26,9 +26,10 @@ void ConvPrepareSetBody(Conv& c);
 
 // Writes <destBase>.CVN from c.setBody and the names in configFile (the
 // old <base>D.DAT; a missing one is reported and the template's names
-// stay). Failures are shown; true when the file was written whole.
-bool ConvWriteSetFile(Conv& c, const std::string& destBase, const std::string& configFile,
-                      const std::string& password);
-bool ConvWriteMenuFile(Conv& c, const std::string& destBase, std::string_view key);
+// stay). A failed write is noted (ConvWriteFailed) naming the file as
+// <shownName>.CVN; true when the file was written whole.
+bool ConvWriteSetFile(Conv& c, const std::string& destBase, const std::string& shownName,
+                      const std::string& configFile, const std::string& password);
+bool ConvWriteMenuFile(Conv& c, const std::string& destBase, const std::string& shownName, std::string_view key);
 
 }  // namespace conv

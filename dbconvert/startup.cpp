@@ -156,8 +156,10 @@ int ConvMain(ConvHost& host, ConvFs& fs, recmgr::RecordManager& rm, const std::v
     ConvDrawBanner(c);
     bool finished = false;
     if (ConvCheckConfig(c) && take_store_key(c, host)) {
-        ScrPrintf(tui.screen, 1, 24, tui.TuiColours.attributes[kRoleStatusLine], "Converted databases placed in: %s",
-                  c.destDir.c_str());
+        // The status line ends at the screen's 80th column.
+        static constexpr char kPlaced[] = "Converted databases placed in: ";
+        const std::string shown = PathForDisplay(c.destDir, 80 - 1 - (sizeof kPlaced - 1));
+        ScrPrintf(tui.screen, 1, 24, tui.TuiColours.attributes[kRoleStatusLine], "%s%s", kPlaced, shown.c_str());
         if (ConvFindRecordManager(c)) finished = ConvSelectionLoop(c);
     }
 

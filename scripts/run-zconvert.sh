@@ -72,8 +72,16 @@ else
     && wait_for "SECRET" && keys Tab && keys Enter && keys Down && keys Enter \
     && wait_for "PASSWORD FOR" && keys -l Secret && keys Enter \
     && keys s
-  # The batch is done when both databases lie in DATA and the dialog is back.
+  # The batch is done when both databases lie in DATA and the dialog is back;
+  # the boxes that say what became of each database are answered on the way
+  # (the first of them kept in <run>/zconvert-report.txt).
+  rm -f "$run/zconvert-report.txt"
   for i in $(seq 600); do
+    if pane | grep -q -e "converted to" -e "not converted" -e "cancelled after"; then
+      [ -f "$run/zconvert-report.txt" ] || pane >"$run/zconvert-report.txt"
+      keys Enter
+      continue
+    fi
     now=$(ls "$data"/*.CVN 2>/dev/null | wc -l)
     if [ "$now" -ge $((before + 2)) ] && pane | grep -q "DATABASE SELECTION" && ! pane | grep -q "Converting:"; then
       break

@@ -9,7 +9,8 @@
 // of the console, ZCONVERT_SCREENS a file the screens go to as text: the
 // script's dumps, then "last", the screen the user looked at when the
 // converter last waited for input, and "end", the screen it left (see
-// dbconvert/tui/script.h).
+// dbconvert/tui/script.h). Its test build (convert_fulldisk) takes
+// ZCONVERT_WRITE_BUDGET, the bytes its store writes before it fails.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,6 +25,9 @@
 #include "dbconvert/startup.h"
 #include "dbconvert/tui/console_win.h"
 #include "dbconvert/tui/script.h"
+#ifdef ZCONVERT_WRITE_BUDGET
+#include "dbconvert/tests/write_budget.h"
+#endif
 
 namespace {
 
@@ -127,6 +131,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ZCONVERT_WRITE_BUDGET
+    // The test build's store fails its writes after this many bytes.
+    std::string budget;
+    if (Environment("ZCONVERT_WRITE_BUDGET", budget)) convtest::SetWriteBudget(std::stoll(budget));
+#endif
     std::vector<std::string> args(argv, argv + argc);
     char own[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);

@@ -102,7 +102,7 @@ TEST_F(ConvTest, SampleNotepadsBecomeChainsWorkedOutByHand) {
         Block(card[1], kNone, kNone, pads[1][9]),
     };
     EXPECT_EQ(257u, pads[0][2].size() - 1);
-    EXPECT_EQ(convtest::StampBytes(726010, 600, "Annabel Smithson-Walla") + "First call\nWill ring back" + '\0',
+    EXPECT_EQ(convtest::StampBytes(726010, 600, "Annabel Smithson-Wallac") + "First call\nWill ring back" + '\0',
               pads[0][3]);
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(want[i], Unscrambled(ndt, kNoteSlot, 40 + 270 * i, 270)) << "block " << i << " at " << 40 + 270 * i;
@@ -239,6 +239,8 @@ TEST_F(ConvTest, ProgressWindowShowsTheSourceAndEachRecord) {
         {std::string(58, 'p'), "Converting: " + std::string(58, 'p')},
         // Longer paths lose their start, never the padding.
         {"D:" + std::string(70, 'q') + "\\SALES", "Converting: ..." + std::string(49, 'q') + "\\SALES"},
+        // "PROGRAM\..\" is tidied away.
+        {"C:\\SUITE\\PROGRAM\\..\\OLD\\SALES", std::string(20, ' ') + "Converting: C:\\SUITE\\OLD\\SALES" + std::string(20, ' ')},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(k.title, conv::ConvProgressTitle(k.source)) << k.source;

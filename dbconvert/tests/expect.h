@@ -17,14 +17,14 @@
 namespace convtest {
 
 // The 41 bytes an old 14 becomes: a line end and the stamp (the user name
-// 8 zeros, the name in 22 bytes, two zeros, 13).
+// 8 zeros, the name in 24 bytes, 13).
 inline std::string StampBytes(int32_t date, uint16_t time, const std::string& name) {
     std::string s(41, '\0');
     s[0] = 10;
     s[1] = 12;
     codec::put_u32(reinterpret_cast<uint8_t*>(s.data()), 2, static_cast<uint32_t>(date));
     codec::put_u16(reinterpret_cast<uint8_t*>(s.data()), 6, time);
-    std::memcpy(s.data() + 16, name.data(), std::min<size_t>(name.size(), 22));
+    std::memcpy(s.data() + 16, name.data(), std::min<size_t>(name.size(), 24));
     s[40] = 13;
     return s;
 }
@@ -39,7 +39,7 @@ inline std::string Lines(size_t length, char letter) {
 // Each notepad of the sample's three prospects as its chain holds it, with
 // the final 0; empty for a notepad without notes.
 inline std::vector<std::array<std::string, 10>> SampleNotepads() {
-    const std::string annabel = "Annabel Smithson-Walla";  // 23 read, 22 in a stamp
+    const std::string annabel = "Annabel Smithson-Wallac";  // 23 read, all 23 in a stamp
     std::string words;
     for (int i = 0; i < 14; ++i) words += "abcd ";
     words.back() = 14;  // the blank at column 69
@@ -53,8 +53,8 @@ inline std::vector<std::array<std::string, 10>> SampleNotepads() {
     pads[0][4] = std::string(77, 'x') + '\x0F' + "xxx" + z;  // a 15 before the 78th
     pads[0][5] = words + z;
     pads[0][6] = "a b" + z;  // an old 15
-    // Without a date the column starts at 22 + 3 + 1.
-    pads[0][7] = StampBytes(0, 65535, annabel) + std::string(51, 'y') + '\x0F' + std::string(9, 'y') + z;
+    // Without a date the column starts at 23 + 3 + 1.
+    pads[0][7] = StampBytes(0, 65535, annabel) + std::string(50, 'y') + '\x0F' + std::string(10, 'y') + z;
     // No name and no date: width 0.
     pads[1][0] = StampBytes(0, 61, "") + std::string(77, 'z') + '\x0F' + "z" + z;
     pads[1][9] = StampBytes(726050, 720, "") + "ok" + z;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "conv_fixture.h"
 #include "dbconvert/convert.h"
 #include "dbconvert/oldrecords.h"
+#include "dbconvert/tests/write_budget.h"
 #include "store/file.h"
 #include "store/keywords.h"
 #include "store/notes.h"
@@ -87,6 +89,7 @@ public:
         return true;
     }
     bool remove(const std::string& p) override { return real_.remove(p); }
+    bool rename(const std::string& f, const std::string& t) override { return real_.rename(f, t); }
     bool list(const std::string& d, std::vector<conv::ConvDirEntry>& e) override { return real_.list(d, e); }
     uint16_t driveKind(int d) override { return real_.driveKind(d); }
     int currentDrive() override { return real_.currentDrive(); }
@@ -116,6 +119,15 @@ public:
 private:
     store::StoreFile file_;
 };
+
+// Nothing of a database whose conversion failed or was cancelled is left:
+// neither its own names nor the ones it was built under.
+void ExpectNothingOf(const std::string& dest) {
+    for (const std::string& base : {dest, conv::ConvTempBase(dest)}) {
+        for (const char* ext : conv::kDatabaseExtensions) EXPECT_FALSE(Exists(base + ext)) << base << ext;
+        EXPECT_FALSE(Exists(base + ".JNL")) << base;
+    }
+}
 
 }  // namespace
 
@@ -206,7 +218,7 @@ TEST_F(ConvTest, AStoreThatCannotBeCreatedLeavesNoDatabaseBehind) {
         return -1;
     };
     EXPECT_EQ(conv::kConvGoOn, Convert(source));
-    EXPECT_EQ(Boxes{"Error creating prospect file"}, screen.boxes);
+    EXPECT_EQ(Boxes{"SAMPLE not converted: Error creating prospect file"}, screen.boxes);
     EXPECT_FALSE(Exists(Dest("SAMPLE.CVN")));
     EXPECT_FALSE(Exists(Dest("SAMPLE.MDT")));
     EXPECT_EQ(0u, rm.inner.openFiles());
@@ -245,60 +257,105 @@ TEST_F(ConvTest, StoresCreatedBeforeOneThatFailsAreRemoved) {
     };
     EXPECT_EQ(conv::kConvGoOn, Convert(source));
     ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &old));
-    EXPECT_EQ(Boxes{"Error creating keywords file"}, screen.boxes);
+    EXPECT_EQ(Boxes{"SAMPLE not converted: Error creating keywords file"}, screen.boxes);
     for (const char* ext : conv::kDatabaseExtensions) EXPECT_FALSE(Exists(Dest(std::string("SAMPLE") + ext))) << ext;
 }
 #endif
 
-TEST_F(ConvTest, ACardThatCannotBeAddedIsReportedAndItsProspectSkipped) {
-    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
-    // Another program holds the card file's header while Bolt is converted.
-    HeaderHolder holder;
-    rm.hook = [&](recmgr::RmCall& call, int nth) {
-        if (call.operation == recmgr::kRmStepNext && nth == 2) holder.hold(Dest("SAMPLE.RDT"), store::RecVarFileHeader::kSize);
-        if (call.operation == recmgr::kRmStepNext && nth == 3) holder.release();
-        return -1;
+TEST_F(ConvTest, AWriteThatFailsLeavesNoDatabaseAndSaysWhichAndWhy) {
+    struct Case {
+        const char* what;
+        // Another program holds the header of this file of the database
+        // being built while the second prospect is converted.
+        const char* ext;
+        size_t header;
+        int operation, nth;
+        const char* why;
     };
-    EXPECT_EQ(conv::kConvGoOn, Convert(source));
-    EXPECT_EQ(Boxes{"Error writing prospect to destination file"}, screen.boxes);
-    const Converted db = Read(Dest("SAMPLE"));
-    ASSERT_EQ(2u, db.cards.size());
-    EXPECT_EQ("Acme Tools and Hardware Supplies Pty L", db.cards[0].text[0]);
-    EXPECT_EQ("Cog Works", db.cards[1].text[0]);
-    EXPECT_EQ(2u, db.contacts);
-    EXPECT_EQ((std::vector<std::vector<std::string>>{{"ABCDEFGHIJKLMNOP", "SUPPLIER", "VIP"}, {"GEARS"}}), db.keywords);
-    // Bolt's notes were not written: the notes file holds Acme's ten blocks.
-    EXPECT_EQ(40u + 10 * 270, ReadFile(Dest("SAMPLE.NDT")).size());
+    const Case cases[] = {
+        {"a card that cannot be added", ".RDT", store::RecVarFileHeader::kSize, recmgr::kRmStepNext, 2,
+         "Error writing prospect to destination file"},
+        {"a note block that cannot be had", ".NDT", store::NoteFileHeader::kSize, recmgr::kRmGetNext, 2,
+         "Unable to get a note block in destination file"},
+    };
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        screen.boxes.clear();
+        c.outcomes.clear();
+        rm.counts.clear();
+        HeaderHolder holder;
+        rm.hook = [&](recmgr::RmCall& call, int nth) {
+            if (call.operation == k.operation && nth == k.nth)
+                holder.hold(conv::ConvTempBase(Dest("SAMPLE")) + k.ext, k.header);
+            return -1;
+        };
+        EXPECT_EQ(conv::kConvGoOn, Convert(source));
+        holder.release();
+        rm.hook = nullptr;
+        EXPECT_EQ(Boxes{std::string("SAMPLE not converted: ") + k.why}, screen.boxes);
+        ExpectNothingOf(Dest("SAMPLE"));
+        ASSERT_EQ(1u, c.outcomes.size());
+        EXPECT_EQ(conv::ConvOutcome::kFailed, c.outcomes[0].kind);
+        EXPECT_EQ("SAMPLE", c.outcomes[0].source);
+        EXPECT_EQ(k.why, c.outcomes[0].why);
+        EXPECT_EQ(0u, rm.inner.openFiles());
+    }
 }
 
-TEST_F(ConvTest, ANoteBlockThatCannotBeHadEndsTheChainAndSkipsTheRest) {
+// A file of the name the database would be built under is not the
+// converter's: it is left as it is and the database is not converted.
+TEST_F(ConvTest, AFileInTheWayOfTheBuildingNamesIsLeftAlone) {
     const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
-    // Another program holds the notes file's header from the second entry
-    // of Acme's notepad 2 (its chain needs a second block) until Bolt.
-    HeaderHolder holder;
-    rm.hook = [&](recmgr::RmCall& call, int nth) {
-        if (call.operation == recmgr::kRmGetNext && nth == 2) holder.hold(Dest("SAMPLE.NDT"), store::NoteFileHeader::kSize);
-        if (call.operation == recmgr::kRmStepNext && nth == 2) holder.release();
-        return -1;
-    };
+    const std::string theirs = conv::ConvTempBase(Dest("SAMPLE")) + ".NDT";
+    std::FILE* f = std::fopen(theirs.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fputs("someone else's", f);
+    std::fclose(f);
     EXPECT_EQ(conv::kConvGoOn, Convert(source));
-    EXPECT_EQ(Boxes{"Unable to get a note block in destination file"}, screen.boxes);
-    const Converted db = Read(Dest("SAMPLE"));
-    ASSERT_EQ(3u, db.cards.size());
-    EXPECT_EQ((std::array<uint32_t, 10>{40, 310, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}),
-              db.cards[0].notepads);
-    // The cut chain ends where it was written: one full block, next -1.
-    store::StoreEnv env2;
-    std::unique_ptr<store::NoteStore> notes;
-    ASSERT_EQ(store::Result::kOk, store::StoreNoteOpen(env2, Dest("SAMPLE"), env2.builtin_key, notes));
-    uint8_t block[270];
-    ASSERT_EQ(store::Result::kOk, notes->read_block(block, 310));
-    EXPECT_EQ(kNone, codec::get_u32(block, 4));
-    EXPECT_EQ(256, codec::get_u16(block, 8));
-    EXPECT_EQ(kNone, codec::get_u32(block, 10));
-    // Acme's keywords were skipped; Bolt and Cog went on as usual.
-    EXPECT_EQ((std::vector<std::vector<std::string>>{{}, {}, {"GEARS"}}), db.keywords);
-    EXPECT_EQ(40u + 270 * 2, db.cards[1].notepads[0]);
+    EXPECT_EQ(Boxes{"A file is in the way: SAMPLE~.NDT"}, screen.boxes);
+    EXPECT_EQ(14u, ReadFile(theirs).size());
+    for (const char* ext : conv::kDatabaseExtensions) EXPECT_FALSE(Exists(Dest(std::string("SAMPLE") + ext))) << ext;
+    EXPECT_EQ(0u, rm.inner.openFiles());
+}
+
+// A destination that fills after N bytes, for N from nothing to one byte
+// short of the whole conversion: the database is never left in part, the
+// box says which failed, and the next one is converted whole.
+TEST_F(ConvTest, AFillingDiskLeavesNoDatabaseInPartAndTheNextGoesOn) {
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    convtest::SetWriteBudget(-1);
+    ASSERT_EQ(conv::kConvGoOn, Convert(source));
+    const uint64_t whole = convtest::BytesWritten();
+    ASSERT_GT(whole, 10000u);
+    const Converted want = Read(Dest("SAMPLE"));
+    const std::string destDir = c.destDir;
+    std::vector<uint64_t> budgets = {0, 1, 39, 40, 41, whole - 1};
+    for (uint64_t n = 97; n < whole; n += whole / 23) budgets.push_back(n);
+    for (uint64_t n : budgets) {
+        SCOPED_TRACE(n);
+        c.destDir = dir.folder("fill" + std::to_string(n)) + sep();
+        screen.boxes.clear();
+        c.outcomes.clear();
+        convtest::SetWriteBudget(static_cast<int64_t>(n));
+        EXPECT_EQ(conv::kConvGoOn, Convert(source));
+        convtest::SetWriteBudget(-1);
+        ASSERT_EQ(1u, screen.boxes.size());
+        EXPECT_EQ(0u, screen.boxes[0].rfind("SAMPLE not converted: ", 0)) << screen.boxes[0];
+        ExpectNothingOf(Dest("SAMPLE"));
+        ASSERT_EQ(1u, c.outcomes.size());
+        EXPECT_EQ(conv::ConvOutcome::kFailed, c.outcomes[0].kind);
+        EXPECT_FALSE(c.outcomes[0].why.empty());
+        // Room again: the same database converts whole under its name.
+        screen.boxes.clear();
+        ASSERT_EQ(conv::kConvGoOn, Convert(source));
+        EXPECT_EQ(Boxes{}, screen.boxes);
+        const Converted got = Read(Dest("SAMPLE"));
+        EXPECT_EQ(want.cards.size(), got.cards.size());
+        EXPECT_EQ(want.keywords, got.keywords);
+        EXPECT_EQ(want.contacts, got.contacts);
+    }
+    c.destDir = destDir;
 }
 
 TEST_F(ConvTest, AMissingOrShortConfigFileLeavesTheTemplatesNames) {
@@ -433,15 +490,18 @@ TEST_F(ConvTest, PasswordsOpenFailuresReadingErrorsAndCancel) {
     EXPECT_EQ(1u, Read(Dest("SAMPLE")).cards.size());
     EXPECT_TRUE(Exists(Dest("SAMPLE.CVN")));
 
-    // Cancel at the second prospect: the first stays, the set and menu
-    // files are written, the batch stops.
+    // Cancel at the second prospect: nothing of the database is kept (the
+    // one prospect converted goes too), the batch stops and the outcome
+    // says how far it got.
     rm.counts.clear();
+    c.outcomes.clear();
     rm.hook = [&](recmgr::RmCall& call, int nth) {
         if (call.operation == recmgr::kRmStepNext && nth == 2) screen.key(tui::vk::kEscape, 27);
         return -1;
     };
     EXPECT_EQ(conv::kConvStopBatch, Convert(source));
-    EXPECT_EQ(1u, Read(Dest("SAMPLE1")).cards.size());
-    EXPECT_EQ(1783u, ReadFile(Dest("SAMPLE1.CVN")).size());
-    EXPECT_EQ(259u, ReadFile(Dest("SAMPLE1.MDT")).size());
+    ExpectNothingOf(Dest("SAMPLE1"));
+    ASSERT_EQ(1u, c.outcomes.size());
+    EXPECT_EQ(conv::ConvOutcome::kCancelled, c.outcomes[0].kind);
+    EXPECT_EQ(1, c.outcomes[0].records);
 }

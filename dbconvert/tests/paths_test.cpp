@@ -40,6 +40,12 @@ public:
         return true;
     }
     bool remove(const std::string& path) override { return files.erase(path) > 0; }
+    bool rename(const std::string& from, const std::string& to) override {
+        if (!files.count(from) || files.count(to)) return false;
+        files.erase(from);
+        files.insert(to);
+        return true;
+    }
     bool list(const std::string&, std::vector<ConvDirEntry>& entries) override {
         entries.clear();
         return false;
@@ -183,6 +189,32 @@ TEST_F(PathsTest, NamesAndPartsOfPaths) {
     EXPECT_EQ("E:\\DATA\\SALES.CVN", r);
     EXPECT_FALSE(PathCombine("C:\\DATA\\", "E:\\DIR\\", r));
     EXPECT_EQ("", r);
+}
+
+// Paths as the screens show them: tidied, and cut at the start when too
+// long so that the folder stays in sight.
+TEST(PathDisplay, TidiedAndCutAtTheStart) {
+    struct Case {
+        const char* path;
+        size_t width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C:\\SUITE\\PROGRAM\\..\\SHARED\\DATA\\", 80, "C:\\SUITE\\SHARED\\DATA\\"},
+        {"C:\\SUITE\\PROGRAM\\.\\..\\OLD\\", 80, "C:\\SUITE\\OLD\\"},
+        {"C:\\A\\B\\..\\..\\C", 80, "C:\\C"},
+        {"..\\OLD\\", 80, "..\\OLD\\"},
+        {"/srv/suite/program/../shared/", 80, "/srv/suite/shared/"},
+        {"C:\\", 40, "C:\\"},
+        {"Z:\\HOME\\USER\\A-VERY-LONG-FOLDER-NAME\\SUITE\\OLD\\", 40, "...ER\\A-VERY-LONG-FOLDER-NAME\\SUITE\\OLD\\"},
+        {"Z:\\HOME\\USER\\PROGRAM\\..\\A-VERY-LONG-FOLDER-NAME\\SUITE\\OLD\\", 48,
+         "Z:\\HOME\\USER\\A-VERY-LONG-FOLDER-NAME\\SUITE\\OLD\\"},
+    };
+    for (const Case& k : cases) {
+        const std::string shown = conv::PathForDisplay(k.path, k.width);
+        EXPECT_EQ(shown, k.shown) << k.path;
+        EXPECT_LE(shown.size(), k.width) << k.path;
+    }
 }
 
 TEST_F(PathsTest, DriveTableKeepsWhatItFoundUntilADriveGoes) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <array>
 #include <map>
 #include <memory>
 #include <new>
@@ -46,6 +47,7 @@ public:
     bool exists(const std::string&) override { return false; }
     bool size(const std::string&, uint64_t&) override { return false; }
     bool remove(const std::string&) override { return false; }
+    bool rename(const std::string&, const std::string&) override { return false; }
     bool list(const std::string& dir, std::vector<conv::ConvDirEntry>& entries) override {
         entries = folders[dir];
         return true;
@@ -373,4 +375,20 @@ TEST_F(SelectTest, BrowseEntriesNameTheDrivesAndLeaveDotDotOutAtARoot) {
     EXPECT_EQ("..", list.names[0]);
     EXPECT_EQ("N: (Net)", list.names[conv::kBrowseMax - 1]);
     EXPECT_EQ(conv::kBrowseMax - 3, list.directories);
+}
+
+// The batch's report: one box of three lines per database.
+TEST(BatchReport, SaysWhatBecameOfEachDatabase) {
+    using O = conv::ConvOutcome;
+    struct Case {
+        O outcome;
+        std::array<std::string, 3> lines;
+    } cases[] = {
+        {{O::kConverted, "SALES", "SALES1", 3000, ""}, {"SALES converted to SALES1", "3000 records", ""}},
+        {{O::kConverted, "ONE", "ONE", 1, ""}, {"ONE converted to ONE", "1 record", ""}},
+        {{O::kCancelled, "SALES", "", 578, ""}, {"SALES cancelled after 578 records", "Nothing of it was kept.", ""}},
+        {{O::kFailed, "GEN", "", 0, "Unable to write GEN.MDT"},
+         {"GEN not converted:", "Unable to write GEN.MDT", "Nothing of it was kept."}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.lines, conv::ConvOutcomeLines(k.outcome)) << k.lines[0];
 }

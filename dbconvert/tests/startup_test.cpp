@@ -11,6 +11,7 @@
 
 #include "common/installset.h"
 #include "conv_fixture.h"
+#include "dbconvert/paths.h"
 #include "dbconvert/startup.h"
 #include "dbconvert/tui/script.h"
 #include "screens.h"
@@ -79,19 +80,28 @@ protected:
 
 TEST_F(StartUp, ASessionFromTheTitleToTheEndConvertsItsBatch) {
     const std::string script =
-        std::string("key Enter Ctrl+Y\ntype +..") + sep + "old\nkey Enter Tab Enter Ctrl+S\ndump back\nkey Esc\n";
+        std::string("key Enter Ctrl+Y\ntype +..") + sep + "old\nkey Enter Tab Enter Ctrl+S\ndump report\nkey Enter\ndump back\nkey Esc\n";
     ScriptHost host(script, dir.path("screens.txt"));
     EXPECT_EQ(conv::kExitDone, Run(host));
     EXPECT_EQ("", host.errors);
     EXPECT_TRUE(host.handlers);
     EXPECT_TRUE(convtest::Exists(dir.path("DATA") + sep + "SALES.CVN"));
     const auto screens = convtest::ReadScreens(dir.path("screens.txt"));
+    // After the batch, what became of its database.
+    EXPECT_TRUE(screens.at("report").shows("SALES converted to SALES"));
+    EXPECT_TRUE(screens.at("report").shows("3 records"));
     EXPECT_TRUE(screens.at("back").shows("DATABASE SELECTION"));
     std::string dest = program + ".." + sep + "DATA" + sep;
     if (system->ignoresCase())
         for (char& ch : dest) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    std::string status = " Converted databases placed in: " + dest;
-    status.resize(80, ' ');  // the line shows what fits
+    // Tidied ("PROGRAM\..\" goes) and, when too long for the 80 columns,
+    // shown with its end.
+    const std::string shown = conv::PathForDisplay(dest, 80 - 1 - 31);
+    EXPECT_EQ(shown.find(".." + std::string(1, sep) + "DATA"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 5), "DATA" + std::string(1, sep));
+    std::string status = " Converted databases placed in: " + shown;
+    ASSERT_LE(status.size(), 80u);
+    status.resize(80, ' ');
     EXPECT_EQ(status, screens.at("back").row(24));
 }
 

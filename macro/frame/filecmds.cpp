@@ -34,10 +34,13 @@ std::string Upper(std::string s) {
 
 // The document shown after Open or a load: copied from what was read,
 // titled, editable or not, shown from line 0.
-bool Show(HWND w, const MacroDocument& read, const std::string& name, bool readOnly) {
+// `foundAt` is where the file lies when that is not the name.
+bool Show(HWND w, const MacroDocument& read, const std::string& name, bool readOnly,
+          const std::string& foundAt = "") {
     MacroWindowState* s = GetMacroWindowState(w);
     if (!s || !s->document || !MacDocCopy(*s->document, read)) return false;
     s->document->file_name = name;
+    s->foundAt = foundAt;
     s->readOnly = readOnly;
     MacWindowUpdateTitle(w);
     MacViewRestart(w);
@@ -76,6 +79,7 @@ int MacFileNew(HWND w) {
     if (!doc || !MacFileAskSave(w)) return 0;
     MacDocReset(*doc);
     GetMacroWindowState(w)->readOnly = false;
+    GetMacroWindowState(w)->foundAt.clear();
     MacWindowUpdateTitle(w);
     MacViewRestart(w);
     Program().untouched = false;
@@ -117,23 +121,24 @@ int MacFileOpenByName(HWND w, const char* name, bool askPassword) {
     if (folder[0] && FIXPATH(folder, sizeof folder)) second = std::string(folder) + given;
 
     MacroDocument read(Program().env);
-    std::string used;
-    if (MacDocReadFile(read, given)) used = given;
-    else if (!second.empty() && MacDocReadFile(read, second)) used = second;   // keeps where it was found
-    if (used.empty()) {
-        CVNREFUSEDKEY();
-        ExplainUnreadable(w, given, second);
-        return 0;
+    std::string foundAt;
+    if (!MacDocReadFile(read, given)) {
+        if (second.empty() || !MacDocReadFile(read, second)) {
+            CVNREFUSEDKEY();
+            ExplainUnreadable(w, given, second);
+            return 0;
+        }
+        foundAt = second;   // the name stays as given; Save writes where it was found
     }
     const bool granted = MacPasswordCheck(w, read, askPassword) != 0;
-    return Show(w, read, used, !granted) ? 1 : 0;
+    return Show(w, read, given, !granted, foundAt) ? 1 : 0;
 }
 
 int MacFileSave(HWND w) {
     MacroWindowState* s = GetMacroWindowState(w);
     if (!s || !s->document || s->readOnly) return 0;
     if (s->document->file_name.empty()) return MacFileSaveAs(w);
-    const int written = MacDocWriteFile(*s->document, s->document->file_name);
+    const int written = MacDocWriteFile(*s->document, s->foundAt.empty() ? s->document->file_name : s->foundAt);
     if (!written) CVNREFUSEDKEY();
     Program().untouched = false;
     return written;
@@ -156,6 +161,7 @@ int MacFileSaveAs(HWND w) {
     int written = 0;
     if (MacInfoDialog(w, doc, description) == 1) {
         doc.file_name = name;
+        s->foundAt.clear();
         MacWindowUpdateTitle(w);
         written = MacDocWriteFile(doc, name);
         if (!written) CVNREFUSEDKEY();

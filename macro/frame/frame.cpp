@@ -85,8 +85,9 @@ void OnMenuSelect(FrameState* s, WPARAM wParam, LPARAM lParam) {
 }
 
 // The commands that need no macro window (step 1); true when the frame is
-// gone.
-bool FrameCommand(HWND frame, UINT id, HWND active) {
+// gone. `listed` tells whether this step carries the command out.
+bool FrameCommand(HWND frame, UINT id, HWND active, bool* listed) {
+    *listed = true;
     HWND w = active;
     // While a macro plays its window is neither replaced nor reloaded.
     const bool loads = id == CMD_FILE_NEW || id == CMD_FILE_OPEN ||
@@ -127,6 +128,8 @@ bool FrameCommand(HWND frame, UINT id, HWND active) {
         } else if (MacLaunchProgramOf(id) != 0) {
             MacLaunchCommand(id);
         } else {
+            // Only the user items are meant for it; every other id reaches it too.
+            *listed = id >= CMD_LAUNCH_USER_FIRST;
             MacLaunchUserCommand(id);
         }
         break;
@@ -175,14 +178,22 @@ bool WindowCommand(HWND frame, FrameState* s, UINT id, HWND w) {
 
 LRESULT OnCommand(HWND frame, FrameState* s, WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
-    if (FrameCommand(frame, id, MacFrameActiveWindow(frame))) return 0;
+    bool listed = false;
+    if (FrameCommand(frame, id, MacFrameActiveWindow(frame), &listed)) return 0;
     HWND w = MacFrameActiveWindow(frame);
-    if (!w) return Default(frame, s, WM_COMMAND, wParam, lParam);
+    const bool child = id >= ID_FIRST_MDI_CHILD;   // activated by the default frame procedure
+    if (!w) {
+        if (s && !listed && !child) s->unhandled = id;
+        return Default(frame, s, WM_COMMAND, wParam, lParam);
+    }
     if (id == CMD_WINDOW_CLOSE) {
         if (!MacRunRefuses(frame, w)) MacWindowClose(w);
         return 0;
     }
-    if (!WindowCommand(frame, s, id, w)) return Default(frame, s, WM_COMMAND, wParam, lParam);
+    if (!WindowCommand(frame, s, id, w)) {
+        if (s && !listed && !child) s->unhandled = id;
+        return Default(frame, s, WM_COMMAND, wParam, lParam);
+    }
     MacroDocument* doc = MacWindowDocument(w);
     if (doc && doc->repaint_all) {
         MacViewRepaintFrom(w, 0);

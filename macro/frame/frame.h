@@ -27,6 +27,7 @@ struct FrameState {
     bool menuHelpPushed = false;   // a menu item's help context is on the stack
     std::deque<std::string> handedOver;   // command lines of second starts, not yet run
     std::shared_ptr<MacRunContext> run;   // the runs of macros
+    UINT unhandled = 0;            // the last command that nothing carried out (0: none)
 };
 
 constexpr int kFrameStateSlot = 0;

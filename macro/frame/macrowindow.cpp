@@ -94,7 +94,9 @@ HWND MacWindowOpen(HWND frame, bool automation) {
     mcs.szTitle = TextLoad(IDS_UNTITLED);
     mcs.hOwner = Program().instance;
     mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
-    mcs.style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    // The client takes every child style as given: the caption, system
+    // menu and sizing frame are asked for here.
+    mcs.style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     if (IsIconic(frame)) {
         SIZE size = SizeUnderIconicFrame(frame);
         mcs.cx = size.cx;
@@ -118,6 +120,9 @@ HWND MacWindowOpen(HWND frame, bool automation) {
     s->automation = automation;
     ShowWindow(w, SW_SHOW);
     SendMessageA(f->mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+    // Titled again once shown: a window made maximised puts its name into
+    // the frame's title only from its WM_SETTEXT.
+    MacWindowUpdateTitle(w);
     MacViewUpdateScroll(w);
     MacToolUpdate(frame);
     return w;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "macro/engine/document.h"
 
@@ -17,6 +18,7 @@ struct MacroWindowState {
     bool automation = false;   // opened for a request of another program
     bool readOnly = false;     // protected and opened without its password
     int toolbarNumber = 0;     // of the request that opened it
+    std::string foundAt;       // the file a name given without its folder was found as (empty: the name)
 };
 
 constexpr int kMacroExtraBytes = sizeof(LONG_PTR);

@@ -120,7 +120,11 @@ bool CreateMdiClient(HWND frame, FrameState* s) {
     ccs.idFirstChild = ID_FIRST_MDI_CHILD;
     s->mdiClient = CreateWindowExA(0, kMdiClass, nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES,
                                    0, 0, 0, 0, frame, nullptr, Program().instance, &ccs);
-    return s->mdiClient != nullptr;
+    if (!s->mdiClient) return false;
+    // The default frame procedure learns the title from its WM_SETTEXT: it
+    // then adds the maximised macro window's name to it.
+    SetWindowTextA(frame, TextLoad(IDS_TITLE));
+    return true;
 }
 
 bool LoadControls() {

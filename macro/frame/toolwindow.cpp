@@ -108,9 +108,13 @@ HWND MacToolCreateBar(HWND frame) {
 }
 
 HWND MacToolCreateFloating(HWND frame) {
-    const int width = 2 * (GetSystemMetrics(SM_CXBORDER) + 47);
-    const int height = 2 * (GetSystemMetrics(SM_CYBORDER) + 14) + GetSystemMetrics(SM_CYCAPTION);
-    HWND tool = Create(frame, nullptr, WS_POPUP | WS_CAPTION, TextLoad(IDS_REMOTE_TITLE), width, height, 0, 0);
+    // The inside holds the three buttons whole, whatever the frame's
+    // borders are.
+    const DWORD style = WS_POPUP | WS_CAPTION;
+    const int count = static_cast<int>(std::size(kMacFloatingButtons));
+    RECT r = {0, 0, (count - 1) * kMacButtonStep + kMacButtonWidth, kMacButtonHeight};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    HWND tool = Create(frame, nullptr, style, TextLoad(IDS_REMOTE_TITLE), r.right - r.left, r.bottom - r.top, 0, 0);
     if (tool && !AddButtons(tool, kMacFloatingButtons, static_cast<int>(std::size(kMacFloatingButtons)))) {
         DestroyWindow(tool);
         return nullptr;
@@ -131,9 +135,15 @@ void MacToolShowRemote(HWND frame, bool show) {
     FrameState* f = GetFrameState(frame);
     if (!f || !f->floating || !Program().remoteOn) return;
     if (show) {
-        SetWindowPos(f->floating, nullptr, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+        // The pictures are set before the window shows, and the buttons
+        // are painted when it has shown: a picture drawn into a window that
+        // is not yet on the screen is lost. It floats above the other
+        // windows, the frame among them, so that the run can be stopped
+        // whatever covers the frame.
         MacToolUpdate(frame);
+        SetWindowPos(f->floating, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        RedrawWindow(f->floating, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     } else {
         ShowWindow(f->floating, SW_HIDE);
     }

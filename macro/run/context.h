@@ -20,7 +20,7 @@ public:
     explicit MacDdeLink(MacDesktopPump& pump) : pump_(pump) {}
     bool connected(uint16_t module, MacTalkKind kind) override;
     uint32_t poke(uint16_t module, MacTalkKind kind, const std::vector<uint8_t>& block) override;
-    bool wait() override { return pump_.wait_for_escape(); }
+    MacTalkWait wait() override { return pump_.wait_for_reply(kMacReplyTimeoutMs); }
 
     CVNDDESERVICE service = 0;
     UINT format = 0;   // CVNTALK

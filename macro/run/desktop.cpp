@@ -1,6 +1,7 @@
 // The run's message pump and the desktop host of the built-ins.
 #include "macro/run/desktop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -101,17 +102,24 @@ void MacDesktopPump::wait() {
     poll();
 }
 
-bool MacDesktopPump::wait_for_escape() {
+bool MacDesktopPump::wait_for_escape() { return wait_for_reply(UINT64_MAX) == MacTalkWait::kEscape; }
+
+MacTalkWait MacDesktopPump::wait_for_reply(uint64_t timeout_ms) {
+    const uint64_t start = CVNTICKS();
     while (state_.waiting && !state_.stop) {
+        const uint64_t waited = CVNTICKS() - start;
+        if (waited >= timeout_ms) return MacTalkWait::kTimedOut;
         MSG m;
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            const uint64_t left = timeout_ms - waited;
+            MsgWaitForMultipleObjectsEx(0, nullptr, left >= INFINITE ? INFINITE : static_cast<DWORD>(left),
+                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             continue;
         }
-        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) return true;
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) return MacTalkWait::kEscape;
         take(m);
     }
-    return false;
+    return MacTalkWait::kEnded;
 }
 
 void MacDesktopPump::moved(int old_line, int new_line) {

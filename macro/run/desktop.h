@@ -10,6 +10,7 @@
 
 #include "macro/run/logic/builtins.h"
 #include "macro/run/logic/runloop.h"
+#include "macro/run/logic/runserver.h"
 #include "platform/cvndde.h"
 
 namespace zmacro {
@@ -28,6 +29,9 @@ public:
     // Sleeps on the queue until the wait ends (Stop) or Escape; true on
     // Escape.
     bool wait_for_escape();
+    // Likewise for a reply, at most `timeout_ms` by the tools library's
+    // monotonic clock.
+    MacTalkWait wait_for_reply(uint64_t timeout_ms);
     // Posts the quit message a run took, once.
     void repost_quit();
 

@@ -176,6 +176,12 @@ extern "C" INT_PTR CALLBACK MENUDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARA
     case WM_DRAWITEM: OnDrawItem(dlg, s, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_COMMAND: OnCommand(dlg, s, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL: OnScroll(dlg, s, wParam); return TRUE;
+    case WM_ACTIVATE:
+        // The focus goes back to the selected row, never to the first tab
+        // stop: the hidden up button would move the selection.
+        if (LOWORD(wParam) == WA_INACTIVE) return FALSE;
+        SetFocus(GetDlgItem(dlg, IDC_MENU_ROW_FIRST + s->selected - s->first));
+        return TRUE;
     case WM_DESTROY:
         if (s->hook) UnhookWindowsHookEx(s->hook);
         s->hook = nullptr;

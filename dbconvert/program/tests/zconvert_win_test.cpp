@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/installset.h"
+#include "dbconvert/paths.h"
 #include "dbconvert/startup.h"
 #include "dbconvert/tests/screens.h"
 #include "platform/cvndb.h"
@@ -42,10 +43,12 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// What the path field shows of a path: its first 40 characters.
-std::string Field(std::string path) {
-    path.resize(40, ' ');
-    return path;
+// What the path field shows of a path: tidied, its end when longer than
+// the field's 40 characters.
+std::string Field(const std::string& path) {
+    std::string shown = conv::PathForDisplay(path, 40);
+    shown.resize(40, ' ');
+    return shown;
 }
 
 std::string ReadText(const std::string& path) {
@@ -233,6 +236,10 @@ key Enter
 dump batch
 trace convert
 key Ctrl+S
+dump report1
+key Enter
+dump report2
+key Enter
 dump after
 key Esc
 )";
@@ -256,7 +263,11 @@ TEST_F(Zconvert, ASessionConvertsABatchThatReadsBackAndTheNextRunTakesTheNextSuf
     EXPECT_EQ("09:00  ", selection.cells(1, 71, 7));
     EXPECT_TRUE(selection.rowIn(1, "30"));
     EXPECT_TRUE(selection.rowIn(2, "17"));
-    std::string status = " Converted databases placed in: " + Upper(program + "..\\shared\\DATA\\");
+    // The destination tidied ("PROGRAM\..\" gone), its end kept within the
+    // 80 columns.
+    const std::string dest = conv::PathForDisplay(Upper(program + "..\\shared\\DATA\\"), 48);
+    EXPECT_EQ(dest.find("..\\SHARED"), std::string::npos) << dest;
+    std::string status = " Converted databases placed in: " + dest;
     status.resize(80, ' ');
     EXPECT_EQ(status, selection.cells(24, 0, 80));
     for (int i = 0; i < 18; ++i) {
@@ -265,7 +276,8 @@ TEST_F(Zconvert, ASessionConvertsABatchThatReadsBackAndTheNextRunTakesTheNextSuf
     }
     EXPECT_EQ(" Path: [" + Field(program) + "]", selection.cells(7, 7, 49));
     // The path field has the focus: the caret stands after its text.
-    EXPECT_EQ(std::to_string(15 + std::min<size_t>(program.size(), 39)) + " 7 block", selection.cursor);
+    EXPECT_EQ(std::to_string(15 + std::min<size_t>(conv::PathForDisplay(program, 40).size(), 39)) + " 7 block",
+              selection.cursor);
 
     const Screen& scanned = s.at("scanned");
     EXPECT_EQ(" SALES         ", scanned.cells(9, 10, 15));
@@ -288,6 +300,11 @@ TEST_F(Zconvert, ASessionConvertsABatchThatReadsBackAndTheNextRunTakesTheNextSuf
     }
     EXPECT_TRUE(sales);
     EXPECT_TRUE(secret);
+
+    // After the batch, what became of each database.
+    EXPECT_TRUE(s.at("report1").shows("SALES converted to SALES ")) << s.at("report1").row(10);
+    EXPECT_TRUE(s.at("report1").shows("3 records"));
+    EXPECT_TRUE(s.at("report2").shows("SECRET converted to SECRET"));
 
     const Screen& after = s.at("after");
     for (int i = 0; i < 18; ++i) {
@@ -317,12 +334,50 @@ TEST_F(Zconvert, ASessionConvertsABatchThatReadsBackAndTheNextRunTakesTheNextSuf
     }
 
     // Esc typed ahead would cancel the conversion: it comes once the dialog is back.
-    const Result again = Run("key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Ctrl+S\ndump done\nkey Esc\n");
+    const Result again =
+        Run("key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Ctrl+S\ndump done\nkey Enter\nkey Esc\n");
     ASSERT_EQ(conv::kExitDone, again.code) << again.errors;
     EXPECT_EQ((std::vector<std::string>{"SALES", "SALES1", "SECRET"}), Converted());
     Database next(data + "SALES1");
     ASSERT_NE(nullptr, next.h);
     EXPECT_EQ(3u, COUNT_RECORDS(next.h));
+}
+
+// The test build whose store fails its writes after ZCONVERT_WRITE_BUDGET
+// bytes, as a destination that fills: each database of the batch says it
+// was not converted and why when it fails, the report after the batch
+// says it again, and none of them is left in part.
+TEST_F(Zconvert, ABatchOntoAFillingDiskLeavesNoDatabaseInPartAndSaysWhy) {
+    for (const char* budget : {"0", "3000", "20000"}) {
+        SCOPED_TRACE(budget);
+        EnvFor b("ZCONVERT_WRITE_BUDGET", budget);
+        const Result r = Run(
+            "key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Down Enter\ntype Secret\nkey Enter Ctrl+S\n"
+            "dump failed1\nkey Enter\ndump failed2\nkey Enter\ndump report1\nkey Enter\ndump report2\nkey Enter\n"
+            "dump back\nkey Esc\n",
+            "", nullptr, "", bin + "convert_fulldisk.EXE");
+        ASSERT_EQ(conv::kExitDone, r.code) << r.errors;
+        const auto& s = r.screens;
+        EXPECT_TRUE(s.at("failed1").shows("SALES not converted: ")) << s.at("failed1").row(11);
+        EXPECT_TRUE(s.at("failed2").shows("SECRET not converted: ")) << s.at("failed2").row(11);
+        for (const char* report : {"report1", "report2"}) {
+            EXPECT_TRUE(s.at(report).shows("not converted:")) << report;
+            EXPECT_TRUE(s.at(report).shows("Nothing of it was kept.")) << report;
+        }
+        EXPECT_TRUE(s.at("report1").shows("SALES not converted:"));
+        EXPECT_TRUE(s.at("report2").shows("SECRET not converted:"));
+        EXPECT_TRUE(s.at("back").shows("DATABASE SELECTION"));
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{}, left);
+    }
+    // With room the same batch converts whole.
+    const Result r = Run(
+        "key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Down Enter\ntype Secret\nkey Enter Ctrl+S\n"
+        "dump report1\nkey Enter\ndump report2\nkey Enter\ndump back\nkey Esc\n",
+        "", nullptr, "", bin + "convert_fulldisk.EXE");
+    ASSERT_EQ(conv::kExitDone, r.code) << r.errors;
+    EXPECT_EQ((std::vector<std::string>{"SALES", "SECRET"}), Converted());
 }
 
 TEST_F(Zconvert, StartUpCases) {

@@ -191,7 +191,7 @@ TEST_F(Frame, StartsWithItsWindowsAndTheMenusOfTheTables) {
     Start();
     char text[64] = "";
     GetWindowTextA(frame_, text, sizeof text);
-    EXPECT_STREQ(text, "Corvane Macro Manager");
+    EXPECT_STREQ(text, "Corvane Macro Manager - [<Untitled>]");   // and the maximised window's name
     FrameState* s = GetFrameState(frame_);
     ASSERT_TRUE(s && s->mdiClient && s->toolBar && s->status && s->floating);
     EXPECT_TRUE(s->started);
@@ -279,6 +279,154 @@ TEST_F(Frame, StartsWithItsWindowsAndTheMenusOfTheTables) {
     EXPECT_TRUE(driver.shown().empty());
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(Doc().line_count(), 0u);
+}
+
+// Each macro window has its caption, system menu and sizing frame: it can be
+// restored, maximised again and closed, and after Cascade and Tile every
+// window shows its name in its caption; a maximised one shows it in the
+// frame's title.
+TEST_F(Frame, MacroWindowsCanBeRestoredMaximisedArrangedAndClosed) {
+    Start();
+    const HWND first = Active();
+    ASSERT_NE(first, nullptr);
+    HWND mdi = GetFrameState(frame_)->mdiClient;
+    auto frameTitle = [&] { return Title(frame_); };
+    const LONG_PTR needed = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    EXPECT_EQ(GetWindowLongPtrA(first, GWL_STYLE) & needed, needed);
+    ASSERT_TRUE(IsZoomed(first));
+    EXPECT_NE(frameTitle().find("[<Untitled>]"), std::string::npos) << frameTitle();
+
+    SendMessageA(mdi, WM_MDIRESTORE, reinterpret_cast<WPARAM>(first), 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsZoomed(first));
+    EXPECT_EQ(frameTitle(), "Corvane Macro Manager");
+    SendMessageA(first, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testsupport::PumpMessages();
+    EXPECT_TRUE(IsZoomed(first));
+    EXPECT_NE(frameTitle().find("[<Untitled>]"), std::string::npos) << frameTitle();
+
+    Command(CMD_WINDOW_OPEN);
+    const HWND second = Active();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(GetWindowLongPtrA(second, GWL_STYLE) & needed, needed);
+    for (UINT arrange : {CMD_WINDOW_CASCADE, CMD_WINDOW_TILEH, CMD_WINDOW_TILEV}) {
+        SCOPED_TRACE(arrange);
+        Command(arrange);
+        for (HWND w : {first, second}) {
+            EXPECT_FALSE(IsZoomed(w));
+            EXPECT_TRUE(IsWindowVisible(w));
+            EXPECT_EQ(GetWindowLongPtrA(w, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+            EXPECT_EQ(Title(w), "<Untitled>");
+            RECT outer, inner;
+            GetWindowRect(w, &outer);
+            GetClientRect(w, &inner);
+            EXPECT_GT(outer.bottom - outer.top - inner.bottom, GetSystemMetrics(SM_CYCAPTION) - 1);
+        }
+    }
+    SendMessageA(second, WM_SYSCOMMAND, SC_CLOSE, 0);
+    testsupport::PumpMessages();
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_EQ(Active(), first);
+}
+
+// The floating Stop, Pause and Play window holds its three buttons whole,
+// and shows them painted from the first time it appears.
+TEST_F(Frame, TheFloatingToolWindowHoldsItsButtonsAndPaintsThemWhenShown) {
+    Start();
+    FrameState* f = GetFrameState(frame_);
+    RECT client;
+    GetClientRect(f->floating, &client);
+    EXPECT_EQ(client.right, 2 * kMacButtonStep + kMacButtonWidth);
+    EXPECT_EQ(client.bottom, kMacButtonHeight);
+    Program().remoteOn = true;
+    MacToolShowRemote(frame_, true);
+    ASSERT_TRUE(IsWindowVisible(f->floating));
+    // Above the frame, which would hide it.
+    EXPECT_TRUE(GetWindowLongPtrA(f->floating, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    for (int id : {TOOL_STOP, TOOL_PAUSE, TOOL_PLAY}) {
+        SCOPED_TRACE(id);
+        HWND button = GetDlgItem(f->floating, id);
+        ASSERT_NE(button, nullptr);
+        RECT r;
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, f->floating, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right, client.right);
+        EXPECT_LE(r.bottom, client.bottom);
+        // A paint is still to come once the window is on the screen.
+        EXPECT_TRUE(GetUpdateRect(button, nullptr, FALSE));
+    }
+    MacToolShowRemote(frame_, false);
+}
+
+// Every command of the menus has its handler and is enabled in each of the
+// frame's states (the menu table greys none). Commands run on an untitled
+// window with one comment line; their dialogs are closed as a careful user
+// would. Record, which connects every module's program, and Exit are only
+// looked up.
+TEST_F(Frame, EveryMenuCommandHasAHandlerAndIsEnabledInEachState) {
+    Start();
+    SendMessageA(GetFrameState(frame_)->mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(Active()), 0);
+    auto commands = [&] {
+        std::vector<UINT> ids;
+        std::function<void(HMENU)> walk = [&](HMENU menu) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                if (HMENU sub = GetSubMenu(menu, i)) {
+                    walk(sub);
+                    continue;
+                }
+                const UINT id = GetMenuItemID(menu, i);
+                if (id != 0 && id != static_cast<UINT>(-1) && id < ID_FIRST_MDI_CHILD) ids.push_back(id);
+            }
+        };
+        walk(GetMenu(frame_));
+        return ids;
+    };
+    auto enabled = [&](UINT id) {
+        return (GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    };
+    struct State {
+        const char* what;
+        std::function<void()> reach;
+    };
+    const State states[] = {
+        {"a macro window", [] {}},
+        {"no macro window",
+         [&] {
+             for (HWND w = MacWindowFirst(frame_, nullptr); w; w = MacWindowFirst(frame_, nullptr)) MacWindowClose(w);
+         }},
+        {"a macro window again", [&] { Command(CMD_WINDOW_OPEN); }},
+    };
+    for (const State& st : states) {
+        SCOPED_TRACE(st.what);
+        st.reach();
+        const std::vector<UINT> ids = commands();
+        EXPECT_GT(ids.size(), 40u);
+        for (UINT id : ids) EXPECT_TRUE(enabled(id)) << id;
+    }
+    FrameState* f = GetFrameState(frame_);
+    testsupport::DialogDriver driver;
+    for (UINT id : commands()) {
+        if (id == CMD_RUN_RECORD || id == CMD_FILE_EXIT) continue;
+        SCOPED_TRACE(id);
+        if (!Active()) Command(CMD_WINDOW_OPEN);
+        if (MacroDocument* doc = MacWindowDocument(Active())) {
+            if (doc->line_count() == 0) {
+                const char comment[] = "a comment";
+                ASSERT_GE(mtest::add_line(*doc, mtest::line('!', Bytes(comment, comment + sizeof comment))), 0);
+            }
+            doc->modified = false;
+        }
+        f->unhandled = 0;
+        Command(id);
+        ASSERT_TRUE(IsWindow(frame_));
+        EXPECT_EQ(f->unhandled, 0u) << "command " << id << " reached no handler";
+    }
+    // Exit ends the frame.
+    if (Active()) MacWindowDocument(Active())->modified = false;
+    Command(CMD_FILE_EXIT);
+    EXPECT_FALSE(IsWindow(frame_));
+    frame_ = nullptr;
 }
 
 TEST_F(Frame, AcceleratorsAreTheTableAndTheLaunchKeysReachTheWorld) {
@@ -883,20 +1031,32 @@ TEST_F(Frame, AnOldMacroAndAForeignFileAreNamedInTheirMessages) {
     EXPECT_EQ(Title(Active()), "<Untitled>");
 }
 
-TEST_F(Frame, AMacroFoundInTheFilesFolderKeepsItsPathAndIsSavedThere) {
-    inst_.SetProfile("Macro Manager", "sFilesPath", dir_);
-    Start();
-    WriteMacro(Path("FOUND.MAC"), {"first"});
-    const Bytes before = ReadAll(Path("FOUND.MAC"));
-    SendMessageA(frame_, kFrameLoadFile, 0, reinterpret_cast<LPARAM>("FOUND"));
-    ASSERT_EQ(Doc().line_count(), 1u);
-    EXPECT_EQ(Title(Active()), dir_ + "\\FOUND");
-    ASSERT_TRUE(MacDocInsertLine(Doc(), 1, ' ', 0, nullptr) >= 0);
-    Doc().modified = true;
-    Command(CMD_FILE_SAVE);
-    EXPECT_NE(ReadAll(Path("FOUND.MAC")), before);
-    EXPECT_EQ(GetFileAttributesA("FOUND.MAC"), INVALID_FILE_ATTRIBUTES);   // nothing in the current folder
-    EXPECT_FALSE(Doc().modified);
+// Found through sFilesPath, whether loaded by name or named on the command
+// line: the window and the recent files show the name as given, and Save
+// writes the file where it was found.
+TEST_F(Frame, AMacroFoundInTheFilesFolderKeepsTheNameAsGivenAndIsSavedThere) {
+    for (const bool commandLine : {false, true}) {
+        SCOPED_TRACE(commandLine ? "named on the command line" : "loaded by name");
+        inst_.SetProfile("Macro Manager", "sFilesPath", dir_);
+        WriteMacro(Path("FOUND.MAC"), {"first"});
+        const Bytes before = ReadAll(Path("FOUND.MAC"));
+        Start(commandLine ? "FOUND" : "");
+        if (!commandLine) SendMessageA(frame_, kFrameLoadFile, 0, reinterpret_cast<LPARAM>("FOUND"));
+        testsupport::PumpMessages();
+        ASSERT_EQ(Doc().line_count(), 1u);
+        EXPECT_EQ(Title(Active()), "FOUND");
+        ASSERT_TRUE(MacDocInsertLine(Doc(), 1, ' ', 0, nullptr) >= 0);
+        Doc().modified = true;
+        Command(CMD_FILE_SAVE);
+        EXPECT_NE(ReadAll(Path("FOUND.MAC")), before);
+        EXPECT_EQ(GetFileAttributesA("FOUND.MAC"), INVALID_FILE_ATTRIBUTES);   // nothing in the current folder
+        EXPECT_FALSE(Doc().modified);
+        for (const std::string& r : Program().recent) EXPECT_EQ(r.find('\\'), std::string::npos) << r;
+        DestroyWindow(frame_);
+        frame_ = nullptr;
+        MacShutDown(GetModuleHandleA(nullptr));
+        DrainQuit();
+    }
 }
 
 TEST_F(Frame, TheUnsavedPromptsAnswers) {

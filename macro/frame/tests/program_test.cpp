@@ -136,7 +136,7 @@ TEST_F(Program, StartsWithAWindowWithoutOneOrWithTheMacroToPlay) {
         ASSERT_TRUE(p.Start("", dir_));
         HWND frame = p.Frame();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(Text(frame), "Corvane Macro Manager");
+        EXPECT_EQ(Text(frame), "Corvane Macro Manager - [<Untitled>]");   // the maximised window's name
         EXPECT_EQ(MacroWindows(frame), std::vector<std::string>{"<Untitled>"});
         EXPECT_TRUE(IsZoomed(ActiveMacroWindow(frame)));
         EXPECT_TRUE(IsZoomed(frame));   // iIsZoomed defaults to 1
@@ -210,9 +210,12 @@ TEST_F(Program, WritesItsSettingsAtExitAndTheNextStartUsesThem) {
     EXPECT_EQ(GETCVNPROFILEINT(kSection, "iYpos", -1), 50);
     EXPECT_EQ(GETCVNPROFILEINT(kSection, "iWidth", -1), 520);
     EXPECT_EQ(GETCVNPROFILEINT(kSection, "iHeight", -1), 410);
-    // The floating tool window stood flush in the bottom right corner.
-    const int floatWidth = 2 * (GetSystemMetrics(SM_CXBORDER) + 47);
-    const int floatHeight = 2 * (GetSystemMetrics(SM_CYBORDER) + 14) + GetSystemMetrics(SM_CYCAPTION);
+    // The floating tool window stood flush in the bottom right corner; its
+    // inside holds the three buttons of 32 x 28 pixels, 31 apart.
+    RECT outer = {0, 0, 2 * 31 + 32, 28};
+    AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION, FALSE, 0);
+    const int floatWidth = outer.right - outer.left;
+    const int floatHeight = outer.bottom - outer.top;
     EXPECT_EQ(GETCVNPROFILEINT(kSection, "iXposRemote", -1), GetSystemMetrics(SM_CXSCREEN) - floatWidth);
     EXPECT_EQ(GETCVNPROFILEINT(kSection, "iYposRemote", -1), GetSystemMetrics(SM_CYSCREEN) - floatHeight);
 

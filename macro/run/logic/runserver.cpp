@@ -37,11 +37,17 @@ bool MacRunServer::request(MacroEnv& env, MacTalkKind kind, uint16_t module, uin
         return false;
     }
     // The reply may have come while the poke was taken.
-    if (slot.waiting && state_.waiting && !state_.stop) link_->wait();
+    MacTalkWait ended = MacTalkWait::kEnded;
+    if (slot.waiting && state_.waiting && !state_.stop) ended = link_->wait();
     state_.waiting = false;
     if (slot.answered) return true;
     slot.waiting = false;
-    if (ended_ == module) {
+    if (ended == MacTalkWait::kTimedOut) {
+        CatModule m;
+        const std::string service = env.catalogue->module(module, &m) ? m.service : std::string("?");
+        env.show("The server " + service + " did not answer within " + std::to_string(kMacReplyTimeoutMs / 1000) +
+                 " seconds: the line did not run.");
+    } else if (ended_ == module) {
         CatModule m;
         const std::string service = env.catalogue->module(module, &m) ? m.service : std::string("?");
         env.show("The server " + service + " ended the conversation before it answered: the line did not run.");
@@ -50,6 +56,7 @@ bool MacRunServer::request(MacroEnv& env, MacTalkKind kind, uint16_t module, uin
 }
 
 bool MacRunServer::take_reply(const MacroCatalogue& cat, std::span<const uint8_t> block) {
+    // Requests go one at a time: the one that waits takes the reply.
     for (MacTalkSlot& slot : talk_.slot) {
         if (!MacTalkTakeReply(cat, slot, block)) continue;
         state_.waiting = false;

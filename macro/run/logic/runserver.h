@@ -4,7 +4,8 @@
 // scratch value); the modules of other programs are reached through a
 // MacTalkLink: the request goes out as a macro-talk block, the loop sleeps
 // on the queue until its reply comes, Escape or Stop is asked, or the
-// server ends the conversation; the last three fail the line. Every
+// server ends the conversation, or it has waited a minute; the last four
+// fail the line. Every
 // FUNCTION reply's result code sets the last-result flags; bit 0 (bad
 // call) fails the line.
 #pragma once
@@ -20,6 +21,11 @@
 
 namespace zmacro {
 
+// How long a request waits for its reply before the line fails.
+constexpr uint64_t kMacReplyTimeoutMs = 60000;
+
+enum class MacTalkWait { kEnded, kEscape, kTimedOut };
+
 // The conversations of a run with the other programs' servers.
 class MacTalkLink {
 public:
@@ -30,8 +36,8 @@ public:
     // error code of the conversation layer.
     virtual uint32_t poke(uint16_t module, MacTalkKind kind, const std::vector<uint8_t>& block) = 0;
     // Sleeps on the queue while the run's waiting flag is set and no Stop
-    // was asked; true when Escape ended it.
-    virtual bool wait() = 0;
+    // was asked, at most kMacReplyTimeoutMs: how the wait ended.
+    virtual MacTalkWait wait() = 0;
 };
 
 class MacRunServer : public MacroServer {

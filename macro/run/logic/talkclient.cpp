@@ -65,7 +65,7 @@ void MacTalkExpect(MacTalkSlot& slot, uint16_t call_id, uint16_t module) {
 }
 
 bool MacTalkTakeReply(const MacroCatalogue& cat, MacTalkSlot& slot, std::span<const uint8_t> block) {
-    if (!slot.waiting || block.size() < 2 || talk::CallIdOf(block) != slot.expected) return false;
+    if (!slot.waiting || block.size() < 2) return false;
     slot.waiting = false;
     slot.answered = true;
     MacValueFree(slot.value);

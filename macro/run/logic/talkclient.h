@@ -5,9 +5,10 @@
 // through a MacTalkLink (DDE in the program, a fake in tests).
 //
 // Every request kind has its own call-id counter (it lives as long as the
-// program and wraps at 16 bits) and one reply slot. A reply is taken only
-// when a request of its kind waits and its call id is the request's; any
-// other reply is dropped. A reply is read through its received size: one
+// program and wraps at 16 bits) and one reply slot. A reply is taken when a
+// request of its kind waits, whatever its call id (requests go one at a
+// time); one that comes while none waits is dropped. A reply is read
+// through its received size: one
 // whose value runs past its end or whose type name has no NUL counts as a
 // bad call (result code 1, no value).
 #pragma once
@@ -63,7 +64,7 @@ std::vector<uint8_t> MacTalkWriteVariable(uint16_t call_id, uint32_t variable);
 // Sets up the slot for a request that is about to go out.
 void MacTalkExpect(MacTalkSlot& slot, uint16_t call_id, uint16_t module);
 // Takes a received reply into the slot: false (dropped, slot unchanged)
-// when no request waits or the call id is another's. The value is typed by
+// when no request waits. The value is typed by
 // the catalogue (a name it lacks gives an empty value of no type).
 bool MacTalkTakeReply(const MacroCatalogue& cat, MacTalkSlot& slot, std::span<const uint8_t> block);
 

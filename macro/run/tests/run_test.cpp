@@ -23,6 +23,7 @@
 #include "macro/frame/tests/test_frame.h"
 #include "macro/loader/moduleloader.h"
 #include "macro/run/desktop.h"
+#include "macro/run/logic/menu.h"
 #include "macro/run/run.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
@@ -332,6 +333,28 @@ TEST_F(Playing, ALineThatEndsTheRunIsNamedWithItsNumberAndStatement) {
     EXPECT_EQ(shown[1].text, "Line 2: ");
     EXPECT_EQ(Passes(), 1);
     EXPECT_EQ(Doc().current_line, 1);
+}
+
+TEST_F(Playing, TheMenuDialogOpensOnTheGivenItemAndEnterChoosesIt) {
+    struct Case {
+        int items, selected;
+        int focusedRow;   // 0-based row of the dialog that has the focus
+    };
+    const Case cases[] = {{3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {20, 0, 0}, {20, 17, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items, item " + std::to_string(c.selected));
+        MacroMenu menu;
+        for (int i = 0; i < c.items; ++i) ASSERT_TRUE(MacMenuAdd(menu, "Item " + std::to_string(i), ""));
+        int focused = -1;
+        testsupport::DialogDriver driver;
+        driver.Expect("Pick one", [&](testsupport::DialogControl& d) {
+            focused = GetDlgCtrlID(GetFocus());
+            MSG enter = {GetFocus(), WM_KEYDOWN, VK_RETURN, 0};
+            IsDialogMessageA(d.hwnd(), &enter);
+        });
+        EXPECT_EQ(MacMenuDialog(frame_, "Pick one", menu, c.selected), c.selected);
+        EXPECT_EQ(focused, 101 + c.focusedRow);
+    }
 }
 
 }  // namespace

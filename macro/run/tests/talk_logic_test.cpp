@@ -36,9 +36,11 @@ struct FakeLink : MacTalkLink {
         pokes.emplace_back(kind, block);
         return 0;
     }
-    bool wait() override {
+    bool silent = false;   // the server never answers: the wait times out
+    MacTalkWait wait() override {
         if (answer) answer(pokes.back().first, pokes.back().second);
-        return !answer;
+        if (silent) return MacTalkWait::kTimedOut;
+        return answer ? MacTalkWait::kEnded : MacTalkWait::kEscape;
     }
     void reply(MacTalkKind, const Bytes& block) { server->take_reply(*catalogue, block); }
 };
@@ -100,10 +102,10 @@ TEST(TalkCalls, ReplyCodesSetTheFlagsAndOnlyTheAwaitedReplyIsTaken) {
         {"code 1 ends the run, naming the line",
          [](Caller& r, MacTalkKind k, const Bytes& b) { r.link.reply(k, Reply(talk::CallIdOf(b), 1)); }, 1, false,
          "Line 1: Count()"},
-        {"a stale reply is dropped, the right one taken",
+        {"a reply with another call id is taken, a second one dropped",
          [](Caller& r, MacTalkKind k, const Bytes& b) {
-             r.link.reply(k, Reply(static_cast<uint16_t>(talk::CallIdOf(b) + 7), 1));
-             r.link.reply(k, Reply(talk::CallIdOf(b), 0));
+             r.link.reply(k, Reply(static_cast<uint16_t>(talk::CallIdOf(b) + 7), 0));
+             r.link.reply(k, Reply(talk::CallIdOf(b), 1));
          },
          3, false, ""},
         {"a cut reply is a bad call",
@@ -113,11 +115,14 @@ TEST(TalkCalls, ReplyCodesSetTheFlagsAndOnlyTheAwaitedReplyIsTaken) {
              r.link.reply(k, cut);
          },
          1, false, "Line 1: Count()"},
-        {"a stale reply alone: Escape ends the wait and the line fails",
+        {"a reply with another call id alone is taken",
          [](Caller& r, MacTalkKind k, const Bytes& b) {
-             r.link.reply(k, Reply(static_cast<uint16_t>(talk::CallIdOf(b) + 1), 0));
+             r.link.reply(k, Reply(static_cast<uint16_t>(talk::CallIdOf(b) + 1), 2));
          },
-         1, false, "Line 1: "},
+         3, true, ""},
+        {"no reply: the wait times out and the line fails saying so",
+         [](Caller& r, MacTalkKind, const Bytes&) { r.link.silent = true; }, 1, false,
+         "The server STRAY did not answer within 60 seconds: the line did not run."},
         {"the server ends the conversation: the line fails naming it",
          [](Caller& r, MacTalkKind, const Bytes&) { r.server.conversation_ended(r.world.module("STRAY")); }, 1,
          false, "The server STRAY ended the conversation"},

@@ -1,7 +1,8 @@
 // A frame in this process talks to a stub server of the test module STRAY
 // on its own thread over DDE: the call, convert and variable blocks it
 // receives, the "play" and "stop" pokes around a run, reply codes in the
-// flags and the status text, a stale reply ignored; and the service CVNMACRO:
+// flags and the status text, a reply with another call id taken, a server
+// that never answers timed out; and the service CVNMACRO:
 // COMMAND pokes from another thread, a poke on CVNEVENT refused, a request
 // answered with no data, and recorded events turned into lines.
 #include <windows.h>
@@ -29,8 +30,10 @@
 #include "macro/frame/resource.h"
 #include "macro/frame/statuswindow.h"
 #include "macro/frame/tests/test_frame.h"
+#include "macro/run/logic/runserver.h"
 #include "macro/run/run.h"
 #include "platform/cvndde.h"
+#include "testsupport/fakeclock.h"
 #include "testsupport/installation.h"
 #include "testsupport/testsupport.h"
 
@@ -50,7 +53,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 // What the stub answers to a request: the reply blocks it announces one
-// after another on "return" (none: it ends its service instead).
+// after another on "return" (none: it ends its service instead; an empty
+// block: it says nothing).
 using Script = std::function<std::vector<Bytes>(const std::string& topic, const Bytes& block)>;
 
 // The server of STRAY on its own thread.
@@ -124,6 +128,7 @@ private:
                     service_ = 0;
                 }
                 for (const Bytes& r : replies) {
+                    if (r.empty()) continue;   // says nothing
                     pending_ = {r};
                     pending_topic_ = last.first;
                     DDEPOSTADVISE(service_, last.first.c_str(), "return");
@@ -230,13 +235,14 @@ TEST_F(Talking, CallsConversionsAndVariablesReachTheServerAsTalkBlocks) {
     EXPECT_EQ(Status(), "[Error]=0  [Cancel]=0  [Yes]=0  [No]=0");
 }
 
-TEST_F(Talking, ReplyCodesSetTheFlagsAndAStaleReplyIsIgnored) {
+TEST_F(Talking, ReplyCodesSetTheFlagsAReplyWithAnotherCallIdIsTakenAndSilenceTimesOut) {
     {
-        // A stale reply first, then code 2 | 8 for the call: the line goes
-        // on with Error and Yes set.
+        // A reply with another call id, code 2 | 8, then one with the
+        // call's id and code 1 that comes too late: the line goes on with
+        // Error and Yes set.
         Stub stub([](const std::string&, const Bytes& b) -> std::vector<Bytes> {
             const uint16_t id = talk::CallIdOf(b);
-            return {Reply(static_cast<uint16_t>(id + 9), 1), Reply(id, 2 | 8)};
+            return {Reply(static_cast<uint16_t>(id + 9), 2 | 8), Reply(id, 1)};
         });
         Add(StrayCall(0, 2, {}));
         EXPECT_EQ(MacRunPlay(frame_, Window()), 1);
@@ -250,6 +256,25 @@ TEST_F(Talking, ReplyCodesSetTheFlagsAndAStaleReplyIsIgnored) {
         MacRunPlay(frame_, Window());
         ASSERT_EQ(Shown().size(), 1u);
         EXPECT_EQ(Shown()[0].text.rfind("Line 1: ", 0), 0u) << Shown()[0].text;
+    }
+    {
+        // No reply at all: once the clock has moved past the time-out the
+        // line fails, saying why.
+        Stub stub([](const std::string&, const Bytes&) -> std::vector<Bytes> { return {Bytes()}; });
+        g_boxes.clear();
+        testsupport::FakeClock clock;
+        const uint64_t start = clock.ticks();
+        static testsupport::FakeClock* g_clock = nullptr;
+        g_clock = &clock;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (g_clock) g_clock->Advance(kMacReplyTimeoutMs / 4);
+        });
+        MacRunPlay(frame_, Window());
+        KillTimer(nullptr, timer);
+        g_clock = nullptr;
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown()[0].text, "The server STRAY did not answer within 60 seconds: the line did not run.");
+        EXPECT_GE(clock.ticks() - start, kMacReplyTimeoutMs);
     }
 }
 
