@@ -19,6 +19,7 @@
 
 #include "contact/card/logic/fieldmap.h"
 #include "contact/notes/logic/notestore.h"
+#include "contact/records/recordsres.h"
 #include "contact/records/tests/sampleprogram.h"
 #include "platform/cvndb.h"
 #include "testsupport/ddeclient.h"
@@ -352,6 +353,31 @@ TEST_F(CsvDriverProgram, LongTitlesAndLineBreaksKeepEveryValue) {
     EXPECT_EQ(r.fields[5], "K\xF6ln");
     EXPECT_EQ(r.keywords, std::vector<std::string>{"VIP"});
     EXPECT_EQ(r.notepad1, "Title: Herr Professor Dr\nStreet address 1: Line one\nLine two");
+
+    // Exported and imported again, the record comes back the same.
+    const std::vector<Row> now = Rows(base_);
+    const std::string out = inst_.sharedDir() + "\\LONGOUT.CSV";
+    {
+        testsupport::LiveDdeClient c("ZCONTACT", "FUNCTION");
+        c.Send("format CVNTALK");
+        c.Send("advise return");
+        c.Send(Call(0x65, 1205, {"zie_csv", out, ""}));
+        c.Send("wait 1");
+        HWND select = Dialog("Select records");
+        ASSERT_NE(select, nullptr);
+        SendMessageA(GetDlgItem(select, IDC_RS_ALL), BM_CLICK, 0, 0);
+        Press(select, IDOK);
+        Report();
+        ASSERT_TRUE(c.Until("wait 1: ")) << c.out();
+        c.Send("quit");
+    }
+    ImportByMacro(out, "", &report);
+    const std::vector<Row> again = Added(now, Rows(base_));
+    const Row* back = RowOf(again, "Long Title Ltd");
+    ASSERT_NE(back, nullptr) << report;
+    EXPECT_EQ(back->fields, r.fields);
+    EXPECT_EQ(back->keywords, r.keywords);
+    EXPECT_EQ(back->notepad1, r.notepad1);
 }
 
 // File > Import data: the driver chosen from the list, the file from the
