@@ -293,6 +293,9 @@ void NoteGotoNotepad(HWND noteFrame, int notepad) {
     CardSyncViewTabs(s->card);
     CardMarkNotepadTabs(s->card);
     SetWindowPos(noteFrame, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    // The MDI client of a child frame does not move the focus itself: the
+    // keys would still go to the notepad now hidden behind this one.
+    if (GetFocus() != note) SetFocus(note);
 }
 
 int NoteActivePadIndex(HWND noteFrame) { return NoteIndexOfWindow(noteFrame, NoteActiveNoteWindow(noteFrame)); }

@@ -263,6 +263,11 @@ public:
                          : ClipDownloadCsv(target, source_.reader, source_.total, Options(), Hooks(target));
         if (progress) ProgressSetText(frame_, "");
         SetCursor(cursor);
+        if (result_.refused) {
+            char text[256];
+            wsprintfA(text, TextLoad(IDS_CD_REFUSED), static_cast<long>(result_.refused));
+            _OOPS("%s", text);
+        }
         if (result_.status == DownloadStatus::kDamaged) {
             const std::string from = fromFile_ ? source_.path : std::string(TextLoad(IDS_CD_FROM_CLIPBOARD));
             _OOPS("%s", Formatted(IDS_CD_DAMAGED, from.c_str(), ClipDamageText(result_.damage)).c_str());

@@ -9,6 +9,7 @@
 #define IDS_CD_DAMAGED 6127         // "The records of %s are damaged: %s. ..."
 #define IDS_CD_NOT_CLIP 6128        // "%s cannot be read or is not a clip file."
 #define IDS_CD_NO_TEMP 6129         // "The records could not be merged: ..."
+#define IDS_CD_REFUSED 6125         // "%ld records could not be added: ..."
 #define IDS_CD_MERGE_TITLE 6332     // "Merge records"
 #define IDS_CD_FROM_CLIPBOARD 6124  // "the clipboard"
 

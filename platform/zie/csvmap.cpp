@@ -10,6 +10,13 @@ namespace {
 constexpr char kFieldPrefix[] = "FIELD ";
 constexpr char kKeywords[] = "KEYWORDS";
 
+// A notepad's column: its name, "Notepad n" (counted from 1) for one
+// without a name.
+std::string NotepadHeader(const Database& db, int notepad) {
+    const std::string& name = db.notepads[static_cast<size_t>(notepad)];
+    return name.empty() ? "Notepad " + std::to_string(notepad + 1) : Cp1252ToUtf8(name);
+}
+
 std::string FieldHeader(const Database& db, int field) {
     const std::string& name = db.fields[static_cast<size_t>(field)].name;
     return name.empty() ? "Field " + std::to_string(field) : Cp1252ToUtf8(name);
@@ -29,7 +36,7 @@ Column ColumnOf(const Database& db, const std::string& header) {
         c.kind = Column::kField;
         return c;
     }
-    if ((c.field = NotepadOfName(db, ansi)) >= 0) {
+    if ((c.field = NotepadOfName(db, ansi)) >= 0 || (c.field = UnnamedNotepadOf(db, ansi)) >= 0) {
         c.kind = Column::kNotepad;
         return c;
     }
@@ -110,12 +117,32 @@ bool CsvExport(const Database& db, const std::vector<Record>& records, std::stri
     CsvTable table;
     const std::vector<int> fields = LevelFields(db);
     for (const int f : fields) table.header.push_back(FieldHeader(db, f));
+    // Then the keywords and each notepad some record has text for, under
+    // the headers the import reads them by.
+    bool keywords = false;
+    std::vector<int> notepads;
+    for (int n = 0; n < kNotepadCount; ++n)
+        for (const Record& r : records)
+            if (!r.NotepadText(n).empty()) {
+                notepads.push_back(n);
+                break;
+            }
+    for (const Record& r : records) keywords = keywords || !r.keywords.empty();
+    if (keywords && FieldOfName(db, "Keywords") >= 0) keywords = false;  // a field of that name takes the column
+    if (keywords) table.header.push_back("Keywords");
+    for (const int n : notepads) table.header.push_back(NotepadHeader(db, n));
     for (const Record& r : records) {
         CsvRow row;
         for (const int f : fields) {
             const auto i = static_cast<size_t>(f);
             row.values.push_back(db.fields[i].date ? TextOfDay(r.day[i]) : Cp1252ToUtf8(r.text[i]));
         }
+        if (keywords) {
+            std::string list;
+            for (const std::string& k : r.keywords) list += (list.empty() ? "" : ";") + Cp1252ToUtf8(k);
+            row.values.push_back(list);
+        }
+        for (const int n : notepads) row.values.push_back(Cp1252ToUtf8(r.NotepadText(n)));
         table.rows.push_back(std::move(row));
     }
     *out = CsvWrite(table, options.separator);

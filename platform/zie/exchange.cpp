@@ -56,6 +56,8 @@ std::vector<int16_t> ImportCodes(const Database& db, const std::vector<Record>& 
 std::vector<int16_t> ExportCodes(const Database& db) {
     std::vector<int16_t> codes;
     for (const int f : LevelFields(db)) codes.push_back(static_cast<int16_t>(f));
+    codes.push_back(kCodeKeywordLines);
+    for (int n = 0; n < kNotepadCount; ++n) codes.push_back(static_cast<int16_t>(kCodeNotepadFirst - n));
     return codes;
 }
 
@@ -115,7 +117,19 @@ bool ReadExportReply(const uint8_t* data, size_t size, const Database& db, const
         const void* nul = in.remaining() ? std::memchr(at, 0, in.remaining()) : nullptr;
         if (!nul) return false;
         const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - at);
-        if (IsField(code)) out->text[static_cast<size_t>(code)].assign(reinterpret_cast<const char*>(at), n);
+        const std::string_view text(reinterpret_cast<const char*>(at), n);
+        if (IsField(code)) {
+            out->text[static_cast<size_t>(code)] = std::string(text);
+        } else if (code == kCodeKeywordLines) {
+            for (size_t from = 0; from < text.size();) {
+                size_t end = text.find('\n', from);
+                if (end == std::string_view::npos) end = text.size();
+                if (end > from) out->keywords.emplace_back(text.substr(from, end - from));
+                from = end + 1;
+            }
+        } else if (code <= kCodeNotepadFirst && code > kCodeNotepadFirst - kNotepadCount) {
+            out->notepads[static_cast<size_t>(kCodeNotepadFirst - code)] = NoteLines(text);
+        }
         in.skip(n + 1);
     }
     return in.ok();

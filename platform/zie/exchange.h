@@ -64,7 +64,8 @@ struct ExportReplyLayout {
 };
 static_assert(ExportReplyLayout::kSize == 18);
 
-constexpr int16_t kCodeKeyword = -2;
+constexpr int16_t kCodeKeyword = -2;         // import: one keyword
+constexpr int16_t kCodeKeywordLines = -3;    // export: the record's keywords, each ended by LF
 constexpr int16_t kCodeNotepadFirst = -10;  // notepad 0; -19 is notepad 9
 
 // The texts of a definition as the import block gave them (the ask marks
@@ -85,7 +86,8 @@ std::vector<uint8_t> EncodeDefinition(const Definition& d);
 // then one keyword code for each keyword of the record with the most,
 // then each notepad some record has text for.
 std::vector<int16_t> ImportCodes(const Database& db, const std::vector<Record>& records);
-// The codes an export asks for: every field of the level.
+// The codes an export asks for: every field of the level, the keywords
+// and the ten notepads' texts.
 std::vector<int16_t> ExportCodes(const Database& db);
 
 // A 2-byte card request.
@@ -105,7 +107,7 @@ struct ExportStep {
     bool hasRecord = false;
 };
 // Reads an export reply; with a record its values by the codes into *out
-// (emptied first). False when the header is short or a value runs past the
+// (emptied first): fields, keywords (upper case, as stored) and notepads. False when the header is short or a value runs past the
 // end (the values are then not to be used).
 bool ReadExportReply(const uint8_t* data, size_t size, const Database& db, const std::vector<int16_t>& codes,
                      ExportStep* step, Record* out);

@@ -11,9 +11,14 @@ namespace zie {
 
 namespace {
 
-// Text widths of the 38 fields a level-0 database has.
+// Text widths of the 38 fields a level-0 database has, and of the same
+// fields in databases of the other levels (one more for fields 2 and 12-16).
 constexpr uint8_t kLevelZeroWidth[kLevelZeroFieldCount] = {
     38, 9,  22, 30, 30, 30, 30, 10, 18, 18, 18, 18, 22, 22, 22, 22, 22, 20, 20,
+    20, 20, 30, 42, 30, 30, 10, 23, 23, 23, 23, 23, 23, 36, 36, 36, 36, 76, 12,
+};
+constexpr uint8_t kStoredWidth[kLevelZeroFieldCount] = {
+    38, 9,  23, 30, 30, 30, 30, 10, 18, 18, 18, 18, 23, 23, 23, 23, 23, 20, 20,
     20, 20, 30, 42, 30, 30, 10, 23, 23, 23, 23, 23, 23, 36, 36, 36, 36, 76, 12,
 };
 
@@ -53,8 +58,10 @@ bool ReadDatabase(const uint8_t* block, size_t size, Database* out) {
         FieldInfo& info = db.fields[static_cast<size_t>(f)];
         info.date = codec::get_u16(block, at) == 1;
         info.name = codec::get_text(block, at + 2, P::kFieldNameWidth);
-        if (db.level == 0) info.width = f < kLevelZeroFieldCount ? kLevelZeroWidth[f] : 0;
-        else info.width = kSlotTextMax;
+        // The record and contact files keep the first 38 fields at about
+        // their level-0 widths whatever the level.
+        if (f < kLevelZeroFieldCount) info.width = db.level == 0 ? kLevelZeroWidth[f] : kStoredWidth[f];
+        else info.width = db.level == 0 ? 0 : kSlotTextMax;
     }
     for (size_t n = 0; n < P::kNotepadNames; ++n)
         db.notepads[n] = codec::get_text(block, P::NotepadNames::offset + n * P::kNotepadNameWidth, P::kNotepadNameWidth);
@@ -83,6 +90,16 @@ int NotepadOfName(const Database& db, std::string_view name) {
     return -1;
 }
 
+int UnnamedNotepadOf(const Database& db, std::string_view name) {
+    const std::string upper = AsciiUpper(Trimmed(name));
+    constexpr std::string_view kPrefix = "NOTEPAD ";
+    if (upper.size() <= kPrefix.size() || upper.size() > kPrefix.size() + 2 || upper.rfind(kPrefix, 0) != 0) return -1;
+    const std::string digits = upper.substr(kPrefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const int n = std::stoi(digits) - 1;
+    return n >= 0 && n < kNotepadCount && Trimmed(db.notepads[static_cast<size_t>(n)]).empty() ? n : -1;
+}
+
 std::string Record::NotepadText(int notepad) const {
     std::string out = notepads[static_cast<size_t>(notepad)];
     if (notepad != 0) return out;
@@ -107,6 +124,7 @@ std::string FitReportText(const FitReport& r) {
     case FitCase::kNoField: return out + "has no field; kept in notepad 1";
     case FitCase::kTooLong: return out + "is too long for its field; kept in notepad 1";
     case FitCase::kBadDate: return out + "is not a date (YYYY-MM-DD); kept in notepad 1";
+    case FitCase::kLineBreak: return out + "has line breaks its field cannot hold; kept in notepad 1";
     case FitCase::kReplaced: return out + "has characters the code page lacks; they became \"?\"";
     case FitCase::kNotStored: return out + "is not stored";
     }
@@ -188,6 +206,13 @@ bool Fitter::Field(int field, std::string_view name, std::string_view value) {
         }
         record_->day[f] = day;
         return true;
+    }
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        // The field's own name heads the line, so that it can be put back.
+        Report(FitCase::kLineBreak, name, value);
+        const std::string field = info.name.empty() ? std::string(name) : Cp1252ToUtf8(info.name);
+        record_->overflow.push_back(NoteLines(Utf8ToAnsi(field, nullptr) + ": " + Ansi(name, value)));
+        return false;
     }
     size_t replaced = 0;
     std::string ansi = Utf8ToAnsi(value, &replaced);

@@ -11,6 +11,9 @@
 //     already filled, a date that does not read), or longer than its field
 //     at the database level, is kept whole in notepad 1 as a line
 //     "name: value" and reported;
+//   - a value with a line break (CR, LF) for a field, all of which hold
+//     one line, is kept whole in notepad 1 as "field name: value", its
+//     line breaks kept, and reported;
 //   - every case lands in the report list with the line it came from.
 #pragma once
 
@@ -55,7 +58,9 @@ struct Database {
 };
 
 // Reads the 3,166-byte block (false when size is shorter); widths follow
-// the level: at level 0 the 38 fields of the two sides, each its own width.
+// the level: the 38 fields of level 0 each its own width, at levels 1 and
+// 2 the width the database's files keep them at (one more for fields 2 and
+// 12-16), the further fields 255 at levels 1 and 2.
 bool ReadDatabase(const uint8_t* block, size_t size, Database* out);
 // The fields a record of this level has, in field order.
 std::vector<int> LevelFields(const Database& db);
@@ -64,6 +69,9 @@ std::vector<int> LevelFields(const Database& db);
 int FieldOfName(const Database& db, std::string_view name);
 // The notepad whose name equals name in the same way; -1 for none.
 int NotepadOfName(const Database& db, std::string_view name);
+// The notepad "Notepad n" names (n from 1) when that notepad has no name;
+// -1 otherwise.
+int UnnamedNotepadOf(const Database& db, std::string_view name);
 
 // One record. Texts are ANSI; a date field's value is its day number
 // (0 empty) and its text stays empty.
@@ -86,6 +94,7 @@ enum class FitCase {
     kNoField,      // no field took the value: kept in notepad 1
     kTooLong,      // longer than its field: kept in notepad 1
     kBadDate,      // a date field's value did not read as a date: kept in notepad 1
+    kLineBreak,    // a line break a one-line field cannot hold: kept in notepad 1 by the field's name
     kReplaced,     // characters the code page lacks became "?"
     kNotStored,    // left out on purpose (a photo, a sound)
 };

@@ -27,9 +27,12 @@ struct Places {
     std::vector<int> level;
 };
 
-// The property that carries any other field, and its parameter naming it.
+// The property that carries any other field, and its parameter naming it;
+// the same for notepads 2 to 10.
 constexpr char kFieldProperty[] = "X-CORVANE-FIELD";
 constexpr char kFieldParam[] = "X-FIELD";
+constexpr char kNotepadProperty[] = "X-CORVANE-NOTEPAD";
+constexpr char kNotepadParam[] = "X-NOTEPAD";
 
 enum PhoneSlot { kOffice, kFax, kMobile, kHome, kPager, kMain };
 
@@ -37,20 +40,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-// Line breaks of any kind as CR LF, as a field keeps them.
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -209,7 +198,11 @@ private:
 
     void Name(const VcfProperty& p, bool composeName) {
         const std::vector<std::string> parts = VcfComponents(p.value);  // family;given;additional;prefix;suffix
-        fit_.Field(kFieldSurnameKey, p.name, Trim(Component(parts, 0)));
+        // The family name is the surname key, cut to the key's width: the
+        // name itself stays whole in the contact name.
+        std::string family = Utf8ToAnsi(Trim(Component(parts, 0)), nullptr);
+        family.resize(std::min(family.size(), db_.fields[kFieldSurnameKey].width));
+        fit_.Field(kFieldSurnameKey, p.name, Cp1252ToUtf8(std::string(Trim(family))));
         ToNamed(kTitleField, p.name, Trim(Component(parts, 3)));
         if (composeName) {
             const std::vector<std::string> order = {Component(parts, 1), Component(parts, 2), Component(parts, 0),
@@ -241,8 +234,16 @@ private:
             const VcfParam* which = p.Param(kFieldParam);
             const std::string field = which && !which->values.empty() ? which->values.front() : name;
             const int f = FieldOfLabel(db_, field);
-            if (f >= 0) fit_.Field(f, field, CrLf(full));
+            if (f >= 0) fit_.Field(f, field, full);
             else if (!text.empty()) fit_.Overflow(field, full);
+        } else if (name == kNotepadProperty) {
+            const VcfParam* which = p.Param(kNotepadParam);
+            const std::string pad = which && !which->values.empty() ? which->values.front() : name;
+            const std::string ansi = Utf8ToAnsi(pad, nullptr);
+            int n = NotepadOfName(db_, ansi);
+            if (n < 0) n = UnnamedNotepadOf(db_, ansi);
+            if (n >= 0) fit_.Notepad(n, pad, full);
+            else if (!text.empty()) fit_.Overflow(pad, full);
         } else if (!text.empty()) {
             fit_.Overflow(Label(p), full);
         }
@@ -380,6 +381,14 @@ public:
             Add("CATEGORIES", {}, list);
         }
         if (const std::string note = record_.NotepadText(0); !note.empty()) Add("NOTE", {}, VcfEscape(Cp1252ToUtf8(note)));
+        for (int n = 1; n < kNotepadCount; ++n) {
+            const std::string text = record_.NotepadText(n);
+            if (text.empty()) continue;
+            std::string pad = Cp1252ToUtf8(std::string(Trim(db_.notepads[static_cast<size_t>(n)])));
+            pad.erase(std::remove(pad.begin(), pad.end(), '"'), pad.end());
+            if (pad.empty()) pad = "Notepad " + std::to_string(n + 1);
+            Add(kNotepadProperty, {{kNotepadParam, {pad}}}, VcfEscape(Cp1252ToUtf8(text)));
+        }
         for (const int f : places_.level) {
             const std::string value = Take(f);
             if (value.empty()) continue;

@@ -18,6 +18,8 @@
 //   NOTE               notepad 1's text
 //   X-CORVANE-FIELD    the field its X-FIELD parameter names ("Field n"
 //                      for a field without a name)
+//   X-CORVANE-NOTEPAD  the notepad its X-NOTEPAD parameter names
+//                      ("Notepad n" for a notepad without a name)
 //   PHOTO LOGO SOUND KEY   not stored, reported
 //   PRODID REV PROFILE     about the file, left out
 //   anything else      notepad 1 as "NAME (TYPES): value"
@@ -26,7 +28,9 @@
 //
 // Export writes 4.0 (3.0 when asked): every field of the level the mapping
 // places, and each other field that holds a value as X-CORVANE-FIELD with
-// X-FIELD naming it, so that reading the file back gives the same record.
+// X-FIELD naming it, the keywords as CATEGORIES, notepad 1 as NOTE and the
+// other notepads as X-CORVANE-NOTEPAD, so that reading the file back gives
+// the same record.
 #pragma once
 
 #include <string>

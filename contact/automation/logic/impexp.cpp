@@ -6,6 +6,9 @@
 #include "common/talk.h"
 #include "contact/card/logic/composer.h"
 #include "contact/card/logic/fieldmap.h"
+#include "contact/notes/logic/notelayout.h"
+#include "contact/records/logic/mergepurgenotes.h"
+#include "platform/cvntools.h"
 
 namespace contact::automation {
 
@@ -208,7 +211,55 @@ void AppendDay(std::vector<uint8_t>* out, int32_t day) {
     out->insert(out->end(), b, b + 4);
 }
 
+std::string StampLine(const MpNoteSection& s) {
+    std::string line;
+    char buf[32];
+    if (s.date > 0) {
+        int d = 0, m = 0, y = 0;
+        DATEFROMJULIAN(s.date, &d, &m, &y);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        line += buf;
+    }
+    if (s.time >= 0 && s.time < 24 * 60) {
+        std::snprintf(buf, sizeof buf, "%02d:%02d", s.time / 60, s.time % 60);
+        line += (line.empty() ? "" : " ") + std::string(buf);
+    }
+    if (!s.user.empty()) line += (line.empty() ? "" : " ") + s.user;
+    if (!s.name.empty()) line += (line.empty() ? "" : " - ") + s.name;
+    return line;
+}
+
+std::string KeywordLines(HDB db, uint32_t record) {
+    std::string out;
+    cvndb::KeywordImage k{};
+    uint32_t guard = COUNT_KEYWORDS(db) + 1;
+    for (uint32_t a = FIRST_RECORDKEYWORD(db, &k, record); a && guard; a = NEXT_RECORDKEYWORD(db, &k, record, 1), --guard) {
+        const std::string text(k.text, strnlen(k.text, sizeof k.text));
+        if (!text.empty() && text[0] != ' ') out += text + "\n";
+    }
+    return out;
+}
+
+std::string NotepadText(HDB db, uint32_t record, int32_t head) {
+    std::string stored;
+    if (head == -1 || head == 0 || !MpReadChain(db, record, head, &stored)) return {};
+    return ExportNoteText(stored);
+}
+
 }  // namespace
+
+std::string ExportNoteText(const std::string& stored) {
+    std::string out;
+    for (const MpNoteSection& s : MpSplitSections(stored)) {
+        if (s.stamped) out += StampLine(s);
+        for (const char c : s.text) {
+            if (c == notes::kSoftBlank) out += ' ';
+            else if (c == notes::kSoftSplit || c == '\0' || c == '\r') continue;
+            else out += c;
+        }
+    }
+    return out;
+}
 
 bool ExportAppendValues(HDB db, cvndb::RecordImage* record, cvndb::ContactImage* contact,
                         uint32_t recordAddress, const std::vector<int16_t>& codes, bool restricted,
@@ -230,6 +281,10 @@ bool ExportAppendValues(HDB db, cvndb::RecordImage* record, cvndb::ContactImage*
         } else if (code >= kComposedCodeFirst && code <= kComposedCodeLast) {
             CardComposeNameText(*header, code - kComposedCodeFirst, values, composed.data());
             AppendText(out, composed.data());
+        } else if (code == kCodeKeywords) {
+            AppendText(out, KeywordLines(db, recordAddress).c_str());
+        } else if (code <= kCodeNotepadText && code > kCodeNotepadText - cvndb::kNotepads) {
+            AppendText(out, NotepadText(db, recordAddress, record->notepad[kCodeNotepadText - code]).c_str());
         } else {
             AppendText(out, "");
         }

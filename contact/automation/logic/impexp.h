@@ -255,12 +255,16 @@ std::array<uint8_t, ImportReplyLayout::kSize> BuildImportReply(uint16_t card, bo
 
 constexpr int16_t kCodeAddress = -1;
 constexpr int16_t kCodeEmpty = -2;
+constexpr int16_t kCodeKeywords = -3;       // the record's keywords, each ended by LF
+constexpr int16_t kCodeNotepadText = -10;   // notepad 0's text; -19 is notepad 9
 constexpr int kComposedCodeFirst = 76;
 constexpr int kComposedCodeLast = 97;
 
 // Appends the values of one record (the images the database db holds at
 // recordAddress) for each field code: -1 the address as "%ld", -2 an empty
-// text, 0-75 the field (a date as its 4-byte day number; on a restricted
+// text, -3 the record's keywords (not the users' tags, which start with a
+// blank) each ended by LF, -10 to -19 the text of notepad 0 to 9 (ExportNoteText),
+// 0-75 the field (a date as its 4-byte day number; on a restricted
 // card a hidden field empty, 4 zero bytes for a date), 76-97 the composed
 // text of type code - 76, anything else an empty text. contact may be null
 // (its fields are then empty); the images are read, not changed. False,
@@ -268,6 +272,11 @@ constexpr int kComposedCodeLast = 97;
 bool ExportAppendValues(HDB db, cvndb::RecordImage* record, cvndb::ContactImage* contact,
                         uint32_t recordAddress, const std::vector<int16_t>& codes, bool restricted,
                         std::vector<uint8_t>* out);
+
+// A notepad's stored text as an export sends it: each stamp a line of its
+// date, time, user and name ("2026-12-28 10:15 ANNA - Anna Berg"), soft
+// line breaks as what they stand for, line breaks as LF (no CR, no 0 byte).
+std::string ExportNoteText(const std::string& stored);
 
 // The Copy event of an exported record: kind 4, subkind 2, format (string
 // kExportHistoryText) filled with the definition's two driver texts.

@@ -193,20 +193,27 @@ ImportInsert ImportInsertRecord(ImportHooks& hooks, HDB db, cvndb::RecordImage* 
     UNLOCK_DBHEADER(db);
 
     const cvndb::Stamp now = hooks.StampNow();
+    FieldFitImages(record, contact, level);
     record->created = record->modified = now;
     for (int32_t& head : record->notepad) head = notes::kNoBlock;
     const uint32_t added = ADD_RECORD(db, record, -1);
     if (!added) return ImportInsert::kFailed;
+    // A record is added whole or not at all.
+    const auto refuse = [&] {
+        DEL_RECORD(db, added);
+        *out = ImportInserted{};
+        return ImportInsert::kFailed;
+    };
     out->record = added;
-    bool ok = true;
     if (!noContact) {
         contact->owner = static_cast<int32_t>(added);
         contact->secondary = 0;
-        ContactDeriveSurname(contact);
+        ContactKeepOrDeriveSurname(contact);
         contact->created = contact->modified = now;
         out->contact = ADD_CONTACT(db, contact);
-        ok = out->contact != 0;
+        if (!out->contact) return refuse();
     }
+    if (!ImportStoreExtras(db, added, record, values, importKeyword)) return refuse();
     if (level != 0) {
         const auto event = [&](uint32_t contactAddress, uint16_t kind, uint16_t subkind, std::string_view text) {
             HistoryEventBlock e;
@@ -221,8 +228,7 @@ ImportInsert ImportInsertRecord(ImportHooks& hooks, HDB db, cvndb::RecordImage* 
         event(0, kHistoryCreate, kImportCreateSubkind, historyText);
         if (out->contact) event(out->contact, kHistoryModify, 0, hooks.ContactAddedText(contact->slot[kFieldMap[kContactNameField].contactSlot]));
     }
-    if (!ImportStoreExtras(db, added, record, values, importKeyword)) ok = false;
-    return ok ? ImportInsert::kInserted : ImportInsert::kFailed;
+    return ImportInsert::kInserted;
 }
 
 }  // namespace contact::automation

@@ -79,11 +79,13 @@ struct ImportInserted {
     uint32_t contact = 0;
 };
 
-// Inserts the record (and the contact when it is not empty) with the Create
-// event historyText (and the contact-added event), then its keywords and notepads (ImportStoreExtras).
-// kEmpty, storing nothing, when every field of both is empty; kFailed when
-// the record could not be added, or it stands but its contact, a keyword
-// or a notepad could not be stored.
+// Inserts the record (and the contact when it is not empty), each text fitted
+// to the width the database keeps and the contact's own surname key kept,
+// with its keywords and notepads (ImportStoreExtras), then the Create
+// event historyText (and the contact-added event). kEmpty, storing
+// nothing, when every field of both is empty; kFailed, leaving nothing of
+// the record behind, when the record, its contact, a keyword or a notepad
+// could not be stored.
 ImportInsert ImportInsertRecord(ImportHooks& hooks, HDB db, cvndb::RecordImage* record,
                                 cvndb::ContactImage* contact, const ImportValues& values,
                                 std::string_view importKeyword, std::string_view historyText,

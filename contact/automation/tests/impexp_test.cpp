@@ -320,6 +320,35 @@ TEST(ExportValues, AddressFieldsDatesHiddenAndComposedTexts) {
     EXPECT_FALSE(ExportAppendValues(nullptr, im.r.get(), im.c.get(), 1, {0}, false, &out));
 }
 
+// What the import stores the export gives back: the keywords (without
+// the users' tags) and each notepad's text, its stamps as lines.
+TEST(ExportValues, KeywordsAndNotepadTextsOfTheRecord) {
+    Db d;
+    Images im;
+    Block poke;
+    poke.U16(1).U16(0).Sz("Acme").Sz("vip").Sz("north");
+    poke.Str("Lead\n").U8(13).U32(726467).U16(615).Sz("ANNA").Sz("Anna Berg").Str("\nCalled.").U8(0);
+    poke.Sz("Orders line");
+    ImportValues v;
+    ASSERT_TRUE(ImportReadRecord(poke.b.data(), poke.b.size(), {0, -2, -2, -10, -11}, 2, im.r.get(), im.c.get(), &v));
+    RecordingHooks hooks;
+    ImportInserted at;
+    ASSERT_EQ(ImportInsertRecord(hooks, d.db, im.r.get(), im.c.get(), v, "", "Imported from file", &at),
+              ImportInsert::kInserted);
+    cvndb::KeywordImage tag{};
+    tag.owner = static_cast<int32_t>(at.record);
+    std::strcpy(tag.text, " #ANNA#");
+    ASSERT_NE(0u, ADD_KEYWORD(d.db, &tag));
+    auto stored = std::make_unique<cvndb::RecordImage>();
+    ASSERT_EQ(READ_RECORD(d.db, stored.get(), at.record, -1), cvndb::kDbOk);
+    Bytes out;
+    ASSERT_TRUE(ExportAppendValues(d.db, stored.get(), nullptr, at.record, {-3, -10, -11, -12, -25}, false, &out));
+    EXPECT_EQ(out, Block().Sz("NORTH\nVIP\n").Sz("Lead\n1990-01-01 10:15 ANNA - Anna Berg\nCalled.").Sz("Orders line")
+                       .U8(0).U8(0).b);
+    // Soft line breaks read as what they stand for.
+    EXPECT_EQ(ExportNoteText("one\x0etwo thr\x0f" "ee\r\nend"), "one two three\nend");
+}
+
 TEST(ImportRecord, RepeatedFieldKeywordAndLongNoteAreInserted) {
     Db d;
     Images im;
@@ -408,12 +437,55 @@ TEST(ImportRecord, RepeatedTextsAreCutToTheFieldAtTheDatabaseLevel) {
     FieldMapPointers(im.r.get(), im.c.get(), &fv);
     EXPECT_STREQ(fv.Text(50), "");
     FieldUnmapPointers(im.r.get(), im.c.get(), &fv);
+    // The record file keeps Company at 38 at every level.
     ASSERT_TRUE(ImportReadRecord(poke.b.data(), poke.b.size(), {0, 0, 50}, 2, im.r.get(), im.c.get(), &v));
-    EXPECT_EQ(std::string(im.r->slot[0]), a + " " + b);
+    EXPECT_EQ(std::string(im.r->slot[0]), (a + " " + b).substr(0, 38));
     Block longOne;
     longOne.U16(1).U16(0).Sz(std::string(200, 'x')).Sz(std::string(200, 'y'));
-    ASSERT_TRUE(ImportReadRecord(longOne.b.data(), longOne.b.size(), {0, 0}, 2, im.r.get(), im.c.get(), &v));
-    EXPECT_EQ(std::string(im.r->slot[0]), std::string(200, 'x') + " " + std::string(54, 'y'));
+    ASSERT_TRUE(ImportReadRecord(longOne.b.data(), longOne.b.size(), {50, 50}, 2, im.r.get(), im.c.get(), &v));
+    FieldMapPointers(im.r.get(), im.c.get(), &fv);
+    EXPECT_EQ(std::string(fv.Text(50)), std::string(200, 'x') + " " + std::string(54, 'y'));
+    FieldUnmapPointers(im.r.get(), im.c.get(), &fv);
+}
+
+// Texts longer than the record and contact files keep (a Title of 17 in a
+// level-2 database) are fitted, so the record stands whole with its
+// contact; the family name sent with the contact is its surname key.
+TEST(ImportRecord, LongContactTextsAreFittedAndTheRecordStandsWhole) {
+    Db d;
+    Images im;
+    Block poke;
+    poke.U16(1).U16(0).Sz("Harbour Print").Sz("Herr Professor Dr").Sz("Jos\xe9 M\xfcller").Sz("M\xfcller")
+        .Sz(std::string(40, 'p'));
+    const std::vector<int16_t> codes = {0, 1, 2, 37, 12};
+    ImportValues v;
+    ASSERT_TRUE(ImportReadRecord(poke.b.data(), poke.b.size(), codes, 2, im.r.get(), im.c.get(), &v));
+    RecordingHooks hooks;
+    ImportInserted at;
+    ASSERT_EQ(ImportInsertRecord(hooks, d.db, im.r.get(), im.c.get(), v, "", "Imported from file", &at),
+              ImportInsert::kInserted);
+    ASSERT_NE(at.contact, 0u);
+    EXPECT_EQ(COUNT_RECORDS(d.db), 1u);
+    auto stored = std::make_unique<cvndb::RecordImage>();
+    auto contact = std::make_unique<cvndb::ContactImage>();
+    ASSERT_EQ(READ_RECORD(d.db, stored.get(), at.record, -1), cvndb::kDbOk);
+    ASSERT_EQ(GET_CONTACT(d.db, contact.get(), at.contact), cvndb::kDbOk);
+    FieldValues fv;
+    FieldMapPointers(stored.get(), contact.get(), &fv);
+    EXPECT_STREQ(fv.Text(1), "Herr Prof");
+    EXPECT_STREQ(fv.Text(2), "Jos\xe9 M\xfcller");
+    EXPECT_STREQ(fv.Text(37), "M\xfcller");
+    EXPECT_EQ(std::string(fv.Text(12)), std::string(23, 'p'));  // what the contact file keeps at level 2
+    FieldUnmapPointers(stored.get(), contact.get(), &fv);
+
+    // Without a family name the key comes from the name, accents and all.
+    Block plain;
+    plain.U16(1).U16(0).Sz("Ren\xe9" "e \xc5str\xf6m");
+    ASSERT_TRUE(ImportReadRecord(plain.b.data(), plain.b.size(), {2}, 2, im.r.get(), im.c.get(), &v));
+    ASSERT_EQ(ImportInsertRecord(hooks, d.db, im.r.get(), im.c.get(), v, "", "Imported from file", &at),
+              ImportInsert::kInserted);
+    ASSERT_EQ(GET_CONTACT(d.db, contact.get(), at.contact), cvndb::kDbOk);
+    EXPECT_STREQ(contact->slot[8], "\xc5str\xf6m");
 }
 
 TEST(ImportRecord, SentStampIsStoredAsTheFortyByteStamp) {

@@ -1,6 +1,9 @@
 #include "contact/card/logic/fieldmap.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "contact/notes/logic/notetools.h"
 
 namespace contact {
 
@@ -89,10 +92,37 @@ const FieldMapEntry kFieldMap[kFieldCount] = {
     {-1, 44, -1, -1, 45, 0x01, 0},  // 75
 };
 
+namespace {
+
+// What the record and contact files keep of fields 0-37 in a database of
+// levels 1 and 2: the level-0 length, but one more for the contact name,
+// position, department and the three record fields 14-16.
+constexpr int16_t kStoredLength[kLevelZeroFields] = {38, 9,  23, 30, 30, 30, 30, 10, 18, 18, 18, 18, 23,
+                                                     23, 23, 23, 23, 20, 20, 20, 20, 30, 42, 30, 30, 10,
+                                                     23, 23, 23, 23, 23, 23, 36, 36, 36, 36, 76, 12};
+
+}  // namespace
+
 int FieldMaxLength(int field, int level) {
     if (field < 0 || field >= kFieldCount) return 0;
-    if (level) return cvndb::kSlotSize - 1;
-    return kFieldMap[field].level0Length > 0 ? kFieldMap[field].level0Length : 0;
+    if (kFieldMap[field].level0Length > 0) return level ? kStoredLength[field] : kFieldMap[field].level0Length;
+    return level ? cvndb::kSlotSize - 1 : 0;
+}
+
+bool FieldFitImages(RecordImage* record, ContactImage* contact, int level) {
+    FieldValues values;
+    FieldMapPointers(record, contact, &values);
+    bool cut = false;
+    for (int f = 0; f < kFieldCount; ++f) {
+        char* text = values.at[f];
+        if (!text || FieldIsDate(f)) continue;
+        const size_t most = static_cast<size_t>(FieldMaxLength(f, level));
+        if (strnlen(text, cvndb::kSlotSize) <= most) continue;
+        std::memset(text + most, 0, cvndb::kSlotSize - most);
+        cut = true;
+    }
+    FieldUnmapPointers(record, contact, &values);
+    return cut;
 }
 
 int32_t FieldValues::Day(int field) const {
@@ -187,7 +217,7 @@ void FieldClearHiddenInContact(const DbHeader& header, ContactImage* contact) {
 
 namespace {
 
-bool NameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\''; }
+bool NameChar(char c) { return c == '\'' || notes::AnsiIsAlpha(static_cast<uint8_t>(c)); }
 
 }  // namespace
 
@@ -204,7 +234,12 @@ void ContactDeriveSurname(ContactImage* contact) {
     if (!contact) return;
     const char* name = contact->slot[kFieldMap[kContactNameField].contactSlot];
     std::string key = SurnameOf(std::string_view(name, strnlen(name, cvndb::kSlotSize)));
+    key.resize(std::min(key.size(), static_cast<size_t>(FieldMaxLength(kSurnameField, 0))));
     PUT_CONTACTFIELD(contact, kFieldMap[kSurnameField].contactSlot, key.c_str());
+}
+
+void ContactKeepOrDeriveSurname(ContactImage* contact) {
+    if (contact && !contact->slot[kFieldMap[kSurnameField].contactSlot][0]) ContactDeriveSurname(contact);
 }
 
 double FieldParseNumber(const char* text) {

@@ -40,7 +40,10 @@ inline bool FieldInContact(int field) { return kFieldMap[field].recordSlot < 0; 
 // Fields a card of that database level shows: 38 at level 0, else 76.
 inline int FieldsOfLevel(int level) { return level ? kFieldCount : kLevelZeroFields; }
 inline bool FieldInRange(int field, int level) { return field >= 0 && field < FieldsOfLevel(level); }
-// Characters a text field holds: its level-0 length at level 0, else 255.
+// Characters a text field holds in a database of that level: fields 0-37
+// their level-0 length at level 0 and, at levels 1 and 2, the width the
+// record and contact files keep them at (the level-0 length, one more for
+// fields 2 and 12-16); the others 255 at levels 1 and 2 and none at level 0.
 int FieldMaxLength(int field, int level);
 
 // Value pointers of the 76 fields in a record and a contact image (either
@@ -61,6 +64,10 @@ bool FieldStoreValue(cvndb::RecordImage* record, cvndb::ContactImage* contact, i
 // Sets a date field's day number; false for a text field or a missing image.
 bool FieldStoreDay(cvndb::RecordImage* record, cvndb::ContactImage* contact, int field, int32_t day);
 
+// Cuts each text of the images (either may be null) to FieldMaxLength at
+// the level, as the database keeps it; true when a text was cut.
+bool FieldFitImages(cvndb::RecordImage* record, cvndb::ContactImage* contact, int level);
+
 // True when every field of the record (the contact) is empty: texts of
 // length 0, dates 0.
 bool FieldIsRecordEmpty(const cvndb::RecordImage& record);
@@ -76,12 +83,17 @@ void FieldClearHiddenInRecord(const cvndb::DbHeader& header, cvndb::RecordImage*
 void FieldClearHiddenInContact(const cvndb::DbHeader& header, cvndb::ContactImage* contact);
 
 // The surname key of a contact name: back from the end over characters
-// that are neither ASCII letters nor apostrophes, then over letters and
+// that are neither letters nor apostrophes, then over letters and
 // apostrophes; the rest of the name from there. A name without letters
-// gives the whole name.
+// gives the whole name. Letters are those of the ANSI code page (accented
+// ones too), as the character tables of the system classify them.
 std::string SurnameOf(std::string_view name);
-// Stores SurnameOf(contact name) as the contact's surname key.
+// Stores SurnameOf(contact name), cut to the key's width, as the
+// contact's surname key.
 void ContactDeriveSurname(cvndb::ContactImage* contact);
+// Keeps a surname key the contact has (a family name given with it) and
+// derives one only when it has none.
+void ContactKeepOrDeriveSurname(cvndb::ContactImage* contact);
 
 // Reads a number out of a text: skips up to the first sign or digit, one
 // sign, blanks and zeros, the digits, then after "." or "," the fraction.

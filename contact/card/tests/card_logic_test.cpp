@@ -77,7 +77,16 @@ TEST(FieldMap, RangesLengthsAndIndexes) {
     EXPECT_FALSE(FieldInRange(76, 2));
     EXPECT_EQ(FieldMaxLength(0, 0), 38);
     EXPECT_EQ(FieldMaxLength(36, 0), 76);
-    EXPECT_EQ(FieldMaxLength(0, 2), 255);
+    // The record and contact files keep fields 0-37 at about their level-0
+    // widths at every level; the further fields take 255.
+    EXPECT_EQ(FieldMaxLength(0, 2), 38);
+    EXPECT_EQ(FieldMaxLength(1, 1), 9);
+    EXPECT_EQ(FieldMaxLength(37, 2), 12);
+    EXPECT_EQ(FieldMaxLength(2, 0), 22);
+    EXPECT_EQ(FieldMaxLength(2, 2), 23);
+    EXPECT_EQ(FieldMaxLength(14, 1), 23);
+    EXPECT_EQ(FieldMaxLength(38, 2), 255);
+    EXPECT_EQ(FieldMaxLength(38, 0), 0);
     // The engine's indexes: record fields 0, 7, 14-16, 25-36 as 0-16;
     // contact fields 2, 37, 12, 13, 17-20 as 1-8.
     const int record[] = {0, 7, 14, 15, 16, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
@@ -127,12 +136,51 @@ TEST(FieldText, SurnameKey) {
         {"  ", "  "},
         {"1234", "1234"},
         {"", ""},
+        // Accented letters of the ANSI code page are letters.
+        {"Jos\xe9 M\xfcller", "M\xfcller"},
+        {"Ren\xe9" "e \xc5str\xf6m", "\xc5str\xf6m"},
+        {"Fran\xe7ois L\xe9vesque ", "L\xe9vesque "},
+        {"Zo\xeb \xd8stergaard-\xc6" "bel\xf8", "\xc6" "bel\xf8"},
     };
     for (const auto& [name, key] : cases) EXPECT_EQ(SurnameOf(name), key) << name;
     auto im = std::make_unique<Images>();
     PUT_CONTACTFIELD(&im->contact, 1, "Tom Baxter");
     ContactDeriveSurname(&im->contact);
     EXPECT_STREQ(im->contact.slot[8], "Baxter");
+    // A key longer than the contact file keeps is cut to its width.
+    PUT_CONTACTFIELD(&im->contact, 1, "Ann Featherstonehaugh");
+    ContactDeriveSurname(&im->contact);
+    EXPECT_STREQ(im->contact.slot[8], "Featherstone");
+    // A family name given with the contact stays.
+    PUT_CONTACTFIELD(&im->contact, 1, "Jos\xe9 de la Cruz");
+    PUT_CONTACTFIELD(&im->contact, 8, "de la Cruz");
+    ContactKeepOrDeriveSurname(&im->contact);
+    EXPECT_STREQ(im->contact.slot[8], "de la Cruz");
+    PUT_CONTACTFIELD(&im->contact, 8, "");
+    ContactKeepOrDeriveSurname(&im->contact);
+    EXPECT_STREQ(im->contact.slot[8], "Cruz");
+}
+
+TEST(FieldMap, ImagesFitTheWidthsTheDatabaseKeeps) {
+    struct Case {
+        int level;
+        int field;
+        size_t kept;
+        bool cut;
+    } cases[] = {{2, 1, 9, true}, {0, 1, 9, true}, {1, 2, 23, true}, {0, 2, 22, true}, {2, 0, 38, true},
+                 {2, 40, 255, false}, {0, 40, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " field " << c.field);
+        auto im = std::make_unique<Images>();
+        const std::string text(300, 'x');
+        ASSERT_TRUE(FieldStoreValue(&im->record, &im->contact, c.field, text.substr(0, 255).c_str()));
+        EXPECT_EQ(c.cut, FieldFitImages(&im->record, &im->contact, c.level));
+        FieldValues v;
+        FieldMapPointers(&im->record, &im->contact, &v);
+        EXPECT_EQ(c.kept, std::strlen(v.Text(c.field)));
+        FieldUnmapPointers(&im->record, &im->contact, &v);
+        EXPECT_FALSE(FieldFitImages(&im->record, &im->contact, c.level));  // fitted once is fitted
+    }
 }
 
 TEST(FieldText, NumbersOutOfTexts) {

@@ -94,7 +94,8 @@ TEST(FieldDrop, TransfersOnOneAndBetweenTwoCards) {
     } cases[] = {
         {"copy on one card", 3, 4, 2, false, false, true, thirty, thirty},
         {"move on one card", 3, 4, 2, true, false, true, thirty, ""},
-        {"record field into the contact", 3, 8, 2, true, false, true, thirty.substr(0, 255), ""},
+        // The contact file keeps a phone at 18 at every level.
+        {"record field into the contact", 3, 8, 2, true, false, true, thirty.substr(0, 18), ""},
         {"cut at level 0 (22 characters)", 3, 14, 0, false, true, true, thirty.substr(0, 22), thirty},
         {"move to a level-2 card", 3, 59, 2, true, true, true, thirty, ""},
         {"field of levels 1-2 on a level-0 card", 3, 59, 0, true, true, false, "", thirty},

@@ -352,7 +352,7 @@ bool NoteBufferPageInTop(NoteBuffer& b) {
             b.backward = kNoBlock;
             return false;
         }
-        uint32_t n = std::min<uint32_t>(codec::get_u16(block, NoteBlock::Used::offset), kBlockText);
+        uint32_t n = NoteBlockUsed(block);
         b.backward = codec::get_i32(block, NoteBlock::Prev::offset);
         PutInFront(b, block + NoteBlock::Text::offset, n);
     } else {
@@ -383,7 +383,7 @@ bool NoteBufferPageInBottom(NoteBuffer& b) {
             b.forward = kNoBlock;
             return false;
         }
-        uint32_t n = std::min<uint32_t>(codec::get_u16(block, NoteBlock::Used::offset), kBlockText);
+        uint32_t n = NoteBlockUsed(block);
         b.forward_prev = b.forward;
         b.forward = codec::get_i32(block, NoteBlock::Next::offset);
         if (b.forward == b.forward_prev) b.forward = kNoBlock;

@@ -8,7 +8,8 @@
 //   offset 10   4  previous block of the chain, -1 in the first
 //   offset 14 256  text; only the used bytes count
 // Blocks this module writes hold 256 text bytes each but the last of a
-// chain, which holds the rest (1-256).
+// chain, which holds the rest (1-256). The converter counts a final 0 byte
+// in the last block of a chain; it is no text (NoteBlockUsed).
 //
 // NoteStamp, 40 bytes inside the text, one character to every edit:
 //   offset 0    1  12
@@ -80,6 +81,18 @@ constexpr size_t kCapacity = 8192;   // text memory of a buffer
 constexpr size_t kPageOutAt = 7936;  // 31 pages: more than this pages out first
 constexpr size_t kStampUserMax = 8;
 constexpr size_t kStampNameMax = 22;
+
+// The text bytes of a note block that count: its used count (at most 256),
+// less a final 0 byte in the last block of a chain (no valid next block).
+// A stamp ends with 13, so such a 0 is never part of one.
+inline uint32_t NoteBlockUsed(const uint8_t* block) {
+    uint32_t n = codec::get<NoteBlock::Used>(block);
+    if (n > kBlockText) n = static_cast<uint32_t>(kBlockText);
+    const int32_t next = static_cast<int32_t>(codec::get<NoteBlock::Next>(block));
+    const bool last = next == kNoBlock || next == 0;
+    if (last && n > 0 && block[NoteBlock::Text::offset + n - 1] == 0) --n;
+    return n;
+}
 
 // Notepad definition flags.
 constexpr uint16_t kPadShowDate = 0x01;

@@ -59,7 +59,7 @@ int32_t NoteChainWalk(NoteBuffer& b, int32_t first) {
             codec::get_u32(buf, NoteBlock::Owner::offset) != b.record)
             return kNoBlock;
         if (!full) return kNoBlock;  // pages of 256 must match the blocks
-        uint32_t used = std::min<uint32_t>(codec::get_u16(buf, NoteBlock::Used::offset), kBlockText);
+        uint32_t used = NoteBlockUsed(buf);
         full = used == kBlockText;
         b.window_start += static_cast<int32_t>(used);
         b.caret_offset += static_cast<int32_t>(used);

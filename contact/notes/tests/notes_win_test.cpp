@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "contact/card/cardmacros.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/card.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/notes/logic/notestore.h"
 #include "contact/notes/notes.h"
@@ -137,6 +139,59 @@ TEST_F(NotepadTest, ChangedNotepadsAreAskedInOrderAndCancelKeepsThemOpen) {
     EXPECT_EQ(nullptr, Notes());
     EXPECT_NE(std::string::npos, Stored(0).find("one"));
     EXPECT_NE(std::string::npos, Stored(1).find("two"));
+}
+
+// Every way to another notepad moves the keys there: what is typed next
+// lands in the notepad shown, never in the one now hidden behind it.
+TEST_F(NotepadTest, EveryWayToANotepadMovesTheFocusToIt) {
+    ASSERT_TRUE(NoteOpenNotepad(frame_, card_));
+    DdeServiceState* dde = DdeState();
+    ASSERT_NE(nullptr, dde);
+    struct Case {
+        const char* what;
+        int pad;  // 0-based
+        std::function<void()> go;
+    } cases[] = {
+        {"Ctrl+2", 1, [&] { Key(GetFocus(), '2', testsupport::kCtrl); }},
+        {"menu command", 2, [&] { Command(CMD_NOTE_PAD1 + 2); }},
+        {"macro function", 3,
+         [&] {
+             MacroCall call;
+             call.frame = frame_;
+             call.card = card_;
+             call.args.resize(2);
+             call.args[1] = MacroValue{true, 4};
+             EXPECT_EQ(0, FindCardMacroFunction(1152)->worker(call).code);
+         }},
+        {"execute string", 4,
+         [&] {
+             ASSERT_TRUE(dde->pending.Store("[GotoNotepad(5)]"));
+             EXPECT_TRUE(DdeRunCommandString(frame_, card_));
+         }},
+        {"notepad tab", 0, [&] { CardShowNotepad(card_, 0); }},
+    };
+    SetFocus(Note());
+    ASSERT_EQ(Note(), GetFocus());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND before = Note();
+        c.go();
+        ASSERT_EQ(c.pad, NoteActivePadIndex(Notes()));
+        EXPECT_NE(before, Note());
+        EXPECT_EQ(Note(), GetFocus());
+        notes::NoteBuffer* shown = NoteWindowBuffer(Note());
+        notes::NoteBuffer* hidden = NoteWindowBuffer(before);
+        ASSERT_NE(nullptr, shown);
+        ASSERT_NE(nullptr, hidden);
+        const bool hiddenChanged = hidden->changed;
+        const size_t hiddenLength = hidden->length;
+        SendMessageA(GetFocus(), WM_CHAR, 'x', 1);
+        EXPECT_TRUE(shown->changed);
+        EXPECT_EQ(hiddenChanged, hidden->changed);
+        EXPECT_EQ(hiddenLength, hidden->length);
+    }
+    g_answers = {IDNO, IDNO, IDNO, IDNO, IDNO};
+    EXPECT_TRUE(NoteCloseNotepad(Notes(), 1));
 }
 
 TEST_F(NotepadTest, ExecuteStringsAndMacroFunctionsRunTheSameWorkers) {

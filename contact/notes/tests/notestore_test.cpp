@@ -168,6 +168,51 @@ TEST_F(NoteStoreTest, BrokenChainLoadsOnlyItsFirstBlockAndSavesFromTheHead) {
     EXPECT_EQ(Text(300, 5), Load(1));
 }
 
+// A converted database's chain counts a final 0 byte in its last block:
+// it is no text when the notepad opens from either end, when the text is
+// added to, and when the chain is read whole; a 0 inside the text stays.
+TEST_F(NoteStoreTest, FinalZeroOfAConvertedChainIsNoText) {
+    const std::string first = Text(256), rest = "last line";
+    struct Case {
+        const char* what;
+        bool at_end;
+    } cases[] = {{"from the end", true}, {"from the start", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t a = ADD_NOTEBLOCK(db_), b2 = ADD_NOTEBLOCK(db_);
+        ASSERT_NE(0u, a);
+        ASSERT_NE(0u, b2);
+        std::vector<uint8_t> one = HandBlock(record_, static_cast<int32_t>(b2), 256, -1, first);
+        std::vector<uint8_t> two = HandBlock(record_, -1, static_cast<uint16_t>(rest.size() + 1), static_cast<int32_t>(a),
+                                             rest + std::string(1, '\0'));
+        ASSERT_EQ(cvndb::kDbOk, WRITE_NOTEBLOCK(db_, one.data(), a));
+        ASSERT_EQ(cvndb::kDbOk, WRITE_NOTEBLOCK(db_, two.data(), b2));
+        image_->notepad[4] = static_cast<int32_t>(a);
+        auto b = Open(4, c.at_end);
+        ASSERT_NE(nullptr, b);
+        EXPECT_FALSE(b->chain_broken);
+        EXPECT_EQ(first + rest, WholeText(*b));
+        // Typed at the end, the text follows the last line directly.
+        NoteBufferGotoEnd(*b);
+        b->insert_mode = true;
+        NoteBufferInsertText(*b, "!");
+        NoteClosed closed = NoteBufferClose(std::move(b), true);
+        ASSERT_TRUE(closed.saved);
+        image_->notepad[4] = closed.head;
+        EXPECT_EQ(first + rest + "!", Load(4));
+    }
+    // One block alone, read whole as merges read it; a 0 not at the end stays.
+    const uint32_t single = ADD_NOTEBLOCK(db_);
+    std::vector<uint8_t> block = HandBlock(record_, -1, 5, -1, std::string("a\0b\0\0", 5));
+    ASSERT_EQ(cvndb::kDbOk, WRITE_NOTEBLOCK(db_, block.data(), single));
+    EXPECT_EQ(4u, NoteBlockUsed(block.data()));
+    block[4] = 'c';
+    EXPECT_EQ(5u, NoteBlockUsed(block.data()));
+    // A block with a next block keeps its last byte whatever it is.
+    std::vector<uint8_t> inner = HandBlock(record_, 77, 3, -1, std::string("ab\0", 3));
+    EXPECT_EQ(3u, NoteBlockUsed(inner.data()));
+}
+
 TEST_F(NoteStoreTest, LongTextEditedInTheMiddleKeepsEveryByte) {
     std::string text = Text(20000);
     int32_t head = Store(3, text);

@@ -126,6 +126,15 @@ uint32_t AddContact(HDB db, ContactImage* c, uint32_t record, bool primary, cons
     return ADD_CONTACT(db, c);
 }
 
+// The database's level, for the widths its files keep.
+int LevelOf(HDB db) {
+    const cvndb::DbHeader* h = db ? LOCK_DBHEADER(db) : nullptr;
+    if (!h) return 0;
+    const int level = h->config.level;
+    UNLOCK_DBHEADER(db);
+    return level;
+}
+
 void RecordAdded(DownloadResult& res, const DownloadHooks& h, uint32_t address, const RecordImage& image) {
     res.records += 1;
     res.lastRecord = address;
@@ -154,6 +163,7 @@ const char* ClipDamageText(ReadResult damage) {
 DownloadResult ClipDownloadStream(HDB db, ClipReader& r, uint32_t total, const DownloadOptions& o,
                                   const DownloadHooks& h) {
     DownloadResult res;
+    const int level = LevelOf(db);
     PendingRecord pending(db);
     auto record = std::make_unique<RecordImage>();
     auto contact = std::make_unique<ContactImage>();
@@ -179,8 +189,10 @@ DownloadResult ClipDownloadStream(HDB db, ClipReader& r, uint32_t total, const D
             ++done;
             CLEAR_RECORDBUFFER(record.get());
             uint32_t address = 0;
-            if (UNPACK_RECORD(record.get(), BytesOf(item.body), item.body.size(), o.unpackFlag) == cvndb::kDbOk)
+            if (UNPACK_RECORD(record.get(), BytesOf(item.body), item.body.size(), o.unpackFlag) == cvndb::kDbOk) {
+                FieldFitImages(record.get(), nullptr, level);
                 address = AddRecord(db, record.get(), o);
+            }
             pending.Begin(address, *record);
             if (!address) {
                 res.refused += 1;
@@ -196,6 +208,7 @@ DownloadResult ClipDownloadStream(HDB db, ClipReader& r, uint32_t total, const D
             CLEAR_CONTACTBUFFER(contact.get());
             if (UNPACK_CONTACT(contact.get(), BytesOf(item.body), item.body.size(), o.unpackFlag) != cvndb::kDbOk)
                 break;
+            FieldFitImages(nullptr, contact.get(), level);
             const uint32_t a = AddContact(db, contact.get(), owner, pending.TakeFirstContact(), o);
             if (a) ContactAdded(res, h, owner, a, *contact);
             break;
@@ -227,6 +240,7 @@ DownloadResult ClipDownloadStream(HDB db, ClipReader& r, uint32_t total, const D
 DownloadResult ClipDownloadCsv(HDB db, ClipReader& r, uint32_t total, const DownloadOptions& o,
                                const DownloadHooks& h) {
     DownloadResult res;
+    const int level = LevelOf(db);
     auto record = std::make_unique<RecordImage>();
     auto contact = std::make_unique<ContactImage>();
     uint32_t done = 0;
@@ -257,15 +271,24 @@ DownloadResult ClipDownloadCsv(HDB db, ClipReader& r, uint32_t total, const Down
         if (end != '\n' && values == kLineValues) r.SkipLine();
         ++done;
         if (FieldIsRecordEmpty(*record) && FieldIsContactEmpty(*contact)) continue;
+        FieldFitImages(record.get(), contact.get(), level);
         const uint32_t address = AddRecord(db, record.get(), o);
         if (!address) {
             res.refused += 1;
             continue;
         }
+        // The line's record stands with its contact or not at all.
+        uint32_t a = 0;
+        if (!FieldIsContactEmpty(*contact)) {
+            a = AddContact(db, contact.get(), address, true, o);
+            if (!a) {
+                DEL_RECORD(db, address);
+                res.refused += 1;
+                continue;
+            }
+        }
         RecordAdded(res, h, address, *record);
         AddExtraKeyword(db, address, o);
-        if (FieldIsContactEmpty(*contact)) continue;
-        const uint32_t a = AddContact(db, contact.get(), address, true, o);
         if (a) ContactAdded(res, h, address, a, *contact);
     }
     return res;

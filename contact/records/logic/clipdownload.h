@@ -62,7 +62,9 @@ DownloadResult ClipDownloadStream(HDB db, ClipReader& r, uint32_t total, const D
 // One record per "CSV" line of the values of fields 0-75 less field 37;
 // each line starts from empty images; a line with nothing in it adds
 // nothing; a line cut by the end of the data is dropped. Cancel ends the
-// run as done.
+// run as done. Texts of both kinds of run are fitted to the widths the
+// database keeps (FieldFitImages); a line whose contact cannot be added
+// adds nothing and counts as refused.
 DownloadResult ClipDownloadCsv(HDB db, ClipReader& r, uint32_t total, const DownloadOptions& options,
                                const DownloadHooks& hooks);
 

@@ -163,7 +163,7 @@ bool MpReadChain(HDB db, uint32_t record, int32_t head, std::string* text) {
         if (codec::get<NoteBlock::Owner>(b) != record ||
             static_cast<int32_t>(codec::get<NoteBlock::Prev>(b)) != prev)
             break;
-        const size_t used = std::min<size_t>(codec::get<NoteBlock::Used>(b), notes::kBlockText);
+        const size_t used = notes::NoteBlockUsed(b);
         text->append(reinterpret_cast<const char*>(b + NoteBlock::Text::offset), used);
         prev = at;
         at = static_cast<int32_t>(codec::get<NoteBlock::Next>(b));

@@ -328,6 +328,35 @@ TEST(ClipDownload, CsvLines) {
     EXPECT_EQ(Field(target.db, all[1], kContactNameField), "");
 }
 
+// A Title of 17 and a long contact name in a "CSV" paste: each text is
+// fitted to what the files keep and the record comes with its contact; an
+// extra field at level 0 has no place and goes.
+TEST(ClipDownload, CsvTextsLongerThanTheFilesKeepAreFitted) {
+    struct Case {
+        int level;
+        std::vector<std::pair<int, std::string>> values;
+        std::vector<std::pair<int, std::string>> stored;
+    } cases[] = {
+        {2,
+         {{0, "Harbour Print"}, {1, "Herr Professor Dr"}, {2, "Johann Sebastian Featherstonehaugh"}, {50, "kept"}},
+         {{1, "Herr Prof"}, {2, "Johann Sebastian Feathe"}, {kSurnameField, "Feathe"}}},
+        {0, {{0, std::string(50, 'c')}, {12, std::string(30, 'p')}}, {{0, std::string(38, 'c')}, {12, std::string(22, 'p')}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        cardtest::ScratchFolder dir;
+        HDB db = CREATE_DB(dir.file("L").c_str(), "", "Levels", nullptr, c.level, 0);
+        ASSERT_NE(nullptr, db);
+        const DownloadResult res = Paste(db, CsvLine(c.values));
+        EXPECT_EQ(res.records, 1u);
+        EXPECT_EQ(res.contacts, 1u);
+        EXPECT_EQ(res.refused, 0u);
+        EXPECT_EQ(COUNT_RECORDS(db), 1u);
+        for (const auto& [f, text] : c.stored) EXPECT_EQ(Field(db, res.lastRecord, f), text) << f;
+        CLOSE_DB(db);
+    }
+}
+
 TEST(ClipDownload, CsvIntoAnOemDatabaseConvertsTheTexts) {
     uint8_t table[256];
     for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);

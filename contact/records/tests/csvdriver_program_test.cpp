@@ -19,6 +19,7 @@
 
 #include "contact/card/logic/fieldmap.h"
 #include "contact/notes/logic/notestore.h"
+#include "contact/records/recordsres.h"
 #include "contact/records/tests/sampleprogram.h"
 #include "platform/cvndb.h"
 #include "testsupport/ddeclient.h"
@@ -311,7 +312,72 @@ TEST_F(CsvDriverProgram, AnExportImportedAgainGivesEqualRecords) {
     ImportByMacro(out, "", &again);
     const std::vector<Row> added = Added(before, Rows(base_));
     ASSERT_FALSE(added.empty()) << again;
-    for (const Row& r : added) EXPECT_TRUE(std::binary_search(before.begin(), before.end(), r)) << r.fields[0];
+    for (const Row& r : added) {
+        const auto from = std::lower_bound(before.begin(), before.end(), r);
+        ASSERT_TRUE(from != before.end() && *from == r) << r.fields[0];
+        // The keywords (not the users' tags) and an unstamped notepad 1 come too.
+        std::vector<std::string> keywords;
+        for (const std::string& k : from->keywords)
+            if (!k.empty() && k[0] != ' ') keywords.push_back(k);
+        EXPECT_EQ(r.keywords, keywords) << r.fields[0];
+        if (from->notepad1.find('\x0c') == std::string::npos) EXPECT_EQ(r.notepad1, from->notepad1) << r.fields[0];
+    }
+}
+
+// A Title longer than the database keeps and values with line breaks: the
+// record is added whole with its contact, every value kept (notepad 1 takes
+// what no field holds, under the field's name), and the report counts what
+// was stored and says where each value went.
+TEST_F(CsvDriverProgram, LongTitlesAndLineBreaksKeepEveryValue) {
+    const std::vector<Row> before = Rows(base_);
+    const std::string sheet =
+        "Company name,Title,Contact name,Street address 1,Suburb,Keywords,Orders\r\n"
+        "Long Title Ltd,Herr Professor Dr,Jos\xC3\xA9 M\xC3\xBCller,\"Line one\r\nLine two\",K\xC3\xB6ln,vip,"
+        "\"first order\r\nsecond order\"\r\n";
+    std::string report;
+    const std::string reply = ImportByMacro(Write("LONG.CSV", sheet), "", &report);
+    EXPECT_EQ(reply, testsupport::Hex(testsupport::TalkReply(0x61, 0))) << report;
+    EXPECT_NE(report.find("1 records read, 1 imported."), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 2: \"Title\" is too long for its field; kept in notepad 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 2: \"Street address 1\" has line breaks its field cannot hold; kept in notepad 1"),
+              std::string::npos)
+        << report;
+    const std::vector<Row> added = Added(before, Rows(base_));
+    ASSERT_EQ(added.size(), 1u);
+    const Row& r = added[0];
+    EXPECT_EQ(r.fields[0], "Long Title Ltd");
+    EXPECT_EQ(r.fields[1], "");
+    EXPECT_EQ(r.fields[2], "Jos\xE9 M\xFCller");  // the contact stands
+    EXPECT_EQ(r.fields[37], "M\xFCller");          // its surname key, accents and all
+    EXPECT_EQ(r.fields[3], "");
+    EXPECT_EQ(r.fields[5], "K\xF6ln");
+    EXPECT_EQ(r.keywords, std::vector<std::string>{"VIP"});
+    EXPECT_EQ(r.notepad1, "Title: Herr Professor Dr\nStreet address 1: Line one\nLine two");
+
+    // Exported and imported again, the record comes back the same.
+    const std::vector<Row> now = Rows(base_);
+    const std::string out = inst_.sharedDir() + "\\LONGOUT.CSV";
+    {
+        testsupport::LiveDdeClient c("ZCONTACT", "FUNCTION");
+        c.Send("format CVNTALK");
+        c.Send("advise return");
+        c.Send(Call(0x65, 1205, {"zie_csv", out, ""}));
+        c.Send("wait 1");
+        HWND select = Dialog("Select records");
+        ASSERT_NE(select, nullptr);
+        SendMessageA(GetDlgItem(select, IDC_RS_ALL), BM_CLICK, 0, 0);
+        Press(select, IDOK);
+        Report();
+        ASSERT_TRUE(c.Until("wait 1: ")) << c.out();
+        c.Send("quit");
+    }
+    ImportByMacro(out, "", &report);
+    const std::vector<Row> again = Added(now, Rows(base_));
+    const Row* back = RowOf(again, "Long Title Ltd");
+    ASSERT_NE(back, nullptr) << report;
+    EXPECT_EQ(back->fields, r.fields);
+    EXPECT_EQ(back->keywords, r.keywords);
+    EXPECT_EQ(back->notepad1, r.notepad1);
 }
 
 // File > Import data: the driver chosen from the list, the file from the

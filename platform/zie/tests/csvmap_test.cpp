@@ -78,9 +78,11 @@ TEST(CsvMap, ExportThenImportGivesEqualRecords) {
         a.text[0] = "Harbour \"Print\", Ltd";
         a.text[2] = "Tom Baxter";
         a.text[5] = "K\xF6ln \x80";
-        a.text[3] = "two\r\nlines";
         a.text[12] = " padded ";
         a.day[17] = 730178;
+        a.keywords = {"VIP", "K\xD6LN"};
+        a.notepads[0] = "two\nlines";
+        b.notepads[1] = "an order, \"quoted\"";
         b.text[36] = "only a note field";
         if (level) b.text[60] = "level two";
         std::string bytes;
@@ -95,8 +97,31 @@ TEST(CsvMap, ExportThenImportGivesEqualRecords) {
         EXPECT_EQ(back[0].text, a.text) << level;
         EXPECT_EQ(back[0].day, a.day) << level;
         EXPECT_EQ(back[1].text, b.text) << level;
+        EXPECT_EQ(back[0].keywords, a.keywords) << level;
+        EXPECT_TRUE(back[1].keywords.empty()) << level;
+        for (int n = 0; n < kNotepadCount; ++n) {
+            EXPECT_EQ(back[0].NotepadText(n), a.NotepadText(n)) << level << " notepad " << n;
+            EXPECT_EQ(back[1].NotepadText(n), b.NotepadText(n)) << level << " notepad " << n;
+        }
         EXPECT_TRUE(report.empty()) << FitReportText(report[0]);
     }
+}
+
+// A quoted value with a line break: the field cannot hold it, so the whole
+// value goes to notepad 1 under the field's name, and the report says so.
+TEST(CsvMap, ALineBreakInAFieldGoesWholeToNotepadOne) {
+    const Database db = fixture::DatabaseOf(2);
+    const std::string file = "Company,City,Notes\r\n\"Acme\r\nPty\",\"K\xC3\xB6ln\",\"a\r\nb\"\r\n";
+    std::vector<Record> back;
+    std::vector<FitReport> report;
+    Fault fault;
+    ASSERT_TRUE(CsvImport(file, "", db, &back, &report, &fault)) << fault.what;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].text[0], "");
+    EXPECT_EQ(back[0].text[5], "K\xF6ln");
+    EXPECT_EQ(back[0].NotepadText(0), "a\nb\nCompany: Acme\nPty");
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(FitReportText(report[0]), "Line 2: \"Company\" has line breaks its field cannot hold; kept in notepad 1");
 }
 
 TEST(CsvMap, RefusedInputGivesNothing) {

@@ -119,5 +119,27 @@ TEST(Exchange, RepliesAreReadThroughTheirSize) {
     EXPECT_FALSE(ReadExportReply(head.data(), 17, db, codes, &step, &r));
 }
 
+// An export asks for the keywords and the notepads and reads them back.
+TEST(Exchange, ExportRepliesCarryKeywordsAndNotepads) {
+    const Database db = fixture::DatabaseOf(0);
+    const std::vector<int16_t> codes = ExportCodes(db);
+    ASSERT_EQ(codes.size(), 38u + 1 + 10);
+    EXPECT_EQ(codes[38], kCodeKeywordLines);
+    EXPECT_EQ(codes[39], kCodeNotepadFirst);
+    EXPECT_EQ(codes.back(), kCodeNotepadFirst - 9);
+    const std::vector<int16_t> some = {0, kCodeKeywordLines, -10, -11, -19};
+    std::vector<uint8_t> reply(18, 0);
+    reply[12] = 1;
+    for (const uint8_t c : Bytes(std::string("Acme\0NORTH\nVIP\n\0one\r\ntwo\0\0last\0", 31))) reply.push_back(c);
+    ExportStep step;
+    Record r;
+    ASSERT_TRUE(ReadExportReply(reply.data(), reply.size(), db, some, &step, &r));
+    EXPECT_EQ(r.text[0], "Acme");
+    EXPECT_EQ(r.keywords, (std::vector<std::string>{"NORTH", "VIP"}));
+    EXPECT_EQ(r.notepads[0], "one\ntwo");
+    EXPECT_EQ(r.notepads[1], "");
+    EXPECT_EQ(r.notepads[9], "last");
+}
+
 }  // namespace
 }  // namespace zie

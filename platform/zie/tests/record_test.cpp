@@ -30,7 +30,10 @@ TEST(RecordDatabase, ReadsNamesDatesAndTheLevelsWidths) {
 
     block = fixture::ParamsBlock(2);
     ASSERT_TRUE(ReadDatabase(block.data(), block.size(), &db));
-    EXPECT_EQ(db.fields[0].width, 255u);
+    // The first 38 fields keep their level-0 widths at every level.
+    EXPECT_EQ(db.fields[0].width, 38u);
+    EXPECT_EQ(db.fields[1].width, 9u);
+    EXPECT_EQ(db.fields[40].width, 255u);
     EXPECT_EQ(LevelFields(db).size(), 76u);
     EXPECT_EQ(FieldOfName(db, "  field 40 "), 40);
     EXPECT_EQ(FieldOfName(db, "PHONE"), 8);
@@ -69,6 +72,10 @@ TEST(RecordFitter, ValuesLandInTheirFieldOrWholeInNotepadOne) {
         {"named", 0, "City", "K\xC3\xB6ln", 5, "K\xF6ln", "", {}},
         {"named", 0, "City", "\xE6\x9D\xB1\xE4\xBA\xAC", 5, "??", "", {FitCase::kReplaced}},
         {"named", 0, "City", "\xE2\x82\xAC 5", 5, "\x80 5", "", {}},
+        // A line break: the whole value in notepad 1 by the field's name.
+        {"field", kFieldCompany, "ORG", "Acme\r\nLtd", -1, "", "Company: Acme\nLtd", {FitCase::kLineBreak}},
+        {"named", 0, "city", "Old\nTown", -1, "", "City: Old\nTown", {FitCase::kLineBreak}},
+        {"named", 0, "Field 30", "K\xC3\xB6ln\rWest", -1, "", "Field 30: K\xF6ln\nWest", {FitCase::kLineBreak}},
         {"keyword", 0, "Categories", " vip ", -1, "", "", {}},
         {"keyword", 0, "Categories", "a very long keyword", -1, "", "Categories: a very long keyword",
          {FitCase::kTooLong}},
@@ -131,6 +138,8 @@ TEST(RecordFitter, ATakenFieldAndAFifthPhoneGoToNotepadOne) {
     ASSERT_EQ(report.size(), 3u);
     EXPECT_EQ(FitReportText(report[0]), "Line 3: \"TEL\" has no field; kept in notepad 1");
     EXPECT_EQ(FitReportText(report[2]), "Line 3: \"PHOTO\" is not stored");
+    EXPECT_EQ(FitReportText(FitReport{4, FitCase::kLineBreak, "TITLE", "a\nb"}),
+              "Line 4: \"TITLE\" has line breaks its field cannot hold; kept in notepad 1");
     EXPECT_FALSE(rec.Empty());
 
     fit.Start(&rec, 9);  // the next record starts empty

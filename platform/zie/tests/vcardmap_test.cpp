@@ -74,7 +74,8 @@ std::string Export(const Database& db, const std::vector<Record>& records, const
 void ExpectSameRecord(const Database& db, const Record& want, const Record& got, const std::string& what) {
     for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(Value(db, got, f), Value(db, want, f)) << what << " field " << f;
     EXPECT_EQ(got.keywords, want.keywords) << what;
-    EXPECT_EQ(Cp1252ToUtf8(got.NotepadText(0)), Cp1252ToUtf8(want.NotepadText(0))) << what;
+    for (int n = 0; n < kNotepadCount; ++n)
+        EXPECT_EQ(Cp1252ToUtf8(got.NotepadText(n)), Cp1252ToUtf8(want.NotepadText(n))) << what << " notepad " << n;
 }
 
 TEST(VcfImport, TheCorpusGivesEachRecordValueByValue) {
@@ -161,6 +162,19 @@ TEST(VcfImport, EachKindOfPropertyLandsInItsField) {
          {FitCase::kNoField}},
         {"the file's own properties left out", "FN:A\nPRODID:x\nREV:2026\nPROFILE:VCARD\n", {{2, "A"}}, "", {}},
         {"a photo only gives no record", "PHOTO;VALUE=uri:http://x.example/a.jpg\n", {}, "", {FitCase::kNotStored}},
+        // Line breaks: a notepad keeps them, a one-line field sends the
+        // whole value to notepad 1 under the field's name.
+        {"a line break in a title", "FN:A\nTITLE:Head\\nof sales\n", {{2, "A"}}, "Position: Head\nof sales",
+         {FitCase::kLineBreak}},
+        {"a folded, escaped line break in a field", "FN:A\nX-CORVANE-FIELD;X-FIELD=Account number:S1\\n\n B\n",
+         {{2, "A"}}, "Account number: S1\nB", {FitCase::kLineBreak}},
+        {"a line break in a note stays", "FN:A\nNOTE:one\\ntwo\n", {{2, "A"}}, "one\ntwo", {}},
+        {"a family name outside ASCII is the surname key", "FN:Jos\xC3\xA9 M\xC3\xBCller\nN:M\xC3\xBCller;Jos\xC3\xA9;;Herr;\n",
+         {{1, "Herr"}, {2, "Jos\xC3\xA9 M\xC3\xBCller"}, {37, "M\xC3\xBCller"}}, "", {}},
+        {"a long family name is cut to the key", "FN:Ann Featherstonehaugh\nN:Featherstonehaugh;Ann;;;\n",
+         {{2, "Ann Featherstonehaugh"}, {37, "Featherstone"}}, "", {}},
+        {"a notepad by its name", "FN:A\nX-CORVANE-NOTEPAD;X-NOTEPAD=general:kept\nX-CORVANE-NOTEPAD;X-NOTEPAD=Notepad 3:third\n",
+         {{2, "A"}}, "kept", {}},
     };
     for (const MapRow& row : rows) {
         const Database db = SampleDatabase(row.level, row.birthdayIsText);
@@ -282,7 +296,10 @@ TEST(VcfExport, ExportThenImportGivesTheSameRecords) {
         }
         full.text[2] = "Ann Lee";
         full.text[37] = "Smith";
-        full.text[36] = "two\r\nlines";
+        // Keywords and notepads travel too, line breaks and accents kept.
+        full.keywords = {"VIP", "NORTH", "K\xD6LN"};
+        full.notepads[0] = "two\nlines";
+        full.notepads[3] = "Caf\xE9 order;\nsecond, line";
         records.push_back(full);
         Record sameName;  // a contact named as the company is no organisation card
         sameName.text[0] = sameName.text[2] = "Jo Bloggs";

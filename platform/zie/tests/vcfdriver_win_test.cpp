@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "common/talk.h"
+#include "contact/automation/logic/impexp.h"
 #include "contact/automation/service.h"
 #include "contact/automation/servicestate.h"
 #include "contact/card/tests/cardfixture.h"
 #include "contact/records/impexphost.h"
 #include "contact/records/impexpres.h"
+#include "contact/records/logic/mergepurgenotes.h"
 #include "platform/cvndb.h"
 #include "platform/zie.h"
 #include "platform/zie/record.h"
@@ -56,7 +58,16 @@ struct Stored {
     std::string text[zie::kFieldCount];
     int32_t day[zie::kFieldCount] = {};
     std::vector<std::string> keywords;
+    std::string notes[cvndb::kNotepads];  // as an export gives them (stamps as lines)
 };
+
+// The keywords an export carries: not the users' tags.
+std::vector<std::string> Exported(const std::vector<std::string>& keywords) {
+    std::vector<std::string> out;
+    for (const std::string& k : keywords)
+        if (!k.empty() && k[0] != ' ') out.push_back(k);
+    return out;
+}
 
 class VcfDriverWin : public CardsFixture {
 protected:
@@ -126,6 +137,12 @@ protected:
                  at = NEXT_RECORDKEYWORD(peer.db, &kw, a, 1))
                 keywords.push_back(kw.text);
             std::sort(keywords.begin(), keywords.end());
+            std::string notes[cvndb::kNotepads];
+            for (int n = 0; n < cvndb::kNotepads; ++n) {
+                std::string text;
+                if (r->notepad[n] != -1 && r->notepad[n] != 0 && MpReadChain(peer.db, a, r->notepad[n], &text))
+                    notes[n] = automation::ExportNoteText(text);
+            }
             CLEAR_CONTACTBUFFER(c.get());
             uint32_t k = FIRST_RECORDCONTACT(peer.db, c.get(), a);
             for (int n = 0; n < 100; ++n) {
@@ -134,6 +151,7 @@ protected:
                 FieldMapPointers(r.get(), c.get(), &v);
                 Stored s;
                 s.keywords = keywords;
+                for (int n = 0; n < cvndb::kNotepads; ++n) s.notes[n] = notes[n];
                 for (int f = 0; f < zie::kFieldCount; ++f) {
                     if (FieldIsDate(f)) s.day[f] = v.Day(f);
                     else s.text[f] = v.Text(f);
@@ -291,6 +309,96 @@ TEST_F(VcfDriverWin, WhatItExportsImportsAgainUnchanged) {
         for (int f = 0; f < zie::kFieldCount; ++f) {
             EXPECT_EQ(b.text[f], from->text[f]) << b.text[0] << " field " << f;
             EXPECT_EQ(b.day[f], from->day[f]) << b.text[0] << " field " << f;
+        }
+        // And its keywords and notepads.
+        EXPECT_EQ(b.keywords, Exported(from->keywords)) << b.text[0];
+        for (int n = 0; n < cvndb::kNotepads; ++n) EXPECT_EQ(b.notes[n], from->notes[n]) << b.text[0] << " notepad " << n;
+    }
+}
+
+// Cards of each version with accents, line breaks, titles longer than their
+// fields and keywords: the first import keeps every value (what no field
+// holds goes whole to notepad 1, and the report says so); exported as 4.0
+// and 3.0 and imported again, each comes back with the same fields,
+// keywords and notepad text.
+TEST_F(VcfDriverWin, MixedCardsRoundTripWithNothingLost) {
+    const std::string file =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:M\xC3\xBCller;Jos\xC3\xA9;;Herr Professor Dr;\r\n"
+        "FN;CHARSET=UTF-8:Jos\xC3\xA9 M\xC3\xBCller\r\nORG;CHARSET=UTF-8:Caf\xC3\xA9 Z\xC3\xBCrich\r\n"
+        "TITLE:Head of International Sales and Marketing\r\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Erste Zeile=0D=0AZweite Zeile f=C3=BCr Jos=C3=A9\r\n"
+        "CATEGORIES:VIP,K\xC3\xB6ln\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ren\xC3\xA9" "e \xC3\x85str\xC3\xB6m\r\nN:\xC3\x85str\xC3\xB6m;Ren\xC3\xA9" "e;;;\r\n"
+        "ORG:\xC3\x85str\xC3\xB6m AB\r\nADR;TYPE=work:;;Storgatan 1\\nHuset B;G\xC3\xB6teborg;;411 01;\r\n"
+        "X-CORVANE-FIELD;X-FIELD=Account number:A1\\n\r\n B2\r\nCATEGORIES:Nord,Presse\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Fran\xC3\xA7ois L\xC3\xA9vesque\r\nN:L\xC3\xA9vesque;Fran\xC3\xA7ois;;;\r\n"
+        "ORG:\xC3\x89" "ditions L\xC3\xA9vesque\r\nTITLE:R\xC3\xA9" "dacteur\r\nNOTE:Ligne un\\nLigne deux\r\n"
+        "CATEGORIES:Auteur\r\nEND:VCARD\r\n";
+    Start();
+    HWND card = Open(sample_);
+    ASSERT_NE(card, nullptr);
+    const zie::Database db = Database(card);
+    const int account = zie::FieldOfName(db, "Account number");
+    ASSERT_GE(account, 0);
+    const std::string path = Data() + "\\mixed.vcf";
+    WriteFile(path, file);
+    const std::map<uint32_t, std::vector<Stored>> before = Records();
+    EXPECT_TRUE(CallFunction(1, 1204, {"zie_vcf", path, "", "", ""}).empty());
+    const std::string report = FinishDriver();
+    EXPECT_NE(report.find("3 records read, 3 imported."), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 1: \"N\" is too long for its field; kept in notepad 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 1: \"TITLE\" is too long for its field; kept in notepad 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 10: \"Account number\" has line breaks its field cannot hold; kept in notepad 1"),
+              std::string::npos)
+        << report;
+    std::vector<Stored> first = Added(before);
+    ASSERT_EQ(first.size(), 3u);
+    const auto find = [](const std::vector<Stored>& in, const std::string& name) -> const Stored* {
+        for (const Stored& s : in)
+            if (s.text[2] == name) return &s;
+        return nullptr;
+    };
+    const Stored* jose = find(first, "Jos\xE9 M\xFCller");
+    const Stored* renee = find(first, "Ren\xE9" "e \xC5str\xF6m");
+    const Stored* francois = find(first, "Fran\xE7ois L\xE9vesque");
+    ASSERT_TRUE(jose && renee && francois);
+    EXPECT_EQ(jose->text[0], "Caf\xE9 Z\xFCrich");
+    EXPECT_EQ(jose->text[37], "M\xFCller");
+    EXPECT_EQ(jose->text[1], "");
+    EXPECT_EQ(jose->keywords, (std::vector<std::string>{"K\xD6LN", "VIP"}));
+    EXPECT_EQ(jose->notes[0],
+              "Erste Zeile\nZweite Zeile f\xFCr Jos\xE9\nN: Herr Professor Dr\nTITLE: Head of International Sales and Marketing");
+    EXPECT_EQ(renee->text[37], "\xC5str\xF6m");
+    EXPECT_EQ(renee->text[3], "Storgatan 1");
+    EXPECT_EQ(renee->text[4], "Huset B");
+    EXPECT_EQ(renee->text[5], "G\xF6teborg");
+    EXPECT_EQ(renee->text[account], "");
+    EXPECT_EQ(renee->notes[0], "Account number: A1\nB2");
+    EXPECT_EQ(francois->text[12], "R\xE9" "dacteur");
+    EXPECT_EQ(francois->text[37], "L\xE9vesque");
+    EXPECT_EQ(francois->notes[0], "Ligne un\nLigne deux");
+
+    // Out and in again, in both versions the export writes.
+    Program().playing = true;  // the export takes the card's selection without asking
+    uint16_t id = 2;
+    for (const char* version : {"4.0", "3.0"}) {
+        SCOPED_TRACE(version);
+        const std::string out = Data() + "\\again.vcf";
+        const std::map<uint32_t, std::vector<Stored>> now = Records();
+        EXPECT_TRUE(CallFunction(id++, 1205, {"zie_vcf", out, version}).empty());
+        FinishDriver();
+        EXPECT_TRUE(CallFunction(id++, 1204, {"zie_vcf", out, version, "", ""}).empty());
+        FinishDriver();
+        const std::vector<Stored> back = Added(now);
+        for (const Stored* want : {jose, renee, francois}) {
+            const Stored* got = find(back, want->text[2]);
+            ASSERT_NE(got, nullptr) << want->text[2];
+            for (int f = 0; f < zie::kFieldCount; ++f) {
+                EXPECT_EQ(got->text[f], want->text[f]) << want->text[2] << " field " << f;
+                EXPECT_EQ(got->day[f], want->day[f]) << want->text[2] << " field " << f;
+            }
+            EXPECT_EQ(got->keywords, want->keywords) << want->text[2];
+            for (int n = 0; n < cvndb::kNotepads; ++n) EXPECT_EQ(got->notes[n], want->notes[n]) << want->text[2] << " " << n;
         }
     }
 }
