@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/cvnctl.h"
 #include "platform/cvntools.h"
@@ -135,33 +136,68 @@ TEST_P(ControlRender, RepaintsWhole) {
     DestroyWindow(control);
 }
 
+const ControlCase kEveryClass[] = {
+    ControlCase{TABLE_CLASS, "", WS_VSCROLL, 300, 200, FillTable},
+    ControlCase{TEXT_CLASS, "Some text", 0, 120, 24, nullptr},
+    ControlCase{DATE_CLASS, "", 0, 140, 24, nullptr},
+    ControlCase{INTDATE_CLASS, "", 0, 140, 24, nullptr},
+    ControlCase{TIME_CLASS, "", 0, 90, 24, nullptr},
+    ControlCase{KEY_CLASS, "Key", 0, 90, 24, nullptr},
+    ControlCase{BUTTON_CLASS, "&Send", 0, 90, 28, nullptr},
+    ControlCase{BMPBUTTON_CLASS, "Go", 0, 40, 40, GiveBitmaps},
+    ControlCase{BIGLIST_CLASS, "", 0, 200, 120, FillBigList},
+    ControlCase{OWNER_CLASS, "", 0, 60, 30, nullptr},
+    ControlCase{SHADE_CLASS, "Shade", 0, 120, 24, nullptr},
+    ControlCase{STOPWATCH_CLASS, "", 0, 120, 40, nullptr},
+    ControlCase{CLOCKFACE_CLASS, "London", 0, 60, 60, nullptr},
+    ControlCase{EDITBOX_CLASS, "", WS_VSCROLL, 260, 120, FillEditBox},
+    ControlCase{STATUSBAR_CLASS, "", 0, 300, 30, FillStatusBar},
+    ControlCase{TABSTRIP_CLASS, "", 0, 300, 30, FillTabStrip},
+    ControlCase{CALENDAR_CLASS, "", 0, 200, 160, nullptr},
+    ControlCase{CHECKBUTTON_CLASS, "&Private", 0, 120, 24, nullptr},
+    ControlCase{ACTIONTIMER_CLASS, "", 0, 120, 40, nullptr},
+    ControlCase{TABDIALOG_CLASS, "", 0, 300, 200, FillTabDialog}};
+
 INSTANTIATE_TEST_SUITE_P(
-    EveryClass, ControlRender,
-    ::testing::Values(ControlCase{TABLE_CLASS, "", WS_VSCROLL, 300, 200, FillTable},
-                      ControlCase{TEXT_CLASS, "Some text", 0, 120, 24, nullptr},
-                      ControlCase{DATE_CLASS, "", 0, 140, 24, nullptr},
-                      ControlCase{INTDATE_CLASS, "", 0, 140, 24, nullptr},
-                      ControlCase{TIME_CLASS, "", 0, 90, 24, nullptr},
-                      ControlCase{KEY_CLASS, "Key", 0, 90, 24, nullptr},
-                      ControlCase{BUTTON_CLASS, "&Send", 0, 90, 28, nullptr},
-                      ControlCase{BMPBUTTON_CLASS, "Go", 0, 40, 40, GiveBitmaps},
-                      ControlCase{BIGLIST_CLASS, "", 0, 200, 120, FillBigList},
-                      ControlCase{OWNER_CLASS, "", 0, 60, 30, nullptr},
-                      ControlCase{SHADE_CLASS, "Shade", 0, 120, 24, nullptr},
-                      ControlCase{STOPWATCH_CLASS, "", 0, 120, 40, nullptr},
-                      ControlCase{CLOCKFACE_CLASS, "London", 0, 60, 60, nullptr},
-                      ControlCase{EDITBOX_CLASS, "", WS_VSCROLL, 260, 120, FillEditBox},
-                      ControlCase{STATUSBAR_CLASS, "", 0, 300, 30, FillStatusBar},
-                      ControlCase{TABSTRIP_CLASS, "", 0, 300, 30, FillTabStrip},
-                      ControlCase{CALENDAR_CLASS, "", 0, 200, 160, nullptr},
-                      ControlCase{CHECKBUTTON_CLASS, "&Private", 0, 120, 24, nullptr},
-                      ControlCase{ACTIONTIMER_CLASS, "", 0, 120, 40, nullptr},
-                      ControlCase{TABDIALOG_CLASS, "", 0, 300, 200, FillTabDialog}),
+    EveryClass, ControlRender, ::testing::ValuesIn(kEveryClass),
     [](const ::testing::TestParamInfo<ControlCase>& info) {
         std::string name;
         for (const char* p = info.param.class_name; *p; ++p)
             if (isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });
+
+// One control of each class in a dialog window, laid out in a grid: each
+// shows something of its own once the dialog is up.
+TEST(ControlsInADialog, EveryControlIsPaintedWhenTheDialogOpens) {
+    ASSERT_NE(LoadLibraryA("CVNCTL.DLL"), nullptr);
+    HWND dialog = CreateWindowExA(0, "#32770", "Every control", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1000,
+                                  760, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<int> blank;
+    int x = 8, y = 8, row_height = 0, id = 600;
+    for (const ControlCase& c : kEveryClass) {
+        if (x + c.width > 980) {
+            x = 8;
+            y += row_height + 8;
+            row_height = 0;
+        }
+        HWND control = CreateWindowExA(0, c.class_name, c.text, WS_CHILD | WS_VISIBLE | c.style, x, y, c.width,
+                                       c.height, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       nullptr, nullptr);
+        ASSERT_NE(control, nullptr) << c.class_name;
+        if (c.fill) c.fill(control);
+        // The owner-drawn control leaves its face to its parent.
+        if (lstrcmpA(c.class_name, OWNER_CLASS) == 0) blank.push_back(id);
+        x += c.width + 8;
+        if (c.height > row_height) row_height = c.height;
+        ++id;
+    }
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    UpdateWindow(dialog);
+    EXPECT_TRUE(testsupport::ShowsEveryControl(dialog, GetSysColor(COLOR_3DFACE), blank));
+    EXPECT_TRUE(testsupport::RepaintsWhole(dialog, "render-dialog"));
+    DestroyWindow(dialog);
+}
 
 }  // namespace
