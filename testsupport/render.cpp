@@ -146,18 +146,60 @@ std::vector<RECT> PartialAreas(int w, int h) {
     return compare(PictureOf(hwnd), "a window over " + Describe(over) + " was shown and hidden");
 }
 
-::testing::AssertionResult ShowsEveryControl(HWND dialog, COLORREF background, const std::vector<int>& blank_ids) {
-    Picture p = PictureOf(dialog);
-    std::string unpainted;
+namespace {
+
+// The rectangles of the dialog's visible children, in its client coordinates.
+std::vector<std::pair<HWND, RECT>> VisibleChildren(HWND dialog) {
+    std::vector<std::pair<HWND, RECT>> out;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (!IsWindowVisible(c)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        out.push_back({c, r});
+    }
+    return out;
+}
+
+// The commonest colour of the pixels no visible child covers.
+COLORREF GroundOf(const Picture& p, const std::vector<std::pair<HWND, RECT>>& children) {
+    std::map<COLORREF, int> counts;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            POINT pt = {x, y};
+            bool covered = false;
+            for (const auto& c : children) covered = covered || PtInRect(&c.second, pt);
+            if (!covered) ++counts[p.Pixel(x, y)];
+        }
+    COLORREF best = CLR_INVALID;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            best = colour;
+            most = n;
+        }
+    return best;
+}
+
+}  // namespace
+
+void ShowOpened(HWND dialog) {
+    if (IsWindowVisible(dialog)) return;
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    UpdateWindow(dialog);
+}
+
+::testing::AssertionResult ShowsEveryControl(HWND dialog, COLORREF background, const std::vector<int>& blank_ids) {
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return ::testing::AssertionFailure() << "window not shown";
+    Picture p = PictureOf(dialog);
+    const auto children = VisibleChildren(dialog);
+    if (background == CLR_INVALID) background = GroundOf(p, children);
+    std::string unpainted;
+    for (const auto& [c, r] : children) {
         const int id = GetDlgCtrlID(c);
         bool allowed = false;
         for (int b : blank_ids) allowed = allowed || b == id;
         if (allowed) continue;
-        RECT r;
-        GetWindowRect(c, &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         int painted = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {

@@ -316,9 +316,13 @@ std::vector<RECT> PartialAreas(int w, int h);
 // then shows a child window over its middle and hides it: each picture must
 // equal the first. save_prefix, when given, names BMP files of a failure.
 ::testing::AssertionResult RepaintsWhole(HWND hwnd, const char* save_prefix = nullptr);
+// A modal dialog is shown by its message loop once the queue is empty; a
+// dialog script runs before that. This shows it as the loop would.
+void ShowOpened(HWND dialog);
 // Every visible child of the dialog (but those of blank_ids) has at least one
-// pixel of a colour other than the dialog's background.
-::testing::AssertionResult ShowsEveryControl(HWND dialog, COLORREF background,
+// pixel of a colour other than the dialog's background; CLR_INVALID takes
+// the commonest colour of the ground between the children.
+::testing::AssertionResult ShowsEveryControl(HWND dialog, COLORREF background = CLR_INVALID,
                                              const std::vector<int>& blank_ids = {});
 
 // Text metrics of a font (the DEFAULT_GUI_FONT or SYSTEM_FONT when null).

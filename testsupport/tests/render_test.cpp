@@ -81,6 +81,7 @@ TEST_F(RenderCheck, FindsAWindowThatIsNeverPainted) {
     EXPECT_FALSE(result);
     EXPECT_NE(std::string(result.message()).find("id 502"), std::string::npos) << result.message();
     EXPECT_TRUE(ShowsEveryControl(parent_.hwnd(), GetSysColor(COLOR_BTNFACE), {502}));
+    EXPECT_FALSE(ShowsEveryControl(parent_.hwnd())) << "the ground taken from the picture";
     // And a cover shown and hidden over it leaves its own picture behind.
     EXPECT_FALSE(RepaintsWhole(blank));
 }
