@@ -103,21 +103,25 @@ TEST_F(TabStripTest, ClickSelectsWithStyle0x80) {
 }
 
 TEST_F(TabStripTest, SizeToTextUsesTheTextExtent) {
-    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
-    SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
-    SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>("Contacts"));
-    const int len = testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts").cx + 10;
-    parent_.Clear();
-    Click(len - 1, 5);
-    Click(len, 5);
-    Click(len + 5, 5);  // the second tab has no text: 10 pixels long
-    Click(len + 10, 5);
-    EXPECT_TRUE(parent_.Matches({
-        Expected::Command(kId, TABSN_SELECT, 0),
-        Expected::Command(kId, TABSN_SELECT, -1),
-        Expected::Command(kId, TABSN_SELECT, 1),
-        Expected::Command(kId, TABSN_SELECT, -1),
-    }));
+    // The text as drawn: a mnemonic's '&' takes no room.
+    for (const char* text : {"Contacts", "&Contacts"}) {
+        SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
+        SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
+        SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        const int len =
+            testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts").cx + 10;
+        parent_.Clear();
+        Click(len - 1, 5);
+        Click(len, 5);
+        Click(len + 5, 5);  // the second tab has no text: 10 pixels long
+        Click(len + 10, 5);
+        EXPECT_TRUE(parent_.Matches({
+            Expected::Command(kId, TABSN_SELECT, 0),
+            Expected::Command(kId, TABSN_SELECT, -1),
+            Expected::Command(kId, TABSN_SELECT, 1),
+            Expected::Command(kId, TABSN_SELECT, -1),
+        })) << text;
+    }
 }
 
 TEST_F(TabStripTest, PaintsGroundTabsAndThePageEdge) {
@@ -215,20 +219,6 @@ TEST_F(TabStripTest, MnemonicIsUnderlinedUnlessTheCuesAreHidden) {
     EXPECT_EQ(rows.size(), 1u) << "the ampersand is drawn, or no underline";
     SendMessageA(strip_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
     EXPECT_EQ(RowsDiffering(plain, RenderOneTab(strip_, "&Daily"), width), std::vector<int>{}) << "cues hidden";
-}
-
-TEST_F(TabStripTest, SizeToTextLeavesTheAmpersandOut) {
-    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
-    SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
-    SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>("&Contacts"));
-    const int len = testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts").cx + 10;
-    parent_.Clear();
-    Click(len - 1, 5);
-    Click(len + 5, 5);
-    EXPECT_TRUE(parent_.Matches({
-        Expected::Command(kId, TABSN_SELECT, 0),
-        Expected::Command(kId, TABSN_SELECT, 1),
-    }));
 }
 
 TEST_F(TabStripTest, AltAndTheLetterChooseTheTab) {
