@@ -100,6 +100,23 @@ private:
     HDC dc_;
 };
 
+// Drawing limited to r, in the DC's logical coordinates, while the object
+// lives. (A region passed to SelectClipRgn is in device units, which differ
+// from logical ones on the shifted origin of an OffScreen DC.)
+class ClipTo {
+public:
+    ClipTo(HDC dc, const RECT& r) : dc_(dc), saved_(SaveDC(dc)) {
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    ~ClipTo() { RestoreDC(dc_, saved_); }
+    ClipTo(const ClipTo&) = delete;
+    ClipTo& operator=(const ClipTo&) = delete;
+
+private:
+    HDC dc_;
+    int saved_;
+};
+
 // A one-pixel line from (x0, y0) up to, not including, (x1, y1).
 inline void DrawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);

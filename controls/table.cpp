@@ -242,20 +242,14 @@ void PaintRows(HWND hwnd, HDC dc, const TableWindow& s, const RECT& update, cons
                 RECT hr = {cols[h].left + 2, top, cols[h].right, bottom};
                 if (hr.right > cell.right) hr.right = cell.right;
                 if (hr.right > hr.left) {
-                    HRGN clip = CreateRectRgn(hr.left, hr.top, hr.right, hr.bottom);
-                    SelectClipRgn(dc, clip);
+                    ClipTo clip(dc, hr);
                     DrawCell(dc, cols[h], m.CellAt(row, h), hr);
-                    SelectClipRgn(dc, nullptr);
-                    DeleteObject(clip);
                 }
             }
             RECT content = {col.left + col.hiddenBefore + 2, top, col.right - 2, bottom};
             if (content.right > content.left) {
-                HRGN clip = CreateRectRgn(content.left, content.top, content.right, content.bottom);
-                SelectClipRgn(dc, clip);
+                ClipTo clip(dc, content);
                 DrawCell(dc, col, m.CellAt(row, c), content);
-                SelectClipRgn(dc, nullptr);
-                DeleteObject(clip);
             }
         }
         if (focused && row == focusRow) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "controls/classes.h"
 #include "controls/control_util.h"
@@ -34,9 +35,16 @@ struct TabStrip {
     int count = 0;
     int selected = 0;
     LONG values[kMaxTabs] = {};
+    bool hooked = false;  // holds the thread's mnemonic hook
+    bool hide_cues = false;  // keyboard cues hidden (WM_UPDATEUISTATE)
 };
 
 TabStrip* State(HWND hwnd) { return StateOf<TabStrip>(hwnd); }
+
+bool KeyboardCuesShown() {
+    BOOL shown = TRUE;
+    return !SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &shown, 0) || shown;
+}
 
 HFONT FontOf(const TabStrip* s) {
     return s->font ? s->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
@@ -70,9 +78,9 @@ void ComputeAll(HWND hwnd, TabStrip* s) {
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, FontOf(s));
     for (int i = 0; i < s->count; ++i) {
-        SIZE sz = {};
-        GetTextExtentPoint32A(dc, s->texts[i], static_cast<int>(strlen(s->texts[i])), &sz);
-        extents[i] = sz.cx;
+        RECT r = {0, 0, 0, 0};  // the text as drawn: the mnemonic's '&' takes no room
+        DrawTextA(dc, s->texts[i], -1, &r, DT_CALCRECT | DT_SINGLELINE);
+        extents[i] = r.right - r.left;
     }
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
@@ -132,19 +140,21 @@ private:
 HPEN WhitePen() { return static_cast<HPEN>(GetStockObject(WHITE_PEN)); }
 HPEN BlackPen() { return static_cast<HPEN>(GetStockObject(BLACK_PEN)); }
 
-// The tab's text, centred on one line in the interior of the tab. Beside the
-// page the text is drawn into a bitmap first and turned a quarter turn.
+// The tab's text, centred on one line in the interior of the tab, its
+// mnemonic underlined unless the keyboard cues are hidden. Beside the page
+// the text is drawn into a bitmap first and turned a quarter turn.
 void DrawTabText(HDC dc, const TabStrip* s, int i, const Painter& p, int a0, int a1, int c0, int c1,
-                 COLORREF ground) {
+                 COLORREF ground, UINT cues) {
     const COLORREF ink = s->text_colour_set[i] ? s->text_colour[i] : RGB(0, 0, 0);
     const int len = a1 - a0 + 1, across = c1 - c0 + 1;
     if (len <= 0 || across <= 0 || !s->texts[i][0]) return;
+    const std::string shown = cues ? WithoutMnemonic(s->texts[i]) : std::string(s->texts[i]);
     if (!Vertical(s->style)) {
         RECT r = p.MapRect(a0, a1, c0, c1);
         HGDIOBJ old = SelectObject(dc, FontOf(s));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ink);
-        DrawTextA(dc, s->texts[i], -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(dc, shown.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | cues);
         SelectObject(dc, old);
         return;
     }
@@ -157,7 +167,7 @@ void DrawTabText(HDC dc, const TabStrip* s, int i, const Painter& p, int a0, int
     HGDIOBJ old_font = SelectObject(mem, FontOf(s));
     SetBkMode(mem, TRANSPARENT);
     SetTextColor(mem, ink);
-    DrawTextA(mem, s->texts[i], -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(mem, shown.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | cues);
     const bool left = (s->style & kSideMask) == kLeft;
     for (int u = 0; u < len; ++u) {
         for (int v = 0; v < across; ++v) {
@@ -191,6 +201,8 @@ void PaintStrip(HWND hwnd, const TabStrip* s, HDC target) {
     // below or right of it; black inside it.
     const HPEN edge_pen = (side == 0 || side == kLeft) ? WhitePen() : DarkGrayPen();
     Painter p(dc, s->style, t);
+    // Hidden cues: the text without its mark (Wine draws DT_HIDEPREFIX underlined).
+    const UINT cues = s->hide_cues ? DT_NOPREFIX : 0;
 
     p.Fill(0, length - 1, 0, t - 1, s->strip_colour_set ? s->strip_colour : kLightGray);
     const int start = RowStart(s->style, length, s->lengths, s->count);
@@ -229,7 +241,7 @@ void PaintStrip(HWND hwnd, const TabStrip* s, HDC target) {
         p.Run(WhitePen(), a0 + 2, a1 - 2, m + 1, m + 1);
         p.Run(WhitePen(), a0 + 1, a0 + 1, m + 2, foot - (selected ? 0 : 1));
         p.Run(DarkGrayPen(), a1 - 1, a1 - 1, m + 2, foot - (selected ? 0 : 1));
-        DrawTabText(dc, s, i, p, a0 + 2, a1 - 2, m + 2, foot - 1, ground);
+        DrawTabText(dc, s, i, p, a0 + 2, a1 - 2, m + 2, foot - 1, ground, cues);
         a0 = a1;
     }
 
@@ -251,6 +263,106 @@ void Notify(HWND hwnd, int code, int tab) {
     SendNotice(hwnd, GetDlgCtrlID(hwnd), code, static_cast<LPARAM>(tab));
 }
 
+// A tab chosen by the mouse or by its mnemonic: the parent is told, and with
+// kClickSelects the strip selects it itself.
+void Choose(HWND hwnd, int tab) {
+    Notify(hwnd, TABSN_SELECT, tab);
+    TabStrip* s = State(hwnd);  // the parent may have destroyed the strip
+    if (s && (s->style & kClickSelects)) {
+        s->selected = tab;
+        Repaint(hwnd, true);
+    }
+}
+
+// Alt+letter. The strip never has the focus, so the strips of a thread look
+// at each WM_SYSCHAR as it leaves the queue, as a dialog does for its
+// controls: a visible, enabled strip in the window the key is for chooses the
+// tab of that mnemonic, unless the window's menu bar has the letter.
+struct MnemonicHook {
+    DWORD thread = 0;
+    HHOOK hook = nullptr;
+    int strips = 0;
+};
+SRWLOCK g_hooks_lock = SRWLOCK_INIT;
+MnemonicHook g_hooks[8];
+
+bool MenuBarHas(HWND top, unsigned char key) {
+    HMENU menu = GetMenu(top);
+    if (!menu || !IsMenu(menu)) return false;
+    char text[128];
+    const char* one[1] = {text};
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        if (GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION) > 0 && TabWithMnemonic(one, 1, key) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct MnemonicSearch {
+    unsigned char key;
+    HWND strip = nullptr;
+    int tab = -1;
+};
+
+BOOL CALLBACK FindMnemonic(HWND hwnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<MnemonicSearch*>(lParam);
+    char name[32];
+    if (!GetClassNameA(hwnd, name, sizeof name) || lstrcmpiA(name, TABSTRIP_CLASS) != 0) return TRUE;
+    if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return TRUE;
+    const TabStrip* s = State(hwnd);
+    if (!s) return TRUE;
+    const char* texts[kMaxTabs];
+    for (int i = 0; i < s->count; ++i) texts[i] = s->texts[i];
+    const int tab = TabWithMnemonic(texts, s->count, search->key);
+    if (tab < 0) return TRUE;
+    search->strip = hwnd;
+    search->tab = tab;
+    return FALSE;
+}
+
+LRESULT CALLBACK MnemonicFilter(int code, WPARAM wParam, LPARAM lParam) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_SYSCHAR && msg->hwnd &&
+        (HIWORD(msg->lParam) & KF_ALTDOWN) && msg->wParam < 256) {
+        HWND top = GetAncestor(msg->hwnd, GA_ROOT);
+        MnemonicSearch search{static_cast<unsigned char>(msg->wParam)};
+        if (top && IsWindowEnabled(top) && !MenuBarHas(top, search.key)) {
+            EnumChildWindows(top, FindMnemonic, reinterpret_cast<LPARAM>(&search));
+            if (search.strip) {
+                msg->message = WM_NULL;
+                Choose(search.strip, search.tab);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Each strip holds the hook of its thread while it lives; true when held.
+bool HoldMnemonicHook(bool hold) {
+    const DWORD thread = GetCurrentThreadId();
+    AcquireSRWLockExclusive(&g_hooks_lock);
+    MnemonicHook* slot = nullptr;
+    for (MnemonicHook& h : g_hooks)
+        if (h.thread == thread) slot = &h;
+    if (hold) {
+        if (!slot) {
+            for (MnemonicHook& h : g_hooks)
+                if (!slot && h.thread == 0) slot = &h;
+            if (slot) {
+                slot->hook = SetWindowsHookExA(WH_GETMESSAGE, MnemonicFilter, nullptr, thread);
+                slot->thread = slot->hook ? thread : 0;
+                if (!slot->hook) slot = nullptr;
+            }
+        }
+        if (slot) ++slot->strips;
+    } else if (slot && --slot->strips == 0) {
+        UnhookWindowsHookEx(slot->hook);
+        *slot = MnemonicHook{};
+    }
+    ReleaseSRWLockExclusive(&g_hooks_lock);
+    return slot != nullptr;
+}
+
 }  // namespace
 }  // namespace cvnctl
 
@@ -270,6 +382,12 @@ extern "C" LRESULT CALLBACK TABBEDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         SetThickness(hwnd, s);
+        s->hooked = HoldMnemonicHook(true);
+        s->hide_cues = (SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+        return 0;
+    case WM_DESTROY:
+        if (s->hooked) HoldMnemonicHook(false);
+        s->hooked = false;
         return 0;
     case WM_NCDESTROY:
         DetachState(hwnd, s);
@@ -341,16 +459,17 @@ extern "C" LRESULT CALLBACK TABBEDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
     case WM_PAINT:
     case WM_PRINTCLIENT:
         return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { PaintStrip(hwnd, s, dc); });
-    case WM_LBUTTONDOWN: {
-        const int tab = TabAt(hwnd, s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        Notify(hwnd, TABSN_SELECT, tab);
-        s = State(hwnd);  // the parent may have destroyed the strip
-        if (s && (s->style & kClickSelects)) {
-            s->selected = tab;
-            Repaint(hwnd, true);
-        }
+    case WM_LBUTTONDOWN:
+        Choose(hwnd, TabAt(hwnd, s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
         return 0;
-    }
+    case WM_UPDATEUISTATE:
+        if (HIWORD(wParam) & UISF_HIDEACCEL) {
+            if (LOWORD(wParam) == UIS_SET) s->hide_cues = true;
+            else if (LOWORD(wParam) == UIS_CLEAR) s->hide_cues = false;
+            else if (LOWORD(wParam) == UIS_INITIALIZE) s->hide_cues = !KeyboardCuesShown();
+            Repaint(hwnd, false);
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_MOUSEMOVE:
         Notify(hwnd, TABSN_HOVER,
                TabAt(hwnd, s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));

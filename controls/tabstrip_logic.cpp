@@ -42,4 +42,49 @@ int HitTest(uint32_t style, int strip_length, const int* lengths, int count, int
     return -1;
 }
 
+namespace {
+
+unsigned char Fold(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+    return c;
+}
+
+}  // namespace
+
+unsigned char Mnemonic(const char* text) {
+    if (!text) return 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '&') continue;
+        if (p[1] == '&') {
+            ++p;
+            continue;
+        }
+        return Fold(static_cast<unsigned char>(p[1]));
+    }
+    return 0;
+}
+
+std::string WithoutMnemonic(const char* text) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '&') {
+            if (p[1] != '&') continue;
+            ++p;
+        }
+        out += *p;
+    }
+    return out;
+}
+
+int TabWithMnemonic(const char* const* texts, int count, unsigned char key) {
+    assert(count >= 0 && count <= kMaxTabs);
+    const unsigned char want = Fold(key);
+    if (!want) return -1;
+    for (int i = 0; i < count; ++i) {
+        if (Mnemonic(texts[i]) == want) return i;
+    }
+    return -1;
+}
+
 }  // namespace cvnctl::tabstrip

@@ -1,8 +1,10 @@
-// Geometry of the tab strip: thickness, tab lengths, row start and hit test.
+// Geometry of the tab strip: thickness, tab lengths, row start and hit test;
+// the mnemonics of its texts.
 // Window-free; the strip's window procedure feeds it measured text extents.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace cvnctl::tabstrip {
 
@@ -34,5 +36,16 @@ int RowStart(uint32_t style, int strip_length, const int* lengths, int count);
 
 // The tab whose span holds `along` strictly inside its borders, -1 for none.
 int HitTest(uint32_t style, int strip_length, const int* lengths, int count, int along);
+
+// The mnemonic of a tab text: the letter after a single '&' ("&&" is an
+// ampersand), folded to upper case (ASCII and Latin-1); 0 for none.
+unsigned char Mnemonic(const char* text);
+
+// The text as shown without its mnemonic mark: each single '&' dropped,
+// "&&" kept as one '&'.
+std::string WithoutMnemonic(const char* text);
+
+// The first of count texts whose mnemonic is `key` (any case), -1 for none.
+int TabWithMnemonic(const char* const* texts, int count, unsigned char key);
 
 }  // namespace cvnctl::tabstrip

@@ -7,6 +7,8 @@
 //                    one showed and closes unexpected ones.
 //   Canvas           a memory bitmap a window or a paint routine draws into,
 //                    with pixel readers.
+//   Picture / RepaintsWhole / ShowsEveryControl   the render check: what a
+//                    window shows stays the same when parts are painted again.
 //   Keys             keyboard state and key sequences sent to a window.
 //   PumpMessages / WaitFor   running the thread's message queue.
 //   ProgramProcess   one of the suite's programs started by a test, ended.
@@ -290,6 +292,38 @@ private:
     uint32_t* bits_ = nullptr;
     int width_, height_;
 };
+
+// ---------------------------------------------------------------- render check
+
+// The pixels (0x00RRGGBB, top-down rows) of a window's client area as its
+// window surface holds them: what the screen shows, children included.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    COLORREF Pixel(int x, int y) const;  // CLR_INVALID outside
+    // Pixels that differ from other (all, plus one, when the sizes differ);
+    // box, when given, bounds them.
+    int Differences(const Picture& other, RECT* box = nullptr) const;
+    bool SaveBmp(const std::string& path) const;
+};
+
+// Runs the pending paints of the window and reads its client area.
+Picture PictureOf(HWND hwnd);
+// The rectangles of a w by h client area that RepaintsWhole paints again.
+std::vector<RECT> PartialAreas(int w, int h);
+// Paints the whole window, then each of PartialAreas again one at a time,
+// then shows a child window over its middle and hides it: each picture must
+// equal the first. save_prefix, when given, names BMP files of a failure.
+::testing::AssertionResult RepaintsWhole(HWND hwnd, const char* save_prefix = nullptr);
+// A modal dialog is shown by its message loop once the queue is empty; a
+// dialog script runs before that. This shows it as the loop would.
+void ShowOpened(HWND dialog);
+// Every visible child of the dialog (but those of blank_ids) has at least one
+// pixel of a colour other than the dialog's background; CLR_INVALID takes
+// the commonest colour of the ground between the children.
+::testing::AssertionResult ShowsEveryControl(HWND dialog, COLORREF background = CLR_INVALID,
+                                             const std::vector<int>& blank_ids = {});
 
 // Text metrics of a font (the DEFAULT_GUI_FONT or SYSTEM_FONT when null).
 TEXTMETRICA MetricsOf(HFONT font);

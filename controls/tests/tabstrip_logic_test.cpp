@@ -56,5 +56,31 @@ TEST(TabStripLogic, HitTestBordersAndGaps) {
     EXPECT_EQ(HitTest(0, 200, lengths, 0, 10), -1);
 }
 
+TEST(TabStripLogic, MnemonicTable) {
+    const struct {
+        const char* text;
+        unsigned char expected;
+    } cases[] = {
+        {"&Daily", 'D'},        {"Task &list", 'L'}, {"&&Both &x", 'X'}, {"A&&B", 0},
+        {"No letter", 0},       {"", 0},             {"Trailing&", 0},   {"&\xe9t\xe9", 0xC9},
+        {"&7 days", '7'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Mnemonic(c.text), c.expected) << c.text;
+    EXPECT_EQ(WithoutMnemonic("&Daily"), "Daily");
+    EXPECT_EQ(WithoutMnemonic("&&Both &x&"), "&Both x");
+    EXPECT_EQ(WithoutMnemonic(nullptr), "");
+    EXPECT_EQ(Mnemonic(nullptr), 0);
+}
+
+TEST(TabStripLogic, TabWithMnemonicTakesTheFirstInAnyCase) {
+    const char* const texts[] = {"&Daily", "&Weekly", "No letter", "&People", "&Day again"};
+    EXPECT_EQ(TabWithMnemonic(texts, 5, 'w'), 1);
+    EXPECT_EQ(TabWithMnemonic(texts, 5, 'P'), 3);
+    EXPECT_EQ(TabWithMnemonic(texts, 5, 'd'), 0);
+    EXPECT_EQ(TabWithMnemonic(texts, 5, 'N'), -1);
+    EXPECT_EQ(TabWithMnemonic(texts, 3, 'p'), -1);  // beyond the count
+    EXPECT_EQ(TabWithMnemonic(texts, 5, 0), -1);
+}
+
 }  // namespace
 }  // namespace cvnctl::tabstrip

@@ -103,21 +103,25 @@ TEST_F(TabStripTest, ClickSelectsWithStyle0x80) {
 }
 
 TEST_F(TabStripTest, SizeToTextUsesTheTextExtent) {
-    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
-    SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
-    SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>("Contacts"));
-    const int len = testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts").cx + 10;
-    parent_.Clear();
-    Click(len - 1, 5);
-    Click(len, 5);
-    Click(len + 5, 5);  // the second tab has no text: 10 pixels long
-    Click(len + 10, 5);
-    EXPECT_TRUE(parent_.Matches({
-        Expected::Command(kId, TABSN_SELECT, 0),
-        Expected::Command(kId, TABSN_SELECT, -1),
-        Expected::Command(kId, TABSN_SELECT, 1),
-        Expected::Command(kId, TABSN_SELECT, -1),
-    }));
+    // The text as drawn: a mnemonic's '&' takes no room.
+    for (const char* text : {"Contacts", "&Contacts"}) {
+        SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_SIZETOTEXT);
+        SendMessageA(strip_, TABS_SETCOUNT, 2, 0);
+        SendMessageA(strip_, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        const int len =
+            testsupport::TextExtent(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), "Contacts").cx + 10;
+        parent_.Clear();
+        Click(len - 1, 5);
+        Click(len, 5);
+        Click(len + 5, 5);  // the second tab has no text: 10 pixels long
+        Click(len + 10, 5);
+        EXPECT_TRUE(parent_.Matches({
+            Expected::Command(kId, TABSN_SELECT, 0),
+            Expected::Command(kId, TABSN_SELECT, -1),
+            Expected::Command(kId, TABSN_SELECT, 1),
+            Expected::Command(kId, TABSN_SELECT, -1),
+        })) << text;
+    }
 }
 
 TEST_F(TabStripTest, PaintsGroundTabsAndThePageEdge) {
@@ -176,3 +180,82 @@ TEST_F(TabStripTest, BesideThePageTheTextIsTurned) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strip drawn with one tab of this text.
+std::vector<COLORREF> RenderOneTab(HWND strip, const char* text) {
+    SendMessageA(strip, TABS_SETCOUNT, 1, 0);
+    SendMessageA(strip, TABS_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    RECT rc;
+    GetClientRect(strip, &rc);
+    Canvas canvas(rc.right, rc.bottom);
+    canvas.PrintClient(strip);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x) out.push_back(canvas.Pixel(x, y));
+    return out;
+}
+
+// The rows of the picture in which a and b differ.
+std::vector<int> RowsDiffering(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int width) {
+    std::vector<int> rows;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int row = static_cast<int>(i) / width;
+        if (a[i] != b[i] && (rows.empty() || rows.back() != row)) rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(TabStripTest, MnemonicIsUnderlinedUnlessTheCuesAreHidden) {
+    const int width = ClientSize().cx;
+    SendMessageA(strip_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+    const auto plain = RenderOneTab(strip_, "Daily");
+    const auto marked = RenderOneTab(strip_, "&Daily");
+    // The same text with one underline: the pictures differ in one row only.
+    const auto rows = RowsDiffering(plain, marked, width);
+    EXPECT_EQ(rows.size(), 1u) << "the ampersand is drawn, or no underline";
+    SendMessageA(strip_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
+    EXPECT_EQ(RowsDiffering(plain, RenderOneTab(strip_, "&Daily"), width), std::vector<int>{}) << "cues hidden";
+}
+
+TEST_F(TabStripTest, AltAndTheLetterChooseTheTab) {
+    static const char* const kTexts[] = {"&Daily", "&Weekly", "&Free time"};
+    SendMessageA(strip_, TABS_SETCOUNT, 3, 0);
+    for (int i = 0; i < 3; ++i) SendMessageA(strip_, TABS_SETTEXT, i, reinterpret_cast<LPARAM>(kTexts[i]));
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_STRING, 1, "&File");
+    SetMenu(parent_.hwnd(), bar);
+    ShowWindow(parent_.hwnd(), SW_SHOWNOACTIVATE);
+    HWND focus = parent_.hwnd();  // the window the key is for; its own key menu is left out
+    parent_.SetReply(WM_SYSCOMMAND, 0);
+    parent_.RecordAll(true);
+    struct Case {
+        char key;
+        bool strip_visible;
+        int chosen;  // -1: the key goes on to the window
+    } cases[] = {
+        {'w', true, 1}, {'D', true, 0}, {'f', true, -1},  // the menu bar's letter stays the menu's
+        {'x', true, -1}, {'d', false, -1},
+    };
+    for (const Case& c : cases) {
+        ShowWindow(strip_, c.strip_visible ? SW_SHOWNA : SW_HIDE);
+        parent_.Clear();
+        PostMessageA(focus, WM_SYSCHAR, static_cast<WPARAM>(c.key), 0x20000001);
+        testsupport::PumpMessages();
+        std::vector<Expected> want;
+        if (c.chosen >= 0) want.push_back(Expected::Command(kId, TABSN_SELECT, c.chosen));
+        EXPECT_TRUE(parent_.Matches(want, testsupport::NoticesOf(kId))) << c.key;
+        EXPECT_EQ(parent_.Count(WM_SYSCOMMAND), c.chosen >= 0 ? 0u : 1u) << c.key;
+    }
+    // With style 0x80 the strip selects the tab itself.
+    ShowWindow(strip_, SW_SHOWNA);
+    SendMessageA(strip_, TABS_SETSTYLE, 0, TABS_CLICKSELECTS);
+    PostMessageA(focus, WM_SYSCHAR, 'W', 0x20000001);
+    testsupport::PumpMessages();
+    EXPECT_EQ(SendMessageA(strip_, TABS_GETSEL, 0, 0), 1);
+    SetMenu(parent_.hwnd(), nullptr);
+    DestroyMenu(bar);
+}

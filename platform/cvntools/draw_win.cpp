@@ -125,7 +125,8 @@ HDC CVNAPI CREATEMEMDC(MEMDCSTATE* state, HDC target, const RECT* rect) {
     state->bitmap = bitmap;
     state->oldBitmap = static_cast<HBITMAP>(SelectObject(memory, bitmap));
     // The memory picture starts as what the target shows there, and is
-    // addressed in the target's coordinates.
+    // addressed in the target's coordinates. Its device units are then not
+    // its logical ones: clip it with IntersectClipRect, not a region.
     BitBlt(memory, 0, 0, w, h, target, rect->left, rect->top, SRCCOPY);
     SetWindowOrgEx(memory, rect->left, rect->top, &state->oldOrigin);
     state->direct = 0;
