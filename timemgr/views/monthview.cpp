@@ -130,8 +130,7 @@ bool OnDateCommand(const ViewContext& c, UINT id) {
     switch (id) {
     case CMD_TODAY: case 1143: DayMove(c, TODAY(), 1206); return true;
     case CMD_ANOTHER_DATE: {
-        int32_t day = c.b->shownDate;
-        if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) c.b->shownDate = day;
+        c.b->shownDate = ViewAskAnotherDate(c.view, c.b->shownDate);
         DayMove(c, 0, 0);
         MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(c.b->firstDate)});
         return true;
@@ -232,12 +231,13 @@ void OnInsert(const ViewContext& c) {
     MacroAnnounceEvent(1100);
 }
 
-// The grid's selection, else the day list's; Cut and Copy take the
-// grid's only.
+// The grid's selection, else the day list's, for every item command,
+// Cut and Copy included.
 ViewEntries EntriesOf(const ViewContext& c) {
     ViewEntries e;
     e.entry = Entry(c, &e.notOwn);
-    e.clip = ViewSelectedEntry(c.b->list, &e.clipNotOwn);
+    e.clip = e.entry;
+    e.clipNotOwn = e.notOwn;
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/cvntools.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/draw.h"
+#include "timemgr/views/calendar.h"
 #include "timemgr/views/dayview.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
@@ -24,7 +25,8 @@ ViewContext ViewContextOf(HWND view) {
 
 void ViewDateFollowUp(const ViewContext& c) {
     if (c.b->sidePanel) SendMessageA(c.b->sidePanel, WM_COMMAND, CMD_SHOW_DATE, 0);
-    if (c.b->notes) SendMessageA(c.b->notes, WM_COMMAND, CMD_SHOW_DATE, c.b->shownDate);
+    // The notes are saved on their own day, then those of the new day read.
+    CalNotesFollowDate(c.window, c.b);
 }
 
 void ViewMeasureTitle(const ViewContext& c) {
@@ -145,12 +147,18 @@ bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const 
         return true;
     }
     if (id != CMD_ANOTHER_DATE) return false;
-    int32_t day = b->shownDate;
-    if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) b->shownDate = day;
+    b->shownDate = ViewAskAnotherDate(c.view, b->shownDate);
     align();
     moved();
     MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(range ? b->firstDate : b->shownDate)});
     return true;
+}
+
+int32_t ViewAskAnotherDate(HWND owner, int32_t day) {
+    int32_t typed = day;
+    if (!CVNGETDATE(owner, Planner().helpStack, CMD_ANOTHER_DATE, "&Date:", "Another Date", &typed) || typed <= 0)
+        return day;
+    return typed;
 }
 
 bool ViewMayInsert() {

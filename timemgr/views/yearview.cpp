@@ -101,8 +101,7 @@ bool OnDateCommand(const ViewContext& c, UINT id) {
     switch (id) {
     case CMD_TODAY: case 1143: MoveTo(c, TODAY(), 1206); return true;
     case CMD_ANOTHER_DATE: {
-        int32_t day = shown;
-        if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) c.b->shownDate = day;
+        c.b->shownDate = ViewAskAnotherDate(c.view, shown);
         MoveTo(c, 0, 0);
         MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(c.b->shownDate)});
         return true;

@@ -313,13 +313,13 @@ TEST(Menus, StatesWithoutAndWithACalendarWindow) {
     one.viewKind = kViewWeekly;
     one.clipboardOpened = one.clipboardUsable = true;
     p = PlanMenu(one);
-    for (unsigned id : {300u, 301u, 302u, 303u, 304u, 305u, 306u, 451u, 455u, 111u, 106u, 105u, 109u, 110u, 113u})
+    for (unsigned id : {300u, 301u, 302u, 303u, 304u, 305u, 306u, 451u, 455u, 111u, 106u, 105u, 109u, 110u, 113u,
+                        103u, 104u, 309u, 310u, 311u, 312u})
         EXPECT_TRUE(p.enabled.at(id)) << id;
-    // Commands whose work this build does not carry stay grey; Docking
-    // while docking is not in use.
-    for (unsigned id : {103u, 104u, 114u, 115u, 150u, 164u, 170u, 200u, 201u,
-                        309u, 312u, 315u})
-        EXPECT_FALSE(p.enabled.at(id)) << id;
+    // The view's commands wait for the view; Docking while docking is not in use.
+    for (unsigned id : {114u, 150u, 153u, 164u, 170u, 200u, 201u, 308u, 315u}) EXPECT_FALSE(p.enabled.at(id)) << id;
+    // Sending is the mail program's and always offered.
+    for (unsigned id : {115u, 116u}) EXPECT_EQ(p.enabled.count(id), 0u) << id;
     MenuInputs docking = one;
     docking.dockStatus = -1;
     EXPECT_TRUE(PlanMenu(docking).enabled.at(CMD_DOCKING));

@@ -396,6 +396,19 @@ TEST_F(YearMonthView, EntryCommandsWorkOnTheGridsSelectionAndNeverOnALockedOne) 
     Command(CMD_CUT);
     EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps - 1);
     EXPECT_EQ(MonthListStateOf(b_->list)->places.At(14, 1), nullptr);
+
+    // An entry picked in the day list is copied as well.
+    testsupport::PutOnClipboard({});
+    const std::vector<HWND>& day = WeekListStateOf(b_->secondList)->entries;
+    ASSERT_FALSE(day.empty());
+    SetFocus(day[0]);
+    testsupport::PumpMessages();
+    HMENU menu = GetMenu(Planner().frame);
+    SendMessageA(b_->view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_FALSE(GetMenuState(menu, CMD_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    Command(CMD_COPY);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().appointFormat));
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps - 1);
 }
 
 TEST_F(YearMonthView, RangeDeletesAndDescriptionSearchesWorkInBothViews) {
