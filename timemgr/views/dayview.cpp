@@ -138,6 +138,10 @@ void OnAnotherDate(const ViewContext& c) {
 bool OnDateStep(const ViewContext& c, unsigned command) {
     const DateStep s = DayViewDateStep(command, {c.b->firstDate, c.b->shownDate}, Page(c));
     if (!s.handled) return false;
+    if (!ViewDaysAllowed(s.range.first, c.b->dayCount) || !ViewDaysAllowed(s.range.shown)) {
+        MessageBeep(MB_OK);  // the first or last day the dates know
+        return true;
+    }
     c.b->firstDate = s.range.first;
     c.b->shownDate = s.range.shown;
     Refill(c);
@@ -151,10 +155,9 @@ bool OnDateStep(const ViewContext& c, unsigned command) {
 
 ItemContext SearchItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.prefs, c.b}; }
 
-// Delete range (153): the rights are checked when it runs, also from a
-// macro or an execute string.
 // Delete range (153): the days of the swept range when there is one,
-// else every day before the shown date.
+// else every day before the shown date; the rights are checked when it
+// runs, also from a macro or an execute string.
 void OnDeleteRange(const ViewContext& c) {
     const LRESULT range = c.b->list ? SendMessageA(c.b->list, PLM_GETSELRANGE, 0, 0) : -1;
     const int anchor = static_cast<int16_t>(LOWORD(range)), current = static_cast<int16_t>(HIWORD(range));
@@ -333,7 +336,7 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_SHOW_DATE:
         if (c.b->shownDate != c.b->firstDate) {
-            c.b->firstDate = c.b->shownDate;
+            c.b->firstDate = std::min(c.b->shownDate, static_cast<int32_t>(CVN_DAY_MAX - std::max<int>(c.b->dayCount, 1) + 1));
             Refill(c);
             Invalidate(c);
         }

@@ -12,6 +12,7 @@
 #include "timemgr/views/dayview.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/monthgrid.h"
+#include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/monthlist.h"
 #include "timemgr/views/planner.h"
@@ -110,6 +111,10 @@ HGLOBAL Entry(const ViewContext& c, bool* not_own) {
 // --- dates -----------------------------------------------------------------------------------
 
 void DayMove(const ViewContext& c, int32_t shown, uint32_t event) {
+    if (event && !ViewDaysAllowed(shown)) {
+        MessageBeep(MB_OK);  // the first or last day the dates know
+        return;
+    }
     if (shown > 0) c.b->shownDate = shown;
     MonthChange(c);
     ViewDateFollowUp(c);
@@ -119,6 +124,10 @@ void DayMove(const ViewContext& c, int32_t shown, uint32_t event) {
 bool OnDateCommand(const ViewContext& c, UINT id) {
     const MonthStep step = MonthViewDateStep(id, c.b->shownDate);
     if (step.handled) {
+        if (step.shown == c.b->shownDate || !ViewDaysAllowed(step.shown)) {
+            MessageBeep(MB_OK);  // no month before the first or after the last
+            return true;
+        }
         c.b->shownDate = step.shown;
         SetMonth(c);
         Refill(c);

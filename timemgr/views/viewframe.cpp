@@ -3,6 +3,7 @@
 
 #include "timemgr/automation/service.h"
 #include "platform/cvntools.h"
+#include "timemgr/items/askdlg_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/calendar.h"
@@ -133,6 +134,11 @@ bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const 
     };
     const DateStep s = DayViewDateStep(id, {range ? b->firstDate : b->shownDate, b->shownDate}, page);
     if (s.handled) {
+        if (!ViewDaysAllowed(range ? s.range.first : s.range.shown, range ? b->dayCount : 1) ||
+            !ViewDaysAllowed(s.range.shown)) {
+            MessageBeep(MB_OK);  // the first or last day the dates know
+            return true;
+        }
         if (range) b->firstDate = s.range.first;
         b->shownDate = s.range.shown;
         moved();
@@ -155,10 +161,9 @@ bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const 
 }
 
 int32_t ViewAskAnotherDate(HWND owner, int32_t day) {
-    int32_t typed = day;
-    if (!CVNGETDATE(owner, Planner().helpStack, CMD_ANOTHER_DATE, "&Date:", "Another Date", &typed) || typed <= 0)
-        return day;
-    return typed;
+    uint32_t chosen = static_cast<uint32_t>(day);
+    if (SelectDateDialog(owner, &chosen) != 1 || !ViewDaysAllowed(static_cast<int32_t>(chosen))) return day;
+    return static_cast<int32_t>(chosen);
 }
 
 bool ViewMayInsert() {

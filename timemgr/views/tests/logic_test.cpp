@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvntools.h"
 #include "timemgr/settings/prefs.h"
 #include "timemgr/views/logic/caption.h"
 #include "timemgr/views/logic/cmdline.h"
@@ -357,4 +358,22 @@ TEST(Menus, EachRightGreysItsCommandWhereverItIs) {
         }
     }
     EXPECT_TRUE(RightAllows(CMD_EXIT, 0));
+}
+
+TEST(ViewDates, DaysAllowedLieBetweenTheFirstAndLastDayTheDatesKnow) {
+    struct {
+        int32_t first;
+        int count;
+        bool allowed;
+    } cases[] = {{1, 1, true}, {0, 1, false}, {-5, 1, false}, {CVN_DAY_MAX, 1, true}, {CVN_DAY_MAX + 1, 1, false},
+                 {CVN_DAY_MAX - 6, 7, true}, {CVN_DAY_MAX - 5, 7, false}, {CVN_DAY_MAX, 0, true}};
+    for (auto c : cases) EXPECT_EQ(ViewDaysAllowed(c.first, c.count), c.allowed) << c.first << " " << c.count;
+    // A range shown on one of the last days ends on the last.
+    PrefRecord prefs{};
+    prefs.WorkWeekStart = 1;
+    prefs.WorkWeekEnd = 5;
+    for (int count : {1, 2, 5, 7, 14})
+        for (int32_t day : {int32_t{CVN_DAY_MAX}, int32_t{CVN_DAY_MAX - 3}})
+            EXPECT_LE(ViewRangeStart(day, count, prefs) + count - 1, CVN_DAY_MAX) << count << " " << day;
+    EXPECT_EQ(ViewRangeStart(100, 2, prefs), 100);
 }

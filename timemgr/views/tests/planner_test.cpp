@@ -343,15 +343,60 @@ TEST_F(PlannerView, SearchesAndDeleteRangeAreReachedByMenuAndKeysInBothViews) {
     }
 }
 
+TEST_F(PlannerView, EveryViewStopsAtTheFirstAndLastDayTheDatesKnow) {
+    StartOnMonday();
+    struct Case {
+        UINT view;
+        int32_t at;   // the shown date put there
+        UINT step;    // a step past the edge
+    } cases[] = {
+        {CMD_VIEW_DAILY, CVN_DAY_MAX, CMD_NAV_FORWARD},     {CMD_VIEW_DAILY, 1, CMD_NAV_BACK},
+        {CMD_VIEW_DAILY, CVN_DAY_MAX, CMD_NAV_PAGE_FORWARD}, {CMD_VIEW_WEEKLY, CVN_DAY_MAX - 3, CMD_NAV_PAGE_FORWARD},
+        {CMD_VIEW_MONTHLY, CVN_DAY_MAX, CMD_NAV_FORWARD},   {CMD_VIEW_MONTHLY, 1, CMD_NAV_BACK},
+        {CMD_VIEW_MONTHLY, CVN_DAY_MAX, 1145},              {CMD_VIEW_YEARLY, CVN_DAY_MAX, CMD_NAV_FORWARD},
+        {CMD_VIEW_YEARLY, 1, 1146},                         {CMD_VIEW_FREE, CVN_DAY_MAX, CMD_NAV_FORWARD},
+        {CMD_VIEW_PEOPLE, 1, CMD_NAV_BACK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.view << " " << k.at << " " << k.step);
+        SendMessageA(frame(), WM_COMMAND, k.view, 0);
+        testsupport::PumpMessages();
+        // Put there as a macro or the DDE service would.
+        SendMessageA(window_, PLM_SETDATE, 0, static_cast<LPARAM>(k.at));
+        testsupport::PumpMessages();
+        ASSERT_EQ(b_->shownDate, k.at);
+        const int32_t first = b_->firstDate;
+        Command(k.step);
+        EXPECT_EQ(b_->shownDate, k.at);
+        EXPECT_EQ(b_->firstDate, first);
+        if (k.view == CMD_VIEW_DAILY || k.view == CMD_VIEW_WEEKLY)
+            EXPECT_LE(b_->firstDate + std::max<int>(b_->dayCount, 1) - 1, CVN_DAY_MAX);
+        // A date past the last is refused where it comes in.
+        SendMessageA(window_, PLM_SETDATE, 0, static_cast<LPARAM>(CVN_DAY_MAX + 1));
+        SendMessageA(window_, PLM_SETDATE, 0, 0);
+        EXPECT_EQ(b_->shownDate, k.at);
+    }
+    b_->shownDate = kMonday;
+}
+
 TEST_F(PlannerView, AnotherDateAsksUnderItsTitleAndKeepsTheDateWhenCancelled) {
     StartOnMonday();
     testsupport::DialogDriver driver;
-    driver.ExpectClick("Another Date", IDCANCEL);
+    driver.ExpectClick("Select Date", IDCANCEL);
     SendMessageA(frame(), WM_COMMAND, CMD_ANOTHER_DATE, 0);
     testsupport::PumpMessages();
     EXPECT_EQ(driver.PendingScripts(), 0u);
     EXPECT_EQ(driver.UnexpectedCount(), 0u);
     EXPECT_EQ(b_->shownDate, kMonday);
+    // A date chosen there is shown.
+    driver.Expect("Select Date", [&](testsupport::DialogControl& d) {
+        SendMessageA(d.Item(182), DATE_SETDATE, 0, static_cast<LPARAM>(kMonday + 9));
+        d.Click(IDOK);
+    });
+    SendMessageA(frame(), WM_COMMAND, CMD_ANOTHER_DATE, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, kMonday + 9);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
 }
 
 // The menu bar's commands, walked from the frame's menu: the launch

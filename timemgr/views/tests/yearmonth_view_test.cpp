@@ -245,6 +245,8 @@ TEST_F(YearMonthView, TheMonthlyGridFollowsTheMonthAndTheDayListTheDay) {
     EXPECT_EQ(TextOf(s->places.At(14, 0)), "May meeting");  // the occupied place keeps the first
     EXPECT_EQ(TextOf(s->places.At(14, 1)), "Afternoon");
     EXPECT_EQ(DayListTexts(), (std::vector<std::string>{"Afternoon", "May meeting", "Second morning"}));
+    // The day holds one more than its places show, and says so; the others do not.
+    for (int day = 0; day < 31; ++day) EXPECT_EQ(s->more[static_cast<size_t>(day)], day == 14) << day;
 
     // A day click moves the day list; the grid keeps its entries.
     const HGLOBAL kept = s->places.At(14, 0);
@@ -262,6 +264,7 @@ TEST_F(YearMonthView, TheMonthlyGridFollowsTheMonthAndTheDayListTheDay) {
     EXPECT_EQ(b_->firstDate, D(1, 6, 1996));
     EXPECT_EQ(b_->gridDayCount, 30);
     EXPECT_EQ(s->places.At(14, 0), nullptr);
+    EXPECT_FALSE(s->more[14]);
     SendMessageA(b_->list, WM_KEYDOWN, VK_NEXT, 0);  // a year on
     EXPECT_EQ(b_->firstDate, D(1, 6, 1997));
     EXPECT_EQ(TextOf(MonthListStateOf(b_->list)->places.At(19, 0)), "Next span");
