@@ -271,18 +271,17 @@ void ShowHelp(HWND frame, UINT command, ULONG_PTR data) {
 }
 
 // Send Note and Phone message: the mail library's composer, loaded from
-// the program folder when it is asked for (kind 1 a note, 2 a phone
-// message); without the library the command beeps.
+// the program folder the first time it is asked for and kept for the run
+// (kind 1 a note, 2 a phone message); without the library the command beeps.
 void ComposeMailItem(HWND frame, UINT kind) {
     using Compose = BOOL(WINAPI*)(HWND, UINT, UINT);
+    static HMODULE mail = nullptr;
     char folder[MAX_PATH] = "";
-    HMODULE mail = nullptr;
-    if (GETCVNPROGRAMPATH(folder, sizeof folder) && folder[0])
+    if (!mail && GETCVNPROGRAMPATH(folder, sizeof folder) && folder[0])
         mail = LoadLibraryA((std::string(folder) + "\\CVNMAIL.DLL").c_str());
     const auto compose = mail ? reinterpret_cast<Compose>(reinterpret_cast<void*>(GetProcAddress(mail, "COMPOSE_MAILITEM")))
                               : nullptr;
     if (!compose || !compose(frame, 0, kind)) MessageBeep(MB_ICONEXCLAMATION);
-    if (mail) FreeLibrary(mail);
 }
 
 LRESULT OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
