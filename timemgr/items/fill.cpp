@@ -136,7 +136,10 @@ private:
         if (halves_.empty()) return true;
         const size_t at = static_cast<size_t>(day) * 2 + (codec::get_i16(rec, AppRecord::Start::offset) >= 720 ? 1 : 0);
         assert(at < halves_.size());
-        if (halves_[at]) return false;
+        if (halves_[at]) {
+            list_.Send(PLM_DAYHASMORE, static_cast<uintptr_t>(day), 0);
+            return false;
+        }
         halves_[at] = 1;
         return true;
     }

@@ -23,6 +23,7 @@
 #include "timemgr/views/logic/caption.h"
 #include "timemgr/views/logic/layout.h"
 #include "timemgr/views/logic/menus.h"
+#include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/notes.h"
 #include "timemgr/views/planner.h"
@@ -679,6 +680,10 @@ extern "C" LRESULT CALLBACK CalChildWndProc(HWND window, UINT msg, WPARAM wParam
     case FRM_MACROVALUE:
         return ToView(b, msg, wParam, lParam);
     case PLM_SETDATE:
+        if (!ViewDaysAllowed(static_cast<int32_t>(lParam))) {
+            MessageBeep(MB_OK);  // no day the dates know
+            return 0;
+        }
         b->shownDate = static_cast<int32_t>(lParam);
         SendMessageA(Planner().frame, WM_COMMAND, CMD_SHOW_DATE, 0);
         return 0;

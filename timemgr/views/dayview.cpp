@@ -129,8 +129,7 @@ void OnToday(const ViewContext& c) {
 }
 
 void OnAnotherDate(const ViewContext& c) {
-    int32_t day = c.b->shownDate;
-    if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) c.b->shownDate = day;
+    c.b->shownDate = ViewAskAnotherDate(c.view, c.b->shownDate);
     Align(c);
     DateFollowUp(c);
     MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(c.b->firstDate)});
@@ -139,6 +138,10 @@ void OnAnotherDate(const ViewContext& c) {
 bool OnDateStep(const ViewContext& c, unsigned command) {
     const DateStep s = DayViewDateStep(command, {c.b->firstDate, c.b->shownDate}, Page(c));
     if (!s.handled) return false;
+    if (!ViewDaysAllowed(s.range.first, c.b->dayCount) || !ViewDaysAllowed(s.range.shown)) {
+        MessageBeep(MB_OK);  // the first or last day the dates know
+        return true;
+    }
     c.b->firstDate = s.range.first;
     c.b->shownDate = s.range.shown;
     Refill(c);
@@ -152,10 +155,22 @@ bool OnDateStep(const ViewContext& c, unsigned command) {
 
 ItemContext SearchItemsOf(const ViewContext& c) { return {c.view, c.calendar, c.prefs, c.b}; }
 
-// Delete range (153): the rights are checked when it runs, also from a
-// macro or an execute string.
+// Delete range (153): the days of the swept range when there is one,
+// else every day before the shown date; the rights are checked when it
+// runs, also from a macro or an execute string.
 void OnDeleteRange(const ViewContext& c) {
-    if (ViewDeleteRange(c, c.b->shownDate, c.b->shownDate)) Changed(c);
+    const LRESULT range = c.b->list ? SendMessageA(c.b->list, PLM_GETSELRANGE, 0, 0) : -1;
+    const int anchor = static_cast<int16_t>(LOWORD(range)), current = static_cast<int16_t>(HIWORD(range));
+    if (anchor >= 0 && current >= 0) {
+        const int32_t from = c.b->firstDate + std::min(anchor, current) / 1440;
+        const int32_t to = c.b->firstDate + std::max(anchor, current) / 1440;
+        if (ViewDeleteRange(c, from, to)) Changed(c);
+        MacroAnnounceEvent(1107, "dd", {talk::EventValue::Number(from), talk::EventValue::Number(to)});
+        return;
+    }
+    if (!ViewDeleteRange(c, 0, c.b->shownDate - 1)) return;
+    Changed(c);
+    MacroAnnounceEvent(1107, "d*", {talk::EventValue::Number(0)});
 }
 
 // Copy range (169): the days of the swept range when there is one, else
@@ -294,22 +309,9 @@ void OnKeyDown(HWND view, WPARAM key) {
 }
 
 void OnInitMenu(const ViewContext& c, HMENU menu) {
-    HMENU frameMenu = Planner().frame ? GetMenu(Planner().frame) : nullptr;
-    if (frameMenu)
-        for (UINT id = CMD_VIEW_DAILY; id <= CMD_VIEW_PEOPLE; ++id)
-            CheckMenuItem(frameMenu, id, MF_BYCOMMAND | (id == (Daily(c) ? CMD_VIEW_DAILY : CMD_VIEW_WEEKLY)
-                                                              ? MF_CHECKED
-                                                              : MF_UNCHECKED));
-    for (UINT id : {CMD_SELECT_USERS, CMD_SORT_PRIORITY, CMD_SORT_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
-    for (UINT id : {CMD_TODAY, CMD_ANOTHER_DATE}) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
     const ViewEntries e = EntriesOf(c);
+    ViewPlannerMenuState(c, menu, Daily(c) ? CMD_VIEW_DAILY : CMD_VIEW_WEEKLY, e.entry, e.notOwn);
     ViewEntryMenuState(c, menu, e);
-    const uint16_t rights = FrameUserRights();
-    EnableMenuItem(menu, CMD_INSERT, MF_BYCOMMAND | (c.calendar && RightAllows(CMD_INSERT, rights) ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(menu, CMD_EDIT,
-                   MF_BYCOMMAND | (c.calendar && e.entry && RightAllows(CMD_EDIT, rights) ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(menu, CMD_DELETE, MF_BYCOMMAND | (c.calendar && e.entry && !e.notOwn ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(menu, CMD_COPY_RANGE, MF_BYCOMMAND | (c.calendar ? MF_ENABLED : MF_GRAYED));
 }
 
 LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
@@ -334,7 +336,7 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         return 0;
     case CMD_SHOW_DATE:
         if (c.b->shownDate != c.b->firstDate) {
-            c.b->firstDate = c.b->shownDate;
+            c.b->firstDate = std::min(c.b->shownDate, static_cast<int32_t>(CVN_DAY_MAX - std::max<int>(c.b->dayCount, 1) + 1));
             Refill(c);
             Invalidate(c);
         }

@@ -263,6 +263,27 @@ bool ForCalendarWindow(UINT id) {
            id == CMD_EXEC_WEEKLY || id == CMD_EDIT_TYPE;
 }
 
+// The help commands go the way the help stack's calls go.
+void ShowHelp(HWND frame, UINT command, ULONG_PTR data) {
+    const CVNWINHELPPROC current = SETWINHELPPROC(nullptr);
+    SETWINHELPPROC(current);
+    (current ? current : FrameWinHelp)(frame, kHelpFile, command, data);
+}
+
+// Send Note and Phone message: the mail library's composer, loaded from
+// the program folder the first time it is asked for and kept for the run
+// (kind 1 a note, 2 a phone message); without the library the command beeps.
+void ComposeMailItem(HWND frame, UINT kind) {
+    using Compose = BOOL(WINAPI*)(HWND, UINT, UINT);
+    static HMODULE mail = nullptr;
+    char folder[MAX_PATH] = "";
+    if (!mail && GETCVNPROGRAMPATH(folder, sizeof folder) && folder[0])
+        mail = LoadLibraryA((std::string(folder) + "\\CVNMAIL.DLL").c_str());
+    const auto compose = mail ? reinterpret_cast<Compose>(reinterpret_cast<void*>(GetProcAddress(mail, "COMPOSE_MAILITEM")))
+                              : nullptr;
+    if (!compose || !compose(frame, 0, kind)) MessageBeep(MB_ICONEXCLAMATION);
+}
+
 LRESULT OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     PlannerInstanceState& p = P();
@@ -287,8 +308,9 @@ LRESULT OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     case CMD_CONVERT: CalConvertDialog(frame); return 0;
     case CMD_PREFERENCES: FramePreferences(frame, false); return 0;
     case CMD_DOCKING: CREATEDOCKWINDOW(frame, 0); return 0;
-    case CMD_SEND_NOTE:    // sending needs the mail library's composer
+    case CMD_SEND_NOTE:
     case CMD_SEND_PHONE:
+        ComposeMailItem(frame, id == CMD_SEND_NOTE ? 1 : 2);
         return 0;
     case CMD_MACRO_PLAY: PLAYMACRO(frame, p.macroToolbar); return 0;
     case CMD_MACRO_RECORD: ToggleRecording(frame); return 0;
@@ -305,9 +327,9 @@ LRESULT OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     case CMD_CLOSE:
         if (Active() && p.mdiClient) SendMessageA(p.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Active()), 0);
         return 0;
-    case CMD_HELP_CONTENTS: WinHelpA(frame, kHelpFile, HELP_INDEX, 0); return 0;
-    case CMD_HELP_SEARCH: WinHelpA(frame, kHelpFile, HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>("")); return 0;
-    case CMD_HELP_HELP: WinHelpA(frame, kHelpFile, HELP_HELPONHELP, 0); return 0;
+    case CMD_HELP_CONTENTS: ShowHelp(frame, HELP_INDEX, 0); return 0;
+    case CMD_HELP_SEARCH: ShowHelp(frame, HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>("")); return 0;
+    case CMD_HELP_HELP: ShowHelp(frame, HELP_HELPONHELP, 0); return 0;
     case CMD_ABOUT: About(frame); return 0;
     case ID_MACRO_TOOLBAR:
     case ID_LAUNCHBAR:
@@ -402,6 +424,14 @@ bool FrameNewCalendarWindow() {
 }
 
 void FrameReportNoMemory(HWND) { FrameReportError(IDS_NO_MEMORY); }
+
+BOOL CVNAPI FrameWinHelp(HWND frame, const char* file, UINT command, ULONG_PTR data) {
+    char folder[MAX_PATH] = "";
+    if (!file || !GETCVNPROGRAMPATH(folder, sizeof folder) || !folder[0]) return FALSE;
+    const std::string path = std::string(folder) + "\\" + file;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return FALSE;
+    return WinHelpA(frame, path.c_str(), command, data);
+}
 
 int FrameToolbarHeight() {
     HWND bar = P().macroToolbar;

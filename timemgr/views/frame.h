@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cvntools.h"
+
 namespace timemgr {
 
 extern "C" LRESULT CALLBACK MAINWNDPROC(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -34,6 +36,10 @@ extern "C" LRESULT CALLBACK MESSAGEFILTER(int code, WPARAM wParam, LPARAM lParam
 // Frame services.
 bool FrameNewCalendarWindow();
 void FrameReportNoMemory(HWND frame);
+// WinHelp on the help file beside the program; without the file nothing
+// opens and the answer is FALSE. The help stack's calls go here unless
+// another handler was set before start-up.
+BOOL CVNAPI FrameWinHelp(HWND frame, const char* file, UINT command, ULONG_PTR data);
 int FrameToolbarHeight();
 void FrameLayout(HWND frame);
 // Starts ZMACRO.EXE from the program directory; false when it did not start.

@@ -62,6 +62,7 @@ void Select(HWND grid, MonthListState* s, int day, int place) {
 
 void ResetItems(MonthListState* s) {
     s->places.Reset();
+    s->more.fill(false);
     s->dragging = false;
 }
 
@@ -181,6 +182,13 @@ void PaintDays(HDC dc, const MonthListState* s) {
             if (g.cellWidth - 5 >= digits.cx + 12) ViewDrawMoonPhase(dc, s->firstDate + index, c.x + g.cellWidth - 11, c.y + 2);
             PaintEntry(dc, s, s->places.At(index, 0), c.upper);
             PaintEntry(dc, s, s->places.At(index, 1), c.lower);
+            if (s->more[static_cast<size_t>(index)]) {
+                // "+" at the lower right: more entries than the places show.
+                SetTextColor(dc, 0);
+                SIZE plus = {};
+                GetTextExtentPoint32A(dc, "+", 1, &plus);
+                TextOutA(dc, c.x + g.cellWidth - 3 - plus.cx, c.y + g.rowHeight - 1 - plus.cy, "+", 1);
+            }
         }
 }
 
@@ -212,10 +220,17 @@ void OnPaint(HWND grid, const MonthListState* s) {
 
 // --- entries ------------------------------------------------------------------------------
 
+void MarkMore(HWND grid, MonthListState* s, int day) {
+    if (day < 0 || day >= kMonthDays) return;
+    s->more[static_cast<size_t>(day)] = true;
+    InvalidateDay(grid, s, day);
+}
+
 void AddItem(HWND grid, MonthListState* s, const AppListEntry* given) {
     if (!given) return;
-    // A taken place keeps the first entry given.
+    // A taken place keeps the first entry given; the day shows that it holds more.
     if (s->places.Store(*given, MonthPlaceOf(given->start))) InvalidateDay(grid, s, given->dayIndex);
+    else MarkMore(grid, s, given->dayIndex);
 }
 
 LRESULT SelectRecord(HWND grid, MonthListState* s, LPARAM record) {
@@ -451,6 +466,9 @@ extern "C" LRESULT CALLBACK MonthListWndProc(HWND grid, UINT msg, WPARAM wParam,
         return 0;
     case PLM_ADDITEM:
         AddItem(grid, s, reinterpret_cast<const AppListEntry*>(lParam));
+        return 1;
+    case PLM_DAYHASMORE:
+        MarkMore(grid, s, static_cast<int>(wParam));
         return 1;
     case PLM_GETSELITEM:
         return PlannerGridSelection(Selected(s));

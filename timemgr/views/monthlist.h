@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "timemgr/views/logic/monthgrid.h"
 #include "timemgr/views/plannergrid.h"
 
@@ -24,6 +26,7 @@ struct MonthListState {
     MonthGrid grid;
     int firstWorking = 1, lastWorking = 5;
     PlannerPlaces<kMonthDays> places;  // the upper (0) and lower (1) place of each day
+    std::array<bool, kMonthDays> more{};  // a day holds entries its places do not show
     bool dragging = false;
     bool moved = false;  // the pointer moved with the button down since
     int clickedDay = 0, clickedPlace = 0;

@@ -12,6 +12,7 @@
 #include "timemgr/views/dayview.h"
 #include "timemgr/views/draw.h"
 #include "timemgr/views/logic/monthgrid.h"
+#include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/monthlist.h"
 #include "timemgr/views/planner.h"
@@ -110,6 +111,10 @@ HGLOBAL Entry(const ViewContext& c, bool* not_own) {
 // --- dates -----------------------------------------------------------------------------------
 
 void DayMove(const ViewContext& c, int32_t shown, uint32_t event) {
+    if (event && !ViewDaysAllowed(shown)) {
+        MessageBeep(MB_OK);  // the first or last day the dates know
+        return;
+    }
     if (shown > 0) c.b->shownDate = shown;
     MonthChange(c);
     ViewDateFollowUp(c);
@@ -119,6 +124,10 @@ void DayMove(const ViewContext& c, int32_t shown, uint32_t event) {
 bool OnDateCommand(const ViewContext& c, UINT id) {
     const MonthStep step = MonthViewDateStep(id, c.b->shownDate);
     if (step.handled) {
+        if (step.shown == c.b->shownDate || !ViewDaysAllowed(step.shown)) {
+            MessageBeep(MB_OK);  // no month before the first or after the last
+            return true;
+        }
         c.b->shownDate = step.shown;
         SetMonth(c);
         Refill(c);
@@ -130,8 +139,7 @@ bool OnDateCommand(const ViewContext& c, UINT id) {
     switch (id) {
     case CMD_TODAY: case 1143: DayMove(c, TODAY(), 1206); return true;
     case CMD_ANOTHER_DATE: {
-        int32_t day = c.b->shownDate;
-        if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) c.b->shownDate = day;
+        c.b->shownDate = ViewAskAnotherDate(c.view, c.b->shownDate);
         DayMove(c, 0, 0);
         MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(c.b->firstDate)});
         return true;
@@ -232,12 +240,13 @@ void OnInsert(const ViewContext& c) {
     MacroAnnounceEvent(1100);
 }
 
-// The grid's selection, else the day list's; Cut and Copy take the
-// grid's only.
+// The grid's selection, else the day list's, for every item command,
+// Cut and Copy included.
 ViewEntries EntriesOf(const ViewContext& c) {
     ViewEntries e;
     e.entry = Entry(c, &e.notOwn);
-    e.clip = ViewSelectedEntry(c.b->list, &e.clipNotOwn);
+    e.clip = e.entry;
+    e.clipNotOwn = e.notOwn;
     return e;
 }
 

@@ -60,6 +60,7 @@ enum PlannerListMessage : unsigned {
     PLM_SETCURRENTCOLOUR = 1075,   // wParam 1, lParam COLORREF of tasks due today
     PLM_SETFUTURECOLOUR = 1076,    // wParam 1, lParam COLORREF of tasks due later
     PLM_GETENTRYSTATE = 1077,      // wParam entry handle; the entry's not-own flag
+    PLM_DAYHASMORE = 1078,         // wParam day index: the day holds an entry its places cannot show
 };
 
 // List to view, sent.

@@ -79,12 +79,10 @@ void PaintInto(HDC dc, const SmallCalendarState* s, int W, int H) {
     int day = 0, month = 0, year = 0;
     DATEFROMJULIAN(d, &day, &month, &year);
     DrawRaisedPanel(dc, g.headerHeight + 1, 0, W - g.headerHeight - 2, g.headerHeight - 1);
-    char name[40] = "", title[64];
-    MONTHNAME(month, name);
-    wsprintfA(title, "%s, %4d", name, year);
+    const std::string title = MonthGridTitle(d);
     RECT head = {g.headerHeight + 1, 0, W - g.headerHeight - 2, g.headerHeight - 1};
     SetTextColor(dc, 0);
-    DrawTextA(dc, title, -1, &head, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, title.c_str(), -1, &head, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     DrawRaisedPanel(dc, 0, g.headerHeight + 1, W - 1, H - 1);
     for (int i = 0; i < 7; ++i) {
         const int wd = (g.weekStart + i) % 7;
@@ -94,7 +92,7 @@ void PaintInto(HDC dc, const SmallCalendarState* s, int W, int H) {
         const COLORREF colour = wd == 0 ? kColourSunday : wd == 6 ? kColourSaturday : 0;
         Cell(dc, g, i, 0, g.headerHeight + 2, full, colour);
     }
-    const int y0 = g.headerHeight + 2 + g.dayNameHeight;
+    const int y0 = MonthGridRowY(g, 0);
     const int32_t first = DATETOJULIAN(1, month, year);
     const int days = DAYSINMONTH(month, year);
     int c = MonthGridFirstColumn(g, SundayWeekday(first));

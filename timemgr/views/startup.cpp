@@ -163,6 +163,7 @@ bool FrameInitPlannerInstance(HINSTANCE instance, int show) {
     DdeRegisterService(frame);  // without it the program runs on
     DdeConnectContacts();
 
+    if (const CVNWINHELPPROC before = SETWINHELPPROC(FrameWinHelp)) SETWINHELPPROC(before);
     p.helpStack = CREATEHELPSTACK(frame, kHelpFile);
     Items().helpStack = p.helpStack;
     Items().prefs = p.prefs.get();

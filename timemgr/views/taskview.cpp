@@ -261,8 +261,7 @@ LRESULT OnCommand(const ViewContext& c, WPARAM wParam, LPARAM lParam) {
         MacroAnnounceEvent(1206);
         return 0;
     case CMD_ANOTHER_DATE: {
-        int32_t day = c.b->shownDate;
-        if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) c.b->shownDate = day;
+        c.b->shownDate = ViewAskAnotherDate(c.view, c.b->shownDate);
         FromShownDate(c);
         Refill(c);
         InvalidateTitle(c);

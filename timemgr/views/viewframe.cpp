@@ -3,8 +3,10 @@
 
 #include "timemgr/automation/service.h"
 #include "platform/cvntools.h"
+#include "timemgr/items/askdlg_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/draw.h"
+#include "timemgr/views/calendar.h"
 #include "timemgr/views/dayview.h"
 #include "timemgr/views/frame.h"
 #include "timemgr/views/logic/dayview.h"
@@ -24,7 +26,8 @@ ViewContext ViewContextOf(HWND view) {
 
 void ViewDateFollowUp(const ViewContext& c) {
     if (c.b->sidePanel) SendMessageA(c.b->sidePanel, WM_COMMAND, CMD_SHOW_DATE, 0);
-    if (c.b->notes) SendMessageA(c.b->notes, WM_COMMAND, CMD_SHOW_DATE, c.b->shownDate);
+    // The notes are saved on their own day, then those of the new day read.
+    CalNotesFollowDate(c.window, c.b);
 }
 
 void ViewMeasureTitle(const ViewContext& c) {
@@ -131,6 +134,11 @@ bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const 
     };
     const DateStep s = DayViewDateStep(id, {range ? b->firstDate : b->shownDate, b->shownDate}, page);
     if (s.handled) {
+        if (!ViewDaysAllowed(range ? s.range.first : s.range.shown, range ? b->dayCount : 1) ||
+            !ViewDaysAllowed(s.range.shown)) {
+            MessageBeep(MB_OK);  // the first or last day the dates know
+            return true;
+        }
         if (range) b->firstDate = s.range.first;
         b->shownDate = s.range.shown;
         moved();
@@ -145,12 +153,17 @@ bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const 
         return true;
     }
     if (id != CMD_ANOTHER_DATE) return false;
-    int32_t day = b->shownDate;
-    if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) b->shownDate = day;
+    b->shownDate = ViewAskAnotherDate(c.view, b->shownDate);
     align();
     moved();
     MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(range ? b->firstDate : b->shownDate)});
     return true;
+}
+
+int32_t ViewAskAnotherDate(HWND owner, int32_t day) {
+    uint32_t chosen = static_cast<uint32_t>(day);
+    if (SelectDateDialog(owner, &chosen) != 1 || !ViewDaysAllowed(static_cast<int32_t>(chosen))) return day;
+    return static_cast<int32_t>(chosen);
 }
 
 bool ViewMayInsert() {

@@ -58,6 +58,9 @@ bool ViewGridMessage(const ViewContext& c, UINT msg, WPARAM wParam, LPARAM lPara
 // steps and follows the range start of the block's day count otherwise;
 // without one only the shown date moves. False for any other command.
 bool ViewDateCommand(const ViewContext& c, UINT id, int page, bool range, const std::function<void()>& moved);
+// The Select Date dialog of Another date over `owner`, starting at `day`:
+// the date chosen, `day` itself when cancelled or emptied.
+int32_t ViewAskAnotherDate(HWND owner, int32_t day);
 // Whether the signed-in user may insert; a refusal beeps. Item commands
 // from macros and execute strings meet the same check as the menu.
 bool ViewMayInsert();

@@ -8,6 +8,7 @@
 #include "timemgr/items/fill_win.h"
 #include "timemgr/settings/macroevents.h"
 #include "timemgr/views/draw.h"
+#include "timemgr/views/logic/viewdates.h"
 #include "timemgr/views/logic/viewkinds.h"
 #include "timemgr/views/logic/yeargrid.h"
 #include "timemgr/views/planner.h"
@@ -90,6 +91,11 @@ void OnPaint(const ViewContext& c) {
 
 // A new shown date: the span follows, the title and the panels too.
 void MoveTo(const ViewContext& c, int32_t shown, uint32_t event) {
+    // A step that cannot move (the first or last day the dates know) beeps.
+    if (event && event != 1206 && (shown == c.b->shownDate || !ViewDaysAllowed(shown))) {
+        MessageBeep(MB_OK);
+        return;
+    }
     if (shown > 0) c.b->shownDate = shown;
     SpanChange(c);
     TitleFollowUp(c);
@@ -101,8 +107,7 @@ bool OnDateCommand(const ViewContext& c, UINT id) {
     switch (id) {
     case CMD_TODAY: case 1143: MoveTo(c, TODAY(), 1206); return true;
     case CMD_ANOTHER_DATE: {
-        int32_t day = shown;
-        if (CVNGETDATE(c.view, Planner().helpStack, CMD_ANOTHER_DATE, "", "", &day) && day > 0) c.b->shownDate = day;
+        c.b->shownDate = ViewAskAnotherDate(c.view, shown);
         MoveTo(c, 0, 0);
         MacroAnnounceEvent(1207, "d", {talk::EventValue::Number(c.b->shownDate)});
         return true;

@@ -18,18 +18,17 @@ constexpr Right kRights[] = {
     {CMD_NEW, 0x0001}, {CMD_OPEN, 0x0002}, {CMD_PRINT, 0x0004}, {CMD_ANOTHER_USER, 0x0010}, {CMD_CHANGE_PASSWORD, 0x0020},
 };
 
-// Work of other parts of the program that this build does not hold:
-// import and export, mail, the item operations of the views, searches,
-// users and sorting, the notes pane and linked contacts.
-bool NotBuilt(unsigned c) {
+// The item, search and user-selection commands: the calendar window's view
+// enables those that apply to it (greyed here so that none keeps the
+// state another view gave it).
+bool ForTheView(unsigned c) {
     switch (c) {
-    case CMD_IMPORT: case CMD_EXPORT: case CMD_SEND_NOTE: case CMD_SEND_PHONE:
     case CMD_SEARCH_TEXT: case CMD_SEARCH_FREE: case CMD_LINKED_CONTACT:
         return true;
-    case CMD_TYPES: case CMD_HOLIDAYS: case CMD_ANOTHER_USER:
+    case CMD_TYPES: case CMD_HOLIDAYS:
         return false;
     default:
-        return (c >= CMD_INSERT && c <= CMD_PASTE) || (c >= CMD_ANOTHER_USER && c <= CMD_SORT_DATE);
+        return (c >= CMD_INSERT && c <= CMD_PASTE) || c == CMD_SELECT_USERS;
     }
 }
 
@@ -48,8 +47,6 @@ bool RightAllows(unsigned command, uint16_t rights) {
         if (r.command == command) return (rights & r.bit) != 0;
     return true;
 }
-
-bool CommandNotBuilt(unsigned command) { return NotBuilt(command); }
 
 MenuPlan PlanMenu(const MenuInputs& in) {
     MenuPlan plan;
@@ -89,9 +86,9 @@ MenuPlan PlanMenu(const MenuInputs& in) {
         if (!RightAllows(r.command, in.rights)) plan.enabled[r.command] = false;
         else plan.enabled.emplace(r.command, true);
     }
-    // What this build does not carry.
-    for (unsigned id = CMD_NEW; id <= CMD_LINKED_CONTACT; ++id)
-        if (NotBuilt(id)) plan.enabled[id] = false;
+    // Left to the view.
+    for (unsigned id = CMD_INSERT; id <= CMD_LINKED_CONTACT; ++id)
+        if (ForTheView(id)) plan.enabled[id] = false;
     return plan;
 }
 

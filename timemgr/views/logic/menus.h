@@ -1,7 +1,7 @@
 // The states of the frame menu's items, window-free: what the frame, the
 // calendar window and the view shown decide on WM_INITMENU, the signed-in
-// user's rights, and the commands whose work this build does not carry
-// (greyed; they do nothing when they arrive).
+// user's rights. The item, search and user-selection commands are greyed here
+// and enabled by the view where they apply.
 //
 // Rights: the third word of the user's rights record (CVNWORLD's
 // USER_RIGHTS) allows New (bit 0), Open (1), Print (2), Another user (4)
@@ -33,8 +33,5 @@ struct MenuPlan {
     unsigned checked = 0;              // the view item with the check mark, 0 none
 };
 MenuPlan PlanMenu(const MenuInputs& in);
-
-// The commands that this build greys because their work is not there.
-bool CommandNotBuilt(unsigned command);
 
 }  // namespace timemgr

@@ -2,6 +2,7 @@
 #include "timemgr/views/logic/sidepanel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/cvntools.h"
 #include "timemgr/views/logic/viewdates.h"
@@ -26,19 +27,27 @@ int MonthGridFirstColumn(const MonthGrid& g, int weekday) {
     return c < 0 ? c + 7 : c;
 }
 
-int32_t MonthGridHit(const MonthGrid& g, int client_width, int32_t d, int x, int y) {
-    if (y < g.headerHeight + g.dayNameHeight) return d;
-    const int divisor = (client_width - g.weekColumn) / 7;
-    const int column = divisor ? (x - g.weekColumn + 1) / divisor : 0;
-    const int row = g.rowHeight ? (y - g.dayNameHeight - g.headerHeight + 1) / g.rowHeight : 0;
-    const int cell = row * 7 + column;
+std::string MonthGridTitle(int32_t date) {
+    int day = 0, month = 0, year = 0;
+    DATEFROMJULIAN(date, &day, &month, &year);
+    char name[CVN_NAME_MAX] = "";
+    MONTHNAME(month - 1, name);
+    char year_text[16];
+    std::snprintf(year_text, sizeof year_text, ", %4d", year);
+    return std::string(name) + year_text;
+}
+
+int32_t MonthGridHit(const MonthGrid& g, int, int32_t d, int x, int y) {
+    const int left = MonthGridCellX(g, 0), top = MonthGridRowY(g, 0);
+    if (y < top || x < left || g.columnWidth <= 0 || g.rowHeight <= 0) return d;
+    const int column = (x - left) / g.columnWidth;
+    const int row = (y - top) / g.rowHeight;
+    if (column > 6 || row > 5) return d;
     int day = 0, month = 0, year = 0;
     DATEFROMJULIAN(d, &day, &month, &year);
     const int32_t first = DATETOJULIAN(1, month, year);
-    const int c = MonthGridFirstColumn(g, SundayWeekday(first));
-    if (cell < c || column < 0 || column > 6) return d;
-    const int k = cell - c;
-    if (k >= DAYSINMONTH(month, year)) return d;
+    const int k = row * 7 + column - MonthGridFirstColumn(g, SundayWeekday(first));
+    if (k < 0 || k >= DAYSINMONTH(month, year)) return d;
     return first + k;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace timemgr {
 
@@ -22,9 +23,13 @@ MonthGrid MonthGridOf(int text_height, int average_width, bool week_numbers, int
 int MonthGridFirstColumn(const MonthGrid& g, int weekday);
 // The left edge of a column's cell.
 inline int MonthGridCellX(const MonthGrid& g, int column) { return column * g.columnWidth + 3 + g.weekColumn; }
-// The date a click at (x, y) picks in a client `client_width` wide, from
-// the shown date d: d itself above the grid, before the first or after the
-// last day of its month.
+// The top of a day row (0 the first week) under the weekday names.
+inline int MonthGridRowY(const MonthGrid& g, int row) { return g.headerHeight + 2 + g.dayNameHeight + row * g.rowHeight; }
+// The title over the month of `date`: "December, 2026".
+std::string MonthGridTitle(int32_t date);
+// The date a click at (x, y) picks, in the cells as they are painted, from
+// the shown date d: d itself above the grid, beside it, before the first
+// or after the last day of its month.
 int32_t MonthGridHit(const MonthGrid& g, int client_width, int32_t d, int x, int y);
 // The tools library's first weekday for WEEKNO (0 Monday) of a week start.
 inline int MonthGridToolsWeekStart(int week_start) { return week_start == 0 ? 6 : week_start - 1; }

@@ -1,6 +1,7 @@
 // The views' date helpers (viewdates.h).
 #include "timemgr/views/logic/viewdates.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -47,6 +48,10 @@ int SundayWeekday(int32_t day) {
 
 int ToolsWeekday(int weekday) { return weekday == 0 ? 6 : weekday - 1; }
 
+bool ViewDaysAllowed(int32_t first, int count) {
+    return first >= 1 && first <= CVN_DAY_MAX - std::max(count, 1) + 1;
+}
+
 uint32_t ViewDateColour(int32_t day) {
     switch (SundayWeekday(day)) {
     case 0: return kColourSunday;
@@ -72,7 +77,9 @@ int ViewIsWorkWeekDay(int weekday, uint32_t week) {
 }
 
 int32_t ViewRangeStart(int32_t day, int count, const PrefRecord& prefs) {
-    if (count < 5) return day;
+    // The range ends on the last day the dates know at the latest.
+    const int32_t latest = CVN_DAY_MAX - std::max(count, 1) + 1;
+    if (count < 5) return std::min(day, latest);
     int w = SundayWeekday(day);
     int32_t start;
     if (count == 5) {
@@ -84,7 +91,7 @@ int32_t ViewRangeStart(int32_t day, int count, const PrefRecord& prefs) {
     // A working week that starts later in the week than the day would put
     // the range's start after the day shown: take the week before.
     while (start > day) start -= 7;
-    return start;
+    return std::min(start, latest);
 }
 
 int ViewDayNameFit(const TextMeasure& measure, int width) {

@@ -28,6 +28,10 @@ int SundayWeekday(int32_t day);
 // A weekday of ours as the tools library numbers it (Sunday 6).
 int ToolsWeekday(int weekday);
 
+// Whether `count` days from `first` lie within the days the date library
+// knows (1 January 1 to 31 December 9999).
+bool ViewDaysAllowed(int32_t first, int count = 1);
+
 // Red for a Sunday, blue for a Saturday, black otherwise.
 uint32_t ViewDateColour(int32_t day);
 // "Monday January 1, 1990".
@@ -40,7 +44,8 @@ int ViewIsWorkWeekDay(int weekday, uint32_t week);
 // below 5 days; for 5 days the working week's start in the day's week (a
 // weekend day: two days back); for more, the working week's start of the
 // week that holds the day (Sunday counting as 7). Never after `day`: where
-// the start would lie after it, the week before is taken.
+// the start would lie after it, the week before is taken; never so late
+// that the range runs past 31 December 9999.
 int32_t ViewRangeStart(int32_t day, int count, const PrefRecord& prefs);
 
 // The letter code of the column heads for a column `width` pixels wide:

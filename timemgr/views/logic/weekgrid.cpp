@@ -54,10 +54,12 @@ void WeekGridRoundFirstTime(WeekGrid& g) {
 
 int WeekGridTimeAt(const WeekGrid& g, int y) {
     if (g.rowHeight == 0) return 0;
-    const int top = g.headerHeight + 4;
-    if (y > top + g.rows * g.rowHeight) y = top + (g.rows + 1) * g.rowHeight;
+    // Rows are rowHeight + 1 apart (the line between them); below the
+    // rows reads the row after the last.
+    const int top = g.headerHeight + 4, pitch = g.rowHeight + 1;
+    if (y > top + g.rows * pitch) y = top + g.rows * pitch;
     if (y < 0) y = top - g.rowHeight;
-    const int time = (y - 4 - g.headerHeight) / (g.rowHeight + 1) * g.interval + g.firstTime;
+    const int time = (y - top) / pitch * g.interval + g.firstTime;
     if (time < 0) return 0;
     if (time > kMinutesPerDay) return kMinutesPerDay - g.interval;
     return time;

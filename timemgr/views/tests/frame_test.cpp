@@ -233,11 +233,10 @@ TEST_F(Frame, MenuStatesWithoutAndWithACalendarWindow) {
     for (UINT id : {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_TASKS, CMD_VIEW_PEOPLE, CMD_DESCRIPTION, CMD_CLOSE,
                     CMD_CASCADE, CMD_NEW, CMD_OPEN, CMD_CHANGE_PASSWORD, CMD_EXIT, CMD_ABOUT, CMD_REINDEX,
                     CMD_TYPES, CMD_HOLIDAYS, CMD_ANOTHER_USER, CMD_TODAY, CMD_PREFERENCES, CMD_INSERT, CMD_NOTES, CMD_PRINT,
-                    CMD_UPLOAD, CMD_DOWNLOAD, CMD_MERGE})
+                    CMD_UPLOAD, CMD_DOWNLOAD, CMD_MERGE, CMD_IMPORT, CMD_EXPORT, CMD_SEND_NOTE, CMD_SEND_PHONE})
         EXPECT_FALSE(Grey(id)) << id;
-    // Edit wants a selected entry.
-    for (UINT id : {CMD_IMPORT, CMD_EXPORT, CMD_DOCKING, CMD_SEND_NOTE, CMD_EDIT,
-                    CMD_PASTE})
+    // Edit wants a selected entry, Docking docking in use.
+    for (UINT id : {CMD_DOCKING, CMD_EDIT, CMD_PASTE})
         EXPECT_TRUE(Grey(id)) << id;
     EXPECT_TRUE(Checked(CMD_VIEW_WEEKLY));
     EXPECT_FALSE(Checked(CMD_VIEW_DAILY));
@@ -470,6 +469,14 @@ TEST_F(Frame, F1InADialogOrAMenuShowsTheCurrentHelpAndNeverReachesTheDialog) {
     ASSERT_EQ(help_.size(), 1u);
     EXPECT_EQ(help_[0].command, static_cast<UINT>(HELP_CONTEXT));
     EXPECT_EQ(help_[0].data, static_cast<ULONG_PTR>(CMD_OPEN));
+
+    // Help's menu items go the same way; without ZTIME.HLP beside the
+    // program nothing opens.
+    help_.clear();
+    SendMessageA(frame(), WM_COMMAND, CMD_HELP_CONTENTS, 0);
+    ASSERT_EQ(help_.size(), 1u);
+    EXPECT_EQ(help_[0].command, static_cast<UINT>(HELP_INDEX));
+    EXPECT_FALSE(FrameWinHelp(frame(), "ZTIME.HLP", HELP_INDEX, 0));
 }
 
 TEST_F(Frame, ChangedItemsRefillTheOtherCalendarWindowsNotTheSender) {

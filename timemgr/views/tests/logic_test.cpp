@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cvntools.h"
 #include "timemgr/settings/prefs.h"
 #include "timemgr/views/logic/caption.h"
 #include "timemgr/views/logic/cmdline.h"
@@ -313,13 +314,13 @@ TEST(Menus, StatesWithoutAndWithACalendarWindow) {
     one.viewKind = kViewWeekly;
     one.clipboardOpened = one.clipboardUsable = true;
     p = PlanMenu(one);
-    for (unsigned id : {300u, 301u, 302u, 303u, 304u, 305u, 306u, 451u, 455u, 111u, 106u, 105u, 109u, 110u, 113u})
+    for (unsigned id : {300u, 301u, 302u, 303u, 304u, 305u, 306u, 451u, 455u, 111u, 106u, 105u, 109u, 110u, 113u,
+                        103u, 104u, 309u, 310u, 311u, 312u})
         EXPECT_TRUE(p.enabled.at(id)) << id;
-    // Commands whose work this build does not carry stay grey; Docking
-    // while docking is not in use.
-    for (unsigned id : {103u, 104u, 114u, 115u, 150u, 164u, 170u, 200u, 201u,
-                        309u, 312u, 315u})
-        EXPECT_FALSE(p.enabled.at(id)) << id;
+    // The view's commands wait for the view; Docking while docking is not in use.
+    for (unsigned id : {114u, 150u, 153u, 164u, 170u, 200u, 201u, 308u, 315u}) EXPECT_FALSE(p.enabled.at(id)) << id;
+    // Sending is the mail program's and always offered.
+    for (unsigned id : {115u, 116u}) EXPECT_EQ(p.enabled.count(id), 0u) << id;
     MenuInputs docking = one;
     docking.dockStatus = -1;
     EXPECT_TRUE(PlanMenu(docking).enabled.at(CMD_DOCKING));
@@ -357,4 +358,22 @@ TEST(Menus, EachRightGreysItsCommandWhereverItIs) {
         }
     }
     EXPECT_TRUE(RightAllows(CMD_EXIT, 0));
+}
+
+TEST(ViewDates, DaysAllowedLieBetweenTheFirstAndLastDayTheDatesKnow) {
+    struct {
+        int32_t first;
+        int count;
+        bool allowed;
+    } cases[] = {{1, 1, true}, {0, 1, false}, {-5, 1, false}, {CVN_DAY_MAX, 1, true}, {CVN_DAY_MAX + 1, 1, false},
+                 {CVN_DAY_MAX - 6, 7, true}, {CVN_DAY_MAX - 5, 7, false}, {CVN_DAY_MAX, 0, true}};
+    for (auto c : cases) EXPECT_EQ(ViewDaysAllowed(c.first, c.count), c.allowed) << c.first << " " << c.count;
+    // A range shown on one of the last days ends on the last.
+    PrefRecord prefs{};
+    prefs.WorkWeekStart = 1;
+    prefs.WorkWeekEnd = 5;
+    for (int count : {1, 2, 5, 7, 14})
+        for (int32_t day : {int32_t{CVN_DAY_MAX}, int32_t{CVN_DAY_MAX - 3}})
+            EXPECT_LE(ViewRangeStart(day, count, prefs) + count - 1, CVN_DAY_MAX) << count << " " << day;
+    EXPECT_EQ(ViewRangeStart(100, 2, prefs), 100);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/cvntools.h"
 #include "testsupport/testsupport.h"
@@ -237,3 +238,43 @@ TEST_F(NotesForTheDay, AFontChangeResizesTheWindowAndTheNotesFollowAPickedDay) {
 }
 
 }  // namespace
+
+TEST_F(NotesForTheDay, PagingTheOtherViewsLeavesEveryOtherDaysNotesAsTheyWere) {
+    Start(testsupport::AllRights());
+    PrefRecord* prefs = Planner().prefs.get();
+    prefs->MonthNotes = prefs->YearNotes = prefs->FreeNotes = prefs->PeopleNotes = 1;
+    ShowMonday();
+    for (UINT view : {CMD_VIEW_MONTHLY, CMD_VIEW_YEARLY, CMD_VIEW_FREE, CMD_VIEW_PEOPLE}) {
+        SCOPED_TRACE(view);
+        b_->shownDate = kMonday;
+        ToFrame(view);
+        ASSERT_NE(b_->notes, nullptr);
+        b_->shownDate = kMonday;
+        SendMessageA(window_, WM_COMMAND, CMD_SHOW_DATE, 0);
+        testsupport::PumpMessages();
+        ASSERT_EQ(NotesDay(), kMonday);
+        const uint32_t records = COUNT_APPOINTMENTS(Calendar());
+        Type("Monday only");
+        // Three pages on: each new day shows its own (empty) notes.
+        std::vector<int32_t> paged;
+        for (int i = 0; i < 3; ++i) {
+            ToView(CMD_NAV_FORWARD);
+            paged.push_back(b_->shownDate);
+            EXPECT_EQ(NotesDay(), b_->shownDate);
+            EXPECT_EQ(Shown(), "");
+        }
+        EXPECT_NE(paged.back(), kMonday);
+        // One record, Monday's; the days paged over have none.
+        EXPECT_EQ(Stored("ANNA", kMonday), "Monday only");
+        for (int32_t day : paged) EXPECT_EQ(Stored("ANNA", day), "-") << day;
+        EXPECT_EQ(COUNT_APPOINTMENTS(Calendar()), records + 1);
+        // Back on Monday its notes come again; emptied they leave no record.
+        b_->shownDate = kMonday;
+        SendMessageA(window_, WM_COMMAND, CMD_SHOW_DATE, 0);
+        testsupport::PumpMessages();
+        EXPECT_EQ(Shown(), "Monday only");
+        Type("");
+        ToView(CMD_NAV_FORWARD);
+        EXPECT_EQ(Stored("ANNA", kMonday), "-");
+    }
+}

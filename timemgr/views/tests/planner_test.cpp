@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ public:
     int ChangeTime(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("time", entry, false, first); }
     int DragMove(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("move", entry, false, first); }
     int DragCopy(const ItemContext&, HGLOBAL entry, int32_t first) override { return Record("copy", entry, false, first); }
+    int DeleteRange(const ItemContext&, int32_t from, int32_t to) override {
+        calls.push_back({"range", from, to});
+        return answer;
+    }
+    uint32_t SearchText(const ItemContext&) override {
+        calls.push_back({"search"});
+        return 0;
+    }
+    int FindFree(const ItemContext&) override {
+        calls.push_back({"free"});
+        return 0;
+    }
 
 private:
     int Record(const char* what, HGLOBAL entry, bool locked = false, int32_t first = 0) {
@@ -291,6 +304,194 @@ TEST_F(PlannerView, StepsPagesTodayAndKeysMoveTheRangeAndRecordTheirEvents) {
     SendMessageA(b_->list, WM_KEYDOWN, VK_LEFT, 0);
     EXPECT_EQ(b_->firstDate, kMonday - 7);
     EXPECT_EQ(log.numbers, (std::vector<uint32_t>{1000, 1003, 1001}));
+}
+
+TEST_F(PlannerView, SearchesAndDeleteRangeAreReachedByMenuAndKeysInBothViews) {
+    StartOnMonday();
+    for (UINT view : {CMD_VIEW_DAILY, CMD_VIEW_WEEKLY}) {
+        SCOPED_TRACE(view);
+        SendMessageA(frame(), WM_COMMAND, view, 0);
+        testsupport::PumpMessages();
+        b_->shownDate = kMonday;
+        Command(CMD_SHOW_DATE);
+        InitMenu();
+        for (UINT id : {CMD_DELETE_RANGE, CMD_COPY_RANGE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE, CMD_REPEATING, CMD_INSERT})
+            EXPECT_FALSE(Grey(id)) << id;
+        // Ctrl+S and Ctrl+E are the two searches' keys; with their items
+        // enabled the key's command reaches the view as the menu's does.
+        std::vector<ACCEL> keys(CopyAcceleratorTableA(Planner().accelerators, nullptr, 0));
+        CopyAcceleratorTableA(Planner().accelerators, keys.data(), static_cast<int>(keys.size()));
+        std::vector<WORD> searchKeys;
+        for (const ACCEL& a : keys)
+            if (a.cmd == CMD_SEARCH_TEXT || a.cmd == CMD_SEARCH_FREE) {
+                EXPECT_TRUE(a.fVirt & FCONTROL) << a.cmd;
+                searchKeys.push_back(a.key);
+            }
+        EXPECT_EQ(searchKeys, (std::vector<WORD>{'S', 'E'}));
+        items_.calls.clear();
+        for (UINT id : {CMD_SEARCH_TEXT, CMD_SEARCH_FREE}) SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(id, 1), 0);
+        // Delete range without a swept range offers every day before the shown one.
+        ztimetest::EventLog log;
+        SendMessageA(frame(), WM_COMMAND, CMD_DELETE_RANGE, 0);
+        ASSERT_EQ(items_.calls.size(), 3u);
+        EXPECT_EQ(items_.calls[0].what, "search");
+        EXPECT_EQ(items_.calls[1].what, "free");
+        EXPECT_EQ(items_.calls[2].what, "range");
+        EXPECT_EQ(items_.calls[2].date, 0);
+        EXPECT_EQ(items_.calls[2].start, kMonday - 1);
+        EXPECT_EQ(log.numbers, std::vector<uint32_t>{1107});
+    }
+}
+
+TEST_F(PlannerView, EveryViewStopsAtTheFirstAndLastDayTheDatesKnow) {
+    StartOnMonday();
+    struct Case {
+        UINT view;
+        int32_t at;   // the shown date put there
+        UINT step;    // a step past the edge
+    } cases[] = {
+        {CMD_VIEW_DAILY, CVN_DAY_MAX, CMD_NAV_FORWARD},     {CMD_VIEW_DAILY, 1, CMD_NAV_BACK},
+        {CMD_VIEW_DAILY, CVN_DAY_MAX, CMD_NAV_PAGE_FORWARD}, {CMD_VIEW_WEEKLY, CVN_DAY_MAX - 3, CMD_NAV_PAGE_FORWARD},
+        {CMD_VIEW_MONTHLY, CVN_DAY_MAX, CMD_NAV_FORWARD},   {CMD_VIEW_MONTHLY, 1, CMD_NAV_BACK},
+        {CMD_VIEW_MONTHLY, CVN_DAY_MAX, 1145},              {CMD_VIEW_YEARLY, CVN_DAY_MAX, CMD_NAV_FORWARD},
+        {CMD_VIEW_YEARLY, 1, 1146},                         {CMD_VIEW_FREE, CVN_DAY_MAX, CMD_NAV_FORWARD},
+        {CMD_VIEW_PEOPLE, 1, CMD_NAV_BACK},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.view << " " << k.at << " " << k.step);
+        SendMessageA(frame(), WM_COMMAND, k.view, 0);
+        testsupport::PumpMessages();
+        // Put there as a macro or the DDE service would.
+        SendMessageA(window_, PLM_SETDATE, 0, static_cast<LPARAM>(k.at));
+        testsupport::PumpMessages();
+        ASSERT_EQ(b_->shownDate, k.at);
+        const int32_t first = b_->firstDate;
+        Command(k.step);
+        EXPECT_EQ(b_->shownDate, k.at);
+        EXPECT_EQ(b_->firstDate, first);
+        if (k.view == CMD_VIEW_DAILY || k.view == CMD_VIEW_WEEKLY)
+            EXPECT_LE(b_->firstDate + std::max<int>(b_->dayCount, 1) - 1, CVN_DAY_MAX);
+        // A date past the last is refused where it comes in.
+        SendMessageA(window_, PLM_SETDATE, 0, static_cast<LPARAM>(CVN_DAY_MAX + 1));
+        SendMessageA(window_, PLM_SETDATE, 0, 0);
+        EXPECT_EQ(b_->shownDate, k.at);
+    }
+    b_->shownDate = kMonday;
+}
+
+TEST_F(PlannerView, AnotherDateAsksUnderItsTitleAndKeepsTheDateWhenCancelled) {
+    StartOnMonday();
+    testsupport::DialogDriver driver;
+    driver.ExpectClick("Select Date", IDCANCEL);
+    SendMessageA(frame(), WM_COMMAND, CMD_ANOTHER_DATE, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+    EXPECT_EQ(b_->shownDate, kMonday);
+    // A date chosen there is shown.
+    driver.Expect("Select Date", [&](testsupport::DialogControl& d) {
+        SendMessageA(d.Item(182), DATE_SETDATE, 0, static_cast<LPARAM>(kMonday + 9));
+        d.Click(IDOK);
+    });
+    SendMessageA(frame(), WM_COMMAND, CMD_ANOTHER_DATE, 0);
+    testsupport::PumpMessages();
+    EXPECT_EQ(b_->shownDate, kMonday + 9);
+    EXPECT_EQ(driver.UnexpectedCount(), 0u);
+}
+
+// The menu bar's commands, walked from the frame's menu: the launch
+// items and the window list are the menu's own.
+std::vector<UINT> MenuCommands(HMENU menu) {
+    std::vector<UINT> out;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            const std::vector<UINT> more = MenuCommands(sub);
+            out.insert(out.end(), more.begin(), more.end());
+            continue;
+        }
+        const UINT id = GetMenuItemID(menu, i);
+        if (id == 0 || id == static_cast<UINT>(-1)) continue;
+        if ((id >= CMD_LAUNCH_FIRST && id <= CMD_LAUNCH_LAST) || (id >= 900 && id < 1000)) continue;
+        out.push_back(id);
+    }
+    return out;
+}
+
+TEST_F(PlannerView, EveryMenuCommandIsReachableAndTheMainStatesMatchTheMenuTable) {
+    enum State { kNoWindow, kDaily, kWeekly, kMonthly, kDailyEntry, kTasks, kPeople };
+    struct Row {
+        State state;
+        std::vector<UINT> enabled, grey;
+    };
+    // The daily and weekly views with a calendar and no entry picked; the
+    // monthly view the same for the range, search and file commands.
+    const std::vector<UINT> kViewOn = {CMD_INSERT, CMD_REPEATING, CMD_TYPES, CMD_DELETE_RANGE, CMD_COPY_RANGE,
+                                       CMD_SEARCH_TEXT, CMD_SEARCH_FREE, CMD_IMPORT, CMD_EXPORT, CMD_PRINT,
+                                       CMD_UPLOAD, CMD_DOWNLOAD, CMD_DESCRIPTION, CMD_MERGE, CMD_HOLIDAYS,
+                                       CMD_VIEW_DAILY, CMD_VIEW_WEEKLY, CMD_VIEW_MONTHLY, CMD_VIEW_YEARLY,
+                                       CMD_VIEW_FREE, CMD_VIEW_PEOPLE, CMD_TODAY, CMD_ANOTHER_DATE, CMD_NEW,
+                                       CMD_OPEN, CMD_CHANGE_PASSWORD, CMD_ANOTHER_USER, CMD_SEND_NOTE, CMD_SEND_PHONE};
+    const std::vector<UINT> kNoEntry = {CMD_EDIT,  CMD_DELETE, CMD_RESCHEDULE, CMD_DELEGATE, CMD_CANCEL_ITEM,
+                                        CMD_DONE,  CMD_ALARM,  CMD_LINK,       CMD_CUT,      CMD_COPY,
+                                        CMD_SELECT_USERS, CMD_SORT_PRIORITY, CMD_SORT_DATE, CMD_LINKED_CONTACT};
+    const Row rows[] = {
+        {kDaily, kViewOn, kNoEntry},
+        {kWeekly, kViewOn, kNoEntry},
+        {kMonthly, kViewOn, kNoEntry},
+        {kDailyEntry,
+         {CMD_EDIT, CMD_DELETE, CMD_RESCHEDULE, CMD_DELEGATE, CMD_CANCEL_ITEM, CMD_DONE, CMD_ALARM, CMD_CUT, CMD_COPY,
+          CMD_PASTE, CMD_NOTES},
+         {CMD_SELECT_USERS, CMD_SORT_PRIORITY, CMD_SORT_DATE}},
+        {kTasks, {CMD_SORT_PRIORITY, CMD_SORT_DATE}, {}},
+        {kPeople, {CMD_SELECT_USERS}, {}},
+        {kNoWindow, {CMD_NEW, CMD_OPEN, CMD_REINDEX, CMD_CONVERT, CMD_PREFERENCES, CMD_CHANGE_PASSWORD, CMD_EXIT,
+                     CMD_WINDOW_NEW, CMD_SEND_NOTE, CMD_SEND_PHONE},
+         {CMD_MERGE, CMD_DESCRIPTION, CMD_UPLOAD, CMD_DOWNLOAD, CMD_IMPORT, CMD_EXPORT, CMD_PRINT, CMD_INSERT,
+          CMD_EDIT, CMD_DELETE, CMD_DELETE_RANGE, CMD_REPEATING, CMD_RESCHEDULE, CMD_DELEGATE, CMD_ALARM,
+          CMD_CANCEL_ITEM, CMD_DONE, CMD_LINK, CMD_TYPES, CMD_HOLIDAYS, CMD_NOTES, CMD_CUT, CMD_COPY,
+          CMD_COPY_RANGE, CMD_PASTE, CMD_SEARCH_TEXT, CMD_SEARCH_FREE, CMD_VIEW_DAILY, CMD_VIEW_WEEKLY,
+          CMD_VIEW_MONTHLY, CMD_VIEW_YEARLY, CMD_VIEW_TASKS, CMD_VIEW_FREE, CMD_VIEW_PEOPLE, CMD_ANOTHER_USER,
+          CMD_SELECT_USERS, CMD_TODAY, CMD_ANOTHER_DATE, CMD_SORT_PRIORITY, CMD_SORT_DATE, CMD_LINKED_CONTACT,
+          CMD_CASCADE, CMD_TILE_VERTICAL, CMD_TILE_HORIZONTAL, CMD_ARRANGE, CMD_CLOSE}},
+    };
+    // Something to paste, and Standup (ANNA's own) to pick.
+    testsupport::PutOnClipboard({{CF_TEXT, {'9', ':', '0', '0', ' ', 'x', 0}}});
+    StartOnMonday();
+    std::map<UINT, bool> reached;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.state));
+        switch (r.state) {
+        case kNoWindow: break;
+        case kDaily: case kDailyEntry: SendMessageA(frame(), WM_COMMAND, CMD_VIEW_DAILY, 0); break;
+        case kWeekly: SendMessageA(frame(), WM_COMMAND, CMD_VIEW_WEEKLY, 0); break;
+        case kMonthly: SendMessageA(frame(), WM_COMMAND, CMD_VIEW_MONTHLY, 0); break;
+        case kTasks: SendMessageA(frame(), WM_COMMAND, CMD_VIEW_TASKS, 0); break;
+        case kPeople: SendMessageA(frame(), WM_COMMAND, CMD_VIEW_PEOPLE, 0); break;
+        }
+        testsupport::PumpMessages();
+        if (r.state != kNoWindow) {
+            // A month without appointments unless an entry is to be picked.
+            b_->shownDate = r.state == kDailyEntry ? kMonday : kMonday + 60;
+            SendMessageA(window_, WM_COMMAND, CMD_SHOW_DATE, 0);
+            testsupport::PumpMessages();
+        }
+        if (r.state == kDailyEntry) SetFocus(EntryOf("Standup"));
+        if (r.state == kNoWindow) {
+            // Without a calendar window (the last state).
+            SendMessageA(frame(), WM_COMMAND, CMD_CLOSE, 0);
+            ASSERT_EQ(Active(), nullptr);
+        }
+        InitMenu();
+        for (UINT id : r.enabled) EXPECT_FALSE(Grey(id)) << "enabled " << id;
+        for (UINT id : r.grey) EXPECT_TRUE(Grey(id)) << "grey " << id;
+        for (UINT id : MenuCommands(GetMenu(frame())))
+            if (!Grey(id)) reached[id] = true;
+    }
+    // Docking wants docking in use, Link and Linked contact a contact link
+    // store: this installation has neither.
+    for (UINT id : MenuCommands(GetMenu(frame())))
+        if (id != CMD_DOCKING && id != CMD_LINK && id != CMD_LINKED_CONTACT)
+            EXPECT_TRUE(reached[id]) << "never enabled: " << id;
 }
 
 TEST_F(PlannerView, AHeaderClickSwitchesBetweenTheDailyAndTheWeeklyView) {

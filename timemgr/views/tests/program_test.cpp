@@ -713,12 +713,13 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> RawAppointments(const std
     return out;
 }
 
-// The planner view moved to the week of a day through "another date".
+// The planner view moved to the week of a day through "another date"
+// (the Select Date dialog's date field is 182).
 bool ShowWeekOf(DWORD pid, HWND view, int32_t day) {
     PostMessageA(view, WM_COMMAND, 310, 0);
-    HWND ask = DialogOf(pid, nullptr);
+    HWND ask = DialogOf(pid, "Select Date");
     if (!ask) return false;
-    SetDlgItemTextA(ask, CVNINPUT_EDIT, NumericDate(day).c_str());
+    SendMessageA(GetDlgItem(ask, 182), kDateSet, 0, day);
     PostMessageA(ask, WM_COMMAND, IDOK, 0);
     return testsupport::WaitFor([&] { return !IsWindow(ask); }, 5000);
 }

@@ -24,22 +24,40 @@ TEST(SmallCalendar, MeasuresGrowByAColumnWithWeekNumbers) {
     EXPECT_EQ(MonthGridToolsWeekStart(1), 0);
 }
 
-TEST(SmallCalendar, ClicksPickADayOfTheMonthOrKeepTheDate) {
-    const MonthGrid g = MonthGridOf(13, 6, false, 0);  // cells 21 wide, rows from y 31
+TEST(SmallCalendar, ClicksPickTheDayPaintedThereOrKeepTheDate) {
+    const MonthGrid g = MonthGridOf(13, 6, false, 0);  // cells 21 wide from x 3, rows from y 33
     const int32_t d = DATETOJULIAN(15, 4, 1990);       // April 1990 begins on a Sunday, 30 days
+    ASSERT_EQ(MonthGridRowY(g, 0), 33);
     struct {
         int x, y;
         int32_t date;
     } cases[] = {
-        {20, 82, DATETOJULIAN(30, 4, 1990)},  // row 4, column 1: the 30th
-        {41, 82, d},                          // the empty cell after it
+        {24, 85, DATETOJULIAN(30, 4, 1990)},  // row 4, column 1: the 30th
+        {45, 85, d},                          // the empty cell after it
         {10, 10, d},                          // header
-        {10, 25, d},                          // weekday row
-        {0, 31, DATETOJULIAN(1, 4, 1990)},
-        {145, 31, DATETOJULIAN(7, 4, 1990)},
-        {150, 31, d},                         // right of the last column
+        {10, 32, d},                          // weekday row, its last line
+        {3, 33, DATETOJULIAN(1, 4, 1990)},
+        {2, 40, d},                           // left of the first column
+        {146, 33, DATETOJULIAN(7, 4, 1990)},
+        {149, 45, DATETOJULIAN(7, 4, 1990)},  // the last pixel of the 7th
+        {149, 46, DATETOJULIAN(14, 4, 1990)}, // the row below begins there
+        {150, 33, d},                         // right of the last column
     };
     for (auto c : cases) EXPECT_EQ(MonthGridHit(g, g.width, d, c.x, c.y), c.date) << c.x << "," << c.y;
+    // Every pixel of each day's painted cell picks that day.
+    for (int k = 0; k < 30; ++k) {
+        const int column = k % 7, row = k / 7;
+        const int left = MonthGridCellX(g, column), right = MonthGridCellX(g, column + 1) - 1;
+        const int top = MonthGridRowY(g, row), bottom = MonthGridRowY(g, row + 1) - 1;
+        for (int x : {left, right})
+            for (int y : {top, bottom}) EXPECT_EQ(MonthGridHit(g, g.width, d, x, y), d - 14 + k) << k << " " << x << "," << y;
+    }
+}
+
+TEST(SmallCalendar, TheTitleNamesTheShownMonth) {
+    EXPECT_EQ(MonthGridTitle(DATETOJULIAN(28, 12, 2026)), "December, 2026");
+    EXPECT_EQ(MonthGridTitle(DATETOJULIAN(1, 1, 1990)), "January, 1990");
+    EXPECT_EQ(MonthGridTitle(DATETOJULIAN(30, 4, 1990)), "April, 1990");
 }
 
 TEST(Legend, LayoutScrollingAndRows) {

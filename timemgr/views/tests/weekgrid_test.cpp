@@ -79,8 +79,12 @@ TEST(WeekGrid, TimeAtYDayAtXAndHeaderHits) {
     WeekGrid g = Laid();  // grid from y 21, rows 15 apart; columns from x 51, 77 apart
     struct {
         int y, time;
-    } times[] = {{21, 480}, {20, 480}, {34, 480}, {35, 510}, {0, 450}, {-5, 480}, {10000, 1200}};
+    } times[] = {{21, 480}, {20, 480}, {34, 480}, {35, 510}, {0, 450}, {-5, 480}, {10000, 1230}};
     for (auto t : times) EXPECT_EQ(WeekGridTimeAt(g, t.y), t.time) << "y " << t.y;
+    // Every row shown reads its own time down to the last (rows 15 apart).
+    ASSERT_EQ(WeekGridVisibleRows(g), 25);
+    for (int row = 0; row < 25; ++row)
+        for (int y : {21 + row * 15, 21 + row * 15 + 13}) EXPECT_EQ(WeekGridTimeAt(g, y), 480 + 30 * row) << "y " << y;
     WeekGrid late = g;
     late.firstTime = 1400;  // past midnight reads as the last row
     EXPECT_EQ(WeekGridTimeAt(late, 10000), 1410);

@@ -245,6 +245,8 @@ TEST_F(YearMonthView, TheMonthlyGridFollowsTheMonthAndTheDayListTheDay) {
     EXPECT_EQ(TextOf(s->places.At(14, 0)), "May meeting");  // the occupied place keeps the first
     EXPECT_EQ(TextOf(s->places.At(14, 1)), "Afternoon");
     EXPECT_EQ(DayListTexts(), (std::vector<std::string>{"Afternoon", "May meeting", "Second morning"}));
+    // The day holds one more than its places show, and says so; the others do not.
+    for (int day = 0; day < 31; ++day) EXPECT_EQ(s->more[static_cast<size_t>(day)], day == 14) << day;
 
     // A day click moves the day list; the grid keeps its entries.
     const HGLOBAL kept = s->places.At(14, 0);
@@ -262,6 +264,7 @@ TEST_F(YearMonthView, TheMonthlyGridFollowsTheMonthAndTheDayListTheDay) {
     EXPECT_EQ(b_->firstDate, D(1, 6, 1996));
     EXPECT_EQ(b_->gridDayCount, 30);
     EXPECT_EQ(s->places.At(14, 0), nullptr);
+    EXPECT_FALSE(s->more[14]);
     SendMessageA(b_->list, WM_KEYDOWN, VK_NEXT, 0);  // a year on
     EXPECT_EQ(b_->firstDate, D(1, 6, 1997));
     EXPECT_EQ(TextOf(MonthListStateOf(b_->list)->places.At(19, 0)), "Next span");
@@ -396,6 +399,19 @@ TEST_F(YearMonthView, EntryCommandsWorkOnTheGridsSelectionAndNeverOnALockedOne) 
     Command(CMD_CUT);
     EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps - 1);
     EXPECT_EQ(MonthListStateOf(b_->list)->places.At(14, 1), nullptr);
+
+    // An entry picked in the day list is copied as well.
+    testsupport::PutOnClipboard({});
+    const std::vector<HWND>& day = WeekListStateOf(b_->secondList)->entries;
+    ASSERT_FALSE(day.empty());
+    SetFocus(day[0]);
+    testsupport::PumpMessages();
+    HMENU menu = GetMenu(Planner().frame);
+    SendMessageA(b_->view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_FALSE(GetMenuState(menu, CMD_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    Command(CMD_COPY);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Planner().appointFormat));
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal), apps - 1);
 }
 
 TEST_F(YearMonthView, RangeDeletesAndDescriptionSearchesWorkInBothViews) {
