@@ -2,6 +2,7 @@
 #include "store/varfile.h"
 
 #include "store/recfile_shared.h"
+#include "store/txn.h"
 
 #include <algorithm>
 #include <cassert>
@@ -62,8 +63,33 @@ Result RecVarFile::read_block(uint32_t a, uint8_t* b) {
     return codec::get<B::DataCount>(b) > kRecVarBlockData ? Result::kDamaged : Result::kOk;
 }
 
+const std::vector<uint8_t>* RecVarFile::kept(uint32_t addr) {
+    if (!env_.txn || !env_.txn->current()) return nullptr;
+    if (kept_epoch_ != env_.txn->epoch()) {
+        drop_kept();
+        kept_epoch_ = env_.txn->epoch();
+        return nullptr;
+    }
+    auto it = kept_.find(addr);
+    return it == kept_.end() ? nullptr : &it->second;
+}
+
+void RecVarFile::keep(uint32_t addr, const uint8_t* data, size_t n) {
+    if (!env_.txn || !env_.txn->current() || kept_epoch_ != env_.txn->epoch()) return;
+    if (kept_bytes_ + n > kMaxKept) drop_kept();
+    kept_epoch_ = env_.txn->epoch();
+    auto [it, added] = kept_.try_emplace(addr, data, data + n);
+    if (added) kept_bytes_ += n;
+}
+
+void RecVarFile::drop_kept() {
+    kept_.clear();
+    kept_bytes_ = 0;
+}
+
 Result RecVarFile::write_block(uint32_t a, const uint8_t* b) {
     assert(codec::get<B::DataCount>(b) <= kRecVarBlockData);
+    drop_kept();
     if (a < kFirstBlock) return Result::kIo;
     uint8_t out[kRecVarBlockSize];
     std::memcpy(out, b, sizeof out);
@@ -208,6 +234,13 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
         return valid(a);
     };
     if (!usable(addr)) return off_grid(addr) ? Result::kDamaged : Result::kNotFound;
+    if (const std::vector<uint8_t>* k = kept(addr)) {
+        if (k->size() >= size) return Result::kTooLong;
+        if (!k->empty()) std::memcpy(buf, k->data(), k->size());
+        got = k->size();
+        return Result::kOk;
+    }
+    const uint32_t first = addr;
     // Blocks added together lie one behind the other: one read fetches
     // several, and a block outside the span is read on its own.
     uint8_t span[kReadAhead * kRecVarBlockSize];
@@ -238,6 +271,7 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
         if (addr != 0 && !usable(addr)) return Result::kDamaged;
     }
     got = n_got;
+    keep(first, buf, n_got);
     return Result::kOk;
 }
 
