@@ -164,6 +164,8 @@ struct IdxAccess {
     // Whether a read may run on the cached pages alone (store/index.h).
     static bool cached_read_allowed(const H& h);
     static bool& cache_only(H& h) { return h.cache_only_; }
+    // Whether the header the handle holds is the file's (store/index.h).
+    static bool header_known(const H& h);
 
     // The header lock and the commit.
     static Result lock_header(H& h);

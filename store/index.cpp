@@ -49,11 +49,21 @@ Result IdxAccess::check_header(H& h) {
     return Result::kOk;
 }
 
+bool IdxAccess::header_known(const H& h) {
+    const StoreTxn* txn = h.env_.txn;
+    return h.epoch_ != 0 && txn && txn->active() && txn->epoch() == h.epoch_ && !h.pages_stale_ && h.file_size_ > 0;
+}
+
 Result IdxAccess::lock_header(H& h) {
     if (!h.file_.is_open()) return Result::kIo;
     if (!StoreLockRange(h.file_, 0, IdxFileHeader::kSize, h.env_.lock_wait)) return Result::kLocked;
     uint8_t fresh[IdxFileHeader::kSize];
-    if (!h.file_.read_at(0, fresh, sizeof fresh)) {
+    if (header_known(h)) {
+        // In a change of the epoch the handle last locked in, the file is
+        // as the handle left it: the change takes the header it holds.
+        std::memcpy(fresh, h.hdr_.data(), sizeof fresh);
+        h.file_.holds(0, fresh, sizeof fresh);
+    } else if (!h.file_.read_at(0, fresh, sizeof fresh)) {
         h.file_.unlock(0, IdxFileHeader::kSize);
         return Result::kIo;
     }
@@ -279,6 +289,7 @@ Result IdxAddIndex(IdxHandle& h, int key_type, int& index) {
         e = A::write_page(h, root, p.data());
     }
     if (e) {
+        h.epoch_ = 0;  // the free list may have moved in memory only
         A::unlock_header(h);
         return e;
     }

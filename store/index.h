@@ -53,7 +53,8 @@
 // the handle noted under its last lock (store/txn.h: no other program
 // changed a file of the database since) runs on the cached pages alone,
 // without the lock; when a page it needs is not cached it starts again
-// under the lock.
+// under the lock. In a change of that epoch the header is not read again
+// under the lock either: the file is as the handle left it.
 //
 // Everything read from the file is checked: a page address must lie inside
 // the file on its grid of pages (209 + 1,038 k), a page's count and bytes in use must agree with its entries,

@@ -263,6 +263,15 @@ uint64_t StoreTxn::disk_size(const Part& p) const {
     return s > 0 ? static_cast<uint64_t>(s) : 0;
 }
 
+void StoreTxn::fix(Part& p) {
+    if (p.fixed) return;
+    if (p.file && p.file->known_epoch_ == epoch_ && p.file->known_size_ >= 0)
+        p.base = static_cast<uint64_t>(p.file->known_size_);
+    else
+        p.base = disk_size(p);
+    p.fixed = true;
+}
+
 bool StoreTxn::read(StoreFile& f, uint64_t off, void* buf, size_t n, size_t* got) {
     Part& p = part(f);
     // A file the change has not locked or written reads as it is.
@@ -292,10 +301,7 @@ bool StoreTxn::read(StoreFile& f, uint64_t off, void* buf, size_t n, size_t* got
 bool StoreTxn::write(StoreFile& f, uint64_t off, const void* buf, size_t n) {
     Part& p = part(f);
     if (p.id == 0) return false;  // not a file the journal can name
-    if (!p.fixed) {
-        p.base = disk_size(p);
-        p.fixed = true;
-    }
+    fix(p);
     if (n == 0) return true;
     put(p.written, off, static_cast<const uint8_t*>(buf), n);
     p.end = std::max(p.end, off + n);
@@ -330,10 +336,7 @@ bool StoreTxn::lock(StoreFile& f, uint64_t off, uint64_t len) {
         // Nobody else changes the file from now on: its length now is the
         // length before the change.
         p.held = true;
-        if (!p.fixed) {
-            p.base = disk_size(p);
-            p.fixed = true;
-        }
+        fix(p);
     }
     return true;
 }
@@ -450,6 +453,11 @@ bool StoreTxn::flush_files() {
 void StoreTxn::end_change() {
     for (auto& p : parts_) {
         for (auto& [off, len] : p->locks) os::unlock(p->h, off, len);
+        if (p->file && p->fixed) {
+            // Of a change that did not go out the epoch moves on.
+            p->file->known_size_ = static_cast<int64_t>(std::max(p->base, p->end));
+            p->file->known_epoch_ = epoch_;
+        }
         if (p->file) p->file->change_ = nullptr;
         else os::close(p->h);
     }

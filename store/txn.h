@@ -152,6 +152,10 @@ private:
 
     Part& part(StoreFile& f);
     uint64_t disk_size(const Part& p) const;
+    // Fixes the length before the change: the one the file was left with
+    // by this program's last change when no other program changed a file
+    // since (the epoch is the same), else the file's length now.
+    void fix(Part& p);
     Result roll_back();
     const uint8_t* old_bytes(Part& p, uint64_t off, size_t n, std::vector<std::vector<uint8_t>>& olds);
     Result write_out();

@@ -45,12 +45,17 @@ uint64_t RecVarFile::block_limit() const {
 }
 
 Result RecVarFile::lock_header() {
-    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) return e;
+    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_, &hdr_epoch_)) return e;
     size_ = file_.size();
     return Result::kOk;
 }
 
-void RecVarFile::unlock() { file_.unlock(0, H::kSize); }
+// Let go without writing: what the handle holds of the header may differ
+// from the file now, so the next lock reads it again.
+void RecVarFile::unlock() {
+    hdr_epoch_ = 0;
+    file_.unlock(0, H::kSize);
+}
 
 Result RecVarFile::write_header() { return RecWriteHeaderUnlock(file_, hdr_.data(), H::kSize); }
 

@@ -121,6 +121,7 @@ public:
     // The file may have changed under the handle: its length is read again.
     void forget() {
         size_ = file_.size();
+        hdr_epoch_ = 0;
         drop_kept();
     }
     const std::string& path() const { return file_.path(); }
@@ -157,6 +158,7 @@ private:
     StoreFile file_;
     std::array<uint8_t, RecVarFileHeader::kSize> hdr_{};
     DataKey key_;
+    uint64_t hdr_epoch_ = 0;  // see RecLockAndReadHeader
     int64_t size_ = 0;  // length of the file, kept up to date by this handle
     std::unordered_map<uint32_t, std::vector<uint8_t>> kept_;
     uint64_t kept_epoch_ = 0;
