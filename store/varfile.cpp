@@ -79,12 +79,25 @@ const std::vector<uint8_t>* RecVarFile::kept(uint32_t addr) {
     return it == kept_.end() ? nullptr : &it->second;
 }
 
+// Kept from a read of a call, or from this program's own change (whose
+// epoch moves on when it does not go out). Once full, nothing more.
 void RecVarFile::keep(uint32_t addr, const uint8_t* data, size_t n) {
-    if (!env_.txn || !env_.txn->current() || kept_epoch_ != env_.txn->epoch()) return;
-    if (kept_bytes_ + n > kMaxKept) drop_kept();
-    kept_epoch_ = env_.txn->epoch();
-    auto [it, added] = kept_.try_emplace(addr, data, data + n);
-    if (added) kept_bytes_ += n;
+    if (!env_.txn || !env_.txn->settled()) return;
+    if (kept_epoch_ != env_.txn->epoch()) {
+        drop_kept();
+        kept_epoch_ = env_.txn->epoch();
+    }
+    forget_kept(addr);
+    if (kept_bytes_ + n > kMaxKept) return;
+    kept_.emplace(addr, std::vector<uint8_t>(data, data + n));
+    kept_bytes_ += n;
+}
+
+void RecVarFile::forget_kept(uint32_t addr) {
+    auto it = kept_.find(addr);
+    if (it == kept_.end()) return;
+    kept_bytes_ -= it->second.size();
+    kept_.erase(it);
 }
 
 void RecVarFile::drop_kept() {
@@ -94,7 +107,6 @@ void RecVarFile::drop_kept() {
 
 Result RecVarFile::write_block(uint32_t a, const uint8_t* b) {
     assert(codec::get<B::DataCount>(b) <= kRecVarBlockData);
-    drop_kept();
     if (a < kFirstBlock) return Result::kIo;
     uint8_t out[kRecVarBlockSize];
     std::memcpy(out, b, sizeof out);
@@ -224,6 +236,7 @@ Result RecVarFile::add(const uint8_t* data, size_t len, uint32_t& addr_out) {
     set_head_field(H::Count::offset, head_field(H::Count::offset) + 1);
     if (Result e = write_header()) return e;
     if (Result e = commit()) return e;
+    keep(addr, data, len);
     addr_out = addr;
     return Result::kOk;
 }
@@ -283,6 +296,7 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
 Result RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
     if (read_only()) return Result::kReadOnly;
     if (len == 0) return Result::kOk;
+    forget_kept(addr);
     if (Result e = lock_header()) return e;
     auto fail = [&](Result e) {
         unlock();
@@ -325,11 +339,14 @@ Result RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
         break;
     }
     if (Result e = write_header()) return e;
-    return commit();
+    if (Result e = commit()) return e;
+    keep(addr, data, len);
+    return Result::kOk;
 }
 
 Result RecVarFile::remove(uint32_t addr) {
     if (read_only()) return Result::kReadOnly;
+    forget_kept(addr);
     if (Result e = lock_header()) return e;
     auto fail = [&](Result e) {
         unlock();

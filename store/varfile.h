@@ -36,9 +36,10 @@
 // environment's wait), re-reads the header, writes it back at the end
 // (which unlocks it) and commits by closing and reopening the file.
 // Reads of records take no lock. A record read in a call that may serve
-// reads from what it cached (store/txn.h: current()) is kept, up to 16 MiB
-// of them, and read again from memory in later calls of the same epoch;
-// every write of the handle and every new epoch drops what was kept.
+// reads from what it cached (store/txn.h: current()), or added or
+// rewritten by this program's change, is kept (up to 16 MiB of them) and
+// read from memory in later calls of the same epoch; a new epoch drops
+// what was kept.
 #pragma once
 
 #include <array>
@@ -132,6 +133,7 @@ private:
     // The record kept for addr, when this call may use it.
     const std::vector<uint8_t>* kept(uint32_t addr);
     void keep(uint32_t addr, const uint8_t* data, size_t n);
+    void forget_kept(uint32_t addr);
     void drop_kept();
     explicit RecVarFile(StoreEnv& env) : env_(env) {}
     bool valid(uint32_t a) const;

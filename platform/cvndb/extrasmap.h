@@ -22,8 +22,8 @@
 // changes (under the database's write lock); reads take no lock, and a
 // read that finds a foreign owner waits for a change under way to end
 // and reads again before it calls it damage. A slot read in a call that
-// may serve reads from what it cached (store/txn.h: current()) is kept
-// for the later calls of the same epoch; a write drops what was kept.
+// may serve reads from what it cached (store/txn.h: current()), or written
+// by this program's change, is kept for the later calls of the same epoch.
 #pragma once
 
 #include <cstdint>
