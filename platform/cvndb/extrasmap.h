@@ -91,7 +91,7 @@ private:
     bool at(uint32_t addr, uint64_t* off) const;
     store::Result read_slot(uint64_t off, uint8_t* b);
 
-    static constexpr size_t kMaxKept = 1u << 18;
+    static constexpr size_t kMaxKept = 1u << 17;
     store::StoreEnv& env_;
     store::StoreFile file_;
     store::DataKey key_;
