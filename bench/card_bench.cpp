@@ -231,13 +231,13 @@ int main(int argc, char** argv) {
 
     double open = Median(withCard) - Median(bare);
     std::printf("start-up without a database        %8.1f ms (median of 3)\n", Median(bare));
-    std::printf("start-up to the first card         %8.1f ms (median of 3)\n", Median(withCard));
-    std::printf("  the database's share             %8.1f ms   goal within 1,000 ms: %s\n", open,
-                open <= 1000 ? "met" : "missed");
-    std::printf("move to the next card, mean        %8.2f ms   goal within 50 ms: %s (%d moves)\n", move,
-                move <= 50 ? "met" : "missed", moved);
-    std::printf("find by the sort field, mean       %8.2f ms   goal within 50 ms: %s (%d found)\n", find,
-                find <= 50 ? "met" : "missed", found);
+    std::printf("start-up to the first card         %8.1f ms (median of 3)   goal within 300 ms: %s\n",
+                Median(withCard), Median(withCard) <= 300 ? "met" : "missed");
+    std::printf("  the database's share             %8.1f ms\n", open);
+    std::printf("move to the next card, mean        %8.2f ms   goal within 20 ms: %s (%d moves)\n", move,
+                move <= 20 ? "met" : "missed", moved);
+    std::printf("find by the sort field, mean       %8.2f ms   goal within 20 ms: %s (%d found)\n", find,
+                find <= 20 ? "met" : "missed", found);
     std::printf("a move's parts, mean: step %.2f ms, counts %.2f ms, fields %.2f ms, contacts %.2f ms, "
                 "keywords %.2f ms, indicators %.2f ms\n",
                 step, counts, fields, contacts, keywords, indicators);

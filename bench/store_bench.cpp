@@ -604,8 +604,11 @@ int main(int argc, char** argv) {
     Row("walk in sort order", Us(s.f.walk, n), Us(q.f.walk, n), Us(r.f.walk, n), 0.7);
     Row("updating a card", Us(s.f.update, updates), Us(q.f.update, updates), Us(r.f.update, updates), 1.0);
     const Run &ss = runs["store-sync"], &qf = runs["wal-full"], &rf = runs["rollback-full"];
+    // Offices share databases on network folders, where SQLite's WAL does
+    // not work: with flushes the store is held against its rollback journal.
     std::printf("\nwith flushes (iSyncWrites 1 / synchronous=FULL), %d cards added to the %d\n", sync_cards, n);
-    Row("adding a card", Us(ss.f.add, sync_cards), Us(qf.f.add, sync_cards), Us(rf.f.add, sync_cards), 1.0);
+    std::printf("microseconds per operation   store  SQLite rollback ratio goal               SQLite WAL ratio\n");
+    Row("adding a card", Us(ss.f.add, sync_cards), Us(rf.f.add, sync_cards), Us(qf.f.add, sync_cards), 0.8);
 
     if (counting) {
         std::printf("\nsystem calls per operation (%d cards, %d with flushes, under strace)\n", counted, counted_sync);

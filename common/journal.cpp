@@ -21,6 +21,7 @@ struct Head {
     using Targets = codec::Field<12, 4>;
     using Images = codec::Field<16, 4>;
     using Crc = codec::Field<24, 4>;
+    using Counter = codec::Field<28, 4>;
     static constexpr size_t kSize = 32;
 };
 static_assert(Head::kSize == Journal::kHeaderSize);
@@ -208,6 +209,11 @@ bool HeaderWritten(File& j) {
     return j.read_at(0, m, sizeof m) && std::memcmp(m, kMagic, sizeof kMagic) == 0;
 }
 
+void PeekHeader(const uint8_t* bytes, size_t n, bool* written, uint32_t* counter) {
+    *written = n >= sizeof kMagic && std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
+    *counter = n >= Head::kSize ? codec::get<Head::Counter>(bytes) : 0;
+}
+
 Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {
     Parsed p;
     Parse state = ReadHead(j, &p);
@@ -275,7 +281,8 @@ Result RollBack(File& j, const std::function<File*(uint32_t)>& resolve) {
     return j.truncate(0) && j.sync() ? Result::kOk : Result::kIo;
 }
 
-Result Stage(File& j, const std::vector<TargetSize>& targets, const std::vector<Image>& images, bool sync) {
+Result Stage(File& j, const std::vector<TargetSize>& targets, const std::vector<Image>& images, bool sync,
+             uint32_t counter) {
     if (targets.empty() || targets.size() > Journal::kMaxTargets) return Result::kArgument;
     size_t tableSize = targets.size() * Journal::kTargetEntrySize;
     size_t total = Head::kSize + tableSize;
@@ -321,13 +328,15 @@ Result Stage(File& j, const std::vector<TargetSize>& targets, const std::vector<
     codec::put<Head::Targets>(h, static_cast<uint32_t>(targets.size()));
     codec::put<Head::Images>(h, count);
     codec::put<Head::Crc>(h, Crc32(table, tableSize, Crc32(h, 24)));
+    codec::put<Head::Counter>(h, counter);
     if (!j.write_at(0, h, Head::kSize)) return Result::kIo;
     if (sync && !j.sync()) return Result::kIo;
     return Result::kOk;
 }
 
-Result Clear(File& j, bool sync) {
-    const uint8_t empty[Head::kSize] = {};
+Result Clear(File& j, bool sync, uint32_t counter) {
+    uint8_t empty[Head::kSize] = {};
+    codec::put<Head::Counter>(empty, counter);
     if (!j.write_at(0, empty, sizeof empty)) return Result::kIo;
     if (sync && !j.sync()) return Result::kIo;
     return Result::kOk;

@@ -36,7 +36,10 @@
 //     16 4  number of counted before-images R
 //     20 4  reserved, 0
 //     24 4  CRC-32 of bytes 0-23 and of the target table
-//     28 4  reserved, 0
+//     28 4  change counter: a staged change's writer moves it when the
+//           header goes out and again when it is emptied, so that a reader
+//           that finds no header and the counter it saw last knows that no
+//           staged change reached a target since (0 in a Journal's own)
 //   Target table, T x 12 bytes: 4 target id, 8 size at begin.
 //   Before-images, one after the other: 4 magic "JIMG", 4 target id,
 //     8 offset, 4 length L (1..16 MiB), 4 CRC-32 of the data, L data bytes.
@@ -133,13 +136,19 @@ struct Image {
     const uint8_t* data;
     size_t length;
 };
-// Writes a staged change's journal (which the caller found not hot). Images
-// longer than kMaxImage are split. kArgument for an image that is not
-// inside its target's old size or names no target.
+// Writes a staged change's journal (which the caller found not hot), its
+// header with the change counter `counter`. Images longer than kMaxImage
+// are split. kArgument for an image that is not inside its target's old
+// size or names no target.
 Result Stage(File& journalFile, const std::vector<TargetSize>& targets, const std::vector<Image>& images,
-             bool sync);
-// Empties the journal's header: the staged change is kept.
-Result Clear(File& journalFile, bool sync);
+             bool sync, uint32_t counter = 0);
+// Empties the journal's header, leaving the change counter `counter`: the
+// staged change is kept.
+Result Clear(File& journalFile, bool sync, uint32_t counter = 0);
+// The first n (up to kHeaderSize) bytes of a journal file, read in one go:
+// whether a header stands (as HeaderWritten) and the change counter (0 for
+// an empty journal).
+void PeekHeader(const uint8_t* bytes, size_t n, bool* written, uint32_t* counter);
 
 // Rolls a hot journal back; `resolve` gives the file of a target id (null
 // for an unknown id, which makes the journal damaged). kOk also when the

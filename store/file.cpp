@@ -19,6 +19,8 @@ StoreFile& StoreFile::operator=(StoreFile&& o) noexcept {
         pos_ = o.pos_;
         txn_ = o.txn_;
         change_ = o.change_;
+        known_size_ = o.known_size_;
+        known_epoch_ = o.known_epoch_;
         if (change_) txn_->moved(o, *this);
         o.h_ = os::kNoFile;
         o.change_ = nullptr;
@@ -88,6 +90,7 @@ bool StoreFile::read_some(uint64_t off, void* buf, size_t n, size_t* got) {
 
 bool StoreFile::write_at(uint64_t off, const void* buf, size_t n) {
     if (!is_open() || read_only()) return false;
+    if (!in_change()) known_epoch_ = 0;
     return in_change() ? txn_->write(*this, off, buf, n) : os::write_at(h_, off, buf, n);
 }
 

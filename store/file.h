@@ -92,7 +92,10 @@ public:
     bool write_at(uint64_t off, const void* buf, size_t n);
     int64_t size() const;
     // Outside a change only.
-    bool truncate(uint64_t size) { return is_open() && !read_only() && os::truncate(h_, size); }
+    bool truncate(uint64_t size) {
+        known_epoch_ = 0;
+        return is_open() && !read_only() && os::truncate(h_, size);
+    }
     bool sync() { return is_open() && (read_only() || os::sync(h_)); }
 
     // Sequential transfers from the current position.
@@ -114,6 +117,10 @@ private:
     os::Handle h_ = os::kNoFile;
     StoreTxn* txn_ = nullptr;
     void* change_ = nullptr;  // this file's part of the open change
+    // The file's length after the last change it was in, as of that
+    // change's epoch (store/txn.h; 0: not known).
+    int64_t known_size_ = -1;
+    uint64_t known_epoch_ = 0;
     std::string path_;
     int mode_ = 0;
     int access_ = 0;  // 0 read, 1 read and write, as opened

@@ -32,7 +32,7 @@ Result RecFixFile::check_lists() const {
 }
 
 Result RecFixFile::lock_header() {
-    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) return e;
+    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_, &hdr_epoch_)) return e;
     size_ = file_.size();
     if (codec::get<H::RecordLength>(hdr_.data()) != rec_len_) {
         unlock();

@@ -97,7 +97,10 @@ public:
 
     bool read_only() const { return file_.read_only(); }
     // The file may have changed under the handle: its length is read again.
-    void forget() { size_ = file_.size(); }
+    void forget() {
+        size_ = file_.size();
+        hdr_epoch_ = 0;
+    }
     const uint8_t* header() const { return hdr_.data(); }
 
 private:
@@ -108,7 +111,11 @@ private:
     Result check_lists() const;
     Result end(size_t head, size_t link, uint32_t& addr);
     Result lock_header();
-    void unlock() { file_.unlock(0, RecFixFileHeader::kSize); }
+    // Without writing: the next lock reads the header again.
+    void unlock() {
+        hdr_epoch_ = 0;
+        file_.unlock(0, RecFixFileHeader::kSize);
+    }
     Result write_header();
     Result commit() { return file_.reopen() ? Result::kOk : Result::kIo; }
     Result read_head(uint32_t a, uint8_t* head);
@@ -125,6 +132,7 @@ private:
     DataKey key_;
     uint16_t rec_len_ = 0;
     PoolBlock scratch_;  // a slot being read, a record being scrambled for writing
+    uint64_t hdr_epoch_ = 0;  // see RecLockAndReadHeader
     int64_t size_ = 0;
 };
 

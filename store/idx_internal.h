@@ -159,6 +159,14 @@ struct IdxAccess {
     static void set_root(H& h, int index, uint32_t a) { codec::put_u32(h.hdr_.data(), IdxFileHeader::Roots::offset + 4 * index, a); }
     static void set_free_head(H& h, uint32_t a) { codec::put<IdxFileHeader::FreeHead>(h.hdr_.data(), a); }
 
+    // A read on the cached pages alone met a page that is not cached.
+    static constexpr Result::Code kMissed = Result::kLocked;
+    // Whether a read may run on the cached pages alone (store/index.h).
+    static bool cached_read_allowed(const H& h);
+    static bool& cache_only(H& h) { return h.cache_only_; }
+    // Whether the header the handle holds is the file's (store/index.h).
+    static bool header_known(const H& h);
+
     // The header lock and the commit.
     static Result lock_header(H& h);
     static void unlock_header(H& h);

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "store/idx_internal.h"
+#include "store/txn.h"
 
 namespace store {
 
@@ -21,6 +22,7 @@ uint32_t IdxHandle::free_head() const { return codec::get<IdxFileHeader::FreeHea
 
 void IdxHandle::forget() {
     env_.cache.drop(this);
+    epoch_ = 0;
     stale_ = true;
     pages_stale_ = true;
 }
@@ -47,11 +49,21 @@ Result IdxAccess::check_header(H& h) {
     return Result::kOk;
 }
 
+bool IdxAccess::header_known(const H& h) {
+    const StoreTxn* txn = h.env_.txn;
+    return h.epoch_ != 0 && txn && txn->active() && txn->epoch() == h.epoch_ && !h.pages_stale_ && h.file_size_ > 0;
+}
+
 Result IdxAccess::lock_header(H& h) {
     if (!h.file_.is_open()) return Result::kIo;
     if (!StoreLockRange(h.file_, 0, IdxFileHeader::kSize, h.env_.lock_wait)) return Result::kLocked;
     uint8_t fresh[IdxFileHeader::kSize];
-    if (!h.file_.read_at(0, fresh, sizeof fresh)) {
+    if (header_known(h)) {
+        // In a change of the epoch the handle last locked in, the file is
+        // as the handle left it: the change takes the header it holds.
+        std::memcpy(fresh, h.hdr_.data(), sizeof fresh);
+        h.file_.holds(0, fresh, sizeof fresh);
+    } else if (!h.file_.read_at(0, fresh, sizeof fresh)) {
         h.file_.unlock(0, IdxFileHeader::kSize);
         return Result::kIo;
     }
@@ -74,7 +86,15 @@ Result IdxAccess::lock_header(H& h) {
     }
     h.seen_time_ = t;
     h.seen_word_ = w;
+    // Nobody changes the file while the lock is held: what is cached from
+    // now on is as current as the change's epoch.
+    h.epoch_ = h.env_.txn && h.env_.txn->settled() ? h.env_.txn->epoch() : 0;
     return Result::kOk;
+}
+
+bool IdxAccess::cached_read_allowed(const H& h) {
+    return h.epoch_ != 0 && h.env_.txn && h.env_.txn->current() && h.env_.txn->epoch() == h.epoch_ && !h.stale_ &&
+           !h.pages_stale_ && h.file_size_ > 0;
 }
 
 void IdxAccess::unlock_header(H& h) { h.file_.unlock(0, IdxFileHeader::kSize); }
@@ -117,6 +137,7 @@ bool IdxAccess::valid_addr(const H& h, uint32_t a) {
 Result IdxAccess::read_raw(H& h, uint32_t a, uint8_t* b) {
     if (!valid_addr(h, a)) return Result::kDamaged;
     if (h.env_.cache.lookup(&h, a, b)) return Result::kOk;
+    if (h.cache_only_) return kMissed;
     if (!h.file_.read_at(a, b, kIdxPageSize)) return Result::kIo;
     h.key_.apply(b, kIdxPageSize, kUnscramble);
     h.env_.cache.store(&h, a, b);
@@ -268,6 +289,7 @@ Result IdxAddIndex(IdxHandle& h, int key_type, int& index) {
         e = A::write_page(h, root, p.data());
     }
     if (e) {
+        h.epoch_ = 0;  // the free list may have moved in memory only
         A::unlock_header(h);
         return e;
     }
@@ -294,16 +316,32 @@ void hand_out(const IdxEntry& e, IdxKey& out) {
     if (e.key_len > 0) std::memcpy(out.bytes, e.key, static_cast<size_t>(e.key_len));
 }
 
-// Starts an operation on index: the header lock, and an index that can be
-// used (one that is there, with its comparison when it needs one).
+// Starts an operation on index: the header lock (none for a read on the
+// cached pages alone), and an index that can be used (one that is there,
+// with its comparison when it needs one).
 Result begin(IdxHandle& h, int index, bool& locked) {
     locked = false;
+    if (A::cache_only(h)) return A::usable(h, index) ? Result::kOk : Result::kDamaged;
     if (Result e = A::lock_header(h)) return e;
     locked = true;
     return A::usable(h, index) ? Result::kOk : Result::kDamaged;
 }
 
 }  // namespace
+
+// Runs a read: on the cached pages alone when the handle may, and again
+// under the lock when a page was not cached. op must change nothing of the
+// handle before its first page read, or start over from what it changed.
+template <class Op>
+Result read_op(IdxHandle& h, Op op) {
+    if (A::cached_read_allowed(h)) {
+        A::cache_only(h) = true;
+        Result r = op();
+        A::cache_only(h) = false;
+        if (r != A::kMissed) return r;
+    }
+    return op();
+}
 
 struct IdxOps {
     // Own changes go through the cache, so only another program's change
@@ -352,6 +390,9 @@ struct IdxOps {
     }
 
     static Result first(IdxHandle& h, int index, IdxKey& out) {
+        return read_op(h, [&] { return first_at(h, index, out); });
+    }
+    static Result first_at(IdxHandle& h, int index, IdxKey& out) {
         bool locked;
         Result e = begin(h, index, locked);
         if (!e) {
@@ -371,6 +412,9 @@ struct IdxOps {
     }
 
     static Result last(IdxHandle& h, int index, IdxKey& out) {
+        return read_op(h, [&] { return last_at(h, index, out); });
+    }
+    static Result last_at(IdxHandle& h, int index, IdxKey& out) {
         bool locked;
         Result e = begin(h, index, locked);
         if (!e) {
@@ -396,6 +440,9 @@ struct IdxOps {
     // One step forward or back from the cursor; off the end of a forward
     // walk the cursor's key is cleared.
     static Result step(IdxHandle& h, int index, bool forward, IdxKey& out) {
+        return read_op(h, [&] { return step_at(h, index, forward, out); });
+    }
+    static Result step_at(IdxHandle& h, int index, bool forward, IdxKey& out) {
         if (!h.cur_page_) return forward ? first(h, index, out) : last(h, index, out);
         bool locked;
         Result e = begin(h, index, locked);
@@ -427,6 +474,9 @@ struct IdxOps {
     static Result prev(IdxHandle& h, int index, IdxKey& out) { return step(h, index, false, out); }
 
     static Result find(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
+        return read_op(h, [&] { return find_at(h, index, key, key_len, out); });
+    }
+    static Result find_at(IdxHandle& h, int index, const void* key, int key_len, IdxKey& out) {
         if (key_len < 0 || key_len > kIdxMaxKey) return Result::kBadArgument;
         bool locked;
         Result e = begin(h, index, locked);
@@ -449,6 +499,9 @@ struct IdxOps {
     }
 
     static Result find_entry(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
+        return read_op(h, [&] { return find_entry_at(h, index, key, key_len, rec); });
+    }
+    static Result find_entry_at(IdxHandle& h, int index, const void* key, int key_len, uint32_t rec) {
         if (key_len < 0 || key_len > kIdxMaxKey) return Result::kBadArgument;
         bool locked;
         Result e = begin(h, index, locked);
@@ -469,6 +522,9 @@ struct IdxOps {
     }
 
     static Result current(IdxHandle& h, int index, IdxKey& out) {
+        return read_op(h, [&] { return current_at(h, index, out); });
+    }
+    static Result current_at(IdxHandle& h, int index, IdxKey& out) {
         if (!h.cur_page_) return Result::kNotFound;
         bool locked;
         Result e = begin(h, index, locked);
@@ -482,6 +538,9 @@ struct IdxOps {
     }
 
     static Result next_many(IdxHandle& h, int index, IdxKey* out, int max, int& got) {
+        return read_op(h, [&] { return next_many_at(h, index, out, max, got); });
+    }
+    static Result next_many_at(IdxHandle& h, int index, IdxKey* out, int max, int& got) {
         got = 0;
         if (max <= 0) return Result::kOk;
         if (Result r = next(h, index, out[0])) return r;
@@ -516,6 +575,9 @@ struct IdxOps {
     // The entries behind `after` (or, when it went, from the one that took
     // its place), found and walked under one lock.
     static Result next_after(IdxHandle& h, int index, const IdxKey& after, IdxKey* out, int max, int& got) {
+        return read_op(h, [&] { return next_after_at(h, index, after, out, max, got); });
+    }
+    static Result next_after_at(IdxHandle& h, int index, const IdxKey& after, IdxKey* out, int max, int& got) {
         got = 0;
         if (after.length < 0 || after.length > kIdxMaxKey) return Result::kBadArgument;
         bool locked;

@@ -49,6 +49,12 @@
 // a stamp that moved drops this handle's cached pages and makes the cursor
 // re-seek. Every change writes the header with a stamp that is greater
 // than the one it replaces, and commits by closing and reopening the file.
+// A read (a find or a walk step) of a call whose change's epoch is the one
+// the handle noted under its last lock (store/txn.h: no other program
+// changed a file of the database since) runs on the cached pages alone,
+// without the lock; when a page it needs is not cached it starts again
+// under the lock. In a change of that epoch the header is not read again
+// under the lock either: the file is as the handle left it.
 //
 // Everything read from the file is checked: a page address must lie inside
 // the file on its grid of pages (209 + 1,038 k), a page's count and bytes in use must agree with its entries,
@@ -185,6 +191,8 @@ private:
     DataKey key_;
     uint32_t seen_time_ = 0;
     uint16_t seen_word_ = 0;
+    uint64_t epoch_ = 0;        // the change's epoch at the last lock (0 none)
+    bool cache_only_ = false;   // a read on the cached pages alone
     bool stale_ = false;        // the cursor must be re-sought
     bool pages_stale_ = false;  // another program changed the file
     // Cursor.

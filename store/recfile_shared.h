@@ -9,18 +9,30 @@
 #include "store/file.h"
 #include "store/header.h"
 #include "store/result.h"
+#include "store/txn.h"
 
 namespace store {
 
 // Takes the header lock (kLocked when it cannot be had) and reads the
-// header (kIo when it cannot; the lock is then let go).
-inline Result RecLockAndReadHeader(StoreFile& file, uint8_t* hdr, size_t size, const StoreEnv& env) {
+// header (kIo when it cannot; the lock is then let go). With known, the
+// epoch (store/txn.h) at which the handle last had the header under the
+// lock: in a change of that epoch no other program changed the file since,
+// and the header the handle holds is handed to the change instead of read.
+inline Result RecLockAndReadHeader(StoreFile& file, uint8_t* hdr, size_t size, const StoreEnv& env,
+                                   uint64_t* known = nullptr) {
     if (!file.is_open()) return Result::kIo;
     if (!StoreLockRange(file, 0, size, env.lock_wait)) return Result::kLocked;
+    const StoreTxn* txn = env.txn;
+    if (known && *known && txn && txn->active() && txn->epoch() == *known) {
+        file.holds(0, hdr, size);
+        return Result::kOk;
+    }
     if (!file.read_at(0, hdr, size)) {
         file.unlock(0, size);
+        if (known) *known = 0;
         return Result::kIo;
     }
+    if (known) *known = txn && txn->settled() ? txn->epoch() : 0;
     return Result::kOk;
 }
 

@@ -147,10 +147,30 @@ bool StoreTxn::take_write_lock() {
     return true;
 }
 
-// Under the write lock: a journal whose header stands is hot.
+bool StoreTxn::peek(bool* written, uint32_t* counter) {
+    uint8_t h[journal::Journal::kHeaderSize];
+    size_t got = 0;
+    if (!jnl_.read_some(0, h, sizeof h, &got)) return false;
+    journal::PeekHeader(h, got, written, counter);
+    return true;
+}
+
+void StoreTxn::saw(uint32_t counter) {
+    if (counter != counter_) ++epoch_;
+    counter_ = counter;
+}
+
+// Under the write lock: a journal whose header stands is hot. The files
+// go back and the counter moves on past the dead change's.
 Result StoreTxn::roll_back() {
+    bool written;
+    uint32_t counter;
+    if (!peek(&written, &counter)) return Result::kIo;
+    if (!written) {
+        saw(counter);
+        return Result::kOk;
+    }
     StoreJournalFile j(jnl_);
-    if (!journal::HeaderWritten(j)) return Result::kOk;
     std::vector<std::unique_ptr<StoreFile>> files;
     std::vector<std::unique_ptr<StoreJournalFile>> views;
     auto resolve = [&](uint32_t id) -> journal::File* {
@@ -163,6 +183,9 @@ Result StoreTxn::roll_back() {
         return views.back().get();
     };
     journal::Result r = journal::RollBack(j, resolve);
+    ++epoch_;
+    counter_ = counter + 1;
+    if (r == journal::Result::kOk && journal::Clear(j, sync_, counter_) != journal::Result::kOk) r = journal::Result::kIo;
     if (reset_) reset_();
     switch (r) {
     case journal::Result::kOk: return Result::kOk;
@@ -172,9 +195,16 @@ Result StoreTxn::roll_back() {
 }
 
 Result StoreTxn::check() {
+    current_ = false;
     if (active_ || !jnl_.is_open()) return Result::kOk;
-    StoreJournalFile j(jnl_);
-    if (!journal::HeaderWritten(j)) return Result::kOk;
+    bool written;
+    uint32_t counter;
+    if (!peek(&written, &counter)) return Result::kIo;
+    if (!written) {
+        saw(counter);
+        current_ = true;
+        return Result::kOk;
+    }
     // A writer that holds the lock is in the middle of its commit; the
     // header locks keep its files whole for the reader.
     if (!jnl_.try_lock(kWriteLockOffset, 1)) return Result::kOk;
@@ -203,6 +233,7 @@ Result StoreTxn::recover() {
 
 Result StoreTxn::begin() {
     assert(!active_);
+    current_ = false;
     if (!jnl_.is_open() || jnl_.read_only()) return Result::kReadOnly;
     if (!take_write_lock()) return Result::kLocked;
     if (Result r = roll_back()) {
@@ -230,6 +261,15 @@ uint64_t StoreTxn::disk_size(const Part& p) const {
     if (p.fixed) return p.base;
     int64_t s = os::size(p.h);
     return s > 0 ? static_cast<uint64_t>(s) : 0;
+}
+
+void StoreTxn::fix(Part& p) {
+    if (p.fixed) return;
+    if (p.file && p.file->known_epoch_ == epoch_ && p.file->known_size_ >= 0)
+        p.base = static_cast<uint64_t>(p.file->known_size_);
+    else
+        p.base = disk_size(p);
+    p.fixed = true;
 }
 
 bool StoreTxn::read(StoreFile& f, uint64_t off, void* buf, size_t n, size_t* got) {
@@ -261,10 +301,7 @@ bool StoreTxn::read(StoreFile& f, uint64_t off, void* buf, size_t n, size_t* got
 bool StoreTxn::write(StoreFile& f, uint64_t off, const void* buf, size_t n) {
     Part& p = part(f);
     if (p.id == 0) return false;  // not a file the journal can name
-    if (!p.fixed) {
-        p.base = disk_size(p);
-        p.fixed = true;
-    }
+    fix(p);
     if (n == 0) return true;
     put(p.written, off, static_cast<const uint8_t*>(buf), n);
     p.end = std::max(p.end, off + n);
@@ -299,10 +336,7 @@ bool StoreTxn::lock(StoreFile& f, uint64_t off, uint64_t len) {
         // Nobody else changes the file from now on: its length now is the
         // length before the change.
         p.held = true;
-        if (!p.fixed) {
-            p.base = disk_size(p);
-            p.fixed = true;
-        }
+        fix(p);
     }
     return true;
 }
@@ -382,7 +416,10 @@ Result StoreTxn::write_out() {
     }
     if (outs.empty()) return Result::kOk;
     StoreJournalFile j(jnl_);
-    if (journal::Stage(j, targets, images, sync_) != journal::Result::kOk) {
+    // The counter moves with the header that makes the journal hot, and
+    // stays moved when it is emptied.
+    uint32_t counter = counter_ + 1;
+    if (journal::Stage(j, targets, images, sync_, counter) != journal::Result::kOk) {
         // Nothing reached a file; a header that stands is rolled back now.
         (void)roll_back();
         return Result::kIo;
@@ -390,7 +427,10 @@ Result StoreTxn::write_out() {
     bool ok = true;
     for (const Out& o : outs) ok = ok && os::write_at(o.part->h, o.off, o.data, o.n);
     if (ok && sync_) ok = flush_files();
-    if (ok && journal::Clear(j, sync_) == journal::Result::kOk) return Result::kOk;
+    if (ok && journal::Clear(j, sync_, counter) == journal::Result::kOk) {
+        counter_ = counter;  // this program's own change: its caches hold it
+        return Result::kOk;
+    }
     // Put back what was written; should that fail too the journal stays hot
     // for the next writer.
     (void)roll_back();
@@ -413,6 +453,11 @@ bool StoreTxn::flush_files() {
 void StoreTxn::end_change() {
     for (auto& p : parts_) {
         for (auto& [off, len] : p->locks) os::unlock(p->h, off, len);
+        if (p->file && p->fixed) {
+            // Of a change that did not go out the epoch moves on.
+            p->file->known_size_ = static_cast<int64_t>(std::max(p->base, p->end));
+            p->file->known_epoch_ = epoch_;
+        }
         if (p->file) p->file->change_ = nullptr;
         else os::close(p->h);
     }
@@ -426,12 +471,18 @@ Result StoreTxn::commit() {
     if (!active_) return Result::kOk;
     Result r = write_out();
     end_change();
+    if (r) {
+        // The caches may hold writes that never went out.
+        ++epoch_;
+        if (reset_) reset_();
+    }
     return r;
 }
 
 void StoreTxn::abort() {
     if (!active_) return;
     end_change();
+    ++epoch_;  // what the handles cached may hold writes that never went out
     if (reset_) reset_();
 }
 

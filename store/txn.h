@@ -27,6 +27,19 @@
 // kDamaged. A file's journal target id is its extension, three ASCII
 // letters 'R' << 16 | 'D' << 8 | 'T'.
 //
+// The change counter (common/journal.h: the reserved word at offset 28 of
+// the journal's header, a file of our own, so that the record and index
+// files keep their layout) moves with every commit and roll-back. A
+// reader's check() reads it with the journal's header in one read: when no
+// header stands and the counter is the one seen last, no other program
+// changed a file since, and what the handles cached from the files is
+// still theirs. epoch() counts the times the counter was found moved by
+// another program (or this program's caches became doubtful); a handle
+// that notes the epoch under its lock may serve the reads of a later call
+// of the same epoch from what it cached, without lock or read. current()
+// says whether this call may do so: between check() and end_call(), when
+// check() found no header.
+//
 // Invariants: nothing reaches a bound file while a change is open; the
 // held-back intervals of a file are disjoint and apart; a before-image
 // lies inside its file's length before the change.
@@ -98,6 +111,13 @@ public:
     Result commit();
     void abort();
     bool active() const { return active_; }
+    // See the change counter above.
+    uint64_t epoch() const { return epoch_; }
+    bool current() const { return current_ && !active_; }
+    // Whether a handle that noted the epoch now may keep what it cached:
+    // this call's or the open change's epoch.
+    bool settled() const { return current_ || active_; }
+    void end_call() { current_ = false; }
     // A reader's wait for a change under way (of this program or another)
     // to end: true when none is, or none was by the time it waited; a
     // change of its own is none.
@@ -132,12 +152,20 @@ private:
 
     Part& part(StoreFile& f);
     uint64_t disk_size(const Part& p) const;
+    // Fixes the length before the change: the one the file was left with
+    // by this program's last change when no other program changed a file
+    // since (the epoch is the same), else the file's length now.
+    void fix(Part& p);
     Result roll_back();
     const uint8_t* old_bytes(Part& p, uint64_t off, size_t n, std::vector<std::vector<uint8_t>>& olds);
     Result write_out();
     bool flush_files();
     void end_change();
     bool take_write_lock();
+    // One read of the journal's header: whether one stands, and the counter.
+    bool peek(bool* written, uint32_t* counter);
+    // The counter as found on disk: another program's move bumps the epoch.
+    void saw(uint32_t counter);
 
     StoreFile jnl_;
     std::string base_;
@@ -147,6 +175,9 @@ private:
     int lock_timeout_ms_ = 10000;
     bool sync_ = false;
     bool active_ = false;
+    uint32_t counter_ = 0;  // the change counter as last seen or written
+    uint64_t epoch_ = 1;
+    bool current_ = false;
 };
 
 // The journal target id of a file: its extension's three letters; 0 when

@@ -2,6 +2,7 @@
 #include "store/varfile.h"
 
 #include "store/recfile_shared.h"
+#include "store/txn.h"
 
 #include <algorithm>
 #include <cassert>
@@ -44,12 +45,17 @@ uint64_t RecVarFile::block_limit() const {
 }
 
 Result RecVarFile::lock_header() {
-    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_)) return e;
+    if (Result e = RecLockAndReadHeader(file_, hdr_.data(), H::kSize, env_, &hdr_epoch_)) return e;
     size_ = file_.size();
     return Result::kOk;
 }
 
-void RecVarFile::unlock() { file_.unlock(0, H::kSize); }
+// Let go without writing: what the handle holds of the header may differ
+// from the file now, so the next lock reads it again.
+void RecVarFile::unlock() {
+    hdr_epoch_ = 0;
+    file_.unlock(0, H::kSize);
+}
 
 Result RecVarFile::write_header() { return RecWriteHeaderUnlock(file_, hdr_.data(), H::kSize); }
 
@@ -60,6 +66,43 @@ Result RecVarFile::read_block(uint32_t a, uint8_t* b) {
     key_.apply(b, kRecVarBlockSize, kUnscramble);
     // A block never holds more than its data area.
     return codec::get<B::DataCount>(b) > kRecVarBlockData ? Result::kDamaged : Result::kOk;
+}
+
+const std::vector<uint8_t>* RecVarFile::kept(uint32_t addr) {
+    if (!env_.txn || !env_.txn->current()) return nullptr;
+    if (kept_epoch_ != env_.txn->epoch()) {
+        drop_kept();
+        kept_epoch_ = env_.txn->epoch();
+        return nullptr;
+    }
+    auto it = kept_.find(addr);
+    return it == kept_.end() ? nullptr : &it->second;
+}
+
+// Kept from a read of a call, or from this program's own change (whose
+// epoch moves on when it does not go out). Once full, nothing more.
+void RecVarFile::keep(uint32_t addr, const uint8_t* data, size_t n) {
+    if (!env_.txn || !env_.txn->settled()) return;
+    if (kept_epoch_ != env_.txn->epoch()) {
+        drop_kept();
+        kept_epoch_ = env_.txn->epoch();
+    }
+    forget_kept(addr);
+    if (kept_bytes_ + n > kMaxKept) return;
+    kept_.emplace(addr, std::vector<uint8_t>(data, data + n));
+    kept_bytes_ += n;
+}
+
+void RecVarFile::forget_kept(uint32_t addr) {
+    auto it = kept_.find(addr);
+    if (it == kept_.end()) return;
+    kept_bytes_ -= it->second.size();
+    kept_.erase(it);
+}
+
+void RecVarFile::drop_kept() {
+    kept_.clear();
+    kept_bytes_ = 0;
 }
 
 Result RecVarFile::write_block(uint32_t a, const uint8_t* b) {
@@ -193,6 +236,7 @@ Result RecVarFile::add(const uint8_t* data, size_t len, uint32_t& addr_out) {
     set_head_field(H::Count::offset, head_field(H::Count::offset) + 1);
     if (Result e = write_header()) return e;
     if (Result e = commit()) return e;
+    keep(addr, data, len);
     addr_out = addr;
     return Result::kOk;
 }
@@ -208,6 +252,13 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
         return valid(a);
     };
     if (!usable(addr)) return off_grid(addr) ? Result::kDamaged : Result::kNotFound;
+    if (const std::vector<uint8_t>* k = kept(addr)) {
+        if (k->size() >= size) return Result::kTooLong;
+        if (!k->empty()) std::memcpy(buf, k->data(), k->size());
+        got = k->size();
+        return Result::kOk;
+    }
+    const uint32_t first = addr;
     // Blocks added together lie one behind the other: one read fetches
     // several, and a block outside the span is read on its own.
     uint8_t span[kReadAhead * kRecVarBlockSize];
@@ -238,12 +289,14 @@ Result RecVarFile::read(uint32_t addr, uint8_t* buf, size_t size, size_t& got) {
         if (addr != 0 && !usable(addr)) return Result::kDamaged;
     }
     got = n_got;
+    keep(first, buf, n_got);
     return Result::kOk;
 }
 
 Result RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
     if (read_only()) return Result::kReadOnly;
     if (len == 0) return Result::kOk;
+    forget_kept(addr);
     if (Result e = lock_header()) return e;
     auto fail = [&](Result e) {
         unlock();
@@ -286,11 +339,14 @@ Result RecVarFile::rewrite(uint32_t addr, const uint8_t* data, size_t len) {
         break;
     }
     if (Result e = write_header()) return e;
-    return commit();
+    if (Result e = commit()) return e;
+    keep(addr, data, len);
+    return Result::kOk;
 }
 
 Result RecVarFile::remove(uint32_t addr) {
     if (read_only()) return Result::kReadOnly;
+    forget_kept(addr);
     if (Result e = lock_header()) return e;
     auto fail = [&](Result e) {
         unlock();

@@ -35,7 +35,11 @@
 // Every change locks the header bytes (ten more tries with the
 // environment's wait), re-reads the header, writes it back at the end
 // (which unlocks it) and commits by closing and reopening the file.
-// Reads of records take no lock.
+// Reads of records take no lock. A record read in a call that may serve
+// reads from what it cached (store/txn.h: current()), or added or
+// rewritten by this program's change, is kept (up to 16 MiB of them) and
+// read from memory in later calls of the same epoch; a new epoch drops
+// what was kept.
 #pragma once
 
 #include <array>
@@ -44,6 +48,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/bytecodec.h"
 #include "common/signature.h"
@@ -114,11 +120,21 @@ public:
 
     bool read_only() const { return file_.read_only(); }
     // The file may have changed under the handle: its length is read again.
-    void forget() { size_ = file_.size(); }
+    void forget() {
+        size_ = file_.size();
+        hdr_epoch_ = 0;
+        drop_kept();
+    }
     const std::string& path() const { return file_.path(); }
     const uint8_t* header() const { return hdr_.data(); }
 
 private:
+    static constexpr size_t kMaxKept = 16u << 20;
+    // The record kept for addr, when this call may use it.
+    const std::vector<uint8_t>* kept(uint32_t addr);
+    void keep(uint32_t addr, const uint8_t* data, size_t n);
+    void forget_kept(uint32_t addr);
+    void drop_kept();
     explicit RecVarFile(StoreEnv& env) : env_(env) {}
     bool valid(uint32_t a) const;
     // Inside the file but off its grid of blocks.
@@ -144,7 +160,11 @@ private:
     StoreFile file_;
     std::array<uint8_t, RecVarFileHeader::kSize> hdr_{};
     DataKey key_;
+    uint64_t hdr_epoch_ = 0;  // see RecLockAndReadHeader
     int64_t size_ = 0;  // length of the file, kept up to date by this handle
+    std::unordered_map<uint32_t, std::vector<uint8_t>> kept_;
+    uint64_t kept_epoch_ = 0;
+    size_t kept_bytes_ = 0;
 };
 
 // The layer's operations under their store names.

@@ -106,6 +106,18 @@ Result ExtrasMap::read_slot(uint64_t off, uint8_t* b) {
 Result ExtrasMap::read(uint32_t addr, ExtrasSlot& out) {
     uint64_t off;
     if (!at(addr, &off)) return Result::kDamaged;
+    const bool keep = env_.txn && env_.txn->current();
+    if (keep && kept_epoch_ != env_.txn->epoch()) {
+        kept_.clear();
+        kept_epoch_ = env_.txn->epoch();
+    }
+    if (keep) {
+        auto it = kept_.find(addr);
+        if (it != kept_.end()) {
+            out = it->second;
+            return Result::kOk;
+        }
+    }
     uint8_t b[S::kSize];
     if (Result e = read_slot(off, b)) return e;
     uint32_t owner = codec::get<S::Owner>(b);
@@ -118,6 +130,7 @@ Result ExtrasMap::read(uint32_t addr, ExtrasSlot& out) {
         if (owner != 0 && owner != addr) return Result::kDamaged;
     }
     out = owner ? unpack(b) : ExtrasSlot{};
+    if (keep && kept_.size() < kMaxKept) kept_[addr] = out;
     return Result::kOk;
 }
 
@@ -125,10 +138,20 @@ Result ExtrasMap::write(uint32_t addr, const ExtrasSlot& s) {
     if (read_only()) return Result::kReadOnly;
     uint64_t off;
     if (!at(addr, &off)) return Result::kDamaged;
+    kept_.erase(addr);
     uint8_t b[S::kSize];
     pack(s, b);
     key_.apply(b, S::kSize, store::kScramble);
-    return file_.write_at(off, b, sizeof b) ? Result::kOk : Result::kIo;
+    if (!file_.write_at(off, b, sizeof b)) return Result::kIo;
+    // Kept as a read gives it back; a change that does not go out moves
+    // the epoch on.
+    if (!env_.txn || !env_.txn->settled()) return Result::kOk;
+    if (kept_epoch_ != env_.txn->epoch()) {
+        kept_.clear();
+        kept_epoch_ = env_.txn->epoch();
+    }
+    if (kept_.size() < kMaxKept && (s.owner == 0 || s.owner == addr)) kept_[addr] = s.owner ? s : ExtrasSlot{};
+    return Result::kOk;
 }
 
 }  // namespace cvndb

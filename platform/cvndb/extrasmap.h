@@ -21,13 +21,16 @@
 // another address is damage. Only the engine writes the maps, within its
 // changes (under the database's write lock); reads take no lock, and a
 // read that finds a foreign owner waits for a change under way to end
-// and reads again before it calls it damage.
+// and reads again before it calls it damage. A slot read in a call that
+// may serve reads from what it cached (store/txn.h: current()), or written
+// by this program's change, is kept for the later calls of the same epoch.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/bytecodec.h"
 #include "store/env.h"
@@ -88,9 +91,12 @@ private:
     bool at(uint32_t addr, uint64_t* off) const;
     store::Result read_slot(uint64_t off, uint8_t* b);
 
+    static constexpr size_t kMaxKept = 1u << 17;
     store::StoreEnv& env_;
     store::StoreFile file_;
     store::DataKey key_;
+    std::unordered_map<uint32_t, ExtrasSlot> kept_;
+    uint64_t kept_epoch_ = 0;
 };
 
 }  // namespace cvndb

@@ -104,7 +104,9 @@ DbCall::DbCall(HDB h, Access access, DbKind kind) {
 }
 
 DbCall::~DbCall() {
-    if (db_ && db_->txn.active()) db_->txn.abort();
+    if (!db_) return;
+    if (db_->txn.active()) db_->txn.abort();
+    db_->txn.end_call();
 }
 
 int DbCall::done(int e) {

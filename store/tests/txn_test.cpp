@@ -201,3 +201,79 @@ TEST(StoreTxn, AFileClosedInAChangeIsWrittenWhenItCommits) {
     EXPECT_EQ(0u, StoreTxnTargetId(dir.file("NOEXT")));
     EXPECT_EQ(static_cast<uint32_t>('K') << 16 | 'I' << 8 | 'X', StoreTxnTargetId(base + ".kix"));
 }
+
+// The change counter in the journal's header moves with every commit of
+// any program; a reader's check() finds it moved (a new epoch: what its
+// handles cached is doubtful) or not (the same epoch: the cache stands),
+// and its own commits keep its epoch.
+TEST(StoreTxn, TheChangeCounterTellsAReaderWhetherAnotherProgramChangedTheFiles) {
+    ScratchDir dir;
+    std::string base = dir.file("C");
+    Files one(base, true), two(base, false);
+    auto counter = [&] {
+        std::vector<uint8_t> j = storetest::read_all(base + ".JNL");
+        return j.size() >= 32 ? codec::get_u32(j.data(), 28) : 0u;
+    };
+    auto found = [](Files& f, int32_t v) {
+        uint8_t k[4];
+        codec::put_i32(k, 0, v);
+        IdxKey out;
+        return IdxFindKey(*f.rix, 0, k, 4, out) == Result::kOk && codec::get_i32(out.bytes, 0) == v;
+    };
+    ASSERT_EQ(Result::kOk, one.txn.begin());
+    one.add(1);
+    ASSERT_EQ(Result::kOk, one.txn.commit());
+    const uint32_t first = counter();
+    EXPECT_NE(0u, first);
+
+    ASSERT_EQ(Result::kOk, one.txn.check());
+    EXPECT_TRUE(one.txn.current());
+    const uint64_t epoch = one.txn.epoch();
+    EXPECT_TRUE(found(one, 1));
+    one.txn.end_call();
+    EXPECT_FALSE(one.txn.current());
+    ASSERT_EQ(Result::kOk, one.txn.check());
+    EXPECT_EQ(epoch, one.txn.epoch());
+    EXPECT_TRUE(found(one, 1));
+    one.txn.end_call();
+
+    // Another program's change: a new epoch, and the change is seen.
+    ASSERT_EQ(Result::kOk, two.txn.begin());
+    uint32_t a = two.add(2);
+    ASSERT_EQ(Result::kOk, two.txn.commit());
+    EXPECT_EQ(first + 1, counter());
+    ASSERT_EQ(Result::kOk, one.txn.check());
+    EXPECT_NE(epoch, one.txn.epoch());
+    EXPECT_TRUE(found(one, 2));
+    uint8_t buf[400];
+    size_t got = 0;
+    ASSERT_EQ(Result::kOk, one.rdt->read(a, buf, sizeof buf, got));
+    EXPECT_EQ(2, buf[0]);
+    one.txn.end_call();
+
+    // Its own change keeps the reader's epoch.
+    const uint64_t now = one.txn.epoch();
+    ASSERT_EQ(Result::kOk, one.txn.begin());
+    one.add(3);
+    ASSERT_EQ(Result::kOk, one.txn.commit());
+    ASSERT_EQ(Result::kOk, one.txn.check());
+    EXPECT_EQ(now, one.txn.epoch());
+    EXPECT_TRUE(found(one, 3));
+    one.txn.end_call();
+
+    // A writer that died: the roll-back moves the counter on past its.
+    const Snapshot before(base);
+    {
+        Journal jnl(base + ".JNL");
+        std::vector<journal::TargetSize> t = {{StoreTxnTargetId(base + ".RDT"), before.rdt.size()}};
+        std::vector<journal::Image> images = {{t[0].id, 0, before.rdt.data(), 16}};
+        ASSERT_EQ(journal::Result::kOk, journal::Stage(jnl.j, t, images, false, counter() + 1));
+    }
+    const uint32_t hot = counter();
+    ASSERT_EQ(Result::kOk, two.txn.check());
+    EXPECT_FALSE(two.txn.current());
+    EXPECT_EQ(hot + 1, counter());
+    ASSERT_EQ(Result::kOk, one.txn.check());
+    EXPECT_NE(now, one.txn.epoch());
+    EXPECT_TRUE(found(one, 3));
+}

@@ -664,6 +664,49 @@ TEST(EngineLocks, LockBetweenProcesses) {
     EXPECT_EQ(run_peer(args), "locked");
 }
 
+// A reader keeps what it read across calls; another program's committed
+// change shows at the reader's next call: a new card, a renamed card, and
+// a slot no index holds (a change of the record file alone).
+TEST(EngineSharing, AReaderSeesAnotherProgramsChangeAtItsNextCall) {
+    ScratchDir dir;
+    std::string base = dir.file("V");
+    auto im = std::make_unique<Images>();
+    Db db(CREATE_DB(base.c_str(), "", "", nullptr, 2, 0));
+    ASSERT_TRUE(db.h);
+    uint32_t bravo = 0;
+    for (const char* name : {"Alpha", "Bravo", "Charlie"}) {
+        CLEAR_RECORDBUFFER(&im->rec);
+        PUT_RECORDFIELD(&im->rec, 0, name);
+        PUT_RECORDFIELD(&im->rec, 30, "old");
+        uint32_t a = ADD_RECORD(db.h, &im->rec, -1);
+        ASSERT_NE(a, 0u);
+        if (std::string(name) == "Bravo") bravo = a;
+    }
+    auto walk = [&] {
+        std::string names;
+        for (uint32_t a = FIND_RECORD(db.h, &im->rec, "", 0); a; a = FIND_NEXTRECORD(db.h, &im->rec, 0, 1))
+            names += slot(im->rec, 0) + ",";
+        return names;
+    };
+    auto further = [&] {
+        return READ_RECORD(db.h, &im->rec, bravo, -1) == kDbOk ? slot(im->rec, 0) + "/" + slot(im->rec, 30) : "";
+    };
+    // Twice: the second time from what the first kept.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(walk(), "Alpha,Bravo,Charlie,");
+        EXPECT_EQ(further(), "Bravo/old");
+    }
+    std::string q = "\"" + base + "\" ";
+    EXPECT_EQ(run_peer(q + "add Delta").rfind("added ", 0), 0u);
+    EXPECT_EQ(walk(), "Alpha,Bravo,Charlie,Delta,");
+    EXPECT_EQ(run_peer(q + "write " + std::to_string(bravo) + " Zulu new"), "written");
+    EXPECT_EQ(further(), "Zulu/new");
+    EXPECT_EQ(walk(), "Alpha,Charlie,Delta,Zulu,");
+    ASSERT_NE(FIND_RECORD(db.h, &im->rec, "Bravo", 0), bravo);
+    EXPECT_EQ(run_peer(q + "write " + std::to_string(bravo) + " Zulu newer"), "written");
+    EXPECT_EQ(further(), "Zulu/newer");
+}
+
 TEST(EngineLocks, StaleClaimWithoutItsLockIsTakenOver) {
     ScratchDir dir;
     std::string base = dir.file("ST");
