@@ -72,35 +72,6 @@ bool NoChains(const store::StoreCardRecord& r) {
     return std::all_of(r.notepads.begin(), r.notepads.end(), [](uint32_t a) { return a == kNone; });
 }
 
-// A file system whose free space the test decides.
-class RoomFs final : public conv::ConvFs {
-public:
-    RoomFs(conv::ConvFs& real, uint64_t free) : real_(real), free_(free) {}
-    char separator() const override { return real_.separator(); }
-    char listSeparator() const override { return real_.listSeparator(); }
-    bool ignoresCase() const override { return real_.ignoresCase(); }
-    bool getEnv(const std::string& n, std::string& v) override { return real_.getEnv(n, v); }
-    std::string currentDir() override { return real_.currentDir(); }
-    bool changeDir(const std::string& d) override { return real_.changeDir(d); }
-    bool exists(const std::string& p) override { return real_.exists(p); }
-    bool size(const std::string& p, uint64_t& n) override { return real_.size(p, n); }
-    bool remove(const std::string& p) override { return real_.remove(p); }
-    bool rename(const std::string& f, const std::string& t) override { return real_.rename(f, t); }
-    bool list(const std::string& d, std::vector<conv::ConvDirEntry>& e) override { return real_.list(d, e); }
-    uint16_t driveKind(int d) override { return real_.driveKind(d); }
-    int currentDrive() override { return real_.currentDrive(); }
-    bool selectDrive(int d) override { return real_.selectDrive(d); }
-    bool space(const std::string&, uint64_t& freeBytes, uint64_t& totalBytes) override {
-        freeBytes = free_;
-        totalBytes = free_ * 2;
-        return true;
-    }
-
-private:
-    conv::ConvFs& real_;
-    uint64_t free_;
-};
-
 constexpr uint64_t kGiB = 1ull << 30;
 
 // Another program holding the header lock of a store file.
@@ -171,7 +142,7 @@ TEST_F(ConvTest, AVolumeWithLessRoomThanTheConversionNeedsIsRefusedBeforeItWrite
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.free);
-        RoomFs sized(*fs, k.free);
+        convtest::RoomFs sized(*fs, k.free);
         conv::Conv sc(tui, env, rm, sized);
         sc.destDir = dir.folder("sized" + std::to_string(k.free)) + sep();
         screen.boxes.clear();

@@ -380,6 +380,29 @@ TEST_F(Zconvert, ABatchOntoAFillingDiskLeavesNoDatabaseInPartAndSaysWhy) {
     EXPECT_EQ((std::vector<std::string>{"SALES", "SECRET"}), Converted());
 }
 
+// The test build on a volume with 1,000 bytes free: the first database is
+// refused before anything is written, the report says how short of room
+// the volume is, and the batch stops.
+TEST_F(Zconvert, ABatchOntoAVolumeWithoutRoomIsRefusedBeforeItWrites) {
+    EnvFor room("ZCONVERT_FREE_SPACE", "1000");
+    const Result r = Run(
+        "key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Down Enter\ntype Secret\nkey Enter Ctrl+S\n"
+        "dump refused\nkey Enter\ndump report1\nkey Enter\ndump report2\nkey Enter\ndump back\nkey Esc\n",
+        "", nullptr, "", bin + "convert_fulldisk.EXE");
+    ASSERT_EQ(conv::kExitDone, r.code) << r.errors;
+    const auto& s = r.screens;
+    EXPECT_TRUE(s.at("refused").shows("Not enough disk space to convert it")) << s.at("refused").row(11);
+    EXPECT_TRUE(s.at("report1").shows("SALES not converted:"));
+    EXPECT_TRUE(s.at("report1").shows("Not enough disk space to convert it"));
+    EXPECT_TRUE(s.at("report1").shows(" bytes, 1,000 free (")) << s.at("report1").row(12);
+    EXPECT_TRUE(s.at("report2").shows("SECRET not converted:"));
+    EXPECT_TRUE(s.at("report2").shows("the batch stopped before it"));
+    EXPECT_TRUE(s.at("back").shows("DATABASE SELECTION"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{}, left);
+}
+
 TEST_F(Zconvert, StartUpCases) {
     // A copy of the program in a folder of its own, for a run that finds
     // no installation anywhere.
