@@ -44,6 +44,7 @@ struct ConvOutcome {
     std::string dest;    // converted: the new database's base name
     int records = 0;     // converted, cancelled: the prospects converted
     std::string why;     // failed: the reason
+    std::string detail;  // failed: a line more on it (how short of room)
 };
 
 struct Conv {

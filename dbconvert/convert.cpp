@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dbconvert/btrieve.h"
+#include "dbconvert/estimate.h"
 #include "dbconvert/notetext.h"
 #include "dbconvert/oldrecords.h"
 #include "dbconvert/paths.h"
@@ -18,6 +19,9 @@
 #include "dbconvert/tui/boxes.h"
 #include "store/keywords.h"
 #include "store/notes.h"
+#include "store/setlayout.h"
+#include "store/storebase.h"
+#include "store/varfile.h"
 
 namespace conv {
 
@@ -76,16 +80,13 @@ void progress(Conv& c, Progress kind, const std::string& text = {}, int number =
 
 // --- one conversion -------------------------------------------------------
 
-// The old files and the new stores of one conversion. The old files are
-// closed on every way out; the stores when the job ends.
-struct Job {
-    explicit Job(Conv& conv) : c(conv) {}
-    ~Job() {
-        for (OldFile* f : {&keywordFile, &noteFile, &prospectFile}) close(*f);
-        progress(c, Progress::kClose);
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
+// The old files of one database, read through the record manager; closed
+// on every way out.
+struct OldDatabase {
+    explicit OldDatabase(Conv& conv) : c(conv) {}
+    ~OldDatabase() { close_all(); }
+    OldDatabase(const OldDatabase&) = delete;
+    OldDatabase& operator=(const OldDatabase&) = delete;
 
     struct OldFile {
         uint8_t position[recmgr::kRmPositionBlockSize] = {};
@@ -108,24 +109,38 @@ struct Job {
         ConvCallBtrieve(c, recmgr::kRmClose, f.position, nullptr, length, nullptr, 0, 0);
         f.isOpen = false;
     }
+    void close_all() {
+        for (OldFile* f : {&prospectFile, &noteFile, &keywordFile}) close(*f);
+    }
 
     Conv& c;
     OldFile prospectFile, noteFile, keywordFile;
-    std::unique_ptr<store::CardStore> cards;
-    std::unique_ptr<store::NoteStore> notes;
-    std::unique_ptr<store::KeywordStore> keywords;
-    std::unique_ptr<store::ContactStore> contacts;
     uint8_t prospect[P::kSize] = {};
     uint8_t position[4] = {};
 };
 
-int next_prospect(Job& j) {
+// The old files and the new stores of one conversion. The stores are
+// closed when the job ends.
+struct Job : OldDatabase {
+    explicit Job(Conv& conv) : OldDatabase(conv) {}
+    ~Job() {
+        close_all();
+        progress(c, Progress::kClose);
+    }
+
+    std::unique_ptr<store::CardStore> cards;
+    std::unique_ptr<store::NoteStore> notes;
+    std::unique_ptr<store::KeywordStore> keywords;
+    std::unique_ptr<store::ContactStore> contacts;
+};
+
+int next_prospect(OldDatabase& j) {
     uint16_t length = sizeof j.prospect;
     uint8_t key[1] = {};
     return ConvCallBtrieve(j.c, recmgr::kRmStepNext, j.prospectFile.position, j.prospect, length, key, sizeof key, 0);
 }
 
-int get_position(Job& j) {
+int get_position(OldDatabase& j) {
     uint16_t length = sizeof j.position;
     uint8_t key[1] = {};
     return ConvCallBtrieve(j.c, recmgr::kRmGetPosition, j.prospectFile.position, j.position, length, key, sizeof key,
@@ -133,6 +148,53 @@ int get_position(Job& j) {
 }
 
 bool is_reading_error(int status) { return status != recmgr::kRmOk && status != recmgr::kRmEndOfFile; }
+
+// Hands the entries of notepad pad of the prospect at owner, in key
+// order, to each(record, length) until it answers false; report: reading
+// errors are shown.
+template <class Each>
+void each_note(OldDatabase& d, uint32_t owner, int pad, bool report, Each each) {
+    uint8_t buf[N::kMaxSize] = {};
+    codec::put<N::Owner>(buf, owner);
+    codec::put<N::Notepad>(buf, static_cast<uint32_t>(pad));
+    uint16_t length = sizeof buf;
+    int status =
+        ConvCallBtrieve(d.c, recmgr::kRmGetGreaterOrEqual, d.noteFile.position, buf, length, buf, sizeof buf, 0);
+    if (report && is_reading_error(status)) ConvError(d.c, "BTRIEVE error %d reading note", status);
+    while (status == recmgr::kRmOk && length >= N::kTextOffset && codec::get<N::Owner>(buf) == owner &&
+           codec::get<N::Notepad>(buf) == static_cast<uint32_t>(pad)) {
+        if (!each(static_cast<const uint8_t*>(buf), length)) return;
+        length = sizeof buf;
+        status = ConvCallBtrieve(d.c, recmgr::kRmGetNext, d.noteFile.position, buf, length, buf, sizeof buf, 0);
+        if (report && is_reading_error(status)) ConvError(d.c, "BTRIEVE error %d getting next note\n", status);
+    }
+}
+
+// Hands the keywords of the prospect at owner (trimmed, in capitals) to
+// each(word) until it answers false; searched() comes once the search is
+// made, before the first.
+template <class Searched, class Each>
+void each_keyword(OldDatabase& d, uint32_t owner, bool report, Searched searched, Each each) {
+    // The whole key behind the position is cleared, so that no keyword of
+    // this prospect sorts before it.
+    uint8_t buf[K::kSize] = {};
+    codec::put<K::Owner>(buf, owner);
+    uint16_t length = sizeof buf;
+    int status =
+        ConvCallBtrieve(d.c, recmgr::kRmGetGreaterOrEqual, d.keywordFile.position, buf, length, buf, sizeof buf, 0);
+    if (report && is_reading_error(status)) ConvError(d.c, "BTRIEVE error %d reading keyword", status);
+    searched();
+    while (status == recmgr::kRmOk && length >= K::kSize && codec::get<K::Owner>(buf) == owner) {
+        std::string word = codec::get_text(buf, K::Keyword::offset, K::Keyword::width);
+        ConvTrimRight(word);
+        for (char& ch : word)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (!each(word)) return;
+        length = sizeof buf;
+        status = ConvCallBtrieve(d.c, recmgr::kRmGetNext, d.keywordFile.position, buf, length, buf, sizeof buf, 0);
+        if (report && is_reading_error(status)) ConvError(d.c, "BTRIEVE error %d getting next keyword", status);
+    }
+}
 
 enum class NotesDone { kAll, kStopped };
 
@@ -144,25 +206,16 @@ int copy_notes(Job& j, store::StoreCardRecord& card, const std::string& name, ui
     done = NotesDone::kAll;
     int written = 0;
     bool shown = false;
-    uint8_t buf[N::kMaxSize];
     for (int pad = 0; pad < kNotepads; ++pad) {
-        std::memset(buf, 0, sizeof buf);
-        codec::put<N::Owner>(buf, owner);
-        codec::put<N::Notepad>(buf, static_cast<uint32_t>(pad));
-        uint16_t length = sizeof buf;
-        int status = ConvCallBtrieve(j.c, recmgr::kRmGetGreaterOrEqual, j.noteFile.position, buf, length, buf,
-                                     sizeof buf, 0);
-        if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d reading note", status);
         NoteTextConverter text(name);
         NoteChainWriter chain(j.c, *j.notes, cardAddress);
         bool started = false;
-        while (status == recmgr::kRmOk && length >= N::kTextOffset && codec::get<N::Owner>(buf) == owner &&
-               codec::get<N::Notepad>(buf) == static_cast<uint32_t>(pad)) {
+        each_note(j, owner, pad, true, [&](const uint8_t* buf, uint16_t length) {
             if (!shown) progress(j.c, Progress::kNotes);
             shown = true;
             if (!started && !chain.begin(card.notepads[pad])) {
                 done = NotesDone::kStopped;
-                return written;
+                return false;
             }
             started = true;
             std::string converted;
@@ -170,12 +223,12 @@ int copy_notes(Job& j, store::StoreCardRecord& card, const std::string& name, ui
                        static_cast<uint16_t>(codec::get<N::Time>(buf)), converted);
             if (!chain.put(converted)) {
                 done = NotesDone::kStopped;
-                return written + 1;
+                ++written;
+                return false;
             }
-            length = sizeof buf;
-            status = ConvCallBtrieve(j.c, recmgr::kRmGetNext, j.noteFile.position, buf, length, buf, sizeof buf, 0);
-            if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d getting next note\n", status);
-        }
+            return true;
+        });
+        if (done == NotesDone::kStopped) return written;
         if (!started) continue;
         ++written;
         if (!chain.finish()) {
@@ -187,28 +240,15 @@ int copy_notes(Job& j, store::StoreCardRecord& card, const std::string& name, ui
 }
 
 void copy_keywords(Job& j, uint32_t owner, uint32_t cardAddress) {
-    // The whole key behind the position is cleared, so that no keyword of
-    // this prospect sorts before it.
-    uint8_t buf[K::kSize] = {};
-    codec::put<K::Owner>(buf, owner);
-    uint16_t length = sizeof buf;
-    int status =
-        ConvCallBtrieve(j.c, recmgr::kRmGetGreaterOrEqual, j.keywordFile.position, buf, length, buf, sizeof buf, 0);
-    if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d reading keyword", status);
-    progress(j.c, Progress::kKeywords);
-    while (status == recmgr::kRmOk && length >= K::kSize && codec::get<K::Owner>(buf) == owner &&
-           j.c.writeFailure.empty()) {
-        std::string word = codec::get_text(buf, K::Keyword::offset, K::Keyword::width);
-        ConvTrimRight(word);
-        for (char& ch : word)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        uint32_t slot = 0;
-        if (!word.empty() && store::StoreKeywordAdd(*j.keywords, {cardAddress, word}, slot))
-            ConvWriteFailed(j.c, "Error writing keyword to destination file");
-        length = sizeof buf;
-        status = ConvCallBtrieve(j.c, recmgr::kRmGetNext, j.keywordFile.position, buf, length, buf, sizeof buf, 0);
-        if (is_reading_error(status)) ConvError(j.c, "BTRIEVE error %d getting next keyword", status);
-    }
+    each_keyword(
+        j, owner, true, [&] { progress(j.c, Progress::kKeywords); },
+        [&](const std::string& word) {
+            if (!j.c.writeFailure.empty()) return false;
+            uint32_t slot = 0;
+            if (!word.empty() && store::StoreKeywordAdd(*j.keywords, {cardAddress, word}, slot))
+                ConvWriteFailed(j.c, "Error writing keyword to destination file");
+            return true;
+        });
 }
 
 // One prospect: its card, contact, notepads and keywords.
@@ -344,6 +384,71 @@ bool ConvChooseDestName(Conv& c, const std::string& source, const std::string& d
     return false;
 }
 
+bool ConvMeasureDatabase(Conv& c, const std::string& source, const std::string& password, ConvOutputTally& out) {
+    out = ConvOutputTally{};
+    OldDatabase d(c);
+    if (d.open(d.prospectFile, source + "A.DAT", password) || d.open(d.noteFile, source + "B.DAT", password) ||
+        d.open(d.keywordFile, source + "C.DAT", password))
+        return false;
+    const uint16_t flags = store::StoreSetIndexFlags(c.setBody.data());
+    std::vector<uint8_t> packed(std::max(store::kCardMaxStored, store::kContactMaxStored));
+    const auto blocks = [](size_t length) {
+        return std::max<uint64_t>(1, (length + store::kRecVarBlockData - 1) / store::kRecVarBlockData);
+    };
+    const auto text_key = [](const std::string& text) { return store::StoreTextKey(0, text).length; };
+    while (next_prospect(d) == recmgr::kRmOk) {
+        store::StoreCardRecord card;
+        ConvBuildCard(d.prospect, card);
+        size_t length = 0;
+        (void)store::StoreCardPack(card, packed.data(), length);
+        out.cardBlocks += blocks(length);
+        for (int i = 0; i < store::kCardTextIndexes; ++i)
+            if (i < store::kCardOptionalFirst || ((flags >> (i - store::kCardOptionalFirst)) & 1))
+                out.cardKeys[i].add(text_key(card.text[store::kCardIndexText[i]]));
+        if (card.tag) out.cardKeys[store::kCardTagIndex].add(sizeof(int32_t));
+        const int status = get_position(d);
+
+        store::StoreContactRecord contact;
+        ConvBuildContact(0, d.prospect, contact);
+        (void)store::StoreContactPack(contact, packed.data(), length);
+        out.contactBlocks += blocks(length);
+        out.contactKeys[0].add(store::kContactOwnerKeySize);
+        for (size_t i = 0; i < store::kContactIndexText.size(); ++i)
+            out.contactKeys[1 + i].add(text_key(contact.text[store::kContactIndexText[i]]));
+        for (size_t i = 1 + store::kContactIndexText.size(); i < out.contactKeys.size(); ++i)
+            out.contactKeys[i].add(sizeof(int32_t));
+        if (status != recmgr::kRmOk) continue;
+
+        const uint32_t owner = codec::get_u32(d.position, 0);
+        for (int pad = 0; pad < kNotepads; ++pad) {
+            NoteTextConverter text(contact.text[1]);
+            uint64_t bytes = 0;
+            bool any = false;
+            each_note(d, owner, pad, false, [&](const uint8_t* buf, uint16_t got) {
+                std::string converted;
+                text.entry(buf + N::kTextOffset, got - N::kTextOffset, codec::get_i32(buf, N::Date::offset),
+                           static_cast<uint16_t>(codec::get<N::Time>(buf)), converted);
+                bytes += converted.size();
+                any = true;
+                return true;
+            });
+            // The text and its final 0.
+            const uint64_t block = store::NoteBlockLayout::Text::width;
+            if (any) out.noteBlocks += (bytes + 1 + block - 1) / block;
+        }
+        each_keyword(
+            d, owner, false, [] {},
+            [&](const std::string& word) {
+                if (word.empty()) return true;
+                ++out.keywords;
+                out.keywordKeys[0].add(store::StoreKeywordLayout::kSize);
+                out.keywordKeys[1].add(text_key(word));
+                return true;
+            });
+    }
+    return true;
+}
+
 std::string ConvTempBase(const std::string& dest) { return dest + kTempMark; }
 
 int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir, const std::string& password) {
@@ -352,16 +457,26 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
     // report.
     const auto refused = [&](int answer, const std::string& why) {
         ConvError(c, "%s", why.c_str());
-        c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why});
+        c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why, ""});
         return answer;
     };
     const std::string names[4] = {source + "A.DAT", source + "B.DAT", source + "C.DAT", source + "D.DAT"};
     if (names[0].size() > kPathMax || destDir.size() + name.size() + 1 + kTempMarkLength + 4 > kPathMax)
         return refused(kConvGoOn, "Path too long to convert: " + source);
-    uint64_t sum = 0;
-    for (const std::string& n : names) sum += FileSize(c, n);
-    const uint64_t needed = sum / 100 * 120 + sum % 100 * 120 / 100;
-    if (needed > PathFreeSpace(c, destDir, false)) return refused(kConvStopBatch, "Not enough disk space to convert it");
+    // The room is reckoned from what the conversion will write; old files
+    // that cannot be read are reported when they are opened below.
+    ConvPrepareSetBody(c);
+    ConvOutputTally tally;
+    if (ConvMeasureDatabase(c, source, password, tally)) {
+        const uint64_t needed = ConvEstimateBytes(tally);
+        const uint64_t free = PathFreeSpace(c, destDir, false);
+        if (needed > free) {
+            const std::string why = "Not enough disk space to convert it";
+            ConvError(c, "%s", why.c_str());
+            c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why, ConvShortageText(needed, free)});
+            return kConvStopBatch;
+        }
+    }
 
     Job j(c);
     progress(c, Progress::kOpen, source);
@@ -395,7 +510,6 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
             return refused(kConvGoOn, "A file is in the way: " + PathBaseName(temp) + ext);
     if (c.fs.exists(temp + kJournalExtension))
         return refused(kConvGoOn, std::string("A file is in the way: ") + PathBaseName(temp) + kJournalExtension);
-    ConvPrepareSetBody(c);
     c.writeFailure.clear();
     create_stores(j, temp);
 
@@ -416,7 +530,7 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
         if (c.writeFailure.empty()) converted = count;
     }
 
-    for (Job::OldFile* f : {&j.prospectFile, &j.noteFile, &j.keywordFile}) j.close(*f);
+    j.close_all();
     j.cards.reset();
     j.notes.reset();
     j.keywords.reset();
@@ -443,17 +557,17 @@ int ConvDatabase(Conv& c, const std::string& source, const std::string& destDir,
     }
     if (cancelled || !c.writeFailure.empty()) removeTemp();
     if (cancelled) {
-        c.outcomes.push_back({ConvOutcome::kCancelled, name, "", converted, ""});
+        c.outcomes.push_back({ConvOutcome::kCancelled, name, "", converted, "", ""});
         return kConvStopBatch;
     }
     if (!c.writeFailure.empty()) {
         const std::string why = c.writeFailure;
         c.writeFailure.clear();
         ConvError(c, "%s not converted: %s", name.c_str(), why.c_str());
-        c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why});
+        c.outcomes.push_back({ConvOutcome::kFailed, name, "", 0, why, ""});
         return kConvGoOn;
     }
-    c.outcomes.push_back({ConvOutcome::kConverted, name, shown, converted, ""});
+    c.outcomes.push_back({ConvOutcome::kConverted, name, shown, converted, "", ""});
     return kConvGoOn;
 }
 

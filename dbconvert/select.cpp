@@ -373,7 +373,7 @@ std::array<std::string, 3> ConvOutcomeLines(const ConvOutcome& o) {
         return {o.source + " cancelled after " + records(o.records), "Nothing of it was kept.", ""};
     case ConvOutcome::kFailed: break;
     }
-    return {o.source + " not converted:", o.why, "Nothing of it was kept."};
+    return {o.source + " not converted:", o.why, o.detail.empty() ? "Nothing of it was kept." : o.detail};
 }
 
 void ConvConvertBatch(Conv& c, ConvBatch& batch, int count) {
@@ -388,7 +388,7 @@ void ConvConvertBatch(Conv& c, ConvBatch& batch, int count) {
             if (answer == kConvStopBatch) break;
         }
         for (++i; i < count && i < batch->count; ++i)
-            c.outcomes.push_back({ConvOutcome::kFailed, batch->entries[i].name, "", 0, "the batch stopped before it"});
+            c.outcomes.push_back({ConvOutcome::kFailed, batch->entries[i].name, "", 0, "the batch stopped before it", ""});
     }
     if (c.tui.progress.open) DlgProgressClose(c.tui, c.tui.progress.savedScreen);
     batch.reset();

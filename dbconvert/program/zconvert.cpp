@@ -10,7 +10,8 @@
 // script's dumps, then "last", the screen the user looked at when the
 // converter last waited for input, and "end", the screen it left (see
 // dbconvert/tui/script.h). Its test build (convert_fulldisk) takes
-// ZCONVERT_WRITE_BUDGET, the bytes its store writes before it fails.
+// ZCONVERT_WRITE_BUDGET, the bytes its store writes before it fails, and
+// ZCONVERT_FREE_SPACE, the bytes the destination's volume says are free.
 #include <windows.h>
 
 #include <cstdio>
@@ -145,6 +146,14 @@ int main(int argc, char** argv) {
     }
     Host host;
     std::unique_ptr<conv::ConvFs> fs = conv::ConvSystemFs();
+#ifdef ZCONVERT_WRITE_BUDGET
+    std::string free;
+    std::unique_ptr<conv::ConvFs> system;
+    if (Environment("ZCONVERT_FREE_SPACE", free)) {
+        system = std::move(fs);
+        fs = std::make_unique<convtest::RoomFs>(*system, std::stoull(free));
+    }
+#endif
     recmgr::RecMgr recordManager;
     const int code = conv::ConvMain(host, *fs, recordManager, args);
     host.keepScreens();

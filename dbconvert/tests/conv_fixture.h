@@ -18,6 +18,7 @@
 #include "dbconvert/btrieve.h"
 #include "dbconvert/conv.h"
 #include "dbconvert/convert.h"
+#include "dbconvert/estimate.h"
 #include "dbconvert/fs.h"
 #include "dbconvert/recmgr/recmgr.h"
 #include "dbconvert/tui/backend.h"
@@ -155,6 +156,17 @@ protected:
         return conv::ConvDatabase(c, source, c.destDir, password);
     }
     std::string Dest(const std::string& name) const { return c.destDir + name; }
+    // Calls of the operation that reading the old database ahead of its
+    // conversion makes (the room it needs is reckoned first): a test that
+    // steps in at the conversion's nth call counts that many more.
+    int Ahead(const std::string& source, int operation, const std::string& password = "") {
+        rm.counts.clear();
+        conv::ConvOutputTally tally;
+        EXPECT_TRUE(conv::ConvMeasureDatabase(c, source, password, tally));
+        const int n = rm.counts[operation];
+        rm.counts.clear();
+        return n;
+    }
     char sep() const { return fs->separator(); }
 
     Scratch dir;

@@ -249,14 +249,15 @@ TEST_F(ConvTest, ProgressWindowShowsTheSourceAndEachRecord) {
 
     // What the window showed when the old files were closed.
     std::string title, line;
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    const int closes = Ahead(source, recmgr::kRmClose);
     rm.hook = [&](recmgr::RmCall& call, int nth) {
-        if (call.operation == recmgr::kRmClose && nth == 1) {
+        if (call.operation == recmgr::kRmClose && nth == closes + 1) {
             title = convtest::Row(tui.screen, 9);
             line = convtest::Row(tui.screen, 11);
         }
         return -1;
     };
-    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
     ASSERT_EQ(conv::kConvGoOn, Convert(source));
     EXPECT_NE(std::string::npos, title.find(conv::ConvProgressTitle(source).substr(0, 40)));
     EXPECT_NE(std::string::npos, line.find("Record# 3 Cog Works (Keywords)")) << line;

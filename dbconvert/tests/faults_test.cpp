@@ -72,39 +72,6 @@ bool NoChains(const store::StoreCardRecord& r) {
     return std::all_of(r.notepads.begin(), r.notepads.end(), [](uint32_t a) { return a == kNone; });
 }
 
-// A file system whose sizes and free space the test decides.
-class SizedFs final : public conv::ConvFs {
-public:
-    SizedFs(conv::ConvFs& real, uint64_t fileSize, uint64_t free) : real_(real), fileSize_(fileSize), free_(free) {}
-    char separator() const override { return real_.separator(); }
-    char listSeparator() const override { return real_.listSeparator(); }
-    bool ignoresCase() const override { return real_.ignoresCase(); }
-    bool getEnv(const std::string& n, std::string& v) override { return real_.getEnv(n, v); }
-    std::string currentDir() override { return real_.currentDir(); }
-    bool changeDir(const std::string& d) override { return real_.changeDir(d); }
-    bool exists(const std::string& p) override { return real_.exists(p); }
-    bool size(const std::string& p, uint64_t& n) override {
-        if (!real_.size(p, n)) return false;
-        n = fileSize_;
-        return true;
-    }
-    bool remove(const std::string& p) override { return real_.remove(p); }
-    bool rename(const std::string& f, const std::string& t) override { return real_.rename(f, t); }
-    bool list(const std::string& d, std::vector<conv::ConvDirEntry>& e) override { return real_.list(d, e); }
-    uint16_t driveKind(int d) override { return real_.driveKind(d); }
-    int currentDrive() override { return real_.currentDrive(); }
-    bool selectDrive(int d) override { return real_.selectDrive(d); }
-    bool space(const std::string&, uint64_t& freeBytes, uint64_t& totalBytes) override {
-        freeBytes = free_;
-        totalBytes = free_ * 2;
-        return true;
-    }
-
-private:
-    conv::ConvFs& real_;
-    uint64_t fileSize_, free_;
-};
-
 constexpr uint64_t kGiB = 1ull << 30;
 
 // Another program holding the header lock of a store file.
@@ -132,8 +99,12 @@ void ExpectNothingOf(const std::string& dest) {
 }  // namespace
 
 TEST_F(ConvTest, AFailedGetPositionSkipsThatProspectsNotesAndKeywords) {
-    rm.hook = [](recmgr::RmCall& call, int nth) { return call.operation == recmgr::kRmGetPosition && nth == 2 ? 8 : -1; };
-    ASSERT_EQ(conv::kConvGoOn, Convert(Old("SAMPLE", oldfix::SampleDatabase())));
+    const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    const int second = Ahead(source, recmgr::kRmGetPosition) + 2;
+    rm.hook = [second](recmgr::RmCall& call, int nth) {
+        return call.operation == recmgr::kRmGetPosition && nth == second ? 8 : -1;
+    };
+    ASSERT_EQ(conv::kConvGoOn, Convert(source));
     EXPECT_EQ(Boxes{"BTRIEVE error: 8 getting old position"}, screen.boxes);
     const Converted db = Read(Dest("SAMPLE"));
     ASSERT_EQ(3u, db.cards.size());
@@ -146,28 +117,51 @@ TEST_F(ConvTest, AFailedGetPositionSkipsThatProspectsNotesAndKeywords) {
               db.keywords);
 }
 
-TEST_F(ConvTest, SizesAndFreeSpaceCountPast4GiB) {
-    struct Case {
-        uint64_t fileSize, free;
-        int answer;
-        Boxes boxes;
-    } cases[] = {
-        // 4 files of 256 MiB need 1.2 GiB: 5 GiB free is room (in 32 bits it
-        // would read as 1 GiB).
-        {kGiB / 4, 5 * kGiB, conv::kConvGoOn, {}},
-        // 4 files of 1.125 GiB need 5.4 GiB (in 32 bits 0.6 GiB).
-        {kGiB + kGiB / 8, 2 * kGiB, conv::kConvStopBatch, {"Not enough disk space to convert it"}},
-        {kGiB + kGiB / 8, 5 * kGiB + kGiB / 2, conv::kConvGoOn, {}},
-    };
+// The room is reckoned from what the conversion writes, in 64 bits, and
+// a volume with less free space is refused before anything is written.
+TEST_F(ConvTest, AVolumeWithLessRoomThanTheConversionNeedsIsRefusedBeforeItWrites) {
+    // 40 million cards of three blocks need more than 4 GiB.
+    conv::ConvOutputTally big;
+    big.cardBlocks = 120000000;
+    EXPECT_LT(uint64_t{120000000} * 128, conv::ConvEstimateBytes(big));
+
     const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
+    conv::ConvOutputTally tally;
+    ASSERT_TRUE(conv::ConvMeasureDatabase(c, source, "", tally));
+    const uint64_t needed = conv::ConvEstimateBytes(tally);
+    struct Case {
+        uint64_t free;
+        int answer;
+    } cases[] = {
+        {5 * kGiB, conv::kConvGoOn},
+        // In 32 bits this would read as one byte short.
+        {4 * kGiB + needed - 1, conv::kConvGoOn},
+        {needed, conv::kConvGoOn},
+        {needed - 1, conv::kConvStopBatch},
+        {needed / 3, conv::kConvStopBatch},
+    };
     for (const Case& k : cases) {
-        SizedFs sized(*fs, k.fileSize, k.free);
+        SCOPED_TRACE(k.free);
+        convtest::RoomFs sized(*fs, k.free);
         conv::Conv sc(tui, env, rm, sized);
         sc.destDir = dir.folder("sized" + std::to_string(k.free)) + sep();
         screen.boxes.clear();
+        convtest::SetWriteBudget(-1);
         EXPECT_EQ(k.answer, conv::ConvDatabase(sc, source, sc.destDir, "")) << k.free;
-        EXPECT_EQ(k.boxes, screen.boxes);
-        EXPECT_EQ(k.answer == conv::kConvGoOn, Exists(sc.destDir + "SAMPLE.CVN"));
+        ASSERT_EQ(1u, sc.outcomes.size());
+        if (k.answer == conv::kConvGoOn) {
+            EXPECT_EQ(Boxes{}, screen.boxes);
+            EXPECT_EQ(conv::ConvOutcome::kConverted, sc.outcomes[0].kind);
+            EXPECT_TRUE(Exists(sc.destDir + "SAMPLE.CVN"));
+            continue;
+        }
+        EXPECT_EQ(Boxes{"Not enough disk space to convert it"}, screen.boxes);
+        EXPECT_EQ(conv::ConvOutcome::kFailed, sc.outcomes[0].kind);
+        EXPECT_EQ("Not enough disk space to convert it", sc.outcomes[0].why);
+        EXPECT_EQ(conv::ConvShortageText(needed, k.free), sc.outcomes[0].detail);
+        EXPECT_EQ(0u, convtest::BytesWritten());
+        EXPECT_TRUE(std::filesystem::is_empty(sc.destDir));
+        EXPECT_EQ(0u, rm.inner.openFiles());
     }
 }
 
@@ -213,8 +207,9 @@ TEST_F(ConvTest, ANameIsTakenOnlyWhenNoneOfItsNineFilesIsThere) {
 TEST_F(ConvTest, AStoreThatCannotBeCreatedLeavesNoDatabaseBehind) {
     const std::string source = Old("SAMPLE", oldfix::SampleDatabase());
     // The destination folder goes once the old files are open.
+    const int third = Ahead(source, recmgr::kRmOpen) + 3;
     rm.hook = [&](recmgr::RmCall& call, int nth) {
-        if (call.operation == recmgr::kRmOpen && nth == 3) std::filesystem::remove_all(c.destDir);
+        if (call.operation == recmgr::kRmOpen && nth == third) std::filesystem::remove_all(c.destDir);
         return -1;
     };
     EXPECT_EQ(conv::kConvGoOn, Convert(source));
@@ -245,8 +240,9 @@ TEST_F(ConvTest, StoresCreatedBeforeOneThatFailsAreRemoved) {
     // first file fails.
     rlimit old{};
     ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+    const int third = Ahead(source, recmgr::kRmOpen) + 3;
     rm.hook = [&](recmgr::RmCall& call, int nth) {
-        if (call.operation == recmgr::kRmOpen && nth == 3) {
+        if (call.operation == recmgr::kRmOpen && nth == third) {
             const int status = rm.inner.call(call);
             rlimit low = old;
             low.rlim_cur = LimitLeaving(3);
@@ -285,8 +281,9 @@ TEST_F(ConvTest, AWriteThatFailsLeavesNoDatabaseAndSaysWhichAndWhy) {
         c.outcomes.clear();
         rm.counts.clear();
         HeaderHolder holder;
-        rm.hook = [&](recmgr::RmCall& call, int nth) {
-            if (call.operation == k.operation && nth == k.nth)
+        const int nth = Ahead(source, k.operation) + k.nth;
+        rm.hook = [&](recmgr::RmCall& call, int n) {
+            if (call.operation == k.operation && n == nth)
                 holder.hold(conv::ConvTempBase(Dest("SAMPLE")) + k.ext, k.header);
             return -1;
         };
@@ -416,10 +413,11 @@ TEST_F(ConvTest, TheKeywordSearchClearsTheKeyBehindThePosition) {
     std::vector<std::vector<uint8_t>> keys;
     for (const auto& call : rm.calls(recmgr::kRmGetGreaterOrEqual))
         if (call.keyLength == conv::OldKeywordLayout::kSize) keys.push_back(call.key);
-    ASSERT_EQ(3u, keys.size());
+    // Once when the room is reckoned, once when converted.
+    ASSERT_EQ(6u, keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         std::vector<uint8_t> want(conv::OldKeywordLayout::kSize, 0);
-        codec::put_u32(want.data(), 0, positions[i]);
+        codec::put_u32(want.data(), 0, positions[i % 3]);
         EXPECT_EQ(want, keys[i]) << i;
     }
     EXPECT_EQ(3u, Read(Dest("SAMPLE")).keywords[0].size());
@@ -481,9 +479,9 @@ TEST_F(ConvTest, PasswordsOpenFailuresReadingErrorsAndCancel) {
     // A reading error ends the prospects; what was read is kept.
     Old("SAMPLE", oldfix::SampleDatabase());
     screen.boxes.clear();
-    rm.counts.clear();
-    rm.hook = [](recmgr::RmCall& call, int nth) {
-        return call.operation == recmgr::kRmStepNext && nth == 2 ? recmgr::kRmIoError : -1;
+    const int second = Ahead(source, recmgr::kRmStepNext) + 2;
+    rm.hook = [second](recmgr::RmCall& call, int nth) {
+        return call.operation == recmgr::kRmStepNext && nth == second ? recmgr::kRmIoError : -1;
     };
     EXPECT_EQ(conv::kConvGoOn, Convert(source));
     EXPECT_EQ(Boxes{"BTRIEVE error: 2 retrieving next prospect"}, screen.boxes);
@@ -493,10 +491,11 @@ TEST_F(ConvTest, PasswordsOpenFailuresReadingErrorsAndCancel) {
     // Cancel at the second prospect: nothing of the database is kept (the
     // one prospect converted goes too), the batch stops and the outcome
     // says how far it got.
-    rm.counts.clear();
+    rm.hook = nullptr;
+    const int stepAhead = Ahead(source, recmgr::kRmStepNext);
     c.outcomes.clear();
     rm.hook = [&](recmgr::RmCall& call, int nth) {
-        if (call.operation == recmgr::kRmStepNext && nth == 2) screen.key(tui::vk::kEscape, 27);
+        if (call.operation == recmgr::kRmStepNext && nth == stepAhead + 2) screen.key(tui::vk::kEscape, 27);
         return -1;
     };
     EXPECT_EQ(conv::kConvStopBatch, Convert(source));

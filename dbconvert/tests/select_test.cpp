@@ -22,6 +22,7 @@
 #include "conv_fixture.h"
 #include "screens.h"
 #include "dbconvert/paths.h"
+#include "dbconvert/estimate.h"
 #include "dbconvert/select.h"
 #include "dbconvert/tui/script.h"
 #include "dbconvert/tui/tests/tui_fixture.h"
@@ -384,11 +385,14 @@ TEST(BatchReport, SaysWhatBecameOfEachDatabase) {
         O outcome;
         std::array<std::string, 3> lines;
     } cases[] = {
-        {{O::kConverted, "SALES", "SALES1", 3000, ""}, {"SALES converted to SALES1", "3000 records", ""}},
-        {{O::kConverted, "ONE", "ONE", 1, ""}, {"ONE converted to ONE", "1 record", ""}},
-        {{O::kCancelled, "SALES", "", 578, ""}, {"SALES cancelled after 578 records", "Nothing of it was kept.", ""}},
-        {{O::kFailed, "GEN", "", 0, "Unable to write GEN.MDT"},
+        {{O::kConverted, "SALES", "SALES1", 3000, "", ""}, {"SALES converted to SALES1", "3000 records", ""}},
+        {{O::kConverted, "ONE", "ONE", 1, "", ""}, {"ONE converted to ONE", "1 record", ""}},
+        {{O::kCancelled, "SALES", "", 578, "", ""}, {"SALES cancelled after 578 records", "Nothing of it was kept.", ""}},
+        {{O::kFailed, "GEN", "", 0, "Unable to write GEN.MDT", ""},
          {"GEN not converted:", "Unable to write GEN.MDT", "Nothing of it was kept."}},
+        // Refused for want of room: how short the volume is.
+        {{O::kFailed, "GEN", "", 0, "Not enough disk space to convert it", conv::ConvShortageText(58555, 21249)},
+         {"GEN not converted:", "Not enough disk space to convert it", "Needs 58,555 bytes, 21,249 free (37,306 short)"}},
     };
     for (const Case& k : cases) EXPECT_EQ(k.lines, conv::ConvOutcomeLines(k.outcome)) << k.lines[0];
 }

@@ -172,6 +172,19 @@ protected:
         return r;
     }
 
+    // The test build converting SALES and SECRET (with its password) as one
+    // batch, then the rest of the script.
+    Result RunTestBuildBatch(const std::string& then) {
+        return Run("key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Down Enter\ntype Secret\nkey Enter Ctrl+S\n" +
+                       then,
+                   "", nullptr, "", bin + "convert_fulldisk.EXE");
+    }
+    std::vector<std::string> DataFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(data)) out.push_back(e.path().filename().string());
+        return out;
+    }
+
     std::vector<std::string> Converted() const {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(data))
@@ -351,11 +364,9 @@ TEST_F(Zconvert, ABatchOntoAFillingDiskLeavesNoDatabaseInPartAndSaysWhy) {
     for (const char* budget : {"0", "3000", "20000"}) {
         SCOPED_TRACE(budget);
         EnvFor b("ZCONVERT_WRITE_BUDGET", budget);
-        const Result r = Run(
-            "key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Down Enter\ntype Secret\nkey Enter Ctrl+S\n"
+        const Result r = RunTestBuildBatch(
             "dump failed1\nkey Enter\ndump failed2\nkey Enter\ndump report1\nkey Enter\ndump report2\nkey Enter\n"
-            "dump back\nkey Esc\n",
-            "", nullptr, "", bin + "convert_fulldisk.EXE");
+            "dump back\nkey Esc\n");
         ASSERT_EQ(conv::kExitDone, r.code) << r.errors;
         const auto& s = r.screens;
         EXPECT_TRUE(s.at("failed1").shows("SALES not converted: ")) << s.at("failed1").row(11);
@@ -367,17 +378,32 @@ TEST_F(Zconvert, ABatchOntoAFillingDiskLeavesNoDatabaseInPartAndSaysWhy) {
         EXPECT_TRUE(s.at("report1").shows("SALES not converted:"));
         EXPECT_TRUE(s.at("report2").shows("SECRET not converted:"));
         EXPECT_TRUE(s.at("back").shows("DATABASE SELECTION"));
-        std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
-        EXPECT_EQ(std::vector<std::string>{}, left);
+        EXPECT_EQ(std::vector<std::string>{}, DataFiles());
     }
     // With room the same batch converts whole.
-    const Result r = Run(
-        "key Enter Ctrl+Y\ntype +..\\old\nkey Enter Tab Enter Down Enter\ntype Secret\nkey Enter Ctrl+S\n"
-        "dump report1\nkey Enter\ndump report2\nkey Enter\ndump back\nkey Esc\n",
-        "", nullptr, "", bin + "convert_fulldisk.EXE");
+    const Result r =
+        RunTestBuildBatch("dump report1\nkey Enter\ndump report2\nkey Enter\ndump back\nkey Esc\n");
     ASSERT_EQ(conv::kExitDone, r.code) << r.errors;
     EXPECT_EQ((std::vector<std::string>{"SALES", "SECRET"}), Converted());
+}
+
+// The test build on a volume with 1,000 bytes free: the first database is
+// refused before anything is written, the report says how short of room
+// the volume is, and the batch stops.
+TEST_F(Zconvert, ABatchOntoAVolumeWithoutRoomIsRefusedBeforeItWrites) {
+    EnvFor room("ZCONVERT_FREE_SPACE", "1000");
+    const Result r = RunTestBuildBatch(
+        "dump refused\nkey Enter\ndump report1\nkey Enter\ndump report2\nkey Enter\ndump back\nkey Esc\n");
+    ASSERT_EQ(conv::kExitDone, r.code) << r.errors;
+    const auto& s = r.screens;
+    EXPECT_TRUE(s.at("refused").shows("Not enough disk space to convert it")) << s.at("refused").row(11);
+    EXPECT_TRUE(s.at("report1").shows("SALES not converted:"));
+    EXPECT_TRUE(s.at("report1").shows("Not enough disk space to convert it"));
+    EXPECT_TRUE(s.at("report1").shows(" bytes, 1,000 free (")) << s.at("report1").row(12);
+    EXPECT_TRUE(s.at("report2").shows("SECRET not converted:"));
+    EXPECT_TRUE(s.at("report2").shows("the batch stopped before it"));
+    EXPECT_TRUE(s.at("back").shows("DATABASE SELECTION"));
+    EXPECT_EQ(std::vector<std::string>{}, DataFiles());
 }
 
 TEST_F(Zconvert, StartUpCases) {
