@@ -228,8 +228,7 @@ void reset_batch(Selection& s, ConvBatchList& batch) {
 }
 
 std::string shortened_title(const std::string& path) {
-    if (path.size() <= kTitlePathMax) return "PASSWORD FOR " + path;
-    return "PASSWORD FOR ..." + path.substr(path.size() - (kTitlePathMax - 3));
+    return "PASSWORD FOR " + PathForDisplay(path, kTitlePathMax);
 }
 
 }  // namespace
@@ -314,8 +313,7 @@ void ConvFormatBatchRow(void* owner, int row, char* result) {
 }
 
 std::string ConvBatchRowText(const std::string& path) {
-    if (path.size() <= kBatchRowWidth) return path;
-    return "..." + path.substr(path.size() - (kBatchRowWidth - 3));
+    return PathForDisplay(path, kBatchRowWidth);
 }
 
 int ConvSelectDatabases(Conv& c, std::string& pathText, ConvBatch& batch) {

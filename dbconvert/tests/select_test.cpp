@@ -230,6 +230,8 @@ key Enter Ctrl+R Ctrl+S
         return " " + t + " ";
     };
     const std::string blank(40, ' ');
+    // A row shows the path tidied, with its end kept.
+    EXPECT_EQ("Z:\\INSTALL\\OLD\\SALES", conv::ConvBatchRowText("Z:\\INSTALL\\PROGRAM\\..\\OLD\\SALES"));
     const auto screens = Screens();
     const Screen& start = screens.at("start");
     EXPECT_EQ("DATABASE SELECTION", start.cells(5, 32, 18));
