@@ -140,7 +140,11 @@ bool RunCommand(HWND frame, MailFrameState& s, std::string_view command) {
     case 1052: if (args->size() >= 2) OpenFolderByName(frame, *args, CMD_OPEN_FOLDER); return true;
     case 1180: if (args->size() >= 2) OpenFolderByName(frame, *args, CMD_NEW_WINDOW); return true;
     // Posted: a frame that closes must not be used by the rest of the walk.
-    case 1063: PostMessageA(frame, WM_CLOSE, 0, 0); return true;
+    // Refused now while a run holds a window: put off, it would run after.
+    case 1063:
+        if (MailFrameHeld(frame)) return false;
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        return true;
     case 1108: case 1109: MailOpenItemWindow(frame, id == 1109 ? 1 : 0); return true;
     case 1256: OpenMergeNote(s); return true;
     case 1123: if (s.inbox) SendMessageA(s.inbox, kChildRefresh, 0, 0); return true;
@@ -240,6 +244,7 @@ void MacroCall(const Request& r) {
     case 1052: return MacroOpenFolder(r, CMD_OPEN_FOLDER);
     case 1180: return MacroOpenFolder(r, CMD_NEW_WINDOW);
     case 1063:
+        if (MailFrameHeld(r.frame)) return r.Status(kMacroFailed);
         r.Status();
         PostMessageA(r.frame, WM_CLOSE, 0, 0);
         return;

@@ -65,8 +65,9 @@ enum ChildMessage : UINT {
     kChildShowsFolder = 1087,
     kChildCommand = 1088,       // wParam command id, lParam argument text
     kChildWindowList = 1089,    // wParam the slot; answers the next free slot
+    kChildHeld = 1090,          // 1 while a run holds the window
     kChildHelpContext = 1091,
-    kChildDestroy = 1093,       // wParam 1: put off while held, 0: refused; 1 when destroyed
+    kChildDestroy = 1093,       // wParam 1: put off while held, 0: refused (or while asking); 1 when destroyed
     kChildMayClose = 1096,
     kChildSendQueued = 1097,
     kChildChecking = 1098,
@@ -154,6 +155,9 @@ int MailChildKind(HWND child);
 // and Outbox are minimised, others destroyed; false when there is none or
 // it refused (a run holds it).
 bool MailCloseChildWindow(HWND frame, HWND child);
+// A run holds one of the frame's windows (or its close question is open):
+// an exit commanded from outside is refused meanwhile, not put off.
+bool MailFrameHeld(HWND frame);
 void MailSaveFolderWindows(HWND frame);
 // Opens the folder windows of the window list (slots 47-54) again, each
 // when its user still has the folder.

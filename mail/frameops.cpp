@@ -145,6 +145,14 @@ HWND MailActiveChild(HWND frame) {
 int MailChildType(HWND child) { return child ? static_cast<int>(SendMessageA(child, kChildType, 0, 0)) : 0; }
 int MailChildKind(HWND child) { return child ? static_cast<int>(SendMessageA(child, kChildKind, 0, 0)) : 0; }
 
+bool MailFrameHeld(HWND frame) {
+    MailFrameState* s = GetFrameState(frame);
+    if (!s) return false;
+    for (HWND c = GetWindow(s->mdiClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (SendMessageA(c, kChildHeld, 0, 0)) return true;
+    return false;
+}
+
 bool MailCloseChildWindow(HWND frame, HWND child) {
     MailFrameState* s = GetFrameState(frame);
     if (!s) return false;

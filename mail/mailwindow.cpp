@@ -284,7 +284,10 @@ UINT PrintItem(MailWindowState& s) {
 }
 
 // ItemConfirmClose: 1 the window may close, 0 it stays.
+// A close asked while its question is open is refused: that question
+// decides.
 bool ConfirmClose(MailWindowState& s) {
+    if (s.asking) return false;
     if (s.mode == kModeFolder || s.formKind == kFormStored || !s.modified) return true;
     if (IsIconic(s.window)) ShowWindow(s.window, SW_RESTORE);
     SendMessageA(s.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s.window), 0);
@@ -295,8 +298,10 @@ bool ConfirmClose(MailWindowState& s) {
     wsprintfA(text, MailLoadText(IDS_ITEM_MODIFIED, 1), about.c_str());
     MailFrameState* f = GetFrameState(s.frame);
     bool pushed = f && f->helpStack && PUSHHELPCONTEXT(f->helpStack, HELP_SAVE_ITEM);
+    s.asking = true;
     INT_PTR answer = DialogBoxParamA(Program().instance, "ZMAILSAVEITEM", s.frame, SaveItemProc,
                                      reinterpret_cast<LPARAM>(text));
+    s.asking = false;
     if (pushed) POPHELPCONTEXT(f->helpStack);
     switch (answer) {
     case IDNO: s.modified = false; return true;
@@ -775,6 +780,7 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
             if (wParam) s->afterHold = kAfterHoldDestroy;
             return 0;
         }
+        if (s->asking && !wParam) return 0;  // refused from outside while its question is open
         SendMessageA(s->mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
         return 1;
     case WM_SETFONT: OnSetFont(*s, reinterpret_cast<HFONT>(wParam)); return 0;
@@ -839,6 +845,7 @@ extern "C" LRESULT CALLBACK MAILFOLDWNDPROC(HWND w, UINT msg, WPARAM wParam, LPA
         return s->mode == kModeFolder ? FolderWndWindowList(*s, static_cast<int>(wParam)) : static_cast<LRESULT>(wParam);
     case kChildHelpContext: return HelpOf(*s);
     case kChildMayClose: return !s->holds && ConfirmClose(*s) ? 1 : 0;
+    case kChildHeld: return s->holds || s->asking ? 1 : 0;
     case kChildShowsPhone: return s->itemType ? 1 : 0;
     default: break;
     }

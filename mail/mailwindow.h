@@ -75,6 +75,7 @@ struct MailWindowState {
     uint32_t mergeConversation = 0;  // the merge send's conversation while it runs
     int holds = 0;                   // runs waiting on another program (MailWndHold)
     int afterHold = 0;               // what was asked meanwhile: kAfterHold*
+    bool asking = false;             // its close question is open
 };
 
 enum : int { kAfterHoldNothing = 0, kAfterHoldClose = 1, kAfterHoldDestroy = 2 };

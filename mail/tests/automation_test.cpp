@@ -175,6 +175,14 @@ protected:
         return title;
     }
     static double NumberOf(const talk::ReplyView& r) { return r.value.data.size() == 8 ? talk::ReadDouble(r.value.data.data()) : -1; }
+    // A new note by the macro call (id 1) after the start; nullptr when none came.
+    HWND StartWithNote() {
+        Start();
+        Advise("FUNCTION", "return");
+        auto r = Call(1, 1108, {});
+        HWND note = r ? reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r))) : nullptr;
+        return IsWindow(note) ? note : nullptr;
+    }
     static talk::TypedValue Window(HWND w) {
         return talk::TypedValue::Number(static_cast<double>(reinterpret_cast<UINT_PTR>(w)));
     }
@@ -707,12 +715,9 @@ std::string ListAnswer(std::initializer_list<const char*> texts) {
 }
 
 TEST_F(Automation, ContactsComeFromTheContactProgramAndAppointmentsGoToTheTimeManager) {
-    Start();
-    Advise("FUNCTION", "return");
-    auto r = Call(1, 1108, {});
-    ASSERT_TRUE(r);
-    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
-    ASSERT_TRUE(IsWindow(note));
+    HWND note = StartWithNote();
+    ASSERT_NE(note, nullptr);
+    std::optional<talk::ReplyView> r;
 
     struct Step { uint16_t id; uint32_t function; std::vector<talk::TypedValue> args; uint16_t code; };
     auto run = [&](const std::vector<Step>& steps) {
@@ -819,12 +824,9 @@ LONG WINAPI ImportProc(CVNDDESERVICE, CVNDDECONV, UINT code, LPCSTR topic, LPCST
 // first, the frame stays enabled: closing the note from outside and ending
 // the program are refused, and the note's own close follows the call.
 TEST_F(Automation, ANoteStaysWhileItsContactGoesBack) {
-    Start();
-    Advise("FUNCTION", "return");
-    auto r = Call(1, 1108, {});
-    ASSERT_TRUE(r);
-    HWND note = reinterpret_cast<HWND>(static_cast<UINT_PTR>(NumberOf(*r)));
-    ASSERT_TRUE(IsWindow(note));
+    HWND note = StartWithNote();
+    ASSERT_NE(note, nullptr);
+    std::optional<talk::ReplyView> r;
     static const LPCSTR topics[] = {"CVNINFO", "IMPORT"};
     g_card = {{"fieldname", ListAnswer({"Company", "Name"})}, {"fieldinfo", ListAnswer({"Lee Tools", "Ann Lee"})},
               {"fieldtype", ListAnswer({"text", "text"})}, {"proid", std::string("1")}, {"conid", std::string("2")}};
@@ -862,6 +864,39 @@ TEST_F(Automation, ANoteStaysWhileItsContactGoesBack) {
     EXPECT_TRUE(IsWindow(frame_)) << "the exit was refused";
     EXPECT_EQ(CountKind(frame_, 7), 0) << "the walk stopped at the refused close";
     DDEUNREGISTERSERVICE(contact);
+    Stop();
+}
+
+// While a note's close question is open, its close asked again, the
+// program's end and a close from outside open no second question and are
+// refused; the answer closes the note alone.
+TEST_F(Automation, ClosesAskedWhileANotesQuestionIsOpenAreRefused) {
+    HWND note = StartWithNote();
+    ASSERT_NE(note, nullptr);
+    std::optional<talk::ReplyView> r;
+    r = Call(2, 1247, {Window(note), talk::TypedValue::String("unsaved")});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->code, talk::kDone);
+    auto questions = [&] {
+        std::vector<HWND> out;
+        for (HWND d = FindWindowA("#32770", nullptr); d; d = FindWindowExA(nullptr, d, "#32770", nullptr))
+            if (GetWindow(d, GW_OWNER) == frame_ && GetDlgItem(d, 140)) out.push_back(d);
+        return out;
+    };
+    PostMessageA(note, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return questions().size() == 1; }, 30000));
+    PostMessageA(note, WM_CLOSE, 0, 0);
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    Execute("[CloseMailWindow()][NewNoteItem()]");
+    Execute("[NewPhoneItem()]");  // handled after all of the above
+    ASSERT_TRUE(WaitFor([&] { return ChildTitled(frame_, "New Phone Message") != nullptr; }, 30000));
+    const std::vector<HWND> open = questions();
+    ASSERT_EQ(open.size(), 1u) << "one question for the note";
+    EXPECT_EQ(CountKind(frame_, 7), 2) << "the walk stopped at the refused close";
+    PostMessageA(open[0], WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(note); }, 30000));
+    EXPECT_TRUE(IsWindow(frame_)) << "the end was refused";
+    EXPECT_EQ(CountKind(frame_, 7), 1);
     Stop();
 }
 
