@@ -16,18 +16,27 @@
 # with the notepad open). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
+# The main window's screenshot of each program is also kept, in 256 colours,
+# as docs/screenshots/<program>.png, the pictures the README shows;
+# scripts/run.sh all refreshes the four of them.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
 program=${1:-zcontact}
+if [ "$program" = all ]; then
+  status=0
+  # Under Xvfb each, for the screenshots.
+  for p in zcontact zmail zmacro ztime; do env -u DISPLAY "$0" "$p" || status=1; done
+  exit $status
+fi
 case $program in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
   zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
   ztime) exe=ZTIME.EXE; args=() ;;
   zconvert) exe=ZCONVERT.EXE; args=() ;;
-  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime|zconvert]" >&2; exit 2 ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime|zconvert|all]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -75,7 +84,11 @@ if [ $headless -eq 1 ]; then
   app=$!
   sleep 8
   shot=$run/screenshot-$program.png
-  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  if import -display "$DISPLAY" -window root "$shot"; then
+    echo "screenshot: $shot"
+    mkdir -p "$root/docs/screenshots"
+    convert "$shot" -strip -colors 256 "PNG8:$root/docs/screenshots/$program.png"
+  fi
   if [ "$exe" = ZCONTACT.EXE ] && command -v xdotool >/dev/null; then
     # Ctrl+N opens the notepad of the card's record.
     xdotool key ctrl+n && sleep 3

@@ -634,7 +634,8 @@ TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
     PostMessageA(note, WM_KEYUP, VK_LEFT, 0xC0000001);
     events.Send("wait 1");
     events.Send("wait 1");
-    ASSERT_TRUE(events.Until("wait 1: ok\nwait 1: ok\n")) << events.out();
+    // The rest may come between the two waits.
+    ASSERT_TRUE(events.Until("wait 1: ok\n") && events.Until("wait 1: ok\n")) << events.out();
     std::optional<Bytes> rest = Shown(events.out(), "data CVNEVENT.function", 1);
     ASSERT_TRUE(rest) << events.out();
     EXPECT_EQ(1153u, codec::get_u32(rest->data(), 0));
