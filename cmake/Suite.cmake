@@ -157,4 +157,11 @@ function(suite_test name)
   if(A_SERIAL AND NOT (WIN32 AND A_WINDOWS_ONLY))
     set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
   endif()
+  # A Windows test that starts the suite's programs (named so) or makes
+  # frames of the suite (SERIAL) runs several processes at once: it counts
+  # as two jobs, so that a loaded machine does not outrun its waits for the
+  # programs' windows.
+  if(WIN32 AND (A_SERIAL OR name MATCHES "program"))
+    set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+  endif()
 endfunction()

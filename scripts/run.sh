@@ -17,8 +17,9 @@
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
 # The main window's screenshot of each program is also kept, in 256 colours,
-# as docs/screenshots/<program>.png, the pictures the README shows;
-# scripts/run.sh all refreshes the four of them.
+# as docs/screenshots/<program>.png (and the mail item window's as
+# zmail-item.png), the pictures the README shows; scripts/run.sh all
+# refreshes them all.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
@@ -83,12 +84,13 @@ if [ $headless -eq 1 ]; then
   "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" "${args[@]}" &
   app=$!
   sleep 8
-  shot=$run/screenshot-$program.png
-  if import -display "$DISPLAY" -window root "$shot"; then
-    echo "screenshot: $shot"
+  # A screenshot for the README too, in 256 colours.
+  keep() {
     mkdir -p "$root/docs/screenshots"
-    convert "$shot" -strip -colors 256 "PNG8:$root/docs/screenshots/$program.png"
-  fi
+    convert "$1" -strip -colors 256 "PNG8:$root/docs/screenshots/$2.png"
+  }
+  shot=$run/screenshot-$program.png
+  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot" && keep "$shot" "$program"
   if [ "$exe" = ZCONTACT.EXE ] && command -v xdotool >/dev/null; then
     # Ctrl+N opens the notepad of the card's record.
     xdotool key ctrl+n && sleep 3
@@ -123,7 +125,7 @@ if [ $headless -eq 1 ]; then
     # Shift+Tab back from there to the To list.
     xdotool key ctrl+Tab sleep 0.5 key Home sleep 0.5 key ctrl+r && sleep 3
     shot=$run/screenshot-$program-item.png
-    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot" && keep "$shot" zmail-item
     xdotool key ctrl+n sleep 2 type --delay 60 "Shall we meet at noon?"
     xdotool key alt+j sleep 0.5 type --delay 60 "Lunch on Friday?"
     xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab sleep 0.5 type --delay 60 "ROBIN"
