@@ -751,8 +751,8 @@ TEST(ContactService, RecSelWalksTheSelectionOfAHiddenWorkingCard) {
     // Closing the frame while the card stands hides it; the program ends
     // once the client has gone without "destroy", which takes the card.
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame); }, 10000));
-    EXPECT_FALSE(IsWindowEnabled(frame));
+    // (hidden first, then disabled)
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame) && !IsWindowEnabled(frame); }, 10000));
     c.Send("quit");
     ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
     EXPECT_EQ(0, program.WaitExit());
