@@ -5,6 +5,11 @@
 #   suite_program(NAME [WINDOWS_ONLY] [GUI] SOURCES ... [LIBS ...])
 #   suite_test(NAME [WINDOWS_ONLY] [SERIAL] SOURCES ... [LIBS ...])
 #
+# SERIAL: the test runs alone. A Windows-only test needs no more than a
+# desktop of its own, which every Windows test has (scripts/wine.sh runs each
+# in a Wine prefix of its own), so there it runs beside the others; a test
+# of both trees is serial in both.
+#
 # In the windows tree every executable and DLL lands in ${SUITE_PROGRAM_DIR}
 # (build/win/bin): programs find their siblings and libraries there.
 
@@ -29,6 +34,7 @@ else()
 endif()
 
 include_directories(${CMAKE_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 
 macro(suite_setup_googletest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -42,8 +48,9 @@ macro(suite_setup_googletest)
   endforeach()
 endmacro()
 
-# One wineserver for the whole run: a setup test starts it, a cleanup test
-# stops it, and every Windows test requires the fixture.
+# The Wine prefix of the tests: a setup test makes it (the template of the
+# prefixes each test runs in), a cleanup test stops their wineservers, and
+# every Windows test requires the fixture.
 macro(suite_setup_wine_fixture)
   set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-test)
   add_test(NAME wine.start
@@ -127,19 +134,34 @@ function(suite_test name)
     add_test(NAME ${name}
              COMMAND ${name} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
   endif()
+  # Under Wine, side by side with the other tests, a test may take twice
+  # the time it takes alone.
   set(timeout 300)
+  if(WIN32)
+    set(timeout 600)
+  endif()
   if(A_TIMEOUT)
     set(timeout ${A_TIMEOUT})
+  endif()
+  list(FIND SUITE_TEST_COSTS ${name} at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET SUITE_TEST_COSTS ${at} cost)
+    set_tests_properties(${name} PROPERTIES COST ${cost})
   endif()
   if(WIN32)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS windows)
   else()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS native)
   endif()
-  # Windows tests share one desktop under the wineserver: a window of one
-  # test could take the focus or the foreground from another, so they run
-  # one at a time.
-  if(A_SERIAL OR WIN32)
+  if(A_SERIAL AND NOT (WIN32 AND A_WINDOWS_ONLY))
     set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+  endif()
+  # A Windows test that starts the suite's programs (named so) or makes
+  # frames of the suite (SERIAL) runs several processes at once: it counts
+  # as two jobs, so that a loaded machine does not outrun its waits for the
+  # programs' windows.
+  if(WIN32 AND (A_SERIAL OR name MATCHES "program"))
+    set_tests_properties(${name} PROPERTIES PROCESSORS 2)
   endif()
 endfunction()

@@ -16,18 +16,28 @@
 # with the notepad open). The converter runs in the terminal
 # instead (see scripts/run-zconvert.sh) and keeps its last screen in
 # build/run/zconvert-screen.txt.
+# The main window's screenshot of each program is also kept, in 256 colours,
+# as docs/screenshots/<program>.png (and the mail item window's as
+# zmail-item.png), the pictures the README shows; scripts/run.sh all
+# refreshes them all.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SUITE_BUILD_DIR:-$root/build}
 jobs=${SUITE_JOBS:-$(nproc)}
 program=${1:-zcontact}
+if [ "$program" = all ]; then
+  status=0
+  # Under Xvfb each, for the screenshots.
+  for p in zcontact zmail zmacro ztime; do env -u DISPLAY "$0" "$p" || status=1; done
+  exit $status
+fi
 case $program in
   zcontact) exe=ZCONTACT.EXE; args=() ;;
   zmail) exe=ZMAIL.EXE; args=() ;;
   zmacro) exe=ZMACRO.EXE; args=(SAMPLE) ;;
   ztime) exe=ZTIME.EXE; args=() ;;
   zconvert) exe=ZCONVERT.EXE; args=() ;;
-  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime|zconvert]" >&2; exit 2 ;;
+  *) echo "usage: $0 [zcontact|zmail|zmacro|ztime|zconvert|all]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/setup.sh" || { echo "setup failed"; exit 1; }
@@ -74,8 +84,13 @@ if [ $headless -eq 1 ]; then
   "$root/scripts/wine.sh" "$prefix" run explorer /desktop=suite,1280x900 "./$exe" "${args[@]}" &
   app=$!
   sleep 8
+  # A screenshot for the README too, in 256 colours.
+  keep() {
+    mkdir -p "$root/docs/screenshots"
+    convert "$1" -strip -colors 256 "PNG8:$root/docs/screenshots/$2.png"
+  }
   shot=$run/screenshot-$program.png
-  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+  import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot" && keep "$shot" "$program"
   if [ "$exe" = ZCONTACT.EXE ] && command -v xdotool >/dev/null; then
     # Ctrl+N opens the notepad of the card's record.
     xdotool key ctrl+n && sleep 3
@@ -110,7 +125,7 @@ if [ $headless -eq 1 ]; then
     # Shift+Tab back from there to the To list.
     xdotool key ctrl+Tab sleep 0.5 key Home sleep 0.5 key ctrl+r && sleep 3
     shot=$run/screenshot-$program-item.png
-    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot"
+    import -display "$DISPLAY" -window root "$shot" && echo "screenshot: $shot" && keep "$shot" zmail-item
     xdotool key ctrl+n sleep 2 type --delay 60 "Shall we meet at noon?"
     xdotool key alt+j sleep 0.5 type --delay 60 "Lunch on Friday?"
     xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab sleep 0.5 type --delay 60 "ROBIN"

@@ -37,8 +37,8 @@ bool CopyField(char* field, size_t size, const std::string& text) {
 
 // Programs of the suite that a test started (or that the programs it
 // started started in turn) run on the installation: they end with it, so
-// that none outlives its test. Windows tests run one at a time, so every
-// suite frame of another process is one of this test's.
+// that none outlives its test. Each Windows test runs on a desktop of its
+// own, so every suite frame of another process is one of this test's.
 void EndProgramsOfTheSuite() {
     for (HWND frame : suitemsg::FindFrames()) {
         DWORD pid = 0;

@@ -634,7 +634,8 @@ TEST(ContactService, TypingInANotepadIsRecordedInPiecesOfSixtyFour) {
     PostMessageA(note, WM_KEYUP, VK_LEFT, 0xC0000001);
     events.Send("wait 1");
     events.Send("wait 1");
-    ASSERT_TRUE(events.Until("wait 1: ok\nwait 1: ok\n")) << events.out();
+    // The rest may come between the two waits.
+    ASSERT_TRUE(events.Until("wait 1: ok\n") && events.Until("wait 1: ok\n")) << events.out();
     std::optional<Bytes> rest = Shown(events.out(), "data CVNEVENT.function", 1);
     ASSERT_TRUE(rest) << events.out();
     EXPECT_EQ(1153u, codec::get_u32(rest->data(), 0));
@@ -750,8 +751,8 @@ TEST(ContactService, RecSelWalksTheSelectionOfAHiddenWorkingCard) {
     // Closing the frame while the card stands hides it; the program ends
     // once the client has gone without "destroy", which takes the card.
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame); }, 10000));
-    EXPECT_FALSE(IsWindowEnabled(frame));
+    // (hidden first, then disabled)
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !IsWindowVisible(frame) && !IsWindowEnabled(frame); }, 10000));
     c.Send("quit");
     ASSERT_TRUE(c.Until("disconnect: ok\n")) << c.out();
     EXPECT_EQ(0, program.WaitExit());

@@ -83,14 +83,16 @@ TEST_F(Pages, FirstShowCreatesHidingEmptiesSecondShowRestores) {
         ASSERT_EQ(table_[0].controls.size(), 6u);
         EXPECT_EQ(Children(d), before + 6);
         EXPECT_EQ(g_calls, (std::vector<std::pair<int, UINT>>{{0, WM_INITDIALOG}}));
-        // Placed from the origin control, in dialog units.
-        RECT origin = {12, 44, 12 + 4, 44 + 4};
+        // Placed from the origin control, in dialog units (each mapped on
+        // its own: their pixels need not add up to those of the sum).
+        RECT origin = {12, 44, 0, 0}, at = {4, 4, 0, 0};
         MapDialogRect(d, &origin);
+        MapDialogRect(d, &at);
         RECT r;
         GetWindowRect(GetDlgItem(d, 105), &r);
         MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, origin.right);
-        EXPECT_EQ(r.top, origin.bottom);
+        EXPECT_EQ(r.left, origin.left + at.left);
+        EXPECT_EQ(r.top, origin.top + at.top);
         for (HWND c : table_[0].controls) EXPECT_TRUE(Shown(c));
 
         CheckDlgButton(d, 105, BST_CHECKED);
