@@ -4,6 +4,7 @@
 #                                    of the test slots) and clear old slots
 #   wine.sh PREFIX stop              stop the wineservers of the slots
 #   wine.sh PREFIX test EXE [XML]    run a GoogleTest executable in a slot
+#   wine.sh PREFIX slot EXE [ARGS]   run a program in a slot, from the current folder
 #   wine.sh PREFIX run EXE [ARGS]    run a program in the prefix
 #   wine.sh PREFIX init [null|x11]   create the prefix with the given graphics driver
 #
@@ -136,8 +137,8 @@ case $cmd in
   stop)
     stop_slots
     ;;
-  test)
-    exe=$1; xml=${2:-}
+  test|slot)
+    exe=$1; shift
     [ -f "$prefix/.suite-driver" ] || { echo "wine.sh: no test prefix $prefix (run its start first)" >&2; exit 1; }
     mkdir -p "$slots"
     # The first free slot; its lock is held on descriptor 9 until this
@@ -160,11 +161,16 @@ case $cmd in
     "$WINESERVER" -p120 </dev/null >/dev/null 2>&1 9>&-
     "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
     args=()
-    if [ -n "$xml" ]; then
-      mkdir -p "$(dirname "$xml")"
-      args+=("--gtest_output=xml:Z:${xml//\//\\}")
+    if [ "$cmd" = slot ]; then
+      args=("$@")
+    else
+      xml=${1:-}
+      if [ -n "$xml" ]; then
+        mkdir -p "$(dirname "$xml")"
+        args+=("--gtest_output=xml:Z:${xml//\//\\}")
+      fi
+      cd "$(dirname "$exe")" || exit 1
     fi
-    cd "$(dirname "$exe")" || exit 1
     # The output goes through a file: a program the test started and left
     # behind would hold the test runner's pipe, which then waits for it.
     out=$slot.out
