@@ -12,6 +12,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/settings.h"
 #include "contact/card/logic/cardtexts.h"
 #include "contact/records/records.h"
@@ -61,6 +62,7 @@ void ShowBoundDatabase(HWND card) {
     CardSyncViewTabs(card);
     CardListUpdate(card);
     CardRepaintIndicators(card);
+    StatusPanelRefresh(CardGetFrame(card), kPanelPath | kPanelDetails);  // the path, now that it is bound
 }
 
 }  // namespace
