@@ -245,7 +245,7 @@ TEST_F(Frame, AcceleratorTextsFollowATab) {
     Start(AllRights());
     char text[96] = "";
     GetMenuStringA(GetMenu(frame_), CMD_SEARCH_OPEN, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "&Open search window\tSpace");
+    EXPECT_STREQ(text, "Open search &window\tSpace");
 }
 
 TEST_F(Frame, PlayIsGreyWithoutThePlayRight) {
