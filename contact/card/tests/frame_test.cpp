@@ -227,6 +227,41 @@ TEST_F(Frame, EveryMenuCommandHasItsHandler) {
     for (const auto& c : noCard) EXPECT_EQ(Grey(frame_, c.id), c.grey) << c.id;
 }
 
+// The status panel's scroll buttons point the way they move the bar: the
+// earlier one left, the later one right, pressed or not. The triangle's
+// tip is its column with the fewest black pixels.
+TEST(StatusPanelButtons, EarlierPointsLeftAndLaterRight) {
+    const struct {
+        const char* name;
+        bool left;
+    } cases[] = {{"PrevYearBmp", true}, {"SelPrevYearBmp", true}, {"NextYearBmp", false}, {"SelNextYearBmp", false}};
+    for (const auto& c : cases) {
+        HBITMAP bmp = LoadBitmapA(GetModuleHandleA(nullptr), c.name);
+        ASSERT_NE(bmp, nullptr) << c.name;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = 16;
+        bi.bmiHeader.biHeight = -16;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        uint32_t px[16 * 16] = {};
+        HDC dc = GetDC(nullptr);
+        ASSERT_EQ(GetDIBits(dc, bmp, 0, 16, px, &bi, DIB_RGB_COLORS), 16) << c.name;
+        ReleaseDC(nullptr, dc);
+        DeleteObject(bmp);
+        int tip = -1, base = -1, fewest = 99, most = 0;
+        for (int x = 2; x < 14; ++x) {  // inside the button's edges
+            int n = 0;
+            for (int y = 2; y < 14; ++y) n += (px[y * 16 + x] & 0xFFFFFF) == 0;
+            if (n == 0) continue;
+            if (n < fewest) fewest = n, tip = x;
+            if (n > most) most = n, base = x;
+        }
+        ASSERT_GE(tip, 0) << c.name;
+        EXPECT_EQ(tip < base, c.left) << c.name << " tip " << tip << " base " << base;
+    }
+}
+
 // "Use search window" switches the automatic search list and its check mark.
 TEST_F(Frame, UseSearchWindowSwitchesTheSearchList) {
     Start(AllRights());
