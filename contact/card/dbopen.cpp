@@ -128,8 +128,12 @@ bool DbWarnVersionOne(HWND owner, HWND, HDB db) {
     if (level >= 2) return true;
     CVNREFUSEDKEY();
     const BOOL wasEnabled = IsWindowEnabled(owner);
+    // Shown only once it holds the notice, at the size that fits it.
     ProgressOpen(owner, FALSE);
+    ProgressShow(owner, FALSE);
     ProgressSetText(owner, TextLoad(IDS_VERSION_ONE));
+    if (HWND notice = ProgressWindowOf(owner)) CENTRECHILDWINDOW(notice);
+    ProgressShow(owner, TRUE);
     EnableWindow(owner, FALSE);
     const uint64_t start = CVNTICKS();
     while (CVNTICKS() - start < kVersionNoticeMs) {
