@@ -14,11 +14,13 @@
 #include "contact/card/tests/cardfixture.h"
 #include "contact/records/logic/selcriteria.h"
 #include "controls/cvnctl_tabdialog.h"
-#include "platform/cvnfile/resource.h"
 #include "platform/cvnmacro.h"
 
 namespace contact {
 namespace {
+
+// The name and description boxes of the file dialogs.
+constexpr int kFileNameBox = 1100, kFileDescriptionBox = 1108;
 
 using cardfixture::CardsFixture;
 using testsupport::DialogControl;
@@ -491,8 +493,8 @@ TEST_F(Preferences, TheLocalDatabaseMayBeANewFile) {
     std::string newDescription;
     driver.Expect("Preferences", [&](DialogControl& d) {
         driver.Expect("Select local database", [&](DialogControl& pick) {
-            newDescription = pick.Item(IDC_SF_NEWDESCRIPTION) ? "shown" : "none";
-            pick.SetText(IDC_SF_NAME, Data() + "\\LAPTOP");
+            newDescription = pick.Item(kFileDescriptionBox) ? "shown" : "none";
+            pick.SetText(kFileNameBox, Data() + "\\LAPTOP");
             pick.Click(IDOK);
         });
         d.Click(IDC_PREF_LOCAL_BROWSE);

@@ -33,11 +33,13 @@
 #include "contact/records/records.h"
 #include "contact/records/recordsres.h"
 #include "platform/cvnfile.h"
-#include "platform/cvnfile/resource.h"
 #include "testsupport/testsupport.h"
 
 namespace contact {
 namespace {
+
+// The name and description boxes of the file dialogs.
+constexpr int kFileNameBox = 1100, kFileDescriptionBox = 1108;
 
 using testsupport::DialogControl;
 using testsupport::DialogDriver;
@@ -491,8 +493,8 @@ TEST_F(RecSel, TheDialogShowsWhatRunsInEveryModeAndThroughASelFile) {
             EXPECT_EQ(RunState(c.data()), step.want) << step.id;
         }
         d.Expect("Save selection criteria", [&](DialogControl& f) {
-            f.SetText(IDC_SF_NAME, file);
-            f.SetText(IDC_SF_NEWDESCRIPTION, "Tagged, all contacts");
+            f.SetText(kFileNameBox, file);
+            f.SetText(kFileDescriptionBox, "Tagged, all contacts");
             f.Click(IDOK);
         });
         UserClick(rs, IDC_RS_SAVE);
@@ -503,7 +505,7 @@ TEST_F(RecSel, TheDialogShowsWhatRunsInEveryModeAndThroughASelFile) {
         UserClick(rs, IDC_RS_RESET);
         UserClick(rs, IDC_RS_ALL);
         d.Expect("Load selection criteria", [&](DialogControl& f) {
-            f.SetText(IDC_SF_NAME, file);
+            f.SetText(kFileNameBox, file);
             f.Click(IDOK);
         });
         UserClick(rs, IDC_RS_LOAD);
