@@ -13,6 +13,7 @@
 #include "contact/automation/servicestate.h"
 #include "contact/card/card.h"
 #include "contact/card/frame.h"
+#include "contact/card/logic/composer.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
 #include "platform/cvndb.h"
@@ -73,6 +74,13 @@ public:
     }
     std::string Type(int field) const { return ok() ? (FieldIsDate(field) ? "date" : "string") : ""; }
     int RoleField(FieldRole role) const { return ok() ? automation::RoleField(header_->config.special, role) : -1; }
+    // Composed text n (0-based) of the current record and contact.
+    std::string Composed(int n) const {
+        if (!ok()) return {};
+        std::unique_ptr<char[]> area(new char[kComposedTextSize]());
+        CardComposeNameText(*header_, n, values_, area.get());
+        return Bounded(area.get(), kComposedTextSize);
+    }
 
 private:
     HWND card_;
@@ -85,6 +93,11 @@ private:
 Answer FieldItem(const CardView& v, const InfoRequest& r, std::string (CardView::*text)(int) const) {
     const int index = r.role ? v.RoleField(*r.role) : r.index;
     return automation::ListAnswer(r.all, index, kFields, [&](int f) { return (v.*text)(f); });
+}
+
+Answer ComposedInfo(const CardView& v, const InfoRequest& r) {
+    return automation::ListAnswer(r.all, r.index, automation::kComposedTextCount,
+                                  [&](int n) { return v.Composed(n); });
 }
 
 Answer ComposedName(const CardView& v, const InfoRequest& r) {
@@ -191,7 +204,7 @@ std::optional<Answer> Worker(const DdeServiceState& s, const InfoRequest& r, HWN
     case InfoItem::kFieldInfo: return FieldItem(v, r, &CardView::Value);
     case InfoItem::kFieldName: return FieldItem(v, r, &CardView::Name);
     case InfoItem::kFieldType: return FieldItem(v, r, &CardView::Type);
-    case InfoItem::kComposedInfo: return std::nullopt;  // answered once the composer stands
+    case InfoItem::kComposedInfo: return ComposedInfo(v, r);
     case InfoItem::kComposedName: return ComposedName(v, r);
     case InfoItem::kAddress: return Address(v, r);
     case InfoItem::kFirstKey: return Keyword(v, true);

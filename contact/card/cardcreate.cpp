@@ -16,6 +16,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/statuspanel.h"
 #include "controls/cvnctl_actiontimer.h"
 #include "controls/cvnctl_tabstrip.h"
 #include "platform/cvnmsg.h"
@@ -192,10 +193,8 @@ void CardOnDestroy(HWND card) {
         for (SideTables& side : b->sides) side = SideTables{};
         b->sideCount = 0;
     }
-    if (!CardWord(card, kSlotSpecial)) {
-        CardListRemove(card);
-        StatusPanelRefresh(frame, 3);
-    }
+    if (!CardWord(card, kSlotSpecial)) CardListRemove(card);
+    StatusPanelRefresh(frame, kPanelPath | kPanelDetails);  // also after a card of a DDE import
     FrameUpdateMenus(frame);
 }
 

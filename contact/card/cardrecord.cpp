@@ -17,6 +17,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/logic/cardtexts.h"
 #include "platform/cvntools.h"
 #include "platform/cvnworld.h"
@@ -94,7 +95,7 @@ void CardUpdateCounts(HWND card) {
     CardRecordBuffer* b = CardLockRecord(card);
     if (!b) return;
     UpdateCounts(DbOf(card), *b);
-    StatusPanelRefresh(CardGetFrame(card), 2);
+    StatusPanelRefresh(CardGetFrame(card), kPanelPath | kPanelDetails);
 }
 
 void CardSyncDisplayCopy(HWND card) {

@@ -21,6 +21,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/statuspanel.h"
 #include "contact/records/records.h"
 #include "controls/cvnctl_tabstrip.h"
 #include "platform/cvnmsg.h"
@@ -148,7 +149,7 @@ void OnActivated(HWND card) {
     if (CardGetKind(card) == kChildHistory) HistoryFocusOnActivate(card);
     HWND frame = CardGetFrame(card);
     CardListSelectActive(frame);
-    StatusPanelRefresh(frame, 3);
+    StatusPanelRefresh(frame, kPanelPath | kPanelDetails);
     FrameUpdateMenus(frame);
 }
 

@@ -31,6 +31,12 @@ constexpr UINT kFocusTabs = WM_APP + 1;
 
 HWND Tabs(HWND dialog) { return GetDlgItem(dialog, IDC_CFG_TABS); }
 
+// The tab control lies behind the page's controls and, clipping its
+// siblings, never paints over them.
+void KeepTabsBehind(HWND dialog) {
+    SetWindowPos(Tabs(dialog), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 BOOL OnInitDialog(HWND dialog, DbConfigBlock* block) {
     auto* s = new DbConfigDialog;
     s->block = block;
@@ -65,7 +71,7 @@ void OnTabsChanging(HWND dialog, DbConfigDialog& s) {
         s.current = page;
         DlgShowTabPage(1, dialog, page, s.pages.data());
     }
-    SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepTabsBehind(dialog);
 }
 
 void End(HWND dialog, DbConfigDialog& s, INT_PTR result) {
@@ -82,6 +88,7 @@ INT_PTR OnCommand(HWND dialog, DbConfigDialog& s, WPARAM wParam, LPARAM lParam) 
         if (TabDialogNoticeCode(wParam) == TABDLGN_CHANGING) {
             OnTabsChanging(dialog, s);
         } else {
+            KeepTabsBehind(dialog);
             DlgRevealTabPage(dialog, s.current, s.pages.data());
         }
         return TRUE;

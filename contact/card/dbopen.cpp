@@ -12,6 +12,7 @@
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
 #include "contact/card/services.h"
+#include "contact/card/statuspanel.h"
 #include "contact/card/settings.h"
 #include "contact/card/logic/cardtexts.h"
 #include "contact/records/records.h"
@@ -61,6 +62,7 @@ void ShowBoundDatabase(HWND card) {
     CardSyncViewTabs(card);
     CardListUpdate(card);
     CardRepaintIndicators(card);
+    StatusPanelRefresh(CardGetFrame(card), kPanelPath | kPanelDetails);  // the path, now that it is bound
 }
 
 }  // namespace
@@ -126,8 +128,12 @@ bool DbWarnVersionOne(HWND owner, HWND, HDB db) {
     if (level >= 2) return true;
     CVNREFUSEDKEY();
     const BOOL wasEnabled = IsWindowEnabled(owner);
+    // Shown only once it holds the notice, at the size that fits it.
     ProgressOpen(owner, FALSE);
+    ProgressShow(owner, FALSE);
     ProgressSetText(owner, TextLoad(IDS_VERSION_ONE));
+    if (HWND notice = ProgressWindowOf(owner)) CENTRECHILDWINDOW(notice);
+    ProgressShow(owner, TRUE);
     EnableWindow(owner, FALSE);
     const uint64_t start = CVNTICKS();
     while (CVNTICKS() - start < kVersionNoticeMs) {

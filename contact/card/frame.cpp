@@ -95,6 +95,10 @@ void RunFrameCommand(HWND frame, UINT id) {
     case CMD_LAUNCH_CALC: FrameLaunchMenuItem(kProgramCalculator); break;
     case CMD_LAUNCH_DIALER: FrameLaunchMenuItem(kProgramDialer); break;
     case CMD_LAUNCH_MAIL: FrameLaunchMenuItem(kProgramMail); break;
+    case CMD_SEND_NOTE: MailCompose(frame, 1); break;
+    case CMD_SEND_PHONE: MailCompose(frame, 2); break;
+    case CMD_SEND_MERGE: MailCompose(frame, 4); break;
+    case CMD_SEARCH_WINDOW: SearchListToggleMenu(frame); break;
     case CMD_MACRO_MANAGER: LaunchMacroManager(); break;
     case CMD_MACRO_RECORD: FrameMacroRecord(frame); break;
     case CMD_MACRO_PLAY: FrameMacroPlay(frame); break;

@@ -129,9 +129,9 @@ void Browse(HWND dialog, bool shared) {
     PreferencesDialog* d = DialogState(dialog);
     const int edit = shared ? IDC_PREF_SHARED : IDC_PREF_LOCAL;
     char name[MAX_PATH] = "";
-    if (!SelDatabaseFile(d->frame, TextLoad(shared ? IDS_PREF_SELECT_SHARED : IDS_PREF_SELECT_LOCAL), name,
-                         shared ? HELP_PREF_SELECT_SHARED : HELP_PREF_SELECT_LOCAL))
-        return;
+    const BOOL picked = shared ? SelDatabaseFile(d->frame, TextLoad(IDS_PREF_SELECT_SHARED), name, HELP_PREF_SELECT_SHARED)
+                               : SelLocalDatabaseFile(d->frame, TextLoad(IDS_PREF_SELECT_LOCAL), name, HELP_PREF_SELECT_LOCAL);
+    if (!picked) return;
     if (std::strlen(name) >= sizeof ContactSettings::sharedDb) {
         CVNREFUSEDKEY();  // longer than the setting holds
         return;

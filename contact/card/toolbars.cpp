@@ -12,6 +12,7 @@
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
 #include "platform/cvndde.h"
+#include "platform/cvnmail.h"
 #include "platform/cvnmacro.h"
 #include "platform/cvnmsg.h"
 #include "platform/cvnworld.h"
@@ -227,6 +228,8 @@ BOOL LaunchWordProcessor(HWND, bool minimised) {
 BOOL LaunchTimeManager(HWND) { return Launch(kProgramTimeManager, SW_SHOWNORMAL); }
 BOOL LaunchMail(HWND) { return Launch(kProgramMail, SW_SHOWNORMAL); }
 BOOL LaunchDialer(HWND) { return Launch(kProgramDialer, SW_SHOWNORMAL); }
+
+BOOL MailCompose(HWND frame, UINT kind) { return COMPOSE_MAILITEM(frame, 0, kind); }
 
 BOOL FrameLaunchMenuItem(uint32_t program) { return LAUNCHFROMMENU(0, program); }
 BOOL FrameLaunchUserItem(int index) { return LAUNCHFROMMENUUSER(index); }

@@ -43,6 +43,8 @@ BOOL LaunchWordProcessor(HWND frame, bool minimised);
 BOOL LaunchTimeManager(HWND frame);
 BOOL LaunchMail(HWND frame);
 BOOL LaunchDialer(HWND frame);
+// A mail form of the mail program: 1 note, 2 phone message, 4 merge note.
+BOOL MailCompose(HWND frame, UINT kind);
 BOOL FrameLaunchMenuItem(uint32_t program);
 BOOL FrameLaunchUserItem(int index);
 

@@ -174,7 +174,8 @@ bool BuildFrame(HWND card) {
     s->tool = CreateWindowExA(0, kNoteToolClass, "", WS_CHILD, 0, 0, 0, 0, frame,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNoteToolId)), inst, nullptr);
     CLIENTCREATESTRUCT ccs = {nullptr, kNoteFirstChildId};
-    s->client = CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL, 0, 0, 0, 0, frame,
+    // The note windows keep their own scroll bar; the client has none.
+    s->client = CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, frame,
                                 nullptr, inst, &ccs);
     if (!s->tool || !s->client) {
         _OOPS("%s window not created.", s->tool ? "Notepad" : "Notepad tool-bar");

@@ -109,19 +109,40 @@ void DbTypeTableRelease() { FileTypeTableRelease(Program().dbType); }
 
 int DbTypeTableUses() { return Program().dbType.uses; }
 
-BOOL SelDatabaseFile(HWND frame, const char* title, char* name, DWORD helpContext, int) {
+namespace {
+
+// Runs a database file dialog in the last database folder and keeps the
+// folder of the chosen file for the next one.
+template <class Dialog>
+BOOL PickDatabaseFile(HWND frame, char* name, Dialog dialog) {
     ContactProgram& p = Program();
     char folder[MAX_PATH] = "";
     GETCVNPROFILESTRING(kContactSection, "sDatabasePath", "", folder, sizeof folder);
     HWND owner = GetActiveWindow();
     if (!owner) owner = frame;
     const FileTypeHandlers* type = DbTypeTableAcquire(p.instance);
-    BOOL chosen = SELFILE(owner, p.helpStack, helpContext, title, folder, name, type);
+    BOOL chosen = dialog(owner, p.helpStack, folder, type);
     DbTypeTableRelease();
     if (!chosen) return FALSE;
     char chosenFolder[MAX_PATH] = "";
     if (FILENAMEPATH(name, chosenFolder)) WRITECVNPROFILESTRING(kContactSection, "sDatabasePath", chosenFolder);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL SelDatabaseFile(HWND frame, const char* title, char* name, DWORD helpContext, int) {
+    return PickDatabaseFile(frame, name, [&](HWND owner, HANDLE help, const char* folder, const FileTypeHandlers* type) {
+        return SELFILE(owner, help, helpContext, title, folder, name, type);
+    });
+}
+
+BOOL SelLocalDatabaseFile(HWND frame, const char* title, char* name, DWORD helpContext, int) {
+    char description[41] = "";
+    constexpr WORD kExistingAfterConfirm = 3;
+    return PickDatabaseFile(frame, name, [&](HWND owner, HANDLE help, const char* folder, const FileTypeHandlers* type) {
+        return NEWFILE(owner, help, helpContext, title, folder, name, description, kExistingAfterConfirm, type);
+    });
 }
 
 }  // namespace contact

@@ -28,7 +28,9 @@ void CardMergePurgeHooks::ShowProgress(const std::string& text) { ProgressSetTex
 void CardMergePurgeHooks::ShowPercent(int percent) { ProgressSetPercent(owner_, percent); }
 
 void CardMergePurgeHooks::Notify(int message, HDB db, uint32_t record, uint32_t contact, int value) {
-    HWND frame = CardGetFrame(owner_);
+    // The owner is the frame itself (every command and DDE import runs so)
+    // or a window of a card.
+    HWND frame = owner_ == Program().frame ? owner_ : CardGetFrame(owner_);
     if (!frame) return;
     const int32_t id = static_cast<int32_t>(record);
     switch (message) {

@@ -17,6 +17,8 @@ namespace contact {
 // chosen file (81 bytes) goes into name and its folder back into
 // sDatabasePath. Nonzero when one was chosen.
 BOOL SelDatabaseFile(HWND frame, const char* title, char* name, DWORD helpContext, int reserved = 0);
+// Picks an existing database or names a new one (the local copy of docking).
+BOOL SelLocalDatabaseFile(HWND frame, const char* title, char* name, DWORD helpContext, int reserved = 0);
 
 // The database file type of the file dialogs ("CVN", "Database"), its use
 // counted; every acquire is paired with one release.
@@ -240,5 +242,7 @@ bool ClipUploadMenuCommand(HWND frame, HWND card, UINT id);
 // The automatic search list setting (the "Use search window" item).
 bool SearchListIsOn(HWND frame);
 bool SearchListSetOn(HWND frame, bool on);
+// Inverts the switch; returns the new state.
+bool SearchListToggleMenu(HWND frame);
 
 }  // namespace contact

@@ -90,7 +90,10 @@ void SelectSortEntry(HWND dialog, const RecSelState& s) {
 
 void ShowMode(HWND dialog, const RecSelState& s) {
     const bool r = Word(s, L::Restricted::offset) != 0, c = Word(s, L::Current::offset) != 0;
-    CheckRadioButton(dialog, IDC_RS_ALL, IDC_RS_CURRENT, c ? IDC_RS_CURRENT : r ? IDC_RS_RESTRICTED : IDC_RS_ALL);
+    // The three mode buttons only: their ids enclose the other boxes'.
+    const int mode = c ? IDC_RS_CURRENT : r ? IDC_RS_RESTRICTED : IDC_RS_ALL;
+    for (int id : {IDC_RS_ALL, IDC_RS_RESTRICTED, IDC_RS_CURRENT})
+        CheckDlgButton(dialog, id, id == mode ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(GetDlgItem(dialog, IDC_RS_ALL), !(s.flags & kNoAll));
     EnableWindow(GetDlgItem(dialog, IDC_RS_CURRENT), (s.flags & kOfferCurrent) != 0);
     EnableWindow(GetDlgItem(dialog, IDC_RS_TAGGED), r && !(s.flags & kNoTagged));
@@ -127,6 +130,13 @@ void ShowRestrictions(HWND dialog, const RecSelState& s) {
     for (const auto& [id, on] : pressed) SendDlgItemMessageA(dialog, id, BM_SETSTATE, on ? TRUE : FALSE, 0);
     CheckDlgButton(dialog, IDC_RS_TAGGED, Word(s, L::Tagged::offset) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_RS_UTAGGED, Word(s, L::UserTagged::offset) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowSort(HWND dialog, const RecSelState& s) {
+    const bool dontSort = (s.flags & kNoSortOrder) || Word(s, L::DontSort::offset) != 0;
+    CheckDlgButton(dialog, IDC_RS_DONTSORT, dontSort ? BST_CHECKED : BST_UNCHECKED);
+    EnableWindow(GetDlgItem(dialog, IDC_RS_DONTSORT), !(s.flags & kNoSortOrder));
+    EnableWindow(GetDlgItem(dialog, IDC_RS_SORT), !dontSort);
 }
 
 void ReadMode(HWND dialog, RecSelState& s) {
@@ -175,6 +185,7 @@ void OnLoad(HWND dialog, RecSelState& s) {
     }
     SetWord(s, L::Restricted::offset, 1);
     SetWord(s, L::Current::offset, 0);
+    ShowSort(dialog, s);
     ShowRestrictions(dialog, s);
     ShowMode(dialog, s);
     MacroRecordEvent(1236, "*s", file);
@@ -198,16 +209,8 @@ void OnSave(HWND dialog, RecSelState& s) {
 BOOL OnInitDialog(HWND dialog, RecSelState* s) {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
     SetWindowTextA(dialog, s->title);
-    if (s->flags & kNoSortOrder) {
-        CheckDlgButton(dialog, IDC_RS_DONTSORT, BST_CHECKED);
-        EnableWindow(GetDlgItem(dialog, IDC_RS_DONTSORT), FALSE);
-        EnableWindow(GetDlgItem(dialog, IDC_RS_SORT), FALSE);
-    } else {
-        FillSortCombo(dialog, *s);
-        const bool dontSort = Word(*s, L::DontSort::offset) != 0;
-        CheckDlgButton(dialog, IDC_RS_DONTSORT, dontSort ? BST_CHECKED : BST_UNCHECKED);
-        EnableWindow(GetDlgItem(dialog, IDC_RS_SORT), !dontSort);
-    }
+    if (!(s->flags & kNoSortOrder)) FillSortCombo(dialog, *s);
+    ShowSort(dialog, *s);
     if (s->flags & kOfferCurrent) {
         SetWord(*s, L::Current::offset, 1);
         SetWord(*s, L::Restricted::offset, 0);

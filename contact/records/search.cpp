@@ -90,4 +90,6 @@ bool SearchListSetOn(HWND frame, bool on) {
     return on;
 }
 
+bool SearchListToggleMenu(HWND frame) { return SearchListSetOn(frame, !SearchListIsOn(frame)); }
+
 }  // namespace contact

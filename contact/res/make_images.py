@@ -127,7 +127,7 @@ def scroll_button(leftwards, pressed):
                 return LIGHT
         d = 1 if pressed else 0
         ax, ay = (x - d, y - d)
-        lx = 15 - ax if leftwards else ax
+        lx = ax if leftwards else 15 - ax
         # A triangle 4 wide and 7 high centred on the face.
         if 6 <= lx <= 9 and abs(ay - 7) <= lx - 6:
             return (0, 0, 0)

@@ -83,17 +83,38 @@ void Paint(HWND hwnd, StatusState* s, HDC target) {
     DELETEMEMDC(&mem);
 }
 
-// Places the text, the bar and the button for the font; returns the client size.
+// The widest of the text's lines in the window's font.
+int WidestLine(HDC dc, const std::string& text) {
+    int widest = 0;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        SIZE size{};
+        if (end > at && GetTextExtentPoint32A(dc, text.data() + at, static_cast<int>(end - at), &size) &&
+            size.cx > widest)
+            widest = size.cx;
+        at = end + 1;
+    }
+    return widest;
+}
+
+// Places the text, the bar and the button for the font; returns the client
+// size. The window is wide enough for 40 average characters and for each
+// line of its text, so that its three lines never wrap into a fourth.
 SIZE Layout(HWND hwnd, StatusState* s) {
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, s->font);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
+    const int widest = WidestLine(dc, s->text);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     int line = tm.tmHeight + tm.tmExternalLeading;
     int width = 40 * tm.tmAveCharWidth + 2 * kMargin;
     if (width < 260) width = 260;
+    const int maxWidth = GetSystemMetrics(SM_CXSCREEN) - 4 * kMargin;
+    if (widest + 2 * kMargin + 2 > width) width = widest + 2 * kMargin + 2;
+    if (maxWidth > 260 && width > maxWidth) width = maxWidth;
     int y = kMargin;
     s->textRect = {kMargin, y, width - kMargin, y + 3 * line};
     y = s->textRect.bottom + 8;
@@ -105,6 +126,20 @@ SIZE Layout(HWND hwnd, StatusState* s) {
         y += bh + kMargin;
     }
     return SIZE{width, y};
+}
+
+// Sizes the window to its layout; a window already placed keeps its centre.
+void Fit(HWND hwnd, StatusState* s) {
+    SIZE size = Layout(hwnd, s);
+    RECT r = {0, 0, size.cx, size.cy};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+    RECT now;
+    GetWindowRect(hwnd, &now);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w == now.right - now.left && h == now.bottom - now.top) return;
+    const int x = (now.left + now.right - w) / 2, y = (now.top + now.bottom - h) / 2;
+    SetWindowPos(hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -128,12 +163,7 @@ LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
                 if (!s->cancel) return -1;
                 SendMessageA(s->cancel, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
             }
-            SIZE size = Layout(hwnd, s);
-            RECT r = {0, 0, size.cx, size.cy};
-            AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
-                               static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
-            SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Fit(hwnd, s);
             return 0;
         }
         case WM_COMMAND:
@@ -236,6 +266,7 @@ BOOL CVNAPI SETSTATUSTEXT(HWND status, const char* text) {
     size_t n = 0;
     while (text && n < 1024 && text[n]) ++n;
     s->text.assign(text ? text : "", n);
+    Fit(status, s);
     InvalidateRect(status, nullptr, FALSE);
     UpdateWindow(status);
     return TRUE;

@@ -391,7 +391,11 @@ TEST_F(Service, CvnInfoItemsOfAKnownCard) {
         {"fieldname27", T("Account")},
         {"fieldtype18", T("date")},
         {"fieldtype1", T("string")},
-        {"cfieldinfo1", std::nullopt},              // composed texts come with the composer
+        {"cfieldinfo1", T("Lisa")},                 // composed texts of the contact's name
+        {"cfieldinfo2", T("Nguyen")},
+        {"CFIELDINFO3", T("L.")},
+        {"cfieldinfo15", T("14 Kent Street")},      // the street address: no mail address
+        {"cfieldinfo23", Bytes{0}},
         {"cfieldname1", T("Full name")},
         {"cfieldname23", Bytes{0}},
         {"address(<1/<C <P)", T("14 Kent Street\r\nSydney 2000")},

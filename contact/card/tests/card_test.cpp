@@ -19,6 +19,7 @@
 #include "contact/card/cardmacros.h"
 #include "contact/card/dbopen.h"
 #include "contact/card/frame.h"
+#include "contact/card/frameutil.h"
 #include "contact/card/program.h"
 #include "contact/card/registry.h"
 #include "contact/card/resource.h"
@@ -854,6 +855,58 @@ StatusPanelView PanelView(HWND frame) {
     StatusPanelView v;
     EXPECT_TRUE(StatusPanelRead(GetFrameState(frame)->statusPanel, &v));
     return v;
+}
+
+// What the version notice shows while it waits, seen from a timer that the
+// wait's message loop runs.
+struct NoticeSeen {
+    bool visible = false;
+    std::string text;
+    int lines = 0;  // lines the text takes at the window's width
+};
+NoticeSeen g_notice;
+HWND g_noticeOwner = nullptr;
+void CALLBACK LookAtNotice(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND w = ProgressWindowOf(g_noticeOwner);
+    if (!w || g_notice.visible) return;
+    KillTimer(nullptr, id);
+    g_notice.visible = IsWindowVisible(w) != 0;
+    char text[256] = "";
+    SendMessageA(w, CVNSTATUS_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    g_notice.text = text;
+    RECT client;
+    GetClientRect(w, &client);
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    RECT r = {0, 0, client.right - 20, 0};
+    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
+    g_notice.lines = r.bottom / (tm.tmHeight + tm.tmExternalLeading);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+}
+
+// A database below version 2 opens after the notice, shown whole: its
+// three lines, none cut.
+TEST_F(Cards, AVersionOneDatabaseShowsItsNoticeWhole) {
+    const std::string one = Data() + "\\ONE";
+    cardtest::Written w;
+    std::vector<TestCard> cards = cardtest::FourCompanies();
+    cards.resize(1);
+    ASSERT_TRUE(cardtest::WriteTestDatabase(one, cards, &w, 1));
+    Start();
+    g_notice = NoticeSeen{};
+    g_noticeOwner = frame_;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, LookAtNotice);
+    HWND card = Open(one);
+    KillTimer(nullptr, timer);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(g_notice.visible);
+    EXPECT_EQ(g_notice.text, TextLoad(IDS_VERSION_ONE));
+    EXPECT_EQ(g_notice.lines, 3);
+    EXPECT_EQ(ProgressWindowOf(frame_), nullptr);  // closed after the wait
+    EXPECT_TRUE(IsWindowEnabled(frame_));
 }
 
 TEST_F(Cards, StatusPanelShowsTheActiveCardsPathAndCounts) {

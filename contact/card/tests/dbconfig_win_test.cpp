@@ -383,6 +383,29 @@ TEST_F(DbConfigDialogTest, PagesKeepTheirEditsAcrossVisits) {
     EXPECT_EQ(h->config.history_mask & 0x0008, 0x0008);
 }
 
+// The tab control lies behind every page and clips its siblings, so its own
+// painting never covers the page: when the dialog opens, after the focus
+// notice and after a page was chosen.
+TEST_F(DbConfigDialogTest, TheTabsLieBehindThePageTheyShow) {
+    Start();
+    HWND card = Open(base_);
+    ASSERT_NE(card, nullptr);
+    Configure([](DialogControl& d) {
+        HWND tabs = d.Item(IDC_CFG_TABS);
+        auto behind = [&](const char* when) {
+            EXPECT_NE(GetWindowLongA(tabs, GWL_STYLE) & WS_CLIPSIBLINGS, 0) << when;
+            EXPECT_EQ(GetWindow(tabs, GW_HWNDNEXT), nullptr) << when;
+        };
+        EXPECT_NE(GetWindowLongA(d.Item(IDC_CFG_DESCRIPTION), GWL_STYLE) & WS_VISIBLE, 0);  // the first page, unasked
+        behind("opened");
+        SendMessageA(d.hwnd(), WM_COMMAND, MAKEWPARAM(IDC_CFG_TABS, TABDLGN_CHANGED), reinterpret_cast<LPARAM>(tabs));
+        behind("focus notice");
+        ShowPage(d, kPageFields);
+        behind("page chosen");
+        EXPECT_NE(GetWindowLongA(d.Item(IDC_CFG_FIELDLIST), GWL_STYLE) & WS_VISIBLE, 0);
+    }, IDCANCEL);
+}
+
 TEST_F(DbConfigDialogTest, SearchWindowColumnsOfAField) {
     Start();
     HWND card = Open(base_);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "contact/card/frame.h"
 #include "contact/card/card.h"
 #include "contact/card/frameutil.h"
+#include "contact/card/logic/menurules.h"
 #include "contact/card/program.h"
 #include "contact/card/resource.h"
 #include "contact/card/suite.h"
@@ -168,10 +170,10 @@ TEST_F(Frame, StartsWithItsMenusBarsAndStatusBar) {
     EXPECT_EQ(GetMenuItemID(other, 4), static_cast<UINT>(CMD_LAUNCH_CLOCK));
 }
 
-TEST_F(Frame, CommandsOfPartsNotBuiltAreGreyAndDoNothing) {
+TEST_F(Frame, CardCommandsAreGreyWithoutACardAndDoNothing) {
     Start(AllRights());
     testsupport::DialogDriver driver;
-    for (UINT id : {CMD_SEND_PHONE, CMD_SEND_NOTE, CMD_CARD_CLOSE}) {
+    for (UINT id : {CMD_CARD_CLOSE, CMD_DB_CONFIG, CMD_IMPORT}) {
         SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
         EXPECT_TRUE(Grey(frame_, id)) << id;
         SendMessageA(frame_, WM_COMMAND, id, 0);
@@ -182,6 +184,103 @@ TEST_F(Frame, CommandsOfPartsNotBuiltAreGreyAndDoNothing) {
     EXPECT_FALSE(Grey(frame_, CMD_EXIT));
     EXPECT_FALSE(Grey(frame_, CMD_ABOUT));
     EXPECT_FALSE(Grey(frame_, CMD_LAUNCH_TIME));
+}
+
+// Every command of every menu bar is carried out: it is built, and the
+// card view bar's are in one of the frame's two tables (or the user launch
+// items). The mail forms and the search window switch are enabled without
+// a card, the card commands grey.
+TEST_F(Frame, EveryMenuCommandHasItsHandler) {
+    Start(AllRights());
+    FrameState* s = GetFrameState(frame_);
+    ASSERT_NE(s, nullptr);
+    std::vector<UINT> unbuilt, unhandled;
+    std::function<void(HMENU, bool, int)> walk = [&](HMENU menu, bool cardView, int depth) {
+        for (int i = 0; menu && depth < 5 && i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                walk(sub, cardView, depth + 1);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menu, i);
+            if (id == 0 || id == static_cast<UINT>(-1) || id >= ID_FIRST_MDI_CHILD) continue;
+            if (!CommandIsBuilt(static_cast<uint16_t>(id))) unbuilt.push_back(id);
+            const bool user = id >= CMD_LAUNCH_USER_FIRST && id <= CMD_LAUNCH_USER_LAST;
+            if (cardView && !user && !IsFrameCommand(static_cast<uint16_t>(id)) &&
+                !IsCardCommand(static_cast<uint16_t>(id)))
+                unhandled.push_back(id);
+        }
+    };
+    for (int set = 0; set < 4; ++set) walk(s->bars[set], set == kSetCardView, 0);
+    EXPECT_EQ(unbuilt, std::vector<UINT>{});
+    EXPECT_EQ(unhandled, std::vector<UINT>{});
+
+    SendMessageA(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame_)), 0);
+    const struct {
+        UINT id;
+        bool grey;
+    } noCard[] = {
+        {CMD_SEND_NOTE, false},  {CMD_SEND_PHONE, false}, {CMD_SEND_MERGE, false}, {CMD_SEARCH_WINDOW, false},
+        {CMD_FILE_OPEN, false},  {CMD_FILE_NEW, false},   {CMD_EXIT, false},       {CMD_PREFERENCES, false},
+        {CMD_CARD_CLOSE, true},  {CMD_DB_CONFIG, true},   {CMD_IMPORT, true},      {CMD_EXPORT, true},
+        {CMD_SEARCH_OPEN, true}, {CMD_INSERT, true},      {CMD_FILE_MERGE, true},  {CMD_NOTEPAD, true},
+    };
+    for (const auto& c : noCard) EXPECT_EQ(Grey(frame_, c.id), c.grey) << c.id;
+}
+
+// The status panel's scroll buttons point the way they move the bar: the
+// earlier one left, the later one right, pressed or not. The triangle's
+// tip is its column with the fewest black pixels.
+TEST(StatusPanelButtons, EarlierPointsLeftAndLaterRight) {
+    const struct {
+        const char* name;
+        bool left;
+    } cases[] = {{"PrevYearBmp", true}, {"SelPrevYearBmp", true}, {"NextYearBmp", false}, {"SelNextYearBmp", false}};
+    for (const auto& c : cases) {
+        HBITMAP bmp = LoadBitmapA(GetModuleHandleA(nullptr), c.name);
+        ASSERT_NE(bmp, nullptr) << c.name;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = 16;
+        bi.bmiHeader.biHeight = -16;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        uint32_t px[16 * 16] = {};
+        HDC dc = GetDC(nullptr);
+        ASSERT_EQ(GetDIBits(dc, bmp, 0, 16, px, &bi, DIB_RGB_COLORS), 16) << c.name;
+        ReleaseDC(nullptr, dc);
+        DeleteObject(bmp);
+        int tip = -1, base = -1, fewest = 99, most = 0;
+        for (int x = 2; x < 14; ++x) {  // inside the button's edges
+            int n = 0;
+            for (int y = 2; y < 14; ++y) n += (px[y * 16 + x] & 0xFFFFFF) == 0;
+            if (n == 0) continue;
+            if (n < fewest) fewest = n, tip = x;
+            if (n > most) most = n, base = x;
+        }
+        ASSERT_GE(tip, 0) << c.name;
+        EXPECT_EQ(tip < base, c.left) << c.name << " tip " << tip << " base " << base;
+    }
+}
+
+// "Use search window" switches the automatic search list and its check mark.
+TEST_F(Frame, UseSearchWindowSwitchesTheSearchList) {
+    Start(AllRights());
+    FrameState* s = GetFrameState(frame_);
+    ASSERT_NE(s, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        const bool before = Program().settings.showList != 0;
+        SendMessageA(frame_, WM_COMMAND, CMD_SEARCH_WINDOW, 0);
+        EXPECT_EQ(Program().settings.showList != 0, !before);
+        EXPECT_EQ((GetMenuState(s->bars[kSetCardView], CMD_SEARCH_WINDOW, MF_BYCOMMAND) & MF_CHECKED) != 0, !before);
+    }
+}
+
+// The menu texts carry their key after a tab.
+TEST_F(Frame, AcceleratorTextsFollowATab) {
+    Start(AllRights());
+    char text[96] = "";
+    GetMenuStringA(GetMenu(frame_), CMD_SEARCH_OPEN, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Open search &window\tSpace");
 }
 
 TEST_F(Frame, PlayIsGreyWithoutThePlayRight) {

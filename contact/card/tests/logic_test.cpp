@@ -90,6 +90,50 @@ TEST(MenuRules, CardStateGatesItems) {
     EXPECT_FALSE(CardViewAllows(CMD_DB_CONFIG, restricted));
 }
 
+// The card view rules in the program's main states: no card, a card with
+// no record, a record on a writable card, a read-only card, a restricted
+// card and a level 0 database.
+TEST(MenuRules, EnabledStateOfEachCommandInTheMainStates) {
+    enum State { kNoCard, kEmptyCard, kRecord, kReadOnly, kRestricted, kLevel0 };
+    auto context = [](State s) {
+        CardViewContext c = WritableRecord(All());
+        switch (s) {
+        case kNoCard: c = CardViewContext{}; c.rights = All(); break;
+        case kEmptyCard: c.record = false; break;
+        case kRecord: break;
+        case kReadOnly: c.writable = false; break;
+        case kRestricted: c.restricted = true; break;
+        case kLevel0: c.level = 0; break;
+        }
+        return c;
+    };
+    const struct {
+        State state;
+        uint16_t command;
+        bool enabled;
+    } cases[] = {
+        {kNoCard, CMD_FILE_OPEN, true},      {kNoCard, CMD_FILE_NEW, true},        {kNoCard, CMD_DB_REBUILD, true},
+        {kNoCard, CMD_DB_CONFIG, false},     {kNoCard, CMD_IMPORT, false},         {kNoCard, CMD_EXPORT, false},
+        {kNoCard, CMD_CARD_CLOSE, false},    {kNoCard, CMD_SEARCH_OPEN, false},    {kNoCard, CMD_FILE_MERGE, false},
+        {kNoCard, CMD_SEND_NOTE, true},      {kNoCard, CMD_SEARCH_WINDOW, true},   {kNoCard, CMD_MAIL_MERGE, false},
+        {kEmptyCard, CMD_INSERT, true},      {kEmptyCard, CMD_MODIFY, false},      {kEmptyCard, CMD_CUT, false},
+        {kEmptyCard, CMD_COPY_SELECTED, true}, {kEmptyCard, CMD_BOOKMARK_PLACE, false},
+        {kEmptyCard, CMD_BOOKMARK_GOTO, true}, {kEmptyCard, CMD_NOTEPAD, false},   {kEmptyCard, CMD_SEARCH_OPEN, true},
+        {kRecord, CMD_MODIFY, true},         {kRecord, CMD_DELETE, true},          {kRecord, CMD_NOTEPAD, true},
+        {kRecord, CMD_HISTORY, true},        {kRecord, CMD_SIDE4, true},           {kRecord, CMD_DB_CONFIG, true},
+        {kRecord, CMD_GROUP_EDIT, true},     {kRecord, CMD_SEND_PHONE, true},      {kRecord, CMD_SEND_MERGE, true},
+        {kReadOnly, CMD_MODIFY, false},      {kReadOnly, CMD_INSERT, false},       {kReadOnly, CMD_PASTE, false},
+        {kReadOnly, CMD_IMPORT, false},      {kReadOnly, CMD_EXPORT, true},        {kReadOnly, CMD_COPY, true},
+        {kReadOnly, CMD_GROUP_EDIT, false},  {kReadOnly, CMD_GROUP_COUNT, true},   {kReadOnly, CMD_FILE_PURGE, false},
+        {kRestricted, CMD_DB_CONFIG, false}, {kRestricted, CMD_MODIFY, true},
+        {kLevel0, CMD_SIDE3, false},         {kLevel0, CMD_SIDE2, true},           {kLevel0, CMD_HISTORY, false},
+    };
+    for (const auto& c : cases) {
+        const bool enabled = CommandIsBuilt(c.command) && CardViewAllows(c.command, context(c.state));
+        EXPECT_EQ(enabled, c.enabled) << "state " << c.state << " command " << c.command;
+    }
+}
+
 TEST(MenuRules, MacroItemsFollowTheNotepadWordRights) {
     EXPECT_FALSE(MacroRightsAllow(CMD_MACRO_PLAY, Without(1, 5)));
     EXPECT_TRUE(MacroRightsAllow(CMD_MACRO_RECORD, Without(1, 5)));
@@ -105,9 +149,10 @@ TEST(MenuRules, OnlyBuiltCommandsRun) {
                    CMD_DB_CONVERT, CMD_DB_REBUILD, CMD_EDIT_ACCEPT, CMD_EDIT_WORDS, CMD_NOTEPAD, CMD_NOTE_STAMP, CMD_NOTE_STAMP_EDIT,
                    CMD_DB_BACKUP, CMD_DB_RESTORE, CMD_NOTE_PAD10, CMD_NOTE_SORT, CMD_NOTE_FIND, CMD_NOTE_PRINT,
                    CMD_SEARCH_SORT, CMD_CLIP_DOWNLOAD, CMD_PASTE, CMD_FILE_NEW, CMD_FILE_COPY, CMD_FILE_MERGE, CMD_CUT,
-                   CMD_CLIP_UPLOAD, CMD_CLIP_WIPE, CMD_PREFERENCES, CMD_DB_CONFIG, CMD_DOCKING})
+                   CMD_CLIP_UPLOAD, CMD_CLIP_WIPE, CMD_PREFERENCES, CMD_DB_CONFIG, CMD_DOCKING,
+                   CMD_SEARCH_WINDOW, CMD_SEND_NOTE, CMD_SEND_PHONE, CMD_SEND_MERGE})
         EXPECT_TRUE(CommandIsBuilt(id)) << id;
-    for (int id : {CMD_SEND_NOTE, 9000})
+    for (int id : {9000})
         EXPECT_FALSE(CommandIsBuilt(id)) << id;
     EXPECT_TRUE(IsFrameCommand(CMD_EXIT));
     EXPECT_TRUE(IsFrameCommand(CMD_DB_CONFIG));

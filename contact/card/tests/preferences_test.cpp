@@ -19,6 +19,9 @@
 namespace contact {
 namespace {
 
+// The name and description boxes of the file dialogs.
+constexpr int kFileNameBox = 1100, kFileDescriptionBox = 1108;
+
 using cardfixture::CardsFixture;
 using testsupport::DialogControl;
 using testsupport::DialogDriver;
@@ -455,6 +458,9 @@ TEST_F(Preferences, WholeCopyFromTheProfileShowsDoNothingAndOkStoresNothing) {
 TEST_F(Preferences, TheSameFileTwiceWarnsButOkAcceptsIt) {
     Start();
     const std::string file = Set(base_);
+    // The local picker names a file: an existing one is taken after Yes.
+    cardfixture::g_reply = IDYES;
+    CvnMsgSetScript(cardfixture::ReplyBoxes, nullptr);
     DialogDriver driver;
     driver.Expect("Preferences", [&](DialogControl& d) {
         for (const char* title : {"Select shared database", "Select local database"})
@@ -476,6 +482,30 @@ TEST_F(Preferences, TheSameFileTwiceWarnsButOkAcceptsIt) {
     EXPECT_EQ(std::string(Settings().sharedDb), lower);
     EXPECT_EQ(std::string(Settings().localDb), lower);
     EXPECT_EQ(Profile("sSharedDB"), lower);
+    cardfixture::g_reply = IDOK;
+}
+
+// The local database may be one that does not exist yet: its picker names
+// a new file (with a description), the shared one's only picks.
+TEST_F(Preferences, TheLocalDatabaseMayBeANewFile) {
+    Start();
+    DialogDriver driver;
+    std::string newDescription;
+    driver.Expect("Preferences", [&](DialogControl& d) {
+        driver.Expect("Select local database", [&](DialogControl& pick) {
+            newDescription = pick.Item(kFileDescriptionBox) ? "shown" : "none";
+            pick.SetText(kFileNameBox, Data() + "\\LAPTOP");
+            pick.Click(IDOK);
+        });
+        d.Click(IDC_PREF_LOCAL_BROWSE);
+        d.Click(IDOK);
+    });
+    SendMessageA(frame_, kFrameDockingPreferences, 0, 0);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(newDescription, "shown");
+    std::string lower = Data() + "\\LAPTOP.CVN";
+    CharLowerA(lower.data());
+    EXPECT_EQ(std::string(Settings().localDb), lower);
 }
 
 TEST_F(Preferences, EditButtonsKeepTheDockingFilesOnAHiddenWorkingCard) {

@@ -84,6 +84,15 @@ protected:
     int32_t bert_ = 0;
 };
 
+// One vertical scroll bar: the note window's, none on the client around it.
+TEST_F(NotepadTest, OnlyTheNoteWindowHasAScrollBar) {
+    ASSERT_TRUE(NoteOpenNotepad(frame_, card_));
+    ASSERT_NE(nullptr, Note());
+    HWND client = GetParent(Note());
+    EXPECT_EQ(GetWindowLongA(client, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+    EXPECT_NE(GetWindowLongA(Note(), GWL_STYLE) & WS_VSCROLL, 0);
+}
+
 TEST_F(NotepadTest, TypedLinesAreSavedWithTheOpeningStampAndReadBack) {
     ASSERT_TRUE(NoteOpenNotepad(frame_, card_));
     EXPECT_EQ(kChildNotepad, CardGetKind(card_));

@@ -60,6 +60,9 @@ TEST_F(MergePurgeWin, PurgeWithDeleteOverACardKeepsEverything) {
     EXPECT_TRUE(MergePurgeRunDatabases(frame_, d, db, db, "Purging", &counts));
     EXPECT_EQ(counts.duplicates, 1u);
     EXPECT_EQ(COUNT_RECORDS(db), 2u);
+    // The run's owner is the frame; the card on the database was told, and
+    // its counts (the status panel's) follow.
+    EXPECT_EQ(CardLockRecord(card)->recordCount, 2);
     EXPECT_EQ(Boxes("Purge finished. 1 duplicate records found."), 1);
     EXPECT_TRUE(IsWindowEnabled(frame_));
 

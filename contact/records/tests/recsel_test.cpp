@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytecodec.h"
 #include "contact/automation/service.h"
 #include "contact/card/card.h"
 #include "contact/card/cardmacros.h"
@@ -36,6 +37,9 @@
 
 namespace contact {
 namespace {
+
+// The name and description boxes of the file dialogs.
+constexpr int kFileNameBox = 1100, kFileDescriptionBox = 1108;
 
 using testsupport::DialogControl;
 using testsupport::DialogDriver;
@@ -428,6 +432,107 @@ TEST_F(RecSel, DatabaseOptionsSetTheContactButtonsAndTheNameEntries) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(SelContactsMode(CardCriteria(*CardLockRecord(card))), c.all ? 1 : 0);
     }
+}
+
+// What the selection dialog shows, and what its criteria hold, as one line.
+std::string ShownState(const DialogControl& rs) {
+    auto on = [&](int id) { return rs.IsChecked(id) ? '1' : '0'; };
+    std::string mode = rs.IsChecked(IDC_RS_CURRENT) ? "C" : "";
+    if (rs.IsChecked(IDC_RS_RESTRICTED)) mode += "R";
+    if (rs.IsChecked(IDC_RS_ALL)) mode += "A";
+    return "mode " + mode + " tagged " + on(IDC_RS_TAGGED) + " user " + on(IDC_RS_UTAGGED) + " nosort " +
+           on(IDC_RS_DONTSORT) + " sort " + (IsWindowEnabled(rs.Item(IDC_RS_SORT)) ? '1' : '0') + " all " +
+           on(IDC_RS_ALLCONTACTS) + " primary " + on(IDC_RS_PRIMARY);
+}
+std::string RunState(const uint8_t* c) {
+    using L = SelCriteriaLayout;
+    auto word = [&](size_t at) { return codec::get_u16(c, at); };
+    const char* mode = word(L::Current::offset) ? "C" : word(L::Restricted::offset) ? "R" : "A";
+    auto bit = [&](bool b) { return b ? '1' : '0'; };
+    const uint16_t contacts = word(L::ContactsMode::offset);
+    return std::string("mode ") + mode + " tagged " + bit(word(L::Tagged::offset)) + " user " +
+           bit(word(L::UserTagged::offset)) + " nosort " + bit(word(L::DontSort::offset)) + " sort " +
+           bit(!word(L::DontSort::offset)) + " all " + bit(contacts == 1) + " primary " + bit(contacts == 0);
+}
+
+// A click as the mouse gives it: the button itself checks its group.
+void UserClick(const DialogControl& rs, int id) { SendMessageA(rs.Item(id), BM_CLICK, 0, 0); }
+
+// Every click leaves the dialog showing what its criteria will run, in
+// each mode; a selection file saved and loaded back shows and holds the
+// same state.
+TEST_F(RecSel, TheDialogShowsWhatRunsInEveryModeAndThroughASelFile) {
+    Start();
+    HWND card = OpenAt(base_, 0, 0);
+    ASSERT_NE(card, nullptr);
+    std::vector<uint8_t> c(SelCriteriaLayout::kMemorySize, 0);
+    SelResetCriteria(c.data());
+    const std::string file = Data() + "\\ROUND.SEL";
+    const struct Step {
+        int id;
+        const char* want;  // the state after the click
+    } steps[] = {
+        {IDC_RS_RESTRICTED, "mode R tagged 0 user 0 nosort 0 sort 1 all 0 primary 1"},
+        {IDC_RS_TAGGED, "mode R tagged 1 user 0 nosort 0 sort 1 all 0 primary 1"},
+        {IDC_RS_UTAGGED, "mode R tagged 1 user 1 nosort 0 sort 1 all 0 primary 1"},
+        {IDC_RS_DONTSORT, "mode R tagged 1 user 1 nosort 1 sort 0 all 0 primary 1"},
+        {IDC_RS_ALLCONTACTS, "mode R tagged 1 user 1 nosort 1 sort 0 all 1 primary 0"},
+        {IDC_RS_ALL, "mode A tagged 1 user 1 nosort 1 sort 0 all 1 primary 0"},
+        {IDC_RS_RESTRICTED, "mode R tagged 1 user 1 nosort 1 sort 0 all 1 primary 0"},
+        {IDC_RS_UTAGGED, "mode R tagged 1 user 0 nosort 1 sort 0 all 1 primary 0"},
+        {IDC_RS_DONTSORT, "mode R tagged 1 user 0 nosort 0 sort 1 all 1 primary 0"},
+    };
+    DialogDriver d;
+    std::vector<uint8_t> saved;
+    std::string savedShown;
+    d.Expect("Options", [&](DialogControl& rs) {
+        EXPECT_EQ(ShownState(rs), RunState(c.data())) << "opened";
+        for (const Step& step : steps) {
+            UserClick(rs, step.id);
+            EXPECT_EQ(ShownState(rs), step.want) << step.id;
+            EXPECT_EQ(RunState(c.data()), step.want) << step.id;
+        }
+        d.Expect("Save selection criteria", [&](DialogControl& f) {
+            f.SetText(kFileNameBox, file);
+            f.SetText(kFileDescriptionBox, "Tagged, all contacts");
+            f.Click(IDOK);
+        });
+        UserClick(rs, IDC_RS_SAVE);
+        saved.assign(c.begin(), c.end());
+        savedShown = ShownState(rs);
+        // Changed after the save, then loaded back.
+        UserClick(rs, IDC_RS_TAGGED);
+        UserClick(rs, IDC_RS_RESET);
+        UserClick(rs, IDC_RS_ALL);
+        d.Expect("Load selection criteria", [&](DialogControl& f) {
+            f.SetText(kFileNameBox, file);
+            f.Click(IDOK);
+        });
+        UserClick(rs, IDC_RS_LOAD);
+        EXPECT_EQ(ShownState(rs), RunState(c.data())) << "loaded";
+        EXPECT_EQ(ShownState(rs), savedShown);
+        rs.Click(IDOK);
+    });
+    EXPECT_EQ(RecSelRunDialog(frame_, card, "Options", c.data(), 0), 1);
+    EXPECT_EQ(d.PendingScripts(), 0u);
+    ASSERT_EQ(saved.size(), c.size());
+    EXPECT_EQ(std::memcmp(saved.data(), c.data(), SelCriteriaLayout::kSize), 0);  // the file's part
+    EXPECT_TRUE(SELVALID(file.c_str()));
+
+    // Offered the current record: the dialog opens on it and shows so.
+    SelResetCriteria(c.data());
+    d.Expect("Options", [&](DialogControl& rs) {
+        EXPECT_EQ(ShownState(rs), RunState(c.data())) << "current";
+        EXPECT_TRUE(rs.IsChecked(IDC_RS_CURRENT));
+        UserClick(rs, IDC_RS_RESTRICTED);
+        UserClick(rs, IDC_RS_TAGGED);
+        UserClick(rs, IDC_RS_CURRENT);
+        EXPECT_EQ(ShownState(rs), RunState(c.data())) << "back to current";
+        EXPECT_TRUE(rs.IsChecked(IDC_RS_TAGGED));
+        rs.Click(IDOK);
+    });
+    constexpr int kOfferCurrent = 0x10;
+    EXPECT_EQ(RecSelRunDialog(frame_, card, "Options", c.data(), kOfferCurrent), 1);
 }
 
 TEST_F(RecSel, TaggedSearchShowsTheTaggedRecordsOrLeavesTheCard) {

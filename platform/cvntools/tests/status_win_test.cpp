@@ -77,6 +77,36 @@ TEST_F(StatusWindowTest, TextAndScale) {
     DESTROYSTATUSWINDOW(w);
 }
 
+// Lines longer than the window's first width widen it, so that a text of
+// three lines shows as three lines, none wrapped into a fourth.
+TEST_F(StatusWindowTest, LongLinesWidenTheWindowToKeepThreeLines) {
+    HWND w = CREATESTATUSWINDOW(nullptr, owner_, FALSE);
+    ASSERT_NE(w, nullptr);
+    RECT before;
+    GetClientRect(w, &before);
+    const char* texts[] = {
+        "This is not a Version 2 database and you cannot use\nnew features such as history. Convert this database\n"
+        "by choosing Database tools in the File menu.",
+        "Merging\nEmail Address",
+    };
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    for (const char* text : texts) {
+        EXPECT_TRUE(SETSTATUSTEXT(w, text));
+        RECT client;
+        GetClientRect(w, &client);
+        EXPECT_GE(client.right, before.right) << text;
+        RECT r = {0, 0, client.right - 20, 0};  // the text area inside the margins
+        DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
+        EXPECT_LE(r.bottom, 3 * (tm.tmHeight + tm.tmExternalLeading)) << text;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    DESTROYSTATUSWINDOW(w);
+}
+
 TEST_F(StatusWindowTest, BarFillsWithThePercentage) {
     HWND w = CREATESTATUSWINDOW(nullptr, owner_, FALSE);
     ASSERT_NE(w, nullptr);
