@@ -136,8 +136,7 @@ BOOL WINAPI COMPOSE_MAILITEM(HWND frame, UINT, UINT kind) {
     int r = Lib().po.own(&m);
     if (r == MAIL_OK) r = m->set_setting(kStartCommandSlot, true, 0, command);
     if (r != MAIL_OK) return Fail(r), FALSE;
-    CVNLAUNCH(MAKEINTRESOURCEA(4), "", SW_SHOWNORMAL);
-    (void)frame;
+    CVNLAUNCHSAY(frame, MAKEINTRESOURCEA(4), "", SW_SHOWNORMAL);
     return TRUE;
 }
 
