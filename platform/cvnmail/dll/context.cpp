@@ -136,7 +136,8 @@ BOOL WINAPI COMPOSE_MAILITEM(HWND frame, UINT, UINT kind) {
     int r = Lib().po.own(&m);
     if (r == MAIL_OK) r = m->set_setting(kStartCommandSlot, true, 0, command);
     if (r != MAIL_OK) return Fail(r), FALSE;
-    CVNLAUNCHSAY(frame, MAKEINTRESOURCEA(4), "", SW_SHOWNORMAL);
+    CVNLAUNCH(MAKEINTRESOURCEA(4), "", SW_SHOWNORMAL);
+    (void)frame;
     return TRUE;
 }
 
