@@ -158,7 +158,7 @@ bool RunCommand(HWND frame, MailFrameState& s, WPARAM wParam) {
     case CMD_MACRO_EDITBAR:
         if (s.macroToolbar) EDITMACROTOOLBAR(frame, s.macroToolbar);
         return true;
-    case CMD_MACRO_MANAGER: CVNLAUNCH(MAKEINTRESOURCEA(0), "", SW_SHOW); return true;
+    case CMD_MACRO_MANAGER: CVNLAUNCHSAY(frame, MAKEINTRESOURCEA(0), "", SW_SHOW); return true;
     case CMD_NEW_NOTE:
     case CMD_NEW_PHONE:
         if (MailOpenItemWindow(frame, id == CMD_NEW_PHONE ? 1 : 0))

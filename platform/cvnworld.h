@@ -187,8 +187,16 @@ BOOL WINAPI SETCVNDOCKSTATUS(int status);
 // Launching. program: a program number in the low word of a pointer whose
 // upper bits are 0 (MAKEINTRESOURCE style), or a program file name.
 // show: SW_ value (1 normal, 7 minimised without activation). Answers
-// nonzero once the program runs (started, or brought to the front).
+// nonzero once the program runs (started, or brought to the front); on
+// failure 0 with the reason as the last error: ERROR_INVALID_NAME (no
+// program of the installation), ERROR_FILE_NOT_FOUND (not installed),
+// ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ERROR_PROCESS_ABORTED (it ended
+// before it was ready), ERROR_TIMEOUT, or what CreateProcess gave.
 BOOL WINAPI CVNLAUNCH(LPCSTR program, LPCSTR commandLine, int show);
+// CVNLAUNCH for a launch the user asked for: on failure a message box over
+// owner names the program and the reason ("Unable to start Word Processor
+// (ZWP.EXE): it is not installed: ..."); the last error is kept.
+BOOL WINAPI CVNLAUNCHSAY(HWND owner, LPCSTR program, LPCSTR commandLine, int show);
 
 // Launch pop-up description. An entry with command id 0 is a separator.
 // Entries beyond count are not read.
@@ -206,9 +214,12 @@ struct LaunchMenuDesc {
 // The pop-up with the programs of the description, then (after a separator)
 // the installation's launch items with ids firstUserId, firstUserId+1 ...
 HMENU WINAPI CREATELAUNCHMENU(UINT reserved, UINT callingProgram, const LaunchMenuDesc* desc);
+// Both tell the user of a failed start as CVNLAUNCHSAY does, over the
+// active window.
 BOOL WINAPI LAUNCHFROMMENU(UINT reserved, UINT program);
 // Launch item index (command id minus firstUserId); an index that names no
-// item does nothing and answers 0.
+// item does nothing and answers 0 (silently: frames hand every unknown
+// command id here).
 BOOL WINAPI LAUNCHFROMMENUUSER(int index);
 
 // Launch bar: a child of the frame with one button per program. It sends

@@ -149,7 +149,7 @@ bool HistoryLaunchEventProgram(HWND owner, const uint8_t* event, size_t size) {
     const int32_t program = static_cast<int32_t>(codec::get<Head::Program>(event));
     if (program != 0) {
         if (program < 0 || program > 0xFFFF) return false;
-        BOOL ran = CVNLAUNCH(MAKEINTRESOURCEA(program), "", SW_SHOWNORMAL);
+        BOOL ran = CVNLAUNCHSAY(owner, MAKEINTRESOURCEA(program), "", SW_SHOWNORMAL);
         suitemsg::Broadcast(suitemsg::kOpenHistoryItem, event, size);
         return ran != 0;
     }
@@ -159,7 +159,7 @@ bool HistoryLaunchEventProgram(HWND owner, const uint8_t* event, size_t size) {
     int answer = _MESSAGEBOXHELP(owner, Program().helpStack, 0, CVNMB_YESNO | CVNMB_QUESTION, TextLoad(IDS_HISTORY),
                                  TextLoad(IDS_HIST_LAUNCH_ASK), launch.program.c_str(), launch.commandLine.c_str());
     if (answer != IDYES) return false;
-    return CVNLAUNCH(launch.program.c_str(), launch.commandLine.c_str(), SW_SHOWNORMAL) != 0;
+    return CVNLAUNCHSAY(owner, launch.program.c_str(), launch.commandLine.c_str(), SW_SHOWNORMAL) != 0;
 }
 
 bool HistoryLogCreate(HWND card, int32_t record, const char* text, uint16_t subkind) {

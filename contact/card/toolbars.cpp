@@ -221,7 +221,7 @@ void FrameMacroStopped(HWND frame) {
 
 HWND MacroGetToolbar(HWND frame) { return Shown(frame); }
 
-BOOL LaunchMacroManager() { return Launch(0, SW_SHOWNORMAL); }
+BOOL LaunchMacroManager() { return CVNLAUNCHSAY(GetActiveWindow(), MAKEINTRESOURCEA(0), "", SW_SHOWNORMAL); }
 BOOL LaunchWordProcessor(HWND, bool minimised) {
     return Launch(kProgramWordProcessor, minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
 }

@@ -1,6 +1,7 @@
 // Launching programs of the program directory, and the launch pop-up.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,23 @@ bool WaitUntilRunning(HANDLE process, uint32_t program) {
     return false;
 }
 
+// Every failure leaves its reason as the thread's last error.
+bool Fail(DWORD error) {
+    SetLastError(error);
+    return false;
+}
+
 bool Start(const std::string& executable, uint32_t program, const char* arguments, int show) {
     std::string dir = ProgramDirectory();
-    if (dir.empty()) return false;
+    if (dir.empty()) return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = dir + "\\" + executable;
-    if (path.size() >= MAX_PATH) return false;
+    if (path.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
     DWORD attrs = GetFileAttributesA(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (attrs == INVALID_FILE_ATTRIBUTES) {
+        DWORD e = GetLastError();
+        return Fail(e == ERROR_PATH_NOT_FOUND || e == 0 ? ERROR_FILE_NOT_FOUND : e);
+    }
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_BAD_EXE_FORMAT);
     std::string command = "\"" + path + "\"";
     if (arguments != nullptr && arguments[0] != 0) command += std::string(" ") + arguments;
     std::vector<char> line(command.begin(), command.end());
@@ -74,11 +85,14 @@ bool Start(const std::string& executable, uint32_t program, const char* argument
     PROCESS_INFORMATION pi = {};
     // The application name is the full path: no search, no shell.
     if (!CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
-        return false;
+        return Fail(GetLastError() != 0 ? GetLastError() : ERROR_BAD_EXE_FORMAT);
     CloseHandle(pi.hThread);
     bool ok = WaitUntilRunning(pi.hProcess, program);
+    DWORD code = STILL_ACTIVE;
+    if (!ok) GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
-    return ok;
+    if (!ok) return Fail(code == STILL_ACTIVE ? ERROR_TIMEOUT : ERROR_PROCESS_ABORTED);
+    return true;
 }
 
 constexpr uint32_t kNoProgram = 0xFFFFFFFFu;
@@ -94,6 +108,73 @@ bool Launch(uint32_t program, const std::string& executable, const char* argumen
     return Start(executable, program, arguments, show);
 }
 
+// The name the user knows a program by: "Time Manager (ZTIME.EXE)".
+std::string ProgramTitle(LPCSTR program) {
+    std::string text, executable;
+    if (IS_INTRESOURCE(program)) {
+        const SuiteProgram* p = suite_program(LOWORD(reinterpret_cast<ULONG_PTR>(program)));
+        if (p == nullptr) return "program " + std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(program)));
+        text = p->menuText;
+        executable = p->executable;
+    } else {
+        executable = program != nullptr ? program : "";
+        if (auto name = plain_executable_name(executable)) {
+            executable = *name;
+            for (const SuiteProgram& p : suite_programs())
+                if (*name == p.executable) text = p.menuText;
+            for (const auto& item : LaunchItems())
+                if (text.empty() && item && item->executable == *name) text = item->menuText;
+        }
+    }
+    std::string plain;
+    for (char c : text)
+        if (c != '&') plain += c;
+    if (plain.empty()) return "\"" + executable + "\"";
+    return plain + " (" + executable + ")";
+}
+
+std::string Reason(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: {
+        std::string dir = ProgramDirectory();
+        return "it is not installed: its program file is not in " + (dir.empty() ? "the program folder" : dir);
+    }
+    case ERROR_PATH_NOT_FOUND: return "the program folder is not known";
+    case ERROR_ACCESS_DENIED: return "access to its program file was denied";
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH: return "its program file is not a program that runs here";
+    case ERROR_INVALID_NAME: return "it is not a program of this installation";
+    case ERROR_FILENAME_EXCED_RANGE: return "the path of its program file is too long";
+    case ERROR_PROCESS_ABORTED: return "it ended before it was ready";
+    case ERROR_TIMEOUT: return "it was not ready after 30 seconds";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "there is not enough memory";
+    default: break;
+    }
+    char text[256] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.'))
+        text[--n] = 0;
+    char code[32];
+    std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
+    return n > 0 ? std::string(text) + " (" + code + ")" : std::string(code);
+}
+
+// Tells the user which program could not be started and why; keeps the
+// last error for the caller.
+void SayLaunchFailed(HWND owner, LPCSTR program, DWORD error) {
+    std::string text = "Unable to start " + ProgramTitle(program) + ": " + Reason(error) + ".";
+    MessageBoxA(owner, text.c_str(), "Launch", MB_OK | MB_ICONEXCLAMATION);
+    SetLastError(error);
+}
+
+// The window a launch from a menu belongs to.
+HWND MenuOwner() {
+    HWND w = GetActiveWindow();
+    return w != nullptr ? w : GetForegroundWindow();
+}
+
 }  // namespace
 
 extern "C" {
@@ -102,14 +183,21 @@ BOOL WINAPI CVNLAUNCH(LPCSTR program, LPCSTR commandLine, int show) {
     if (show == 0) show = SW_SHOWNORMAL;
     if (IS_INTRESOURCE(program)) {
         const SuiteProgram* p = suite_program(LOWORD(reinterpret_cast<ULONG_PTR>(program)));
-        return p != nullptr && Launch(p->number, p->executable, commandLine, show);
+        if (p == nullptr) return Fail(ERROR_INVALID_NAME);
+        return Launch(p->number, p->executable, commandLine, show);
     }
-    auto name = plain_executable_name(program);
-    if (!name) return FALSE;
+    auto name = plain_executable_name(program != nullptr ? program : "");
+    if (!name) return Fail(ERROR_INVALID_NAME);
     for (const SuiteProgram& p : suite_programs())
         if (*name == p.executable) return Launch(p.number, p.executable, commandLine, show);
     for (const auto& item : LaunchItems())
         if (item && item->executable == *name) return Launch(kNoProgram, item->executable, commandLine, show);
+    return Fail(ERROR_INVALID_NAME);
+}
+
+BOOL WINAPI CVNLAUNCHSAY(HWND owner, LPCSTR program, LPCSTR commandLine, int show) {
+    if (CVNLAUNCH(program, commandLine, show)) return TRUE;
+    SayLaunchFailed(owner, program, GetLastError());
     return FALSE;
 }
 
@@ -141,15 +229,17 @@ HMENU WINAPI CREATELAUNCHMENU(UINT, UINT, const LaunchMenuDesc* desc) {
 }
 
 BOOL WINAPI LAUNCHFROMMENU(UINT, UINT program) {
-    return CVNLAUNCH(MAKEINTRESOURCEA(program), "", SW_SHOWNORMAL);
+    return CVNLAUNCHSAY(MenuOwner(), MAKEINTRESOURCEA(program), "", SW_SHOWNORMAL);
 }
 
 BOOL WINAPI LAUNCHFROMMENUUSER(int index) {
-    if (index < 0) return FALSE;
+    if (index < 0) return Fail(ERROR_INVALID_INDEX);
     auto items = LaunchItems();
-    if (static_cast<size_t>(index) >= items.size() || !items[index]) return FALSE;
+    if (static_cast<size_t>(index) >= items.size() || !items[index]) return Fail(ERROR_INVALID_INDEX);
     const LaunchItem& item = *items[index];
-    return Launch(kNoProgram, item.executable, item.arguments.c_str(), SW_SHOWNORMAL);
+    if (Launch(kNoProgram, item.executable, item.arguments.c_str(), SW_SHOWNORMAL)) return TRUE;
+    SayLaunchFailed(MenuOwner(), item.executable.c_str(), GetLastError());
+    return FALSE;
 }
 
 }  // extern "C"

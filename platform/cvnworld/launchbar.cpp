@@ -1,6 +1,7 @@
 // Window class CvnLaunchBar: one button per program of the suite. The bar
 // tells its parent the help text of the button under the mouse (WM_COMMAND,
-// its id, lParam the text) and starts the program on a click.
+// its id, lParam the text) and starts the program on a click; a program
+// that cannot be started is named to the user with the reason.
 #include <windows.h>
 
 #include <memory>
@@ -151,7 +152,7 @@ LRESULT CALLBACK LaunchBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         ReleaseCapture();
         InvalidateRect(hwnd, nullptr, FALSE);
         if (HitTest(hwnd, st, pt) == pressed)
-            CVNLAUNCH(MAKEINTRESOURCEA(st->programs[pressed]), "", SW_SHOWNORMAL);
+            CVNLAUNCHSAY(GetParent(hwnd), MAKEINTRESOURCEA(st->programs[pressed]), "", SW_SHOWNORMAL);
         return 0;
     }
     case WM_CAPTURECHANGED: {

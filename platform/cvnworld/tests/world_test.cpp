@@ -3,6 +3,8 @@
 // events and the alarm timer, within one program and between two.
 #include <windows.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -377,6 +379,74 @@ TEST_F(World, LaunchItemStartsFromTheProgramDirectory) {
     ASSERT_TRUE(testsupport::WaitFor([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; },
                                      20000));
     EXPECT_FALSE(LAUNCHFROMMENUUSER(2));
+}
+
+// A start the user asked for that fails names the program and the reason,
+// once; a start that works, or a plain CVNLAUNCH, shows nothing.
+TEST_F(World, AFailedStartNamesTheProgramAndTheReason) {
+    inst_.SetProfile("Launch Items", "Item1", "&Notes|NOTES.EXE");
+    testsupport::RecordingParent parent;
+    LaunchBarEntry entries[] = {{2, 0}, {3, 0}};
+    LaunchBarDesc desc = {100, 0, 2, entries};
+    HWND bar = CREATELAUNCHBAR(GetModuleHandleA(nullptr), parent.hwnd(), 120, &desc);
+    ASSERT_NE(bar, nullptr);
+    HWND time = MakeFrame("ZTIMEMainClass");
+    auto click = [&](int button) {
+        LPARAM at = MAKELPARAM(2 + 28 * button + 10, 10);
+        SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(bar, WM_LBUTTONUP, 0, at);
+    };
+    const std::string notInstalled = "it is not installed: its program file is not in ";
+    struct Case {
+        const char* what;
+        std::function<BOOL()> launch;
+        DWORD error;               // 0: it starts
+        const char* message;       // expected start of the box's text
+    } cases[] = {
+        {"bar, not installed", [&] { click(0); return FALSE; }, ERROR_FILE_NOT_FOUND,
+         "Unable to start Word Processor (ZWP.EXE): "},
+        {"bar, running", [&] { click(1); return TRUE; }, 0, nullptr},
+        {"menu, not installed", [] { return LAUNCHFROMMENU(0, 2); }, ERROR_FILE_NOT_FOUND,
+         "Unable to start Word Processor (ZWP.EXE): "},
+        {"menu, running", [] { return LAUNCHFROMMENU(0, 3); }, 0, nullptr},
+        {"item, not installed", [] { return LAUNCHFROMMENUUSER(0); }, ERROR_FILE_NOT_FOUND,
+         "Unable to start Notes (NOTES.EXE): "},
+        {"no such item", [] { return LAUNCHFROMMENUUSER(5); }, ERROR_INVALID_INDEX, nullptr},
+        {"by name", [&] { return CVNLAUNCHSAY(parent.hwnd(), "zwp", "", SW_SHOWNORMAL); }, ERROR_FILE_NOT_FOUND,
+         "Unable to start Word Processor (ZWP.EXE): "},
+        {"refused name", [&] { return CVNLAUNCHSAY(parent.hwnd(), "..\\x.exe", "", SW_SHOWNORMAL); },
+         ERROR_INVALID_NAME, "Unable to start \"..\\x.exe\": it is not a program of this installation."},
+        {"plain, silent", [] { return CVNLAUNCH(MAKEINTRESOURCEA(2), "", SW_SHOWNORMAL); }, ERROR_FILE_NOT_FOUND,
+         nullptr},
+        {"plain, unknown number", [] { return CVNLAUNCH(MAKEINTRESOURCEA(7), "", SW_SHOWNORMAL); },
+         ERROR_INVALID_NAME, nullptr},
+    };
+    char dir[MAX_PATH];
+    ASSERT_TRUE(GETCVNPROGRAMPATH(dir, sizeof dir));
+    for (const Case& c : cases) {
+        testsupport::DialogDriver dialogs;
+        SetLastError(0);
+        BOOL ok = c.launch();
+        DWORD error = GetLastError();
+        if (c.error == 0) {
+            EXPECT_TRUE(ok) << c.what;
+        } else {
+            EXPECT_FALSE(ok) << c.what;
+            if (std::string(c.what).rfind("bar", 0) != 0) {
+                EXPECT_EQ(error, c.error) << c.what;
+            }
+        }
+        if (c.message == nullptr) {
+            EXPECT_TRUE(dialogs.shown().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1u) << c.what;
+        std::string want = c.message;
+        if (c.error == ERROR_FILE_NOT_FOUND) want += notInstalled + dir + ".";
+        EXPECT_TRUE(dialogs.shown()[0].HasStatic(want)) << c.what << ": " << testing::PrintToString(dialogs.shown()[0].statics);
+    }
+    DestroyWindow(time);
+    DestroyWindow(bar);
 }
 
 TEST_F(World, LaunchMenuHoldsProgramsSeparatorsAndItems) {
