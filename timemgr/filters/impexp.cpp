@@ -45,12 +45,6 @@ std::array<uint8_t, cvnappdb::AppIndexKey::kSize> KeyOf(std::string_view user, i
     return key;
 }
 
-// The notes of a day share the appointments' index (start -1, end 0,
-// flags 0); they are not appointments.
-bool IsDayNotes(const uint8_t* r) {
-    return I16(r, AppRecord::Start::offset) == -1 && I16(r, AppRecord::End::offset) == 0 &&
-           codec::get<AppRecord::Flags>(r) == 0;
-}
 
 }  // namespace
 
@@ -158,7 +152,7 @@ uint32_t ImpExpMoveExportApps(HAPPDB calendar, int32_t first, int32_t last, std:
             return SameUser(k, user) && date >= first && date <= last;
         },
         [&](uint32_t, const uint8_t* r, const uint8_t*) {
-            if (IsDayNotes(r)) return true;
+            if (AppIsDayNotes(r)) return true;
             text[0] = 0;
             if (!READ_APPNOTES(calendar, r, text)) text[0] = 0;
             ImpExpRecordFromApp(r, text, record);
