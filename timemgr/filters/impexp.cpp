@@ -56,7 +56,9 @@ AppImage ImpExpAppFromRecord(const uint8_t* rec, int32_t default_date, std::stri
     int16_t start = I16(rec, FilterRecord::Start::offset), end = I16(rec, FilterRecord::End::offset);
     const int16_t length = I16(rec, FilterRecord::Length::offset);
     if (end == 0 && length != 0) end = static_cast<int16_t>(start + length);
-    if (end < start || start < 0) end = start;
+    // An end before the start on a later end date runs past midnight: kept
+    // as it is stored (the end the next day's time); on one day it is cut.
+    if ((end < start && end_date <= date) || start < 0) end = start;
     if (start == 0 && end == 0) start = end = -1;
     uint16_t flags = cvnappdb::kFlagConfirmed;
     int16_t lead = static_cast<int16_t>(codec::get<FilterRecord::AlarmLead>(rec));
