@@ -40,15 +40,46 @@ void EmptyText(HWND hwnd, DateEdit* s) {
     s->text_state = 0;
 }
 
+// Whether the text fits the edit's formatting rectangle in its font.
+bool Fits(HWND hwnd, const char* text) {
+    RECT rc{};
+    Edit(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rc));
+    if (rc.right <= rc.left) return true;  // not laid out yet
+    HDC dc = GetDC(hwnd);
+    if (!dc) return true;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(Edit(hwnd, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    const bool measured = GetTextExtentPoint32A(dc, text, lstrlenA(text), &size) != 0;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return !measured || size.cx < rc.right - rc.left;
+}
+
+// Shows the value: the long form, or the short one where the long one
+// would not fit (an edit scrolled to its caret would cut the weekday off);
+// the caret after the last character, or at the start where even the short
+// form is cut.
+void ShowValue(HWND hwnd, DateEdit* s, bool always = true) {
+    char text[kTextBuffer] = {};
+    STRDATE(s->value, text, DATE_FORM_LONG);
+    if (!Fits(hwnd, text)) {
+        char shorter[kTextBuffer] = {};
+        STRDATE(s->value, shorter, DATE_FORM_SHORT);
+        if (shorter[0]) lstrcpynA(text, shorter, kTextBuffer);
+    }
+    char shown[kTextBuffer] = {};
+    Edit(hwnd, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
+    if (!always && lstrcmpA(shown, text) == 0) return;
+    Edit(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    const int length = Fits(hwnd, text) ? lstrlenA(text) : 0;
+    Edit(hwnd, EM_SETSEL, length, length);
+    s->text_state = -1;
+}
+
 void SetValue(HWND hwnd, DateEdit* s, int32_t value) {
     s->value = value;
     if (value != 0) {
-        char text[kTextBuffer] = {};
-        STRDATE(value, text, DATE_FORM_LONG);
-        Edit(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        const int length = lstrlenA(text);
-        Edit(hwnd, EM_SETSEL, length, length);
-        s->text_state = -1;
+        ShowValue(hwnd, s);
     } else {
         EmptyText(hwnd, s);
     }
@@ -167,6 +198,12 @@ extern "C" LRESULT CALLBACK INTDATECTLWNDFN(HWND hwnd, UINT msg, WPARAM wParam, 
     case WM_KILLFOCUS:
         Commit(hwnd, s);
         break;
+    case WM_SETFONT:
+    case WM_SIZE: {  // a shown value is fitted again to the new font or width
+        const LRESULT r = Edit(hwnd, msg, wParam, lParam);
+        if (s->text_state == -1 && s->value != 0) ShowValue(hwnd, s, false);
+        return r;
+    }
     }
     return Edit(hwnd, msg, wParam, lParam);
 }

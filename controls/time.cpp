@@ -152,6 +152,8 @@ void OnChar(HWND hwnd, TimeField* s, WPARAM wParam) {
     } else if (c >= '0' && c <= '9') {
         result = TypeDigit(s->fields, s->format, c - '0');
         if (result == Typed::kRefused) MessageBeep(static_cast<UINT>(-1));
+    } else if (c == s->format.separator || c == ':') {
+        result = TypeSeparator(s->fields, s->format, c);
     } else {
         result = TypeLetter(s->fields, s->format, c);
     }

@@ -58,7 +58,11 @@ Typed TypeDigit(Fields& f, const Format& fmt, int d) {
     }
     switch (n.caret) {
     case 0:
-        if (d > 2) return Typed::kRefused;
+        if (d > 2) {  // no tens of hours: a one-digit hour, the caret on to the minutes
+            n.hours = d;
+            n.caret = 1;
+            break;
+        }
         n.hours = d * 10 + n.hours % 10;
         if (n.hours > 23) n.hours = d * 10;  // 2 over 09 gives 20, never 29
         break;
@@ -98,6 +102,17 @@ Typed TypeLetter(Fields& f, const Format& fmt, char c) {
     } else {
         return Typed::kIgnored;
     }
+    Recompute(n, fmt);
+    f = n;
+    return Typed::kAccepted;
+}
+
+Typed TypeSeparator(Fields& f, const Format& fmt, char c) {
+    if (c != fmt.separator && c != ':') return Typed::kIgnored;
+    if (f.caret != 1 || f.value == -1) return Typed::kIgnored;
+    Fields n = f;
+    n.hours /= 10;  // the one digit typed was the hour
+    n.caret = 2;
     Recompute(n, fmt);
     f = n;
     return Typed::kAccepted;

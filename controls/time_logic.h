@@ -42,8 +42,13 @@ void Clear(Fields& f);
 
 enum class Typed { kAccepted, kRefused, kIgnored };
 // A digit typed at the caret. Hours stay within 0-23 and minutes within
-// 0-59; a refused digit changes nothing.
+// 0-59; a refused digit changes nothing. A first digit above 2 is a
+// one-digit hour and moves the caret on to the minutes.
 Typed TypeDigit(Fields& f, const Format& fmt, int digit);
+// The separator (or ':') typed right after the first hour digit: that
+// digit was a one-digit hour ("9:" gives 9), the caret moves on to the
+// minutes. Elsewhere it is ignored.
+Typed TypeSeparator(Fields& f, const Format& fmt, char c);
 // A letter in the 12-hour form: the first letter of the morning or the
 // afternoon text switches the marker. Other letters are ignored.
 Typed TypeLetter(Fields& f, const Format& fmt, char c);

@@ -152,3 +152,39 @@ TEST_F(IntDateTest, ReadingTheDateInTheNoticeDoesNotRecurse) {
 }
 
 }  // namespace
+
+TEST_F(IntDateTest, ATooNarrowFieldShowsTheShortFormNeverACutWeekday) {
+    const int32_t day = DATETOJULIAN(28, 12, 2026);
+    char text[CVN_TEXT_MAX] = {};
+    const std::string shorter = STRDATE(day, text, DATE_FORM_SHORT);
+    HDC dc = GetDC(field_);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field_, WM_GETFONT, 0, 0)));
+    SIZE longSize{}, shortSize{};
+    GetTextExtentPoint32A(dc, Formatted(day).c_str(), static_cast<int>(Formatted(day).size()), &longSize);
+    GetTextExtentPoint32A(dc, shorter.c_str(), static_cast<int>(shorter.size()), &shortSize);
+    SelectObject(dc, old);
+    ReleaseDC(field_, dc);
+    ASSERT_LT(shortSize.cx, longSize.cx);
+    RECT rc{};
+    SendMessageA(field_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rc));
+    const int frame = 200 - (rc.right - rc.left);  // the border and margins around the text
+
+    struct { int textWidth; std::string shown; bool caretAtEnd; } cases[] = {
+        {static_cast<int>(longSize.cx) + 4, Formatted(day), true},
+        {(static_cast<int>(longSize.cx) + static_cast<int>(shortSize.cx)) / 2, shorter, true},
+        {static_cast<int>(shortSize.cx) / 2, shorter, false},  // even the short form is cut: its start shows
+    };
+    for (const auto& c : cases) {
+        MoveWindow(field_, 0, 0, c.textWidth + frame, 24, FALSE);
+        Send(DATE_SETDATE, day);
+        EXPECT_EQ(Text(), c.shown) << c.textWidth;
+        DWORD start = 0, end = 0;
+        SendMessageA(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, c.caretAtEnd ? c.shown.size() : 0u) << c.textWidth;
+        EXPECT_EQ(Send(DATE_GETDATE), day);
+    }
+    // Widened again, the shown value takes the long form back.
+    MoveWindow(field_, 0, 0, 200 + frame, 24, FALSE);
+    EXPECT_EQ(Text(), Formatted(day));
+    EXPECT_EQ(Send(DATE_GETDATE), day);
+}

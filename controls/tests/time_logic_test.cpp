@@ -70,15 +70,16 @@ TEST(TimeFieldLogic, TypingDigits) {
     EXPECT_EQ(TypeDigit(f, k12, 5), Typed::kIgnored);  // digits beyond the field
     EXPECT_EQ(f.value, 1050);
 
-    struct { int caret; int start; int digit; Typed result; int value; } cases[] = {
-        {0, 9 * 60, 3, Typed::kRefused, 9 * 60},       // tens of hours above 2
-        {0, 9 * 60, 2, Typed::kAccepted, 20 * 60},     // never 29 hours
-        {0, 3 * 60, 2, Typed::kAccepted, 23 * 60},
-        {1, 20 * 60, 4, Typed::kRefused, 20 * 60},     // 24 hours
-        {1, 20 * 60, 3, Typed::kAccepted, 23 * 60},
-        {2, 600, 6, Typed::kRefused, 600},             // tens of minutes above 5
-        {2, 600, 5, Typed::kAccepted, 650},
-        {3, 650, 9, Typed::kAccepted, 659},
+    struct { int caret; int start; int digit; Typed result; int value; int caret_after; } cases[] = {
+        {0, 9 * 60, 3, Typed::kAccepted, 3 * 60, 2},   // no tens of hours: a one-digit hour
+        {0, 9 * 60 + 15, 9, Typed::kAccepted, 9 * 60 + 15, 2},
+        {0, 9 * 60, 2, Typed::kAccepted, 20 * 60, 1},  // never 29 hours
+        {0, 3 * 60, 2, Typed::kAccepted, 23 * 60, 1},
+        {1, 20 * 60, 4, Typed::kRefused, 20 * 60, 1},  // 24 hours
+        {1, 20 * 60, 3, Typed::kAccepted, 23 * 60, 2},
+        {2, 600, 6, Typed::kRefused, 600, 2},          // tens of minutes above 5
+        {2, 600, 5, Typed::kAccepted, 650, 3},
+        {3, 650, 9, Typed::kAccepted, 659, 4},
     };
     for (const auto& c : cases) {
         Fields g;
@@ -86,8 +87,50 @@ TEST(TimeFieldLogic, TypingDigits) {
         g.caret = c.caret;
         EXPECT_EQ(TypeDigit(g, k24, c.digit), c.result) << c.caret << " " << c.digit;
         EXPECT_EQ(g.value, c.value) << c.caret << " " << c.digit;
-        EXPECT_EQ(g.caret, c.result == Typed::kAccepted ? c.caret + 1 : c.caret);
+        EXPECT_EQ(g.caret, c.caret_after) << c.caret << " " << c.digit;
     }
+}
+
+// Types a text as the field takes its characters.
+void TypeText(Fields& f, const Format& fmt, const std::string& text) {
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            TypeDigit(f, fmt, c - '0');
+        } else if (c == fmt.separator || c == ':') {
+            TypeSeparator(f, fmt, c);
+        } else {
+            TypeLetter(f, fmt, c);
+        }
+    }
+}
+
+TEST(TimeFieldLogic, TypedTextsTable) {
+    struct { const Format* fmt; int start; const char* typed; int value; const char* shown; } cases[] = {
+        {&k12, 30, "9:00am", 540, " 9:00am"},  // was 12:30am
+        {&k12, 30, "09:00am", 540, " 9:00am"},
+        {&k12, 30, "9:45pm", 1305, " 9:45pm"},
+        {&k12, 750, "1:30p", 810, " 1:30pm"},    // a one-digit hour ended by the separator
+        {&k12, 750, "1:05a", 65, " 1:05am"},
+        {&k12, 30, "11:15a", 675, "11:15am"},
+        {&k12, -1, "7:20", 440, " 7:20am"},      // from no time
+        {&k24, 30, "9:00", 540, " 9:00"},
+        {&k24, 30, "2:05", 125, " 2:05"},
+        {&k24, 30, "21:05", 1265, "21:05"},
+        {&k24, 30, "23::", 1410, "23:30"},       // a separator after two hour digits changes nothing
+    };
+    for (const auto& c : cases) {
+        Fields f;
+        if (c.start >= 0) Set(f, *c.fmt, c.start);
+        TypeText(f, *c.fmt, c.typed);
+        EXPECT_EQ(f.value, c.value) << c.typed;
+        EXPECT_EQ(ShownText(f, *c.fmt), c.shown) << c.typed;
+    }
+    Fields f;  // a separator with no time, or away from the first hour digit, is ignored
+    EXPECT_EQ(TypeSeparator(f, k12, ':'), Typed::kIgnored);
+    Set(f, k12, 540);
+    f.caret = 2;
+    EXPECT_EQ(TypeSeparator(f, k12, ':'), Typed::kIgnored);
+    EXPECT_EQ(f.caret, 2);
 }
 
 TEST(TimeFieldLogic, MarkerLetters) {

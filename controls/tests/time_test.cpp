@@ -137,7 +137,6 @@ TEST_F(TimeTest, TypedDigitsAreBoundedAndNotified) {
     EXPECT_EQ(Get(h), 1050);
     parent_.Clear();
     SendMessageA(h, WM_KEYDOWN, VK_HOME, 1);
-    Type(h, "3");  // tens of hours above 2
     SendMessageA(h, WM_KEYDOWN, VK_RIGHT, 1);
     SendMessageA(h, WM_KEYDOWN, VK_RIGHT, 1);
     Type(h, "6");  // tens of minutes above 5
@@ -151,6 +150,18 @@ TEST_F(TimeTest, TypedDigitsAreBoundedAndNotified) {
     Type(h, "p");
     EXPECT_EQ(Get(h), 750);
     EXPECT_TRUE(Changed(h, 3));  // each marker letter notifies
+
+    // A one-digit hour: a first digit above 2, or one digit and the separator.
+    parent_.Clear();
+    SendMessageA(h, WM_KEYDOWN, VK_HOME, 1);
+    Type(h, "9:15a");
+    EXPECT_EQ(Get(h), 555);
+    EXPECT_EQ(Copied(h), " 9:15am");
+    EXPECT_TRUE(Changed(h, 4));  // the separator after the minutes' place changes nothing
+    SendMessageA(h, WM_KEYDOWN, VK_HOME, 1);
+    Type(h, "1:05p");
+    EXPECT_EQ(Get(h), 785);
+    EXPECT_EQ(Copied(h), " 1:05pm");
 }
 
 TEST_F(TimeTest, ClickPlacesTheCaretBeforeTyping) {

@@ -45,12 +45,6 @@ std::array<uint8_t, cvnappdb::AppIndexKey::kSize> KeyOf(std::string_view user, i
     return key;
 }
 
-// The notes of a day share the appointments' index (start -1, end 0,
-// flags 0); they are not appointments.
-bool IsDayNotes(const uint8_t* r) {
-    return I16(r, AppRecord::Start::offset) == -1 && I16(r, AppRecord::End::offset) == 0 &&
-           codec::get<AppRecord::Flags>(r) == 0;
-}
 
 }  // namespace
 
@@ -62,7 +56,9 @@ AppImage ImpExpAppFromRecord(const uint8_t* rec, int32_t default_date, std::stri
     int16_t start = I16(rec, FilterRecord::Start::offset), end = I16(rec, FilterRecord::End::offset);
     const int16_t length = I16(rec, FilterRecord::Length::offset);
     if (end == 0 && length != 0) end = static_cast<int16_t>(start + length);
-    if (end < start || start < 0) end = start;
+    // An end before the start on a later end date runs past midnight: kept
+    // as it is stored (the end the next day's time); on one day it is cut.
+    if ((end < start && end_date <= date) || start < 0) end = start;
     if (start == 0 && end == 0) start = end = -1;
     uint16_t flags = cvnappdb::kFlagConfirmed;
     int16_t lead = static_cast<int16_t>(codec::get<FilterRecord::AlarmLead>(rec));
@@ -158,7 +154,7 @@ uint32_t ImpExpMoveExportApps(HAPPDB calendar, int32_t first, int32_t last, std:
             return SameUser(k, user) && date >= first && date <= last;
         },
         [&](uint32_t, const uint8_t* r, const uint8_t*) {
-            if (IsDayNotes(r)) return true;
+            if (AppIsDayNotes(r)) return true;
             text[0] = 0;
             if (!READ_APPNOTES(calendar, r, text)) text[0] = 0;
             ImpExpRecordFromApp(r, text, record);

@@ -13,7 +13,7 @@ namespace {
 constexpr int16_t kNotesStart = -1;
 
 bool IsNotesOf(const uint8_t* r, const std::string& user, uint32_t day) {
-    return codec::get<AppRecord::Date>(r) == day && codec::get_i16(r, AppRecord::Start::offset) == kNotesStart &&
+    return codec::get<AppRecord::Date>(r) == day && AppIsDayNotes(r) &&
            cvnappdb::CompareNames(reinterpret_cast<const char*>(r + AppRecord::Owner::offset), AppRecord::Owner::width,
                                   user.c_str(), user.size() + 1) == 0;
 }
@@ -28,13 +28,22 @@ uint32_t DayNotesFind(HAPPDB calendar, const std::string& user, uint32_t day, Ap
     codec::put<cvnappdb::AppIndexKey::Date>(key, day);
     codec::put_i16(key, cvnappdb::AppIndexKey::Time::offset, kNotesStart);
     uint32_t found = 0;
-    // Only the first entry at or after the key can be the notes.
+    // The notes are among the entries of the day at -1, which untimed
+    // appointments share.
+    AppImage notes{};
     AppWalkFrom(calendar, WalkOrder::kAppointments, rec.data(), key, nullptr,
                 [&](uint32_t n, const uint8_t* r, const uint8_t*) {
-                    if (IsNotesOf(r, user, day)) found = n;
-                    return false;
+                    if (IsNotesOf(r, user, day)) {
+                        found = n;
+                        notes = rec;
+                        return false;
+                    }
+                    return codec::get<AppRecord::Date>(r) == day &&
+                           codec::get_i16(r, AppRecord::Start::offset) == kNotesStart &&
+                           cvnappdb::CompareNames(reinterpret_cast<const char*>(r + AppRecord::Owner::offset),
+                                                  AppRecord::Owner::width, user.c_str(), user.size() + 1) == 0;
                 });
-    if (found && record) *record = rec;
+    if (found && record) *record = notes;
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include "timemgr/items/contacttalk_win.h"
 #include "timemgr/items/editfields_win.h"
 #include "timemgr/items/links_win.h"
+#include "timemgr/items/calfiles_win.h"
 #include "timemgr/items/logic/editrules.h"
 #include "timemgr/items/priority_win.h"
 #include "timemgr/items/smalldlg_win.h"
@@ -15,6 +16,7 @@ namespace timemgr {
 namespace {
 
 constexpr DWORD kHelpAppointment = 1, kHelpTask = 2;
+constexpr UINT kPassesMidnight = 2964;
 constexpr char kTaskProp[] = "Todo";
 constexpr int kPriorityControl = 270;
 
@@ -162,6 +164,11 @@ INT_PTR AppOnCommand(HWND dialog, int id, int code) {
     case kEdHelp: ShowHelp(kHelpAppointment); return TRUE;
     case IDOK:
         AppOnOk(dialog, b);
+        if (PassesMidnight({b->start, b->length, b->end})) {  // never cut the end without a word
+            FrameReportError(kPassesMidnight);
+            SetFocus(GetDlgItem(dialog, kEdLength));
+            return TRUE;
+        }
         EndEditor(dialog, kBlockProp, 1);
         return TRUE;
     case IDCANCEL: EndEditor(dialog, kBlockProp, 0); return TRUE;

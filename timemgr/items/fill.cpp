@@ -76,7 +76,7 @@ public:
                         if ((flags & cvnappdb::kFlagCancelled) && !filter_.cancelled) return true;
                         if (complete && !filter_.complete) return true;
                         if (!complete && !filter_.incomplete) return true;
-                        if (codec::get_i16(r, AppRecord::Start::offset) < 0) return true;
+                        if (AppIsDayNotes(r)) return true;
                         if (!AppBelongsToUser(r, reinterpret_cast<const char*>(k), user_, filter_.group)) return true;
                         const uint32_t date = codec::get<AppRecord::Date>(r);
                         const int16_t day = static_cast<int16_t>(date - first_);

@@ -12,7 +12,8 @@
 // user falls; last PLM_SELECTRECORD with the remembered record. The month
 // and year grids, which keep the first entry given for each half of a day
 // (before and from noon), are sent only that one. The notes
-// of the day (start -1) are never listed. Nothing is sent without the
+// of the day are never listed; an appointment with no time of day (start
+// -1) is, before the day's timed ones. Nothing is sent without the
 // settings or when the text buffer cannot be had.
 //
 // The core is window-free: it sends through a PlannerListPort, which the

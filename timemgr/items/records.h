@@ -109,6 +109,15 @@ inline void TaskNewId(uint8_t* record, AppIdSource& ids = AppProcessIds()) { App
 AppImage AppNewRecord(uint32_t date, int16_t start, int16_t end, uint16_t flags, std::string_view owner,
                       std::string_view set_by);
 
+// The notes of a day share the appointments' index and their start of -1;
+// they alone have end 0 and flags 0 there. An appointment with no time of
+// day (start -1) always has flags (confirmed, tentative, a type...) or an
+// end of -1, so it is never taken for notes.
+inline bool AppIsDayNotes(const uint8_t* r) {
+    return codec::get_i16(r, AppRecord::Start::offset) == -1 && codec::get_i16(r, AppRecord::End::offset) == 0 &&
+           codec::get<AppRecord::Flags>(r) == 0;
+}
+
 // Characters of a text other than CR.
 uint16_t AppCountTextChars(const char* text);
 inline uint16_t TaskCountTextChars(const char* text) { return AppCountTextChars(text); }

@@ -38,6 +38,7 @@ TEST(ImpExpRules, ImportedAppointments) {
         {"alarm with its lead", Rec(kDay, kDay, 600, 660, 60, 1, 0, 15), kDay, kDay, 600, 660, true, 15},
         {"default date", Rec(0, 0, 600, 660, 60), kDefault, kDefault, 600, 660, false, 0},
         {"end before start", Rec(kDay, kDay, 600, 500, 0), kDay, kDay, 600, 600, false, 0},
+        {"across midnight", Rec(kDay, kDay + 1, 1380, 60, 0), kDay, kDay + 1, 1380, 60, false, 0},
         {"negative start", Rec(kDay, kDay, -5, 500, 0), kDay, kDay, -5, -5, false, 0},
     };
     for (const Case& c : cases) {

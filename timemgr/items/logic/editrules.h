@@ -40,6 +40,10 @@ ItemTimes TimesAfterStart(ItemTimes t);
 ItemTimes TimesAfterLength(ItemTimes t);
 // To changed: the length follows.
 ItemTimes TimesAfterEnd(ItemTimes t);
+// Whether a start and length would run past midnight (the end field,
+// which holds at most the day's last minute, cut short). The editor
+// refuses these rather than store a shorter item.
+inline bool PassesMidnight(const ItemTimes& t) { return t.start >= 0 && t.start + t.length > kLastMinute + 1; }
 // An appointment at 00:00 (or without a time) has no alarm.
 inline bool AlarmAllowed(int start) { return start > 0; }
 inline bool LeadAllowed(int start, bool alarm) { return start > 0 && alarm; }

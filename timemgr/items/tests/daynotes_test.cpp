@@ -71,3 +71,29 @@ TEST_F(DayNotes, AnEmptyTextRemovesTheNotesAndOthersStay) {
     EXPECT_FALSE(DayNotesSave(0, "ANNA", kDay, "x"));
     EXPECT_FALSE(DayNotesSave(cal_, "ANNA", kDay, std::string(30000, 'x')));
 }
+
+TEST_F(DayNotes, AnAppointmentWithNoTimeOfDayIsNotTheNotes) {
+    // An imported all-day item: start -1 like the notes, but confirmed and
+    // with an end of -1. Added first, it comes before the notes at -1.
+    AppImage app = AppNewRecord(kDay, -1, -1, cvnappdb::kFlagConfirmed, "ANNA", "ANNA");
+    AppNewId(app.data());
+    ASSERT_TRUE(WRITE_APPNOTES(cal_, app.data(), "Holiday"));
+    const uint32_t holiday = ADD_APP(cal_, app.data(), 1);
+    ASSERT_NE(holiday, 0u);
+    EXPECT_EQ(DayNotesFind(cal_, "ANNA", kDay, nullptr), 0u);
+    EXPECT_EQ(DayNotesLoad(cal_, "ANNA", kDay), "");
+
+    ASSERT_TRUE(DayNotesSave(cal_, "ANNA", kDay, "Pack"));
+    AppImage notes{};
+    const uint32_t n = DayNotesFind(cal_, "ANNA", kDay, &notes);
+    ASSERT_NE(n, 0u);
+    EXPECT_NE(n, holiday);
+    EXPECT_TRUE(AppIsDayNotes(notes.data()));
+    EXPECT_EQ(DayNotesLoad(cal_, "ANNA", kDay), "Pack");
+    ASSERT_TRUE(DayNotesSave(cal_, "ANNA", kDay, "Pack the bags"));
+    ASSERT_TRUE(DayNotesSave(cal_, "ANNA", kDay, ""));  // the notes go, the appointment stays
+    EXPECT_EQ(COUNT_APPOINTMENTS(cal_), 1u);
+    AppImage left{};
+    ASSERT_TRUE(READ_APP(cal_, left.data(), holiday));
+    EXPECT_EQ(codec::get<AppRecord::Id>(left.data()), codec::get<AppRecord::Id>(app.data()));
+}

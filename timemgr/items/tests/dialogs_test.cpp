@@ -157,6 +157,29 @@ TEST_F(ItemDialogs, AppointmentKeepsStartLengthAndEndInStep) {
     EXPECT_EQ(driver_.UnexpectedCount(), 0u);
 }
 
+TEST_F(ItemDialogs, AnAppointmentPastMidnightIsRefusedWithAMessageNeverCut) {
+    AppEditBlock b;
+    b.date = 740000;
+    b.start = 23 * 60 + 30;
+    b.length = 30;
+    b.end = 23 * 60 + 59;
+    bool openAfterRefusal = false;
+    driver_.Expect("Appointment", [&](DialogControl& d) {
+        ChooseListEntry(d, 102, 3);  // 90 minutes at 11:30pm
+        d.Click(IDOK);
+        openAfterRefusal = IsWindow(d.Item(102)) != 0;
+        ChooseListEntry(d, 102, 1);  // 30: ends at midnight
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(AppEditorRun(nullptr, calendar_, &b), 1);
+    EXPECT_TRUE(openAfterRefusal);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("must end by midnight"), std::string::npos);
+    EXPECT_EQ(b.start, 23 * 60 + 30);
+    EXPECT_EQ(b.length, 30);
+    EXPECT_EQ(driver_.UnexpectedCount(), 0u);
+}
+
 TEST_F(ItemDialogs, LengthsInHoursReadWithADecimalComma) {
     AppEditBlock b;
     b.start = 600;

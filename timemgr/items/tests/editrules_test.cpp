@@ -45,6 +45,19 @@ TEST(EditRules, StartLengthAndEndFollowEachOther) {
     EXPECT_EQ(t.end, -1);
     // The end stays inside the day.
     EXPECT_EQ(TimesAfterLength({23 * 60, 120, 0}).end, kLastMinute);
+
+    // Past midnight the end field cuts the item short: the editor refuses it.
+    struct { ItemTimes t; bool passes; } cases[] = {
+        {{23 * 60 + 30, 90, kLastMinute}, true},   // 90 minutes at 11:30pm, never 29
+        {{23 * 60, 120, kLastMinute}, true},
+        {{23 * 60 + 30, 30, kLastMinute}, false},  // ends at midnight
+        {{23 * 60, 59, kLastMinute}, false},
+        {{0, 1440, kLastMinute}, false},
+        {{1, 1440, kLastMinute}, true},
+        {{-1, 600, -1}, false},                    // no time of day
+        {{540, 60, 600}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PassesMidnight(c.t), c.passes) << c.t.start << " " << c.t.length;
     EXPECT_FALSE(AlarmAllowed(0));
     EXPECT_TRUE(AlarmAllowed(1));
     EXPECT_FALSE(LeadAllowed(1, false));

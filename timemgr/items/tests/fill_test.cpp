@@ -168,7 +168,8 @@ TEST_F(FillTest, WeekOfOneUserWithItsFiltersAndRepeatingDays) {
     uint32_t call = Add(App("ANNA", 0, 540, 600), "Sales call");
     Add(App("ANNA", 1, 540, 600, kFlagConfirmed | kFlagCancelled), "cancelled");
     Add(App("ANNA", 1, 600, 660, kFlagConfirmed | kFlagComplete), "done");
-    Add(App("ANNA", 2, -1, -1), "notes of the day");
+    Add(App("ANNA", 2, -1, 0, 0), "notes of the day");
+    uint32_t all_day = Add(App("ANNA", 2, -1, -1), "All day");  // no time of day: listed, not notes
     uint32_t board = Group(App("ANNA", 2, 660, 720, kFlagConfirmed | 0x0080, "BERT"), {"ANNA", "BERT"}, "Board");
     Add(App("ANNA", 3, 540, 600, kFlagConfirmed | 5 << 8), "month only");
     uint32_t site = Add(App("ANNA", 3, 600, 630, kFlagConfirmed | 6 << 8), "Site visit");
@@ -185,10 +186,11 @@ TEST_F(FillTest, WeekOfOneUserWithItsFiltersAndRepeatingDays) {
 
     RecordingList list;
     AppFillListTo(list, cal_, &prefs_, "ANNA", "ANNA", kFirst, 7, kFillWeek, 3);
-    ExpectSequence(list, Setup(3, kFirst, 7), 8, 4242);
+    ExpectSequence(list, Setup(3, kFirst, 7), 9, 4242);
     const uint32_t blue = 0xFF0000;  // type 0
     std::vector<Got> want = {
         {call, 0, 1, 0, blue, 0, kFlagConfirmed, 540, 600, 0, "Sales call"},
+        {all_day, 0, 1, 0, blue, 0, kFlagConfirmed, -1, -1, 2, "All day"},
         {board, 1, 0, 0, blue, 0, kFlagConfirmed | 0x0080, 660, 720, 2, "Board"},
         {site, 0, 1, 0, 0x00FF00, 4, kFlagConfirmed | 6 << 8, 600, 630, 3, "Site visit"},
         {open_end, 0, 1, 0, blue, 0, kFlagConfirmed, 900, 930, 4, "open end"},

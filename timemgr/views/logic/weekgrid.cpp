@@ -141,11 +141,14 @@ std::vector<GridPlace> WeekGridPlace(const WeekGrid& g, const std::vector<GridSp
     };
     std::vector<Cell> table(static_cast<size_t>(columns) * kMinutesPerDay);
     auto placed = [&](const GridSpan& s) { return s.day >= 0 && s.day < columns; };
+    // Entries with no time of day (start below 0) stay out of the minutes:
+    // they go side by side along the top row shown.
+    auto timed = [&](const GridSpan& s) { return placed(s) && s.start >= 0; };
     auto cells = [&](const GridSpan& s) { return table.data() + static_cast<size_t>(s.day) * kMinutesPerDay; };
 
     // Each minute counts the entries over it.
     for (size_t i : order) {
-        if (!placed(spans[i])) continue;
+        if (!timed(spans[i])) continue;
         int s, e;
         MinutesOf(spans[i], s, e);
         Cell* c = cells(spans[i]);
@@ -153,7 +156,7 @@ std::vector<GridPlace> WeekGridPlace(const WeekGrid& g, const std::vector<GridSp
     }
     // An entry takes the deepest of its minutes, and its minutes take it.
     for (size_t i : order) {
-        if (!placed(spans[i])) continue;
+        if (!timed(spans[i])) continue;
         int s, e;
         MinutesOf(spans[i], s, e);
         Cell* c = cells(spans[i]);
@@ -164,7 +167,7 @@ std::vector<GridPlace> WeekGridPlace(const WeekGrid& g, const std::vector<GridSp
     // Each entry takes the next free place among as many as its depth.
     std::vector<int> share(spans.size(), 1), place(spans.size(), 1);
     for (size_t i : order) {
-        if (!placed(spans[i])) continue;
+        if (!timed(spans[i])) continue;
         int s, e;
         MinutesOf(spans[i], s, e);
         Cell* c = cells(spans[i]);
@@ -179,6 +182,15 @@ std::vector<GridPlace> WeekGridPlace(const WeekGrid& g, const std::vector<GridSp
         place[i] = (k - 1) % n + 1;
     }
 
+    std::vector<int> untimed(static_cast<size_t>(columns), 0);
+    for (size_t i : order) {
+        if (!placed(spans[i]) || spans[i].start >= 0) continue;
+        place[i] = ++untimed[static_cast<size_t>(spans[i].day)];
+    }
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (placed(spans[i]) && spans[i].start < 0) share[i] = untimed[static_cast<size_t>(spans[i].day)];
+    }
+
     const int gridTop = g.headerHeight + 5;
     for (size_t i = 0; i < spans.size(); ++i) {
         const GridSpan& s = spans[i];
@@ -189,7 +201,8 @@ std::vector<GridPlace> WeekGridPlace(const WeekGrid& g, const std::vector<GridSp
             top = (s.start - g.firstTime) / g.interval * (g.rowHeight + 1);
             height = (s.end - g.firstTime) / g.interval * (g.rowHeight + 1) - top;
         }
-        if (height == 0) height = g.rowHeight;
+        if (height == 0 || s.start < 0) height = g.rowHeight;
+        if (s.start < 0) top = 0;
         top += gridTop;
         if (top < gridTop) {
             height = std::max(0, height - (gridTop - top));
@@ -213,6 +226,7 @@ GridMarks WeekGridMarks(const WeekGrid& g, const std::vector<GridSpan>& spans) {
     GridMarks marks;
     const int bottom = g.firstTime + WeekGridVisibleRows(g) * g.interval;
     for (const GridSpan& s : spans) {
+        if (s.start < 0) continue;  // no time of day: always on the top row
         if (s.end <= g.firstTime) marks.up = true;
         if (s.start >= bottom) marks.down = true;
     }

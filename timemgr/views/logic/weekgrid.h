@@ -73,7 +73,8 @@ struct GridPlace {
 std::vector<size_t> WeekGridOrder(const std::vector<GridSpan>& spans);
 // Where each entry's window goes (indexed as spans), with entries that
 // overlap in time sharing their column side by side; spans are taken in
-// the order WeekGridOrder gives.
+// the order WeekGridOrder gives. Entries with no time of day (start below
+// 0) go on the top row shown, one row high, side by side in their day.
 std::vector<GridPlace> WeekGridPlace(const WeekGrid& g, const std::vector<GridSpan>& spans,
                                      const std::vector<size_t>& order);
 

@@ -536,10 +536,18 @@ TEST_F(Program, CopyRangeLeavesItsThreeFormatsForAnotherProcess) {
         for (int id : {100, 103}) SendMessageA(GetDlgItem(dialog, id), kDateSet, 0, k.day);
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         // Asked without opening the clipboard, which would keep the program
-        // from opening it.
-        ASSERT_TRUE(testsupport::WaitFor([&] { return IsClipboardFormatAvailable(appoint) != 0; }, 10000));
+        // from opening it; all three formats, since the program puts them
+        // one after another while it holds the clipboard open.
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                return IsClipboardFormatAvailable(appoint) && IsClipboardFormatAvailable(csvFormat) &&
+                       IsClipboardFormatAvailable(CF_TEXT);
+            },
+            10000));
+        // The program may not have closed the clipboard yet: read until it opens.
+        std::vector<uint8_t> block;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !(block = ClipboardBytes(appoint)).empty(); }, 10000));
         // One item: count, record, n, the text with its NUL, m = 0.
-        const std::vector<uint8_t> block = ClipboardBytes(appoint);
         ASSERT_GE(block.size(), k.blockSize);
         EXPECT_EQ(codec::get_u16(block.data(), 0), 1u);
         const uint16_t n = codec::get_u16(block.data(), 2 + apr::AppRecord::kSize);

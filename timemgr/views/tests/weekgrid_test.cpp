@@ -188,6 +188,29 @@ TEST(WeekGrid, OverlappingEntriesShareTheirColumnLongestFirst) {
     EXPECT_EQ(WeekGridPlace(thin, three, WeekGridOrder(three))[0].width, 6);
 }
 
+TEST(WeekGrid, EntriesWithNoTimeOfDayGoOnTheTopRowShown) {
+    WeekGrid g = Laid();  // scrolled to 8:00; column width 70
+    const std::vector<GridSpan> spans = {{-1, 29, 0}, {480, 540, 0}, {-1, 29, 1}, {-1, 29, 1}, {540, 600, 1}};
+    const std::vector<GridPlace> p = WeekGridPlace(g, spans, WeekGridOrder(spans));
+    struct { size_t i; int x, y, width, height; } cases[] = {
+        {0, 50, 20, 73, 15},   // alone on its day: the whole column, one row
+        {1, 50, 20, 73, 31},   // the timed entry keeps its column: untimed ones take no minutes
+        {2, 127, 20, 37, 15},  // two on a day share the top row
+        {3, 163, 20, 37, 15},
+        {4, 127, 50, 73, 31},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(p[c.i].shown) << c.i;
+        EXPECT_EQ(p[c.i].x, c.x) << c.i;
+        EXPECT_EQ(p[c.i].y, c.y) << c.i;
+        EXPECT_EQ(p[c.i].width, c.width) << c.i;
+        EXPECT_EQ(p[c.i].height, c.height) << c.i;
+    }
+    const GridMarks m = WeekGridMarks(g, {spans[0]});  // shown, so no mark above
+    EXPECT_FALSE(m.up);
+    EXPECT_FALSE(m.down);
+}
+
 TEST(WeekGrid, MarksForEntriesAboveAndBelowTheRowsShown) {
     WeekGrid g = Laid();  // 25 visible rows: 480 to 1230
     EXPECT_EQ(WeekGridVisibleRows(g), 25);
