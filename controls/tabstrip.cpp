@@ -140,6 +140,15 @@ private:
 HPEN WhitePen() { return static_cast<HPEN>(GetStockObject(WHITE_PEN)); }
 HPEN BlackPen() { return static_cast<HPEN>(GetStockObject(BLACK_PEN)); }
 
+// Centred on one line; a text wider than its tab keeps its start and ends
+// in an ellipsis (centred, it would be cut at both ends).
+void DrawFittedText(HDC dc, const std::string& text, RECT r, UINT cues) {
+    RECT need = r;
+    DrawTextA(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | cues);
+    const UINT across = need.right - need.left > r.right - r.left ? DT_LEFT | DT_END_ELLIPSIS : DT_CENTER;
+    DrawTextA(dc, text.c_str(), -1, &r, across | DT_VCENTER | DT_SINGLELINE | cues);
+}
+
 // The tab's text, centred on one line in the interior of the tab, its
 // mnemonic underlined unless the keyboard cues are hidden. Beside the page
 // the text is drawn into a bitmap first and turned a quarter turn.
@@ -154,7 +163,7 @@ void DrawTabText(HDC dc, const TabStrip* s, int i, const Painter& p, int a0, int
         HGDIOBJ old = SelectObject(dc, FontOf(s));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ink);
-        DrawTextA(dc, shown.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | cues);
+        DrawFittedText(dc, shown, r, cues);
         SelectObject(dc, old);
         return;
     }
@@ -167,7 +176,7 @@ void DrawTabText(HDC dc, const TabStrip* s, int i, const Painter& p, int a0, int
     HGDIOBJ old_font = SelectObject(mem, FontOf(s));
     SetBkMode(mem, TRANSPARENT);
     SetTextColor(mem, ink);
-    DrawTextA(mem, shown.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | cues);
+    DrawFittedText(mem, shown, r, cues);
     const bool left = (s->style & kSideMask) == kLeft;
     for (int u = 0; u < len; ++u) {
         for (int v = 0; v < across; ++v) {

@@ -259,3 +259,21 @@ TEST_F(TabStripTest, AltAndTheLetterChooseTheTab) {
     SetMenu(parent_.hwnd(), nullptr);
     DestroyMenu(bar);
 }
+
+// A text wider than its tab keeps its start: two texts that begin alike
+// draw alike at the tab's left end, however long they are.
+TEST_F(TabStripTest, ATextWiderThanItsTabKeepsItsStart) {
+    MoveWindow(strip_, 0, 0, 40, ClientSize().cy, FALSE);
+    const int width = ClientSize().cx;
+    const auto a = RenderOneTab(strip_, "Deliveries");
+    const auto b = RenderOneTab(strip_, "Deliveries and returns");
+    int same = 0, inked = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (static_cast<int>(i) % width >= 14) continue;  // the first letters only
+        if (a[i] == kBlack) ++inked;
+        if (a[i] == b[i]) ++same;
+    }
+    EXPECT_GT(inked, 0) << "no text at the tab's start";
+    const int left = static_cast<int>(a.size() / width) * 14;
+    EXPECT_EQ(same, left) << "the start of a long text moved: centred and cut at both ends";
+}
