@@ -15,11 +15,17 @@ void PageCache::set_slots(int slots) {
     if (slots_ == nullptr && slots > 0) count_ = slots;
 }
 
-bool PageCache::lookup(const void* owner, uint32_t addr, uint8_t* buf) const {
+bool PageCache::lookup(const void* owner, uint32_t addr, uint8_t* buf, bool* checked) const {
     auto it = where_.find(Key{owner, addr});
     if (it == where_.end()) return false;
     std::memcpy(buf, slots_[it->second].image, kIdxPageSize);
+    if (checked) *checked = slots_[it->second].checked;
     return true;
+}
+
+void PageCache::check(const void* owner, uint32_t addr) {
+    auto it = where_.find(Key{owner, addr});
+    if (it != where_.end()) slots_[it->second].checked = true;
 }
 
 void PageCache::unlink(int i) {
@@ -73,6 +79,7 @@ void PageCache::store(const void* owner, uint32_t addr, const uint8_t* image) {
     }
     Slot& t = slots_[take];
     std::memcpy(t.image, image, kIdxPageSize);
+    t.checked = false;
     t.stored = ++stores_;
     append(take);
 }

@@ -4,7 +4,8 @@
 // the file as this program last wrote it.
 //
 // 20 slots (or as many as the owner of the environment asks for), each
-// {age, owner handle, page address, image}. A slot belongs to one (owner,
+// {age, owner handle, page address, image, whether the owner found the
+// image sound since its store}. A slot belongs to one (owner,
 // address): two handles on one file never share slots. A store takes the
 // slot of the same page, else an empty slot, else the oldest; it makes
 // that slot's age 0 and every other slot in use one older. A slot's age is
@@ -36,8 +37,13 @@ public:
     PageCache(const PageCache&) = delete;
     PageCache& operator=(const PageCache&) = delete;
 
-    bool lookup(const void* owner, uint32_t addr, uint8_t* buf) const;
+    // *checked (when asked) tells whether the image was found sound since
+    // its store (see check).
+    bool lookup(const void* owner, uint32_t addr, uint8_t* buf, bool* checked = nullptr) const;
     void store(const void* owner, uint32_t addr, const uint8_t* image);
+    // The owner found the cached image of addr sound: a lookup says so
+    // until the next store of it.
+    void check(const void* owner, uint32_t addr);
     void drop(const void* owner);
     // Number of slots; only while the cache holds nothing.
     void set_slots(int slots);
@@ -64,6 +70,7 @@ private:
         Key key;
         int older, younger;  // neighbours in the order of stores (-1 none)
         bool used;
+        bool checked;  // see check
         uint8_t image[kIdxPageSize];
     };
     void unlink(int i);

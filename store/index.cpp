@@ -145,8 +145,13 @@ Result IdxAccess::read_raw(H& h, uint32_t a, uint8_t* b) {
 }
 
 Result IdxAccess::read_page(H& h, uint32_t a, uint8_t* b) {
+    // A cached page is looked through once after each store of it.
+    bool checked = false;
+    if (valid_addr(h, a) && h.env_.cache.lookup(&h, a, b, &checked) && checked) return Result::kOk;
     if (Result e = read_raw(h, a, b)) return e;
-    return IdxPage(b, h.new_layout()).valid() ? Result::kOk : Result::kDamaged;
+    if (!IdxPage(b, h.new_layout()).valid()) return Result::kDamaged;
+    h.env_.cache.check(&h, a);
+    return Result::kOk;
 }
 
 Result IdxAccess::write_page(H& h, uint32_t a, const uint8_t* b) {

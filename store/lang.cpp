@@ -88,6 +88,7 @@ size_t bounded_len(const char* s, size_t n) {
 int compare(const StoreLang& lang, const char* s1, const char* s2, size_t n, bool nocase) {
     size_t i = 0;
     for (; i < n && s1[i] && s2[i]; ++i) {
+        if (s1[i] == s2[i]) continue;  // alike bytes weigh alike
         int a = static_cast<uint8_t>(s1[i]);
         int b = static_cast<uint8_t>(s2[i]);
         if (nocase) {

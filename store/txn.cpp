@@ -39,8 +39,17 @@ void put(StoreTxn::Ranges& r, uint64_t off, const uint8_t* data, size_t n) {
         std::memcpy(it->second.data() + (off - start), data, n);
         return;
     }
-    std::vector<uint8_t> joined(static_cast<size_t>(end - start));
-    for (auto k = it; k != last; ++k) std::memcpy(joined.data() + (k->first - start), k->second.data(), k->second.size());
+    if (it == last) {
+        r.emplace_hint(it, off, std::vector<uint8_t>(data, data + n));
+        return;
+    }
+    // The first interval grows into the joined one when it starts it (as
+    // a run of appends does), so that its bytes stay where they are.
+    std::vector<uint8_t> joined;
+    auto k = it;
+    if (it->first == start) joined = std::move((k++)->second);
+    joined.resize(static_cast<size_t>(end - start));
+    for (; k != last; ++k) std::memcpy(joined.data() + (k->first - start), k->second.data(), k->second.size());
     std::memcpy(joined.data() + (off - start), data, n);
     r.erase(it, last);
     r.emplace(start, std::move(joined));

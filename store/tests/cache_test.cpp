@@ -45,3 +45,26 @@ TEST(PageCache, StoresLooksUpAndReplacesTheOldestStore) {
     EXPECT_FALSE(cache.present());
     EXPECT_EQ(0u, pool.blocks_in_use());
 }
+
+// A page found sound stays so until it is stored again, for its own owner.
+TEST(PageCache, CheckedLastsUntilTheNextStore) {
+    store::StorePool pool;
+    PageCache cache(pool);
+    int owner_a, owner_b;
+    uint8_t buf[kIdxPageSize];
+    bool checked = true;
+    cache.store(&owner_a, 209, image(1).data());
+    cache.store(&owner_b, 209, image(2).data());
+    ASSERT_TRUE(cache.lookup(&owner_a, 209, buf, &checked));
+    EXPECT_FALSE(checked);
+    cache.check(&owner_a, 209);
+    cache.check(&owner_a, 209 + 1038);  // not cached: nothing to mark
+    ASSERT_TRUE(cache.lookup(&owner_a, 209, buf, &checked));
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(cache.lookup(&owner_b, 209, buf, &checked));
+    EXPECT_FALSE(checked);
+    cache.store(&owner_a, 209, image(3).data());
+    ASSERT_TRUE(cache.lookup(&owner_a, 209, buf, &checked));
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(3, buf[0]);
+}
