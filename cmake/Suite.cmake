@@ -3,7 +3,7 @@
 #   suite_library(NAME [SHARED] [WINDOWS_ONLY] [DEF file.def | DEF_FRAGMENTS dir]
 #                 SOURCES ... [LIBS ...] [INCLUDES ...])
 #   suite_program(NAME [WINDOWS_ONLY] [GUI] SOURCES ... [LIBS ...])
-#   suite_test(NAME [WINDOWS_ONLY] [SERIAL] SOURCES ... [LIBS ...])
+#   suite_test(NAME [WINDOWS_ONLY] [SERIAL] SOURCES ... [LIBS ...] [LOCKS ...])
 #
 # SERIAL: the test runs alone. A Windows-only test needs no more than a
 # desktop of its own, which every Windows test has (scripts/wine.sh runs each
@@ -119,7 +119,7 @@ function(suite_program name)
 endfunction()
 
 function(suite_test name)
-  cmake_parse_arguments(A "WINDOWS_ONLY;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS_ONLY;SERIAL" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   if(A_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
@@ -163,5 +163,10 @@ function(suite_test name)
   # programs' windows.
   if(WIN32 AND (A_SERIAL OR name MATCHES "program"))
     set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+  endif()
+  # Tests that put files where others look (drivers or filters in the
+  # shared program folder) hold a lock of that name while they run.
+  if(A_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
   endif()
 endfunction()

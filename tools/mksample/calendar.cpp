@@ -216,7 +216,9 @@ private:
 
     bool AddNotes(const Notes& n) {
         uint32_t date = n.day < 0 ? static_cast<uint32_t>(o_.today) : Day(n.day);
-        Image r = App(date, -1, -1, 0, Name(n.who), "");
+        // As the time manager keeps a day's notes: no time, end 0, no end date.
+        Image r = App(date, -1, 0, 0, Name(n.who), "");
+        codec::put<AppRecord::EndDate>(r.data(), 0u);
         return Whole([&] { return WRITE_APPNOTES(cal_, r.data(), n.text) && ADD_APP(cal_, r.data(), 1); });
     }
 
