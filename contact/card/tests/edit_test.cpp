@@ -1276,9 +1276,12 @@ TEST_F(Editing, AnEventNamingAProgramStartsItOnlyWhenAsked) {
     EXPECT_NE(g_shown[0].text.find("c:\\windows\\evil.exe"), std::string::npos);
     EXPECT_NE(g_shown[0].text.find("/all"), std::string::npos);
     // Yes still goes through the world library's launcher, which starts
-    // only the suite's programs and launch items.
+    // only the suite's programs and launch items, and says so.
     g_reply = IDYES;
+    testsupport::DialogDriver dd;
+    dd.ExpectClick("Launch", IDOK);
     EXPECT_FALSE(HistoryLaunchEventProgram(frame_, e.bytes(), e.size()));
+    EXPECT_EQ(dd.PendingScripts(), 0u) << "no box named the refused program";
     EXPECT_FALSE(HistoryLaunchEventProgram(frame_, e.bytes(), e.size() - 1));
 }
 
